@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the library and runs every test.
+#   scripts/test.sh              release-with-debug-info build in build/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+sanitize=OFF
+builddir=build
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=ON; builddir=build-asan ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+
+./scripts/install-deps.sh
+jobs=$(nproc)
+btype=RelWithDebInfo
+[ "$sanitize" = ON ] && btype=Debug
+export CCACHE_BASEDIR="$root"
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=$btype -DORVA_SANITIZE=$sanitize
+cmake --build "$builddir" -j "$jobs"
+cd "$builddir"
+ctest -j "$jobs" --output-on-failure --timeout 600

@@ -1,0 +1,116 @@
+#include "FileList.h"
+
+#include <fstream>
+
+#include "Filename.h"
+#include "iException.h"
+#include "Message.h"
+
+namespace Orva {
+
+  namespace {
+    char const *const separators = " \n\r\t\v";
+
+    bool isCommentLine(std::string const &line) {
+      std::string::size_type start = line.find_first_not_of(' ');
+      if (start == std::string::npos) return false;
+      return line.compare(start, 1, "#") == 0 || line.compare(start, 2, "//") == 0;
+    }
+
+    //! The entry that one line of a list gives.
+    std::string entryOf(std::string const &line, bool quoting) {
+      std::string::size_type start = line.find_first_not_of(separators);
+      if (start == std::string::npos) return "";
+      std::string text = line.substr(start);
+
+      // A name between double quotes is taken whole, blanks and commas included.
+      if (quoting && text[0] == '"') {
+        std::string::size_type close = text.find('"', 1);
+        if (close != std::string::npos) return text.substr(1, close - 1);
+      }
+
+      std::string cut = quoting ? separators : std::string(separators) + ",";
+      std::string entry = text.substr(0, text.find_first_of(cut));
+      if (quoting) {
+        std::string::size_type first = entry.find_first_not_of('"');
+        if (first == std::string::npos) return "";
+        entry = entry.substr(first, entry.find_last_not_of('"') - first + 1);
+      }
+      return entry;
+    }
+  }
+
+  FileList::FileList() {
+  }
+
+  FileList::FileList(std::string const &listFile) {
+    Read(listFile);
+  }
+
+  FileList::FileList(std::istream &in) {
+    Read(in);
+  }
+
+  void FileList::Read(std::string const &listFile) {
+    std::string name = Filename(listFile).Expanded();
+    std::ifstream in(name.c_str());
+    if (!in.is_open()) {
+      throw iException::Message(iException::IoError, Message::FileOpen(name), "FileList", __LINE__);
+    }
+    try {
+      Read(in);
+    }
+    catch (iException &) {
+      in.close();
+      throw iException::Message(iException::UserError,
+          "File [" + name + "] contains no data", "FileList", __LINE__);
+    }
+    in.close();
+  }
+
+  void FileList::Read(std::istream &in) {
+    bool quoting = false;
+    std::string line;
+    // A last line without its line end is read like any other.
+    while (std::getline(in, line)) {
+      if (line.find('"') != std::string::npos) quoting = true;
+      if (!line.empty() && !isCommentLine(line)) push_back(entryOf(line, quoting));
+    }
+    if (in.bad()) {
+      throw iException::Message(iException::IoError,
+          "Unable to read the list from its input stream", "FileList", __LINE__);
+    }
+    if (empty()) {
+      throw iException::Message(iException::UserError, "Input Stream Empty", "FileList", __LINE__);
+    }
+  }
+
+  void FileList::Write(std::string const &outputFile) {
+    std::string name = Filename(outputFile).Expanded();
+    std::ofstream out(name.c_str(), std::ios::out | std::ios::trunc);
+    if (!out.is_open()) {
+      throw iException::Message(iException::IoError, Message::FileOpen(name), "FileList", __LINE__);
+    }
+    try {
+      Write(out);
+    }
+    catch (iException &) {
+      out.close();
+      throw iException::Message(iException::IoError, Message::FileWrite(name), "FileList", __LINE__);
+    }
+    out.close();
+    if (out.fail()) {
+      throw iException::Message(iException::IoError, Message::FileWrite(name), "FileList", __LINE__);
+    }
+  }
+
+  void FileList::Write(std::ostream &out) {
+    for (std::string const &entry : *this) {
+      out << entry << std::endl;
+      if (!out) {
+        throw iException::Message(iException::IoError,
+            "Unable to write the list to its output stream", "FileList", __LINE__);
+      }
+    }
+  }
+}

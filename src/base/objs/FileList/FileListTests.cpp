@@ -1,0 +1,167 @@
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FileList.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+
+using namespace Orva;
+
+namespace {
+
+  struct Failure {
+    int type = 0;
+    std::string errors;
+  };
+
+  Failure failureOf(std::function<void()> const &operation) {
+    Failure f;
+    try {
+      operation();
+      ADD_FAILURE() << "no exception was raised";
+    }
+    catch (iException &e) {
+      f.type = e.Type();
+      f.errors = iException::Errors();
+      iException::Clear();
+    }
+    return f;
+  }
+
+  std::vector<std::string> entriesOf(std::string const &text) {
+    std::istringstream in(text);
+    FileList list(in);
+    return list;
+  }
+
+  //! A stream buffer that refuses every write.
+  class FailingBuffer : public std::streambuf {
+    protected:
+      int overflow(int) override { return traits_type::eof(); }
+      std::streamsize xsputn(char const *, std::streamsize) override { return 0; }
+  };
+}
+
+TEST(FileList, ReadingRules) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> entries;
+  };
+  std::vector<Case> cases = {
+    {"a.cub\nb.cub\n", {"a.cub", "b.cub"}},
+    // The last line counts without its line end.
+    {"a.cub\nb.cub", {"a.cub", "b.cub"}},
+    {"only.cub", {"only.cub"}},
+    // The first word only; a comma ends it while no quote has been seen.
+    {"a.cub,b.cub\n", {"a.cub"}},
+    {"x.cub   trailing words\n", {"x.cub"}},
+    {"  \t lead.cub\n", {"lead.cub"}},
+    {"a.cub\r\nb.cub\r\n", {"a.cub", "b.cub"}},
+    // After a line with a double quote, a comma belongs to the name.
+    {"\"q.cub\"\na,b.cub\n", {"q.cub", "a,b.cub"}},
+    {"a,b.cub\n\"q.cub\"\nc,d.cub\n", {"a", "q.cub", "c,d.cub"}},
+    // A quoted name holds blanks.
+    {"\"my file.cub\"\n", {"my file.cub"}},
+    {"  \"a b, c.cub\"  rest of line\n", {"a b, c.cub"}},
+    {"\"unclosed name\n", {"unclosed"}},
+    // Comments: "#" or "//" after leading spaces only.
+    {"   # note\n// note\nx\n", {"x"}},
+    {"\t# note\n", {"#"}},
+    {"/a/b.cub\n", {"/a/b.cub"}},
+    {"# a \"quoted\" comment\na,b\n", {"a,b"}},
+    // An empty line is skipped; a line of blanks gives an empty entry.
+    {"\n   \nx\n", {"", "x"}},
+  };
+  for (Case const &c : cases) {
+    EXPECT_EQ(c.entries, entriesOf(c.text)) << c.text;
+  }
+}
+
+TEST(FileList, ReadingAppends) {
+  FileList list;
+  list.push_back("first");
+  std::istringstream more("second\n");
+  list.Read(more);
+  std::istringstream nothing("# only a comment\n");
+  EXPECT_NO_THROW(list.Read(nothing));
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), list);
+}
+
+TEST(FileList, EmptyStreams) {
+  for (std::string text : {"", "\n\n", "# a\n// b\n"}) {
+    FileList list;
+    std::istringstream in(text);
+    Failure f = failureOf([&] { list.Read(in); });
+    EXPECT_EQ(iException::UserError, f.type) << text;
+    EXPECT_EQ("**USER ERROR** Input Stream Empty", f.errors) << text;
+  }
+}
+
+TEST(FileList, ReadingAFile) {
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("cubes.lis"), "# cubes\none.cub\ntwo.cub");
+  setenv("ORVATEST_LISTDIR", dir.path().c_str(), 1);
+  FileList list("$ORVATEST_LISTDIR/cubes.lis");
+  unsetenv("ORVATEST_LISTDIR");
+  EXPECT_EQ((std::vector<std::string>{"one.cub", "two.cub"}), list);
+}
+
+TEST(FileList, ReadingFileErrors) {
+  OrvaTest::TempDir dir;
+  std::string missing = dir.file("missing.lis");
+  Failure open = failureOf([&] { FileList list(missing); });
+  EXPECT_EQ(iException::IoError, open.type);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + missing + "]", open.errors);
+
+  std::string empty = dir.file("empty.lis");
+  OrvaTest::writeFile(empty, "\n# nothing here\n");
+  Failure none = failureOf([&] { FileList list(empty); });
+  EXPECT_EQ(iException::UserError, none.type);
+  EXPECT_EQ("**USER ERROR** File [" + empty + "] contains no data\n"
+            "**USER ERROR** Input Stream Empty", none.errors);
+}
+
+TEST(FileList, WritingAndReadingBack) {
+  OrvaTest::TempDir dir;
+  std::string name = dir.file("out.lis");
+  OrvaTest::writeFile(name, "old contents that are longer than the new ones\n");
+
+  FileList list;
+  list.push_back("a.cub");
+  list.push_back("/b/c.cub");
+  list.Write(name);
+  EXPECT_EQ("a.cub\n/b/c.cub\n", OrvaTest::readFile(name));
+  EXPECT_EQ(list, FileList(name));
+
+  std::ostringstream out;
+  list.Write(out);
+  EXPECT_EQ("a.cub\n/b/c.cub\n", out.str());
+}
+
+TEST(FileList, WritingErrors) {
+  FileList list;
+  list.push_back("a.cub");
+
+  OrvaTest::TempDir dir;
+  std::string nodir = dir.file("nodir/out.lis");
+  Failure open = failureOf([&] { list.Write(nodir); });
+  EXPECT_EQ(iException::IoError, open.type);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + nodir + "]", open.errors);
+
+  // A device that accepts the open but no data.
+  Failure full = failureOf([&] { list.Write("/dev/full"); });
+  EXPECT_EQ(iException::IoError, full.type);
+  EXPECT_EQ(0u, full.errors.find("**I/O ERROR** Unable to write [/dev/full]")) << full.errors;
+
+  FailingBuffer buffer;
+  std::ostream failing(&buffer);
+  Failure stream = failureOf([&] { list.Write(failing); });
+  EXPECT_EQ(iException::IoError, stream.type);
+  EXPECT_EQ("**I/O ERROR** Unable to write the list to its output stream", stream.errors);
+}

@@ -1,0 +1,418 @@
+#include "Filename.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "iException.h"
+#include "Message.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+namespace Orva {
+
+  namespace {
+
+    //! Where the value of a "$" variable came from.
+    struct VariableSource {
+      bool preference;   //!< true: a DataDirectory keyword; false: the environment
+      std::string name;  //!< the keyword's or the environment variable's name
+    };
+
+    bool sameSource(VariableSource const &a, VariableSource const &b) {
+      if (a.preference != b.preference) return false;
+      return a.preference ? PvlKeyword::StringEqual(a.name, b.name) : a.name == b.name;
+    }
+
+    /**
+     * The first keyword of the DataDirectory preference group whose name matches
+     * by the PVL name rule, or null. The keywords are compared one by one rather
+     * than through FindKeyword, so that a variable name holding blanks is simply
+     * not found instead of being rejected as a keyword name.
+     */
+    PvlKeyword const *dataDirectoryKeyword(std::string const &name) {
+      Preference &prefs = Preference::Preferences(false);
+      if (!prefs.HasGroup("DataDirectory")) return nullptr;
+      PvlGroup const &group = prefs.FindGroup("DataDirectory");
+      for (int i = 0; i < group.Keywords(); i++) {
+        PvlKeyword const &key = group[i];
+        if (PvlKeyword::StringEqual(key.Name(), name)) return &key;
+      }
+      return nullptr;
+    }
+
+    //! The value of a "$" variable: the preference first, then the environment.
+    bool lookUpVariable(std::string const &name, std::string &value, VariableSource &source) {
+      if (name.empty()) return false;
+      PvlKeyword const *key = dataDirectoryKeyword(name);
+      if (key != nullptr && key->Size() > 0 && !(*key)[0].empty()) {
+        value = (*key)[0];
+        source = VariableSource{true, key->Name()};
+        return true;
+      }
+      char const *env = std::getenv(name.c_str());
+      if (env != nullptr && *env != '\0') {
+        value = env;
+        source = VariableSource{false, name};
+        return true;
+      }
+      return false;
+    }
+
+    /**
+     * Replaces the "$" variables of text. A substituted value is expanded in turn
+     * before it is inserted; the variables being expanded are kept in active, so
+     * that a value leading back to one of them is reported instead of growing
+     * without end.
+     */
+    std::string expandVariables(std::string const &text, std::vector<VariableSource> &active,
+                                std::string const &whole) {
+      std::string out;
+      std::string::size_type pos = 0;
+      while (true) {
+        std::string::size_type dollar = text.find('$', pos);
+        if (dollar == std::string::npos) {
+          out.append(text, pos, std::string::npos);
+          return out;
+        }
+        out.append(text, pos, dollar - pos);
+
+        std::string::size_type end = text.find('/', dollar + 1);
+        if (end == std::string::npos) end = text.size();
+        std::string name = text.substr(dollar + 1, end - dollar - 1);
+
+        std::string value;
+        VariableSource source;
+        if (!lookUpVariable(name, value, source)) {
+          out += '$';
+          pos = dollar + 1;
+          continue;
+        }
+        for (VariableSource const &a : active) {
+          if (sameSource(a, source)) {
+            throw iException::Message(iException::UserError,
+                "Unable to expand [" + whole + "]: the variable [" + name +
+                "] refers back to itself", "Filename", __LINE__);
+          }
+        }
+        active.push_back(source);
+        out += expandVariables(value, active, whole);
+        active.pop_back();
+        pos = end;
+      }
+    }
+
+    //! Joins a directory and an entry name.
+    std::string joinPath(std::string const &dir, std::string const &name) {
+      if (dir == "/") return "/" + name;
+      return dir + "/" + name;
+    }
+
+    /**
+     * The absolute form of a name: relative names are taken against the working
+     * directory, and empty and "." components are dropped. ".." components stay,
+     * since removing them by text alone would be wrong behind symbolic links.
+     */
+    std::string absoluteForm(std::string const &name) {
+      if (name.empty()) return name;
+      std::string full = name;
+      if (full[0] != '/') {
+        std::vector<char> buffer(4096);
+        while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+          if (errno != ERANGE) {
+            buffer.clear();
+            break;
+          }
+          buffer.resize(buffer.size() * 2);
+        }
+        if (!buffer.empty()) full = std::string(buffer.data()) + "/" + full;
+      }
+
+      bool absolute = full[0] == '/';
+      std::string out;
+      std::string::size_type pos = 0;
+      while (pos <= full.size()) {
+        std::string::size_type slash = full.find('/', pos);
+        if (slash == std::string::npos) slash = full.size();
+        std::string part = full.substr(pos, slash - pos);
+        if (!part.empty() && part != ".") {
+          if (!out.empty() || absolute) out += '/';
+          out += part;
+        }
+        pos = slash + 1;
+      }
+      if (out.empty()) out = absolute ? "/" : ".";
+      return out;
+    }
+
+    bool caseInsensitiveLess(std::string const &a, std::string const &b) {
+      std::string::size_type n = std::min(a.size(), b.size());
+      for (std::string::size_type i = 0; i < n; i++) {
+        int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb;
+      }
+      if (a.size() != b.size()) return a.size() < b.size();
+      return a < b;
+    }
+
+    /**
+     * The value of a version text of decimal digits, when it fits a 32-bit
+     * integer. Longer runs (a stray file with a huge number) do not count as
+     * versions rather than failing the search.
+     */
+    bool versionValue(std::string const &digits, long long &value) {
+      std::string::size_type start = digits.find_first_not_of('0');
+      if (start == std::string::npos) {
+        value = 0;
+        return true;
+      }
+      if (digits.size() - start > 10) return false;
+      long long v = 0;
+      for (std::string::size_type i = start; i < digits.size(); i++) v = v * 10 + (digits[i] - '0');
+      if (v > INT_MAX) return false;
+      value = v;
+      return true;
+    }
+  }
+
+  Filename::Filename() {
+  }
+
+  Filename::Filename(iString const &name) : p_original(name), p_expanded(Expand(name)) {
+  }
+
+  Filename::Filename(iString const &prefix, iString const &extension) {
+    Temporary(prefix, extension);
+  }
+
+  Filename &Filename::operator=(iString const &name) {
+    iString expanded = Expand(name);
+    p_original = name;
+    p_expanded = expanded;
+    return *this;
+  }
+
+  Filename &Filename::operator=(char const *name) {
+    return operator=(iString(name));
+  }
+
+  iString Filename::Expanded() const {
+    return absoluteForm(p_expanded);
+  }
+
+  iString Filename::Path() const {
+    std::string full = Expanded();
+    if (full.empty()) return full;
+    std::string::size_type slash = full.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return full.substr(0, slash);
+  }
+
+  iString Filename::Name() const {
+    std::string full = Expanded();
+    std::string::size_type slash = full.rfind('/');
+    if (slash == std::string::npos) return full;
+    return full.substr(slash + 1);
+  }
+
+  iString Filename::Extension() const {
+    std::string name = Name();
+    std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos) return "";
+    return name.substr(dot + 1);
+  }
+
+  iString Filename::Basename() const {
+    std::string name = Name();
+    if (!Extension().empty()) return name.substr(0, name.rfind('.'));
+    return name.substr(0, name.find('.'));
+  }
+
+  iString Filename::OriginalPath() const {
+    std::string::size_type slash = p_original.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p_original.substr(0, slash);
+  }
+
+  bool Filename::Exists() const {
+    std::string full = Expanded();
+    if (full.empty()) return false;
+    struct stat info;
+    return ::stat(full.c_str(), &info) == 0;
+  }
+
+  void Filename::AddExtension(iString const &extension) {
+    if (extension.empty() || extension == Extension()) return;
+    p_expanded = Expanded() + "." + extension;
+  }
+
+  void Filename::RemoveExtension() {
+    p_expanded = joinPath(Path(), Basename());
+  }
+
+  void Filename::CheckVersion() const {
+    checkVersion();
+  }
+
+  Filename::VersionPattern Filename::checkVersion() const {
+    std::string full = Expanded();
+    std::string::size_type first = full.find('?');
+    if (first == std::string::npos) {
+      throw iException::Message(iException::ProgrammerError,
+          "Filename [" + full + "] does not contain a version sequence", "Filename", __LINE__);
+    }
+    std::string::size_type last = full.rfind('?');
+    if (full.find_first_not_of('?', first) < last) {
+      throw iException::Message(iException::ProgrammerError,
+          "Only one version sequence is allowed per filename [" + full + "]", "Filename", __LINE__);
+    }
+
+    // Versions are searched among the entries of one directory, so a sequence
+    // that stands only in the directory part is no version sequence of the file.
+    std::string name = Name();
+    std::string::size_type nameFirst = name.find('?');
+    if (nameFirst == std::string::npos) {
+      throw iException::Message(iException::ProgrammerError,
+          "Filename [" + full + "] does not contain a version sequence", "Filename", __LINE__);
+    }
+    std::string::size_type nameLast = name.rfind('?');
+
+    VersionPattern pattern;
+    pattern.prefix = name.substr(0, nameFirst);
+    pattern.suffix = name.substr(nameLast + 1);
+    pattern.width = static_cast<int>(nameLast - nameFirst + 1);
+    return pattern;
+  }
+
+  bool Filename::scanVersions(VersionPattern const &pattern, long long initial,
+                              long long &best, iString &bestText) const {
+    std::string dir = Path();
+    struct stat info;
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      throw iException::Message(iException::IoError,
+          "The path [" + dir + "] does not exist", "Filename", __LINE__);
+    }
+
+    std::vector<std::string> entries;
+    if (DIR *d = ::opendir(dir.c_str())) {
+      while (struct dirent *e = ::readdir(d)) {
+        if (e->d_name[0] != '.') entries.push_back(e->d_name);
+      }
+      ::closedir(d);
+    }
+    else {
+      throw iException::Message(iException::IoError,
+          "The path [" + dir + "] does not exist", "Filename", __LINE__);
+    }
+    std::sort(entries.begin(), entries.end(), caseInsensitiveLess);
+
+    std::string const &prefix = pattern.prefix;
+    std::string const &suffix = pattern.suffix;
+    best = initial;
+    bool found = false;
+    for (std::string const &entry : entries) {
+      if (entry.size() <= prefix.size() + suffix.size()) continue;
+      if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+      if (entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+      std::string text = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+      if (text.find_first_not_of("0123456789") != std::string::npos) continue;
+      long long value;
+      if (!versionValue(text, value)) continue;
+      if (value > best) {
+        best = value;
+        bestText = text;
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  void Filename::HighestVersion() {
+    VersionPattern pattern = checkVersion();
+    long long best;
+    iString text;
+    if (!scanVersions(pattern, -1, best, text)) {
+      throw iException::Message(iException::ProgrammerError,
+          "No versions available for file [" + Expanded() + "]", "Filename", __LINE__);
+    }
+    p_expanded = joinPath(Path(), pattern.prefix + text + pattern.suffix);
+  }
+
+  void Filename::NewVersion() {
+    VersionPattern pattern = checkVersion();
+    long long best;
+    iString text;
+    scanVersions(pattern, 0, best, text);
+    std::string number = std::to_string(best + 1);
+    if (static_cast<int>(number.size()) < pattern.width) {
+      number.insert(0, pattern.width - number.size(), '0');
+    }
+    p_expanded = joinPath(Path(), pattern.prefix + number + pattern.suffix);
+  }
+
+  void Filename::Temporary(iString const &prefix, iString const &extension) {
+    if (prefix.empty()) {
+      throw iException::Message(iException::ProgrammerError,
+          "Unable to create a temporary file: the prefix is empty", "Filename", __LINE__);
+    }
+
+    std::string dir;
+    if (prefix[0] != '/') {
+      PvlKeyword const *key = dataDirectoryKeyword("Temporary");
+      if (key != nullptr && key->Size() > 0) dir = (*key)[0];
+    }
+    if (!dir.empty()) dir += "/";
+
+    // Each candidate is created exclusively, so that two processes can never be
+    // handed the same name and no existing file or link is followed.
+    for (int n = 100000; n <= 999999; n++) {
+      std::string candidate = dir + prefix + std::to_string(n) + "." + extension;
+      int fd;
+      do {
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        ::close(fd);
+        p_original = candidate;
+        p_expanded = candidate;
+        return;
+      }
+      if (errno != EEXIST) {
+        throw iException::Message(iException::IoError, Message::FileCreate(candidate),
+                                  "Filename", __LINE__);
+      }
+    }
+    throw iException::Message(iException::IoError,
+        "No temporary files available for [" + prefix + extension + "]", "Filename", __LINE__);
+  }
+
+  void Filename::MakeDirectory() {
+    std::string full = Expanded();
+    if (full.empty() || ::mkdir(full.c_str(), 0777) != 0) {
+      throw iException::Message(iException::ProgrammerError,
+          "Unable to create directory [" + full + "]", "Filename", __LINE__);
+    }
+  }
+
+  iString Filename::Expand(iString const &text) const {
+    std::string copy = text;
+    std::string::size_type plus = copy.find('+');
+    if (plus != std::string::npos) copy.erase(plus);
+    std::vector<VariableSource> active;
+    return expandVariables(copy, active, text);
+  }
+}

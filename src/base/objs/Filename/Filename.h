@@ -1,0 +1,70 @@
+#ifndef Filename_h
+#define Filename_h
+
+#include <string>
+
+#include "iString.h"
+
+namespace Orva {
+
+  /**
+   * A file name as written by a user, a parameter or a label, together with its
+   * expanded form.
+   *
+   * The written name is kept unchanged (it may hold "$" variables and attribute
+   * text after a "+"); beside it the expanded name has the attributes removed and
+   * every "$" variable replaced by its value from the DataDirectory preference
+   * group or, failing that, from the process environment. All queries and file
+   * operations work on the expanded name; only OriginalPath() looks at the
+   * written one.
+   *
+   * A run of "?" in the file name is a version sequence, which HighestVersion()
+   * and NewVersion() resolve against the files of the directory. Temporary()
+   * creates a new, empty file under a unique name.
+   */
+  class Filename {
+    public:
+      Filename();
+      Filename(iString const &name);
+      Filename(iString const &prefix, iString const &extension);
+
+      Filename &operator=(iString const &name);
+      Filename &operator=(char const *name);
+
+      iString Expanded() const;
+      iString Path() const;
+      iString Name() const;
+      iString Extension() const;
+      iString Basename() const;
+      iString OriginalPath() const;
+      bool Exists() const;
+
+      void AddExtension(iString const &extension);
+      void RemoveExtension();
+      void HighestVersion();
+      void NewVersion();
+      void Temporary(iString const &prefix, iString const &extension);
+
+      void MakeDirectory();
+      void CheckVersion() const;
+
+      iString Expand(iString const &text) const;
+
+    private:
+      //! The parts of a version sequence found in the file name.
+      struct VersionPattern {
+        iString prefix;
+        iString suffix;
+        int width;
+      };
+
+      VersionPattern checkVersion() const;
+      bool scanVersions(VersionPattern const &pattern, long long initial,
+                        long long &best, iString &bestText) const;
+
+      iString p_original;  //!< The name exactly as written.
+      iString p_expanded;  //!< The expanded name the queries work on.
+  };
+}
+
+#endif

@@ -1,0 +1,482 @@
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Filename.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+using namespace Orva;
+
+namespace {
+
+  //! The outcome of an operation expected to fail: the newest type and the report.
+  struct Failure {
+    int type = 0;
+    std::string errors;
+  };
+
+  Failure failureOf(std::function<void()> const &operation) {
+    Failure f;
+    try {
+      operation();
+      ADD_FAILURE() << "no exception was raised";
+    }
+    catch (iException &e) {
+      f.type = e.Type();
+      f.errors = iException::Errors();
+      iException::Clear();
+    }
+    return f;
+  }
+
+  std::string cwd() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof(buffer)) ? buffer : "";
+  }
+
+  /**
+   * Sets DataDirectory keywords and environment variables for one test, and
+   * puts everything back afterwards.
+   */
+  class FilenameTest : public ::testing::Test {
+    protected:
+      void TearDown() override {
+        for (auto const &v : m_env) {
+          if (v.second.first) setenv(v.first.c_str(), v.second.second.c_str(), 1);
+          else unsetenv(v.first.c_str());
+        }
+        Preference::Shutdown();
+      }
+
+      void setData(std::string const &name, std::string const &value) {
+        PvlGroup &dd = Preference::Preferences(false).FindGroup("DataDirectory");
+        dd.AddKeyword(PvlKeyword(name, value, ""), PvlContainer::Replace);
+      }
+
+      void setEnv(std::string const &name, char const *value) {
+        if (m_env.find(name) == m_env.end()) {
+          char const *old = std::getenv(name.c_str());
+          m_env[name] = {old != nullptr, old ? old : ""};
+        }
+        if (value) setenv(name.c_str(), value, 1);
+        else unsetenv(name.c_str());
+      }
+
+      std::map<std::string, std::pair<bool, std::string>> m_env;
+  };
+
+  void touch(std::string const &path) {
+    OrvaTest::writeFile(path, "");
+  }
+}
+
+TEST_F(FilenameTest, ExpandsPreferenceAndEnvironmentVariables) {
+  setEnv("ORVATEST_DATA", "/data/root");
+  setEnv("ORVATEST_EMPTY", "");
+  setEnv("ORVATEST_lower", "/lower");
+  setEnv("ORVATEST_BOTH", "/from/env");
+  setData("Mission", "$ORVATEST_DATA/mission");
+  setData("ORVATEST_BOTH", "");
+  setData("Chain", "$Mission/chain");
+  setEnv("HOME", nullptr);
+
+  std::string here = cwd();
+  struct Case {
+    std::string written;
+    std::string expanded;
+  };
+  std::vector<Case> cases = {
+    {"$Mission/dems/x.cub", "/data/root/mission/dems/x.cub"},
+    {"$MISSION/x.cub", "/data/root/mission/x.cub"},
+    {"$mission/x.cub", "/data/root/mission/x.cub"},
+    {"$Chain/x.cub", "/data/root/mission/chain/x.cub"},
+    {"$ORVATEST_DATA", "/data/root"},
+    // The environment lookup is case-sensitive.
+    {"$orvatest_LOWER/x", here + "/$orvatest_LOWER/x"},
+    {"$ORVATEST_lower/x", "/lower/x"},
+    // An empty keyword value gives way to the environment; an empty
+    // environment value counts as undefined.
+    {"$ORVATEST_BOTH/x", "/from/env/x"},
+    {"$ORVATEST_EMPTY/x", here + "/$ORVATEST_EMPTY/x"},
+    {"$HOME/x.cub", here + "/$HOME/x.cub"},
+    // No delimiters other than "/": the name runs to the next "/".
+    {"${ORVATEST_DATA}/a", here + "/${ORVATEST_DATA}/a"},
+    {"/p/$ORVATEST_DATA.cub", "/p/$ORVATEST_DATA.cub"},
+    // Attribute text after a "+" is no part of the name.
+    {"/d/a.cub+8bit", "/d/a.cub"},
+    {"$ORVATEST_DATA/a.cub+1:3", "/data/root/a.cub"},
+    // Several variables, and a "$" with no name.
+    {"$ORVATEST_DATA/$ORVATEST_lower/$/b", "/data/root/lower/$/b"},
+  };
+  for (Case const &c : cases) {
+    EXPECT_EQ(c.expanded, Filename(c.written).Expanded()) << c.written;
+  }
+}
+
+TEST_F(FilenameTest, ExpandKeepsRelativeText) {
+  setEnv("ORVATEST_DATA", "/data/root");
+  Filename f;
+  EXPECT_EQ("/data/root/x/y", f.Expand("$ORVATEST_DATA/x/y+attr"));
+  EXPECT_EQ("rel/$ORVATEST_NOPE/z", f.Expand("rel/$ORVATEST_NOPE/z"));
+}
+
+TEST_F(FilenameTest, SelfReferenceIsAnErrorNotAnEndlessExpansion) {
+  setData("Loop", "$LOOP/a");
+  setData("First", "/top/$Second");
+  setData("Second", "$First/b");
+  setEnv("ORVATEST_SELF", "$ORVATEST_SELF/z");
+  setEnv("ORVATEST_PING", "$ORVATEST_PONG");
+  setEnv("ORVATEST_PONG", "x/$ORVATEST_PING");
+
+  struct Case {
+    std::string written;
+    std::string variable;
+  };
+  std::vector<Case> cases = {
+    {"$Loop/x.cub", "LOOP"},
+    {"$First/x.cub", "First"},
+    {"$ORVATEST_SELF", "ORVATEST_SELF"},
+    {"/a/$ORVATEST_PING/q", "ORVATEST_PING"},
+  };
+  for (Case const &c : cases) {
+    Failure f = failureOf([&] { Filename name(c.written); });
+    EXPECT_EQ(iException::UserError, f.type) << c.written;
+    EXPECT_EQ("**USER ERROR** Unable to expand [" + c.written + "]: the variable [" +
+              c.variable + "] refers back to itself", f.errors) << c.written;
+  }
+}
+
+TEST_F(FilenameTest, RepeatedVariablesAreNoCycle) {
+  setData("Leaf", "/leaf");
+  setData("Twice", "$Leaf/$Leaf");
+  EXPECT_EQ("/leaf/leaf/leaf/leaf/x", Filename("$Twice/$Twice/x").Expanded());
+}
+
+TEST_F(FilenameTest, PathQueries) {
+  struct Case {
+    std::string written, path, name, extension, basename, originalPath;
+  };
+  std::vector<Case> cases = {
+    {"/a/b/c.tar.gz", "/a/b", "c.tar.gz", "gz", "c.tar", "/a/b"},
+    {"/x/a", "/x", "a", "", "a", "/x"},
+    {"/x/a.b.", "/x", "a.b.", "", "a", "/x"},
+    {"/a.cub", "/", "a.cub", "cub", "a", "/"},
+    {"/d/a.cub+8bit", "/d", "a.cub", "cub", "a", "/d"},
+    {"/d//e/./f.cub", "/d/e", "f.cub", "cub", "f", "/d//e/."},
+    {"/d/.hidden", "/d", ".hidden", "hidden", "", "/d"},
+  };
+  for (Case const &c : cases) {
+    Filename f(c.written);
+    EXPECT_EQ(c.path, f.Path()) << c.written;
+    EXPECT_EQ(c.name, f.Name()) << c.written;
+    EXPECT_EQ(c.extension, f.Extension()) << c.written;
+    EXPECT_EQ(c.basename, f.Basename()) << c.written;
+    EXPECT_EQ(c.originalPath, f.OriginalPath()) << c.written;
+  }
+}
+
+TEST_F(FilenameTest, RelativeNamesAreTakenAgainstTheWorkingDirectory) {
+  std::string here = cwd();
+  Filename f("sub/a.cub");
+  EXPECT_EQ(here + "/sub/a.cub", f.Expanded());
+  EXPECT_EQ(here + "/sub", f.Path());
+  EXPECT_EQ("sub", f.OriginalPath());
+
+  Filename plain("a.cub");
+  EXPECT_EQ(here, plain.Path());
+  EXPECT_EQ(".", plain.OriginalPath());
+}
+
+TEST_F(FilenameTest, OriginalPathKeepsVariables) {
+  setEnv("ORVATEST_DATA", "/data/root");
+  Filename f("$ORVATEST_DATA/dems/a.cub");
+  EXPECT_EQ("$ORVATEST_DATA/dems", f.OriginalPath());
+  EXPECT_EQ("/data/root/dems", f.Path());
+}
+
+TEST_F(FilenameTest, EmptyName) {
+  Filename f;
+  EXPECT_EQ("", f.Expanded());
+  EXPECT_EQ("", f.Path());
+  EXPECT_EQ("", f.Name());
+  EXPECT_EQ("", f.Extension());
+  EXPECT_EQ("", f.Basename());
+  EXPECT_FALSE(f.Exists());
+}
+
+TEST_F(FilenameTest, AssignmentReplacesBothNames) {
+  Filename f("/one/a.cub");
+  f = "two/b.lbl";
+  EXPECT_EQ("b.lbl", f.Name());
+  EXPECT_EQ("two", f.OriginalPath());
+  f = iString("/three/c.txt");
+  EXPECT_EQ("/three/c.txt", f.Expanded());
+  EXPECT_EQ("/three", f.OriginalPath());
+}
+
+TEST_F(FilenameTest, AddAndRemoveExtension) {
+  struct Case {
+    std::string written, extension, result;
+  };
+  std::vector<Case> cases = {
+    {"/d/a.cub", "cub", "/d/a.cub"},
+    {"/d/a.CUB", "cub", "/d/a.CUB.cub"},
+    {"/d/a", "lis", "/d/a.lis"},
+    {"/d/a.cub", "", "/d/a.cub"},
+    {"/d/a.tar", "gz", "/d/a.tar.gz"},
+  };
+  for (Case const &c : cases) {
+    Filename f(c.written);
+    f.AddExtension(c.extension);
+    EXPECT_EQ(c.result, f.Expanded()) << c.written << " + " << c.extension;
+  }
+
+  Filename f("/d/e/a.tar.gz");
+  f.RemoveExtension();
+  EXPECT_EQ("/d/e/a.tar", f.Expanded());
+  EXPECT_EQ("/d/e", f.OriginalPath());  // the written name stays
+
+  Filename root("/a.cub");
+  root.RemoveExtension();
+  EXPECT_EQ("/a", root.Expanded());
+}
+
+TEST_F(FilenameTest, Exists) {
+  OrvaTest::TempDir dir;
+  touch(dir.file("here.txt"));
+  ::mkdir(dir.file("sub").c_str(), 0755);
+  EXPECT_TRUE(Filename(dir.file("here.txt")).Exists());
+  EXPECT_TRUE(Filename(dir.file("sub")).Exists());
+  EXPECT_FALSE(Filename(dir.file("missing.txt")).Exists());
+  EXPECT_TRUE(Filename(dir.file("here.txt") + "+attr").Exists());
+}
+
+TEST_F(FilenameTest, HighestAndNewVersion) {
+  OrvaTest::TempDir dir;
+  for (char const *n : {"img1.cub", "img007.cub", "img12.cub", "imgX.cub", "img12.lbl", ".img99.cub"}) {
+    touch(dir.file(n));
+  }
+  Filename highest(dir.file("img???.cub"));
+  highest.HighestVersion();
+  EXPECT_EQ(dir.file("img12.cub"), highest.Expanded());
+  EXPECT_EQ(dir.path(), highest.OriginalPath());
+
+  Filename next(dir.file("img???.cub"));
+  next.NewVersion();
+  EXPECT_EQ(dir.file("img013.cub"), next.Expanded());
+}
+
+TEST_F(FilenameTest, VersionsInAnEmptyDirectory) {
+  OrvaTest::TempDir dir;
+  Filename next(dir.file("img???.cub"));
+  next.NewVersion();
+  EXPECT_EQ(dir.file("img001.cub"), next.Expanded());
+
+  Filename highest(dir.file("img???.cub"));
+  Failure f = failureOf([&] { highest.HighestVersion(); });
+  EXPECT_EQ(iException::ProgrammerError, f.type);
+  EXPECT_EQ("**PROGRAMMER ERROR** No versions available for file [" + dir.file("img???.cub") + "]",
+            f.errors);
+  EXPECT_EQ(dir.file("img???.cub"), highest.Expanded());
+}
+
+TEST_F(FilenameTest, VersionEdges) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::string pattern, highest, newest;
+  };
+  std::vector<Case> cases = {
+    // Version 0 counts for the highest version.
+    {{"v0.dat"}, "v?.dat", "v0.dat", "v1.dat"},
+    // The same value twice: the first in case-insensitive name order stays.
+    {{"img7.cub", "img007.cub"}, "img???.cub", "img007.cub", "img008.cub"},
+    // A wider number is written in full.
+    {{"img999.cub"}, "img???.cub", "img999.cub", "img1000.cub"},
+    // An entry not longer than prefix and suffix is no version.
+    {{"11", "111", "1511"}, "1??11", "1511", "1611"},
+    // A directory counts like a file.
+    {{"dir4"}, "dir??", "dir4", "dir05"},
+    // A stray file with a digit run too long for a version does not count.
+    {{"img3.cub", "img99999999999.cub"}, "img???.cub", "img3.cub", "img004.cub"},
+    // The largest version value does not overflow the next number.
+    {{"img2147483647.cub"}, "img???.cub", "img2147483647.cub", "img2147483648.cub"},
+    // Leading zeros of any length.
+    {{"n0000000000000000009"}, "n??", "n0000000000000000009", "n10"},
+  };
+  for (Case const &c : cases) {
+    OrvaTest::TempDir dir;
+    for (std::string const &e : c.entries) {
+      if (e.rfind("dir", 0) == 0) ::mkdir(dir.file(e).c_str(), 0755);
+      else touch(dir.file(e));
+    }
+    Filename highest(dir.file(c.pattern));
+    highest.HighestVersion();
+    EXPECT_EQ(dir.file(c.highest), highest.Expanded()) << c.pattern;
+    Filename next(dir.file(c.pattern));
+    next.NewVersion();
+    EXPECT_EQ(dir.file(c.newest), next.Expanded()) << c.pattern;
+  }
+}
+
+TEST_F(FilenameTest, HiddenEntriesAreNoVersions) {
+  OrvaTest::TempDir dir;
+  touch(dir.file(".img5.cub"));
+  Filename highest(dir.file(".img?.cub"));
+  Failure f = failureOf([&] { highest.HighestVersion(); });
+  EXPECT_EQ(iException::ProgrammerError, f.type);
+}
+
+TEST_F(FilenameTest, VersionSequenceErrors) {
+  OrvaTest::TempDir dir;
+  struct Case {
+    std::string name;
+    int type;
+    std::string message;
+  };
+  std::string missing = dir.file("nodir");
+  std::vector<Case> cases = {
+    {dir.file("img.cub"), iException::ProgrammerError,
+     "**PROGRAMMER ERROR** Filename [" + dir.file("img.cub") + "] does not contain a version sequence"},
+    {dir.file("img??a?.cub"), iException::ProgrammerError,
+     "**PROGRAMMER ERROR** Only one version sequence is allowed per filename [" +
+     dir.file("img??a?.cub") + "]"},
+    {dir.file("a?/b?.cub"), iException::ProgrammerError,
+     "**PROGRAMMER ERROR** Only one version sequence is allowed per filename [" +
+     dir.file("a?/b?.cub") + "]"},
+    // A sequence only in the directory part is no version sequence of the file.
+    {dir.file("a??" "/b.cub"), iException::ProgrammerError,
+     "**PROGRAMMER ERROR** Filename [" + dir.file("a??" "/b.cub") + "] does not contain a version sequence"},
+    {missing + "/img??.cub", iException::IoError,
+     "**I/O ERROR** The path [" + missing + "] does not exist"},
+  };
+  for (Case const &c : cases) {
+    for (int op = 0; op < 3; op++) {
+      Filename f(c.name);
+      Failure fail = failureOf([&] {
+        if (op == 0) f.CheckVersion();
+        else if (op == 1) f.HighestVersion();
+        else f.NewVersion();
+      });
+      if (op == 0 && c.type == iException::IoError) {
+        // CheckVersion looks at the name only; the missing directory is found by the search.
+        continue;
+      }
+      EXPECT_EQ(c.type, fail.type) << c.name << " op " << op;
+      EXPECT_EQ(c.message, fail.errors) << c.name << " op " << op;
+      EXPECT_EQ(c.name, f.Expanded());
+    }
+  }
+  Filename good(missing + "/img??.cub");
+  EXPECT_NO_THROW(good.CheckVersion());
+}
+
+TEST_F(FilenameTest, TemporaryUsesThePreferenceDirectoryAndCreatesTheFile) {
+  OrvaTest::TempDir dir;
+  setData("Temporary", dir.path());
+
+  Filename first;
+  first.Temporary("abc", "txt");
+  EXPECT_EQ(dir.file("abc100000.txt"), first.Expanded());
+  EXPECT_EQ(dir.path(), first.OriginalPath());
+  ASSERT_TRUE(first.Exists());
+  struct stat info;
+  ASSERT_EQ(0, ::stat(first.Expanded().c_str(), &info));
+  EXPECT_EQ(0, info.st_size);
+  EXPECT_EQ(0600u, info.st_mode & 0777u);
+
+  // The name just handed out is taken, so the next call moves on.
+  Filename second("abc", "txt");
+  EXPECT_EQ(dir.file("abc100001.txt"), second.Expanded());
+
+  // An existing file, directory or dangling link is never reused or followed.
+  touch(dir.file("xyz100000.dat"));
+  ::mkdir(dir.file("xyz100001.dat").c_str(), 0755);
+  ASSERT_EQ(0, ::symlink(dir.file("target").c_str(), dir.file("xyz100002.dat").c_str()));
+  Filename third("xyz", "dat");
+  EXPECT_EQ(dir.file("xyz100003.dat"), third.Expanded());
+  EXPECT_FALSE(Filename(dir.file("target")).Exists());
+
+  // An empty extension leaves the name ending in ".".
+  Filename bare("e", "");
+  EXPECT_EQ(dir.file("e100000."), bare.Expanded());
+}
+
+TEST_F(FilenameTest, TemporaryWithAnAbsolutePrefixIgnoresThePreference) {
+  OrvaTest::TempDir dir, other;
+  setData("Temporary", other.path());
+  Filename f(dir.file("abc"), "txt");
+  EXPECT_EQ(dir.file("abc100000.txt"), f.Expanded());
+}
+
+TEST_F(FilenameTest, TemporaryWithARelativeDirectoryStaysRelative) {
+  OrvaTest::TempDir dir;
+  ::mkdir(dir.file("rel").c_str(), 0755);
+  setData("Temporary", "rel");
+  std::string here = cwd();
+  ASSERT_EQ(0, ::chdir(dir.path().c_str()));
+  Filename f("t", "cub");
+  std::string expanded = f.Expanded();
+  std::string original = f.OriginalPath();
+  ASSERT_EQ(0, ::chdir(here.c_str()));
+  EXPECT_EQ("rel", original);
+  EXPECT_EQ(dir.file("rel/t100000.cub"), expanded);
+  EXPECT_TRUE(Filename(dir.file("rel/t100000.cub")).Exists());
+}
+
+TEST_F(FilenameTest, TemporaryErrors) {
+  Filename f("/keep/this.cub");
+  Failure empty = failureOf([&] { f.Temporary("", "txt"); });
+  EXPECT_EQ(iException::ProgrammerError, empty.type);
+  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create a temporary file: the prefix is empty", empty.errors);
+  EXPECT_EQ("/keep/this.cub", f.Expanded());
+
+  OrvaTest::TempDir dir;
+  std::string prefix = dir.file("missing/abc");
+  Failure missing = failureOf([&] { Filename t(prefix, "txt"); });
+  EXPECT_EQ(iException::IoError, missing.type);
+  EXPECT_EQ("**I/O ERROR** Unable to create [" + prefix + "100000.txt]", missing.errors);
+}
+
+TEST_F(FilenameTest, ConcurrentTemporaryNamesAreDistinct) {
+  OrvaTest::TempDir dir;
+  std::string prefix = dir.file("race");
+  int const threads = 8, each = 25;
+  std::vector<std::vector<std::string>> names(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; t++) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < each; i++) names[t].push_back(Filename(prefix, "tmp").Expanded());
+    });
+  }
+  for (std::thread &w : workers) w.join();
+  std::set<std::string> all;
+  for (auto const &list : names) all.insert(list.begin(), list.end());
+  EXPECT_EQ(static_cast<std::size_t>(threads * each), all.size());
+}
+
+TEST_F(FilenameTest, MakeDirectory) {
+  OrvaTest::TempDir dir;
+  Filename made(dir.file("new"));
+  made.MakeDirectory();
+  struct stat info;
+  ASSERT_EQ(0, ::stat(dir.file("new").c_str(), &info));
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+
+  // One level only: the parent must exist.
+  Filename deep(dir.file("a/b"));
+  Failure f = failureOf([&] { deep.MakeDirectory(); });
+  EXPECT_EQ(iException::ProgrammerError, f.type);
+  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create directory [" + dir.file("a/b") + "]", f.errors);
+}

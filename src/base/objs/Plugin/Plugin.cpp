@@ -1,0 +1,49 @@
+#include "Plugin.h"
+
+#include <iostream>
+
+#include <QLibrary>
+
+#include "Filename.h"
+#include "iException.h"
+#include "iString.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+namespace Orva {
+
+  Plugin::Plugin() : Pvl() {
+  }
+
+  Plugin::~Plugin() {
+  }
+
+  void *Plugin::GetPlugin(std::string const &name) {
+    PvlGroup &group = FindGroup(name);
+    std::string library = group.FindKeyword("Library")[0];
+    Filename file("./" + library);
+    std::string routine = group.FindKeyword("Routine")[0];
+
+    // The working directory's library wins whenever it loads; the installed one
+    // is tried only when it does not.
+    QLibrary lib(QString::fromStdString(file.Expanded()));
+    if (!lib.load()) {
+      file = Filename("$ZEZUZODU/lib/" + library);
+    }
+    lib.setFileName(QString::fromStdString(file.Expanded()));
+
+    void *address = (void *) lib.resolve(routine.c_str());
+    if (address == nullptr) {
+      std::string message = "Unable to find plugin [" + routine + "] in shared library [" +
+                            file.Expanded() + "]";
+      throw iException::Message(iException::SystemError, message, "Plugin", __LINE__);
+    }
+    return address;
+  }
+}
+
+extern "C" void *PluginPlugin() {
+  static int value = 5;
+  std::cout << "Hello world" << std::endl;
+  return &value;
+}

@@ -1,0 +1,105 @@
+#include "PvlGroup.h"
+
+#include <istream>
+
+#include "iException.h"
+
+namespace Orva {
+
+  namespace {
+    //! The stream position, told without disturbing the stream's state.
+    std::streampos tellPosition(std::istream &is) {
+      if (is.bad()) return std::streampos(-1);
+      std::ios::iostate state = is.rdstate();
+      is.clear();
+      std::streampos pos = is.tellg();
+      is.clear(state);
+      return pos;
+    }
+
+    //! Puts the stream back to a position, clearing the end-of-input state first.
+    void putBack(std::istream &is, std::streampos pos) {
+      if (is.eof() && !is.bad()) is.clear();
+      is.seekg(pos);
+    }
+
+    std::string joinValues(PvlKeyword const &keyword) {
+      std::string text;
+      for (int i = 0; i < keyword.Size(); i++) {
+        if (i > 0) text += ", ";
+        text += keyword[i];
+      }
+      return text;
+    }
+  }
+
+
+  //! A group with the empty name.
+  PvlGroup::PvlGroup() : PvlContainer("Group", "") {
+  }
+
+
+  PvlGroup::PvlGroup(std::string const &name) : PvlContainer("Group", name) {
+  }
+
+
+  PvlGroup::PvlGroup(PvlGroup const &other) : PvlContainer(other) {
+  }
+
+
+  PvlGroup &PvlGroup::operator=(PvlGroup const &other) {
+    PvlContainer::operator=(other);
+    return *this;
+  }
+
+
+  /**
+   * Reads one group block, from its Group statement to its End_Group, adding
+   * its keywords to the group.
+   */
+  std::istream &operator>>(std::istream &is, PvlGroup &result) {
+    std::streampos start = tellPosition(is);
+    PvlKeyword opening;
+    is >> opening;
+
+    if (!opening.IsNamed("Group")) {
+      putBack(is, start);
+      throw iException::Message(iException::PvlError,
+          "Expected keyword named [Group], found keyword named [" + opening.Name() + "]",
+          "PvlGroup", __LINE__);
+    }
+    if (opening.Size() != 1) {
+      putBack(is, start);
+      throw iException::Message(iException::PvlError,
+          "Expected a single value for group name, found [(" + joinValues(opening) + ")]",
+          "PvlGroup", __LINE__);
+    }
+
+    result.SetName(opening[0]);
+    for (int i = 0; i < opening.Comments(); i++) result.AddComment(opening.Comment(i));
+
+    PvlKeyword statement;
+    std::streampos statementStart;
+    do {
+      statementStart = tellPosition(is);
+      is >> statement;
+      if (!is.good() || statement.IsNamed("EndGroup")) break;
+      if (statement.IsNamed("Group") || statement.IsNamed("Object") ||
+          statement.IsNamed("EndObject")) {
+        putBack(is, statementStart);
+        throw iException::Message(iException::PvlError,
+            "Unexpected [" + statement.Name() + "] in Group [" + result.Name() + "]",
+            "PvlGroup", __LINE__);
+      }
+      result.AddKeyword(statement);
+    } while (true);
+
+    if (!statement.IsNamed("EndGroup")) {
+      putBack(is, statementStart);
+      throw iException::Message(iException::PvlError,
+          "Group [" + result.Name() + "] EndGroup not found before end of file",
+          "PvlGroup", __LINE__);
+    }
+    return is;
+  }
+}

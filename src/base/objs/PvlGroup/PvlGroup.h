@@ -1,0 +1,29 @@
+#ifndef PvlGroup_h
+#define PvlGroup_h
+
+#include <iosfwd>
+#include <string>
+
+#include "PvlContainer.h"
+
+namespace Orva {
+  /**
+   * A PVL group: a container of the type "Group" that holds keywords only.
+   */
+  class PvlGroup : public PvlContainer {
+    public:
+      PvlGroup();
+      PvlGroup(std::string const &name);
+      PvlGroup(PvlGroup const &other);
+      PvlGroup &operator=(PvlGroup const &other);
+
+      //! Groups are equal when their names StringEqual.
+      bool operator==(PvlGroup const &other) const {
+        return PvlKeyword::StringEqual(Name(), other.Name());
+      }
+  };
+
+  std::istream &operator>>(std::istream &is, PvlGroup &result);
+}
+
+#endif

@@ -1,0 +1,1199 @@
+#include "PvlKeyword.h"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+
+#include "iException.h"
+#include "Message.h"
+#include "PvlSequence.h"
+
+using std::string;
+
+namespace Orva {
+
+  namespace {
+    //! The characters trimmed from names and that may not stand inside one.
+    const char *const kNameBlanks = "\n\r\t\f\v\b ";
+
+    bool isNameBlank(char c) {
+      return c != '\0' && std::strchr(kNameBlanks, c) != nullptr;
+    }
+
+    //! Characters StringEqual() ignores: blanks, underscores and white-space controls.
+    bool isIgnoredInName(char c) {
+      return c == ' ' || c == '_' || c == '\n' || c == '\r' || c == '\t' || c == '\f' ||
+             c == '\v' || c == '\b';
+    }
+
+    char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+    char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+    bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+    bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+    // Blank sets of the reader: lines are trimmed of line blanks, the parts of a
+    // statement between tokens of inner blanks.
+    bool isLineBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+    bool isInnerBlank(char c) { return c == ' ' || c == '\t'; }
+
+    string trimLine(string const &text) {
+      size_t b = 0, e = text.size();
+      while (b < e && isLineBlank(text[b])) b++;
+      while (e > b && isLineBlank(text[e - 1])) e--;
+      return text.substr(b, e - b);
+    }
+
+    bool startsWith(string const &text, char const *prefix) {
+      return text.compare(0, std::strlen(prefix), prefix) == 0;
+    }
+
+    bool endsWith(string const &text, char const *suffix) {
+      size_t n = std::strlen(suffix);
+      return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+    }
+
+    iException &pvlError(string const &message, int line) {
+      return iException::Message(iException::PvlError, message, "PvlKeyword", line);
+    }
+
+    std::streampos tellPosition(std::istream &is) {
+      if (is.bad()) return std::streampos(-1);
+      std::ios::iostate state = is.rdstate();
+      is.clear();
+      std::streampos pos = is.tellg();
+      is.clear(state);
+      return pos;
+    }
+
+    /**
+     * Remembers, for a quoted or bracketed token whose closing character was not
+     * found, how far the search went. The statement text only ever grows at its
+     * end, so a later search for the same token can start where this one ended.
+     */
+    struct OpenTokenMemo {
+      size_t pos = string::npos;
+      char close = 0;
+      size_t scanned = 0;
+    };
+
+    void trimInner(string const &s, size_t &pos, size_t &end) {
+      while (pos < end && isInnerBlank(s[pos])) pos++;
+      while (end > pos && isInnerBlank(s[end - 1])) end--;
+    }
+
+    /**
+     * Cuts one token from s[pos, end): the work of PvlKeyword::ReadValue on a
+     * cursor instead of a copied text, so that reading many values stays linear.
+     */
+    string readToken(string const &s, size_t &pos, size_t &end, bool &openQuote,
+                     std::vector<std::pair<char, char> > const &pairs, OpenTokenMemo *memo) {
+      trimInner(s, pos, end);
+      if (pos >= end) return "";
+
+      char first = s[pos];
+      char close = ' ';
+      bool delimited = false;
+      bool keepDelimiters = false;
+      size_t stop = string::npos;
+      if (first == '\'' || first == '"') {
+        close = first;
+        delimited = true;
+      }
+      else if (first == '<') {
+        close = '>';
+        delimited = true;
+      }
+      else {
+        stop = s.find_first_of(")}, \t<=", pos);
+        if (stop >= end) stop = string::npos;
+        if (stop != string::npos) close = s[stop];
+      }
+      for (std::pair<char, char> const &pair : pairs) {
+        if (pair.first == first) {
+          close = pair.second;
+          delimited = true;
+          keepDelimiters = true;
+        }
+      }
+
+      string token;
+      if (delimited) {
+        size_t from = pos + 1;
+        if (memo && memo->pos == pos && memo->close == close && memo->scanned > from) {
+          from = memo->scanned;
+        }
+        size_t found = (from < end) ? s.find(close, from) : string::npos;
+        if (found >= end) found = string::npos;
+        if (found == string::npos) {
+          openQuote = true;
+          if (memo) {
+            memo->pos = pos;
+            memo->close = close;
+            memo->scanned = end;
+          }
+          return "";
+        }
+        token = s.substr(pos + 1, found - pos - 1);
+        pos = found + 1;
+      }
+      else if (stop == string::npos) {
+        token = s.substr(pos, end - pos);
+        pos = end;
+      }
+      else {
+        token = s.substr(pos, stop - pos);
+        pos = stop;
+      }
+
+      trimInner(s, pos, end);
+      if (keepDelimiters) return first + token + close;
+      return token;
+    }
+
+    /**
+     * Finds the next occurrence of a pattern at or after a moving start position.
+     * A found position stays valid until the start passes it, and an occurrence
+     * missing after one start is missing after every later one, so repeated
+     * searches over a shrinking text cost one pass in total.
+     */
+    class ForwardFinder {
+      public:
+        ForwardFinder(string const &text, char const *pattern)
+          : m_text(text), m_pattern(pattern), m_length(std::strlen(pattern)) {}
+
+        size_t next(size_t start, size_t end) {
+          if (!m_valid || (m_found != string::npos && m_found < start)) {
+            m_found = m_text.find(m_pattern, start, m_length);
+            m_valid = true;
+          }
+          if (m_found == string::npos || m_found + m_length > end) return string::npos;
+          return m_found;
+        }
+
+        void reset() { m_valid = false; }
+
+      private:
+        string const &m_text;
+        char const *m_pattern;
+        size_t m_length;
+        size_t m_found = string::npos;
+        bool m_valid = false;
+    };
+
+    /**
+     * The parse of one statement text, able to resume where it stopped.
+     *
+     * The leading comment lines are taken off first; the rest, the keyword
+     * part, is then parsed from a checkpoint: the start of the name, the first
+     * value, the current array element, the units of a whole array or the
+     * trailing comment. A checkpoint is only set at a point that the text before
+     * it decides, so when the text grows at its end, parsing on from the
+     * checkpoint gives what a parse of the whole text would give. This keeps
+     * the reading of a statement continued over many lines linear in its size.
+     */
+    class StatementParse {
+      public:
+        enum Phase { AtName, AtValue, AtArrayItem, AtArrayUnits, AfterValue, AtTrailing };
+
+        //! Takes the leading comments off the text and prepares the keyword part.
+        void prepare(string text) {
+          m_resumable = splitLeadingComments(text);
+          m_keyword.clear();
+          m_keyword.append(text, m_start, m_end - m_start);
+          m_phase = AtName;
+          m_pos = 0;
+          m_valueCount = 0;
+          m_memo = OpenTokenMemo();
+          m_name.clear();
+          m_values.clear();
+          m_hasArrayUnits = false;
+          m_arrayUnits.clear();
+          m_trailing = string::npos;
+        }
+
+        //! Whether appended text can be parsed on from the checkpoint.
+        bool resumable() const { return m_resumable; }
+
+        void append(string const &text, size_t from) { m_keyword.append(text, from, string::npos); }
+
+        bool parse();
+
+        //! The results as ReadCleanKeyword gives them.
+        void results(std::vector<string> &comments, string &name,
+                     std::vector<std::pair<string, string> > &values) const {
+          comments = m_comments;
+          if (m_trailing != string::npos) {
+            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+          }
+          name = m_name;
+          values = m_values;
+          if (m_hasArrayUnits) {
+            for (std::pair<string, string> &value : values) {
+              if (value.second.empty()) value.second = m_arrayUnits;
+            }
+          }
+        }
+
+        size_t valueCount() const { return m_values.size(); }
+
+      private:
+        bool splitLeadingComments(string &text);
+
+        void checkpoint(Phase phase, size_t pos) {
+          m_phase = phase;
+          m_pos = pos;
+          m_valueCount = m_values.size();
+        }
+
+        // Leading comments and where the keyword part lies in the prepared text.
+        std::vector<string> m_comments;
+        size_t m_start = 0;
+        size_t m_end = 0;
+        bool m_resumable = false;
+
+        string m_keyword;  //!< The keyword part of the statement.
+
+        // Checkpoint.
+        Phase m_phase = AtName;
+        size_t m_pos = 0;
+        size_t m_valueCount = 0;
+        char m_close = ')';
+        char m_wrongClose = '}';
+        OpenTokenMemo m_memo;
+
+        // Results so far.
+        string m_name;
+        std::vector<std::pair<string, string> > m_values;
+        bool m_hasArrayUnits = false;
+        string m_arrayUnits;
+        size_t m_trailing = string::npos;
+        size_t m_trailingEnd = 0;
+    };
+
+    /**
+     * Takes the leading comment lines off a statement text. Returns false when
+     * a decision depended on text missing at the end (a block comment that goes
+     * on without a closing mark anywhere), so that appended text could change it.
+     */
+    bool StatementParse::splitLeadingComments(string &text) {
+      m_comments.clear();
+      bool stable = true;
+      size_t start = 0;
+      size_t end = text.size();
+
+      ForwardFinder lineFeed(text, "\n");
+      ForwardFinder blockClose(text, "*/");
+      ForwardFinder blockCloseLine(text, "*/\n");
+      ForwardFinder blockOpen(text, "/*");
+      auto resetFinders = [&]() {
+        lineFeed.reset();
+        blockClose.reset();
+        blockCloseLine.reset();
+        blockOpen.reset();
+      };
+
+      size_t longest = 0;
+      size_t alignCount = 0;
+      size_t alignLength = 0;
+      auto addComment = [&](string comment) {
+        longest = std::max(longest, comment.size());
+        m_comments.push_back(std::move(comment));
+      };
+      auto begins = [&](char const *prefix) {
+        size_t n = std::strlen(prefix);
+        return end - start >= n && text.compare(start, n, prefix) == 0;
+      };
+      auto firstLine = [&]() {
+        size_t nl = lineFeed.next(start, end);
+        return trimLine(text.substr(start, (nl == string::npos ? end : nl) - start));
+      };
+      // The text becomes everything after its first line feed, trimmed.
+      auto dropFirstLine = [&]() {
+        size_t nl = lineFeed.next(start, end);
+        if (nl == string::npos) return;
+        start = nl + 1;
+        while (start < end && isLineBlank(text[start])) start++;
+        while (end > start && isLineBlank(text[end - 1])) end--;
+      };
+
+      while (lineFeed.next(start, end) != string::npos) {
+        size_t startBefore = start;
+        size_t countBefore = m_comments.size();
+        bool applied = false;
+        bool joined = false;
+
+        if (begins("/*")) {
+          applied = true;
+          while (true) {
+            size_t close = blockClose.next(start, end);
+            if (close == string::npos) {
+              stable = false;
+              break;
+            }
+            if (blockCloseLine.next(start, end) == string::npos) {
+              text.insert(close + 2, 1, '\n');
+              end++;
+              resetFinders();
+            }
+            string comment = firstLine();
+            string original = comment;
+            if (!startsWith(comment, "/*")) {
+              comment = "/* " + comment;
+            }
+            else if (comment.size() < 3 || !startsWith(comment, "/* ")) {
+              comment.replace(0, 2, "/* ");
+            }
+            bool goesOn = false;
+            if (original.size() < 2 || !endsWith(original, "*/")) {
+              comment += " */";
+              goesOn = true;
+            }
+            else if (original.size() < 3 || !endsWith(original, " */")) {
+              comment.replace(comment.size() - 2, 2, " */");
+            }
+            addComment(comment);
+            dropFirstLine();
+            if (!goesOn && !begins("/*")) break;
+          }
+          alignCount = m_comments.size();
+          alignLength = longest;
+        }
+
+        if (begins("#") || begins("//")) {
+          applied = true;
+          addComment(firstLine());
+          dropFirstLine();
+        }
+
+        if (!applied) {
+          if (blockOpen.next(start, end) != string::npos &&
+              blockClose.next(start, end) != string::npos) {
+            size_t nl = lineFeed.next(start, end);
+            string joinedText = trimLine(text.substr(start, nl - start)) + " " +
+                                trimLine(text.substr(nl + 1, end - nl - 1));
+            text = joinedText;
+            start = 0;
+            end = text.size();
+            resetFinders();
+            joined = true;
+          }
+          else {
+            throw pvlError("Expected a comment but found [" + text.substr(start, end - start) + "]",
+                           __LINE__);
+          }
+        }
+
+        // A text that begins with a block comment opening but holds no closing
+        // mark gives no comment to take: it cannot be a statement.
+        if (!joined && start == startBefore && m_comments.size() == countBefore) {
+          throw pvlError("Expected a comment but found [" + text.substr(start, end - start) + "]",
+                         __LINE__);
+        }
+      }
+
+      // Block comments line their closing marks up with the longest comment
+      // present when the last block was taken.
+      for (size_t i = 0; i < alignCount; i++) {
+        string &comment = m_comments[i];
+        if (startsWith(comment, "/*") && comment.size() < alignLength) {
+          size_t close = comment.rfind("*/");
+          if (close != string::npos) comment.insert(close, alignLength - comment.size(), ' ');
+        }
+      }
+
+      m_start = start;
+      m_end = end;
+      return stable;
+    }
+
+    bool StatementParse::parse() {
+      static std::vector<std::pair<char, char> > const noPairs;
+      static std::vector<std::pair<char, char> > const arrayPairs = {{'(', ')'}, {'{', '}'}};
+
+      string const &kw = m_keyword;
+      size_t end = kw.size();
+      size_t pos = m_pos;
+      bool openQuote = false;
+      m_values.resize(m_valueCount);
+      m_trailing = string::npos;
+      Phase phase = m_phase;
+
+      while (true) {
+        switch (phase) {
+          case AtName: {
+            m_name.clear();
+            if (kw.empty()) return false;
+            m_name = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+            if (pos >= end) return true;
+            if (kw[pos] != '=') {
+              throw pvlError("Expected an assignment operator [=], but found [" +
+                             string(1, kw[pos]) + "]", __LINE__);
+            }
+            pos++;
+            trimInner(kw, pos, end);
+            checkpoint(AtValue, pos);
+            if (pos >= end) return false;
+            phase = AtValue;
+            break;
+          }
+
+          case AtValue: {
+            trimInner(kw, pos, end);
+            if (pos >= end) return false;
+            m_hasArrayUnits = false;
+            char open = kw[pos];
+            if (open != '(' && open != '{') {
+              string value = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              string units;
+              if (pos < end && kw[pos] == '<') units = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              m_values.emplace_back(std::move(value), std::move(units));
+              phase = AfterValue;
+              break;
+            }
+            m_close = (open == '(') ? ')' : '}';
+            m_wrongClose = (open == '(') ? '}' : ')';
+            pos++;
+            trimInner(kw, pos, end);
+            checkpoint(AtArrayItem, pos);
+            phase = AtArrayItem;
+            break;
+          }
+
+          case AtArrayItem: {
+            trimInner(kw, pos, end);
+            while (pos < end && kw[pos] != m_close) {
+              string value = readToken(kw, pos, end, openQuote, arrayPairs, &m_memo);
+              if (pos < end && kw[pos] == m_wrongClose) {
+                throw pvlError("Incorrect array close; expected [" + string(1, m_close) +
+                               "] but found [" + string(1, m_wrongClose) + "] in keyword named [" +
+                               m_name + "]", __LINE__);
+              }
+              string units;
+              if (pos < end && kw[pos] == '<') units = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              bool comma = false;
+              if (pos < end && kw[pos] == ',') {
+                pos++;
+                trimInner(kw, pos, end);
+                comma = true;
+              }
+              else if (pos >= end) {
+                return false;
+              }
+              bool closing = pos < end && kw[pos] == m_close;
+              if (comma && closing) {
+                throw pvlError("Unexpected close of keyword-value array", __LINE__);
+              }
+              if (!comma && !closing) {
+                if (openQuote) return false;
+                throw pvlError("Found extra data after [" + value + "] in array", __LINE__);
+              }
+              m_values.emplace_back(std::move(value), std::move(units));
+              // After a comma at the very end, what the next line begins with
+              // decides about this element (a closing mark would be an error),
+              // so the checkpoint stays before it.
+              if (pos < end) checkpoint(AtArrayItem, pos);
+            }
+            if (pos >= end) return false;
+            pos++;
+            trimInner(kw, pos, end);
+            checkpoint(AtArrayUnits, pos);
+            phase = AtArrayUnits;
+            break;
+          }
+
+          case AtArrayUnits: {
+            trimInner(kw, pos, end);
+            m_hasArrayUnits = false;
+            m_arrayUnits.clear();
+            if (pos < end && kw[pos] == '<') {
+              m_arrayUnits = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              m_hasArrayUnits = true;
+            }
+            phase = AfterValue;
+            break;
+          }
+
+          case AfterValue: {
+            if (openQuote) return false;
+            // With nothing left the next line could still bring units, so the
+            // trailing part is only a checkpoint when text stands there.
+            if (pos < end) checkpoint(AtTrailing, pos);
+            phase = AtTrailing;
+            break;
+          }
+
+          case AtTrailing: {
+            trimInner(kw, pos, end);
+            if (pos < end) {
+              bool hash = kw[pos] == '#';
+              bool slashes = end - pos >= 2 && kw[pos] == '/' && kw[pos + 1] == '/';
+              bool block = end - pos >= 2 && kw[pos] == '/' && kw[pos + 1] == '*';
+              if (hash || slashes || block) {
+                m_trailing = pos;
+                m_trailingEnd = end;
+                if (block && !(kw[end - 2] == '*' && kw[end - 1] == '/' && end - pos >= 2)) {
+                  return false;
+                }
+                pos = end;
+              }
+            }
+            if (pos < end) {
+              throw pvlError("Keyword has extraneous data [" + kw.substr(pos, end - pos) +
+                             "] at the end", __LINE__);
+            }
+            return true;
+          }
+        }
+      }
+    }
+
+    /**
+     * Block comment text of a line: up to its closing mark, which ends the
+     * block, or the whole line while the block goes on.
+     */
+    string blockCommentText(string const &text, bool &insideBlock) {
+      if (text.find("/*") != string::npos) {
+        throw pvlError("Cannot have ['/*'] inside a multi-line comment", __LINE__);
+      }
+      size_t close = text.find("*/");
+      if (close != string::npos) {
+        insideBlock = false;
+        return trimLine(text.substr(0, close)) + " */";
+      }
+      insideBlock = true;
+      return text;
+    }
+  }
+
+
+  //! An unnamed keyword without values, units or comments.
+  PvlKeyword::PvlKeyword() {
+    Init();
+  }
+
+
+  //! A keyword with the given name and no values.
+  PvlKeyword::PvlKeyword(std::string const &name) {
+    Init();
+    SetName(name);
+  }
+
+
+  //! A keyword with a name and one value; an empty unit means none.
+  PvlKeyword::PvlKeyword(std::string const &name, iString value, std::string unit) {
+    Init();
+    SetName(name);
+    AddValue(value, unit);
+  }
+
+
+  PvlKeyword::PvlKeyword(PvlKeyword const &other) {
+    Init();
+    *this = other;
+  }
+
+
+  PvlKeyword::~PvlKeyword() {
+  }
+
+
+  //! Resets the keyword to a new, unnamed one.
+  void PvlKeyword::Init() {
+    p_formatter = nullptr;
+    p_name.clear();
+    p_units.reset();
+    p_comments.reset();
+    p_width = 0;
+    p_indent = 0;
+    Clear();
+  }
+
+
+  /**
+   * Copies everything from another keyword; the formatter is shared, not
+   * copied. Assigning a keyword to itself changes nothing.
+   */
+  PvlKeyword &PvlKeyword::operator=(PvlKeyword const &other) {
+    if (this == &other) return *this;
+
+    p_formatter = other.p_formatter;
+    p_name.clear();
+    if (!other.p_name.empty()) SetName(other.p_name);
+
+    p_value0 = other.p_value0;
+    p_moreValues = other.p_moreValues;
+    p_size = other.p_size;
+
+    p_units.reset();
+    if (other.p_units) p_units.reset(new std::vector<string>(*other.p_units));
+    p_comments.reset();
+    if (other.p_comments) p_comments.reset(new std::vector<string>(*other.p_comments));
+
+    p_width = other.p_width;
+    p_indent = other.p_indent;
+    return *this;
+  }
+
+
+  //! Replaces the values by one value without a unit.
+  PvlKeyword &PvlKeyword::operator=(iString value) {
+    Clear();
+    AddValue(value, "");
+    return *this;
+  }
+
+
+  //! Appends a value without a unit.
+  PvlKeyword &PvlKeyword::operator+=(iString value) {
+    AddValue(value, "");
+    return *this;
+  }
+
+
+  /**
+   * Replaces the values by the rows of a sequence: each row becomes one value
+   * "(a, b, ...)", with elements that hold a space between double quotes.
+   */
+  PvlKeyword &PvlKeyword::operator=(PvlSequence &seq) {
+    Clear();
+    for (int i = 0; i < seq.Size(); i++) {
+      std::vector<iString> const &row = seq[i];
+      string value = "(";
+      for (size_t j = 0; j < row.size(); j++) {
+        if (j > 0) value += ", ";
+        if (row[j].find(' ') != string::npos) {
+          value += "\"" + row[j] + "\"";
+        }
+        else {
+          value += row[j];
+        }
+      }
+      value += ")";
+      AddValue(value, "");
+    }
+    return *this;
+  }
+
+
+  bool PvlKeyword::operator==(PvlKeyword const &other) const {
+    if (p_name.empty() && other.p_name.empty()) return true;
+    if (p_name.empty() || other.p_name.empty()) return false;
+    return StringEqual(p_name, other.p_name);
+  }
+
+
+  /**
+   * Sets the name, trimmed of white space at both ends. A name that is empty
+   * after trimming makes the keyword unnamed; white space inside the name is a
+   * USER error that leaves the old name.
+   */
+  void PvlKeyword::SetName(std::string const &name) {
+    size_t b = 0, e = name.size();
+    while (b < e && isNameBlank(name[b])) b++;
+    while (e > b && isNameBlank(name[e - 1])) e--;
+    for (size_t i = b; i < e; i++) {
+      if (isNameBlank(name[i])) {
+        throw iException::Message(iException::UserError,
+            "[" + name + "] is invalid. Keyword name cannot contain whitespace.",
+            "PvlKeyword", __LINE__);
+      }
+    }
+    p_name = name.substr(b, e - b);
+  }
+
+
+  //! Replaces the values by one value with its unit.
+  void PvlKeyword::SetValue(iString value, std::string unit) {
+    Clear();
+    AddValue(value, unit);
+  }
+
+
+  /**
+   * Appends a value and its unit. The units list, once it exists, keeps one
+   * entry per value, empty for values without a unit.
+   */
+  void PvlKeyword::AddValue(iString value, std::string unit) {
+    if (p_size == 0) {
+      p_value0 = value;
+    }
+    else {
+      p_moreValues.push_back(value);
+    }
+    p_size++;
+
+    if (!unit.empty()) {
+      fitUnits();
+      p_units->back() = unit;
+    }
+    else if (p_units) {
+      p_units->resize(p_size);
+    }
+  }
+
+
+  //! Makes the units list exist with exactly one entry per value.
+  void PvlKeyword::fitUnits() {
+    if (!p_units) p_units.reset(new std::vector<string>());
+    p_units->resize(p_size);
+  }
+
+
+  //! Removes all values and the units; name, comments, width and indent stay.
+  void PvlKeyword::Clear() {
+    p_value0.clear();
+    p_moreValues.clear();
+    p_size = 0;
+    p_units.reset();
+  }
+
+
+  //! Value i, modifiable.
+  iString &PvlKeyword::operator[](int index) {
+    if (index < 0 || index >= p_size) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index) + "for Keyword [" + Name() + "]",
+          "PvlKeyword", __LINE__);
+    }
+    return valueAt(index);
+  }
+
+
+  //! Value i.
+  iString const &PvlKeyword::operator[](int index) const {
+    if (index < 0 || index >= p_size) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
+    }
+    return valueAt(index);
+  }
+
+
+  /**
+   * Whether value i counts as null: NULL, an empty text, or two quote marks,
+   * compared as names are. A keyword without values is null at every index.
+   */
+  bool PvlKeyword::IsNull(int index) const {
+    if (p_size == 0) return true;
+    string const &value = (*this)[index];
+    return StringEqual(value, "NULL") || StringEqual(value, "") ||
+           StringEqual(value, "\"\"") || StringEqual(value, "''");
+  }
+
+
+  //! Whether value i equals the text by the name comparison rule.
+  bool PvlKeyword::IsEquivalent(std::string const &text, int index) const {
+    return StringEqual((*this)[index], text);
+  }
+
+
+  //! Gives every current value the same unit.
+  void PvlKeyword::SetUnits(iString const &units) {
+    if (!p_units) p_units.reset(new std::vector<string>());
+    p_units->assign(p_size, units);
+  }
+
+
+  //! Gives a unit to the first value that equals the given text exactly.
+  void PvlKeyword::SetUnits(iString const &value, iString const &units) {
+    int found = -1;
+    for (int i = 0; i < p_size && found < 0; i++) {
+      if (valueAt(i) == value) found = i;
+    }
+    if (found < 0) {
+      throw iException::Message(iException::ProgrammerError,
+          "PvlKeyword::SetUnits called with value [" + value +
+          "] which does not exist in this Keyword", "PvlKeyword", __LINE__);
+    }
+    fitUnits();
+    (*p_units)[found] = units;
+  }
+
+
+  //! The unit of value i; "" for every index while no value has a unit.
+  std::string PvlKeyword::Unit(int index) const {
+    if (!p_units) return "";
+    if (index < 0 || index >= static_cast<int>(p_units->size())) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
+    }
+    return (*p_units)[index];
+  }
+
+
+  /**
+   * Adds one comment line. Lines that begin with a marker of their own (a hash,
+   * slash-star or two slashes) are kept as they are; other texts are given "# "
+   * in front, and an empty text becomes "#".
+   */
+  void PvlKeyword::AddComment(std::string const &comment) {
+    if (!p_comments) p_comments.reset(new std::vector<string>());
+    if (comment.empty()) {
+      p_comments->push_back("#");
+    }
+    else if (comment[0] == '#') {
+      p_comments->push_back(comment);
+    }
+    else if (comment.size() == 1) {
+      p_comments->push_back("# " + comment);
+    }
+    else if (startsWith(comment, "/*") || startsWith(comment, "//")) {
+      p_comments->push_back(comment);
+    }
+    else {
+      p_comments->push_back("# " + comment);
+    }
+  }
+
+
+  void PvlKeyword::AddComments(std::vector<std::string> const &comments) {
+    for (string const &comment : comments) AddComment(comment);
+  }
+
+
+  /**
+   * Adds a long text as comment lines of at most 71 characters, broken at
+   * single spaces. A word longer than a line stands on a line of its own.
+   */
+  void PvlKeyword::AddCommentWrapped(std::string const &comment) {
+    string remaining = comment;
+    auto nextPiece = [&remaining]() {
+      size_t space = remaining.find(' ');
+      string piece;
+      if (space == string::npos) {
+        piece = remaining;
+        remaining.clear();
+      }
+      else {
+        piece = remaining.substr(0, space);
+        remaining.erase(0, space + 1);
+      }
+      return piece;
+    };
+
+    string pending = nextPiece();
+    while (!remaining.empty()) {
+      string line = pending;
+      string piece = nextPiece();
+      while (!piece.empty() && line.size() + 1 + piece.size() <= 71) {
+        line += " " + piece;
+        piece = nextPiece();
+      }
+      AddComment(line);
+      pending = piece;
+    }
+    if (!pending.empty()) AddComment(pending);
+  }
+
+
+  //! Comment line i; "" for every index while there are no comments.
+  std::string PvlKeyword::Comment(int index) const {
+    if (!p_comments) return "";
+    if (index < 0 || index >= static_cast<int>(p_comments->size())) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
+    }
+    return (*p_comments)[index];
+  }
+
+
+  void PvlKeyword::ClearComments() {
+    p_comments.reset();
+  }
+
+
+  //! Value 0 as a Qt string.
+  PvlKeyword::operator QString() const {
+    string const &value = (*this)[0];
+    return QString::fromLatin1(value.data(), static_cast<int>(value.size()));
+  }
+
+
+  /**
+   * The PVL name comparison: case, blanks, underscores and the controls
+   * newline, carriage return, tab, form feed, vertical tab and backspace do
+   * not count.
+   */
+  bool PvlKeyword::StringEqual(std::string const &a, std::string const &b) {
+    size_t i = 0, j = 0;
+    size_t na = a.size(), nb = b.size();
+    while (true) {
+      while (i < na && isIgnoredInName(a[i])) i++;
+      while (j < nb && isIgnoredInName(b[j])) j++;
+      if (i == na || j == nb) return i == na && j == nb;
+      if (upper(a[i]) != upper(b[j])) return false;
+      i++;
+      j++;
+    }
+  }
+
+
+  //! The upper-case underscore form of a name: SpacecraftName gives SPACECRAFT_NAME.
+  std::string PvlKeyword::ToPvl(std::string const &name) const {
+    string out;
+    bool lowerSeen = false;
+    for (char c : name) {
+      if (lowerSeen && isUpper(c)) out += '_';
+      if (c == '_') {
+        out += '_';
+        lowerSeen = false;
+      }
+      else {
+        out += upper(c);
+        if (isLower(c)) lowerSeen = true;
+      }
+    }
+    return out;
+  }
+
+
+  //! The capitalised-words form of a name: SPACECRAFT_NAME gives SpacecraftName.
+  std::string PvlKeyword::ToIPvl(std::string const &name) const {
+    string out;
+    bool capitalise = true;
+    bool lowerSeen = true;
+    for (char c : name) {
+      if (lowerSeen && isUpper(c)) capitalise = true;
+      if (c == '_') {
+        capitalise = true;
+      }
+      else if (capitalise) {
+        out += upper(c);
+        capitalise = false;
+        lowerSeen = false;
+      }
+      else {
+        out += lower(c);
+        if (isLower(c)) lowerSeen = true;
+      }
+    }
+    return out;
+  }
+
+
+  std::string PvlKeyword::Reform(std::string const &name) const {
+    return ToPvl(name);
+  }
+
+
+  /**
+   * Reads the next non-empty line, trimmed of blanks. A NUL byte or a byte
+   * above 0x7F ends the input, as the end of the stream does. A block comment
+   * that closes ends its line right after the closing mark.
+   */
+  std::string PvlKeyword::ReadLine(std::istream &is, bool insideComment) {
+    string line;
+    std::streambuf *buf = is.rdbuf();
+    if (!buf) {
+      is.setstate(std::ios::badbit);
+      return line;
+    }
+
+    while (is.good() && line.empty()) {
+      while (is.good() && (line.empty() || line.back() != '\n')) {
+        int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof() || c == 0 || c >= 0x80) {
+          // Move to the end and read there, so the stream stands at its end, failed.
+          if (c != std::char_traits<char>::eof()) is.seekg(0, std::ios::end);
+          is.setstate(std::ios::eofbit | std::ios::failbit);
+          return trimLine(line);
+        }
+        line += static_cast<char>(c);
+        size_t n = line.size();
+        if (n >= 2) {
+          if (insideComment && line[n - 2] == '*' && line[n - 1] == '/') break;
+          if (line[n - 2] == '/' && line[n - 1] == '*') insideComment = true;
+        }
+      }
+
+      line = trimLine(line);
+
+      while (is.good()) {
+        int c = buf->sgetc();
+        if (c == std::char_traits<char>::eof()) {
+          is.setstate(std::ios::eofbit);
+          break;
+        }
+        if (c != ' ' && c != '\r' && c != '\n') break;
+        buf->sbumpc();
+      }
+    }
+    return line;
+  }
+
+
+  /**
+   * Parses the text of one statement into its comment lines, name and values
+   * with units. Returns true when the statement is complete and false when it
+   * needs more lines; text that cannot be a statement raises a PVL error.
+   */
+  bool PvlKeyword::ReadCleanKeyword(std::string keyword,
+                                    std::vector<std::string> &keywordComments,
+                                    std::string &keywordName,
+                                    std::vector<std::pair<std::string, std::string> > &keywordValue) {
+    keywordComments.clear();
+    keywordName.clear();
+    keywordValue.clear();
+    if (keyword.empty()) return false;
+
+    StatementParse parse;
+    parse.prepare(keyword);
+    bool complete = false;
+    try {
+      complete = parse.parse();
+    }
+    catch (...) {
+      parse.results(keywordComments, keywordName, keywordValue);
+      throw;
+    }
+    parse.results(keywordComments, keywordName, keywordValue);
+    return complete;
+  }
+
+
+  /**
+   * Cuts the first token (a name, value or unit) from the front of a text.
+   * Quoted and bracketed tokens lose their delimiters, except those opened by
+   * one of the given pairs, which keep them. A delimiter that is not closed
+   * sets the flag and leaves the text as it was.
+   */
+  std::string PvlKeyword::ReadValue(std::string &keyword, bool &quoteProblem,
+                                    std::vector<std::pair<char, char> > const &otherDelimiters) {
+    size_t pos = 0;
+    size_t end = keyword.size();
+    string token = readToken(keyword, pos, end, quoteProblem, otherDelimiters, nullptr);
+    keyword = keyword.substr(pos, end - pos);
+    return token;
+  }
+
+
+  std::string PvlKeyword::ReadValue(std::string &keyword, bool &quoteProblem) {
+    return ReadValue(keyword, quoteProblem, std::vector<std::pair<char, char> >());
+  }
+
+
+  /**
+   * Reads one keyword statement: the comment lines above it, lines continued
+   * by a trailing hyphen or an unfinished value, and a trailing comment. The
+   * end of the input reads as an End statement.
+   */
+  std::istream &operator>>(std::istream &is, PvlKeyword &result) {
+    result = PvlKeyword();
+
+    string text;
+    bool insideBlock = false;
+    bool inputEnded = false;
+
+    StatementParse parse;
+    bool canResume = false;
+    size_t parsedLength = 0;
+
+    if (is.good()) {
+      while (true) {
+        std::streampos lineStart = tellPosition(is);
+        string line = PvlKeyword::ReadLine(is, insideBlock);
+
+        if (line.empty() && !is.good()) {
+          if (!text.empty() && text.back() != '\n') {
+            inputEnded = true;
+          }
+          else {
+            line = "End";
+            if (insideBlock) inputEnded = true;
+          }
+        }
+
+        if (!line.empty()) {
+          bool comment = true;
+          string commentLine;
+          if (insideBlock) {
+            commentLine = blockCommentText(line, insideBlock);
+          }
+          else if (startsWith(line, "#") || startsWith(line, "//")) {
+            commentLine = line;
+          }
+          else if (startsWith(line, "/*")) {
+            text += "/*";
+            commentLine = blockCommentText(trimLine(line.substr(2)), insideBlock);
+          }
+          else {
+            comment = false;
+          }
+
+          if (comment) {
+            text += commentLine;
+            text += '\n';
+            // A comment line inside a statement changes how its text splits.
+            canResume = false;
+          }
+          else {
+            if (text.empty()) {
+              text = line;
+            }
+            else if (text.back() == '-') {
+              text.pop_back();
+              text += line;
+            }
+            else {
+              text += ' ';
+              text += line;
+            }
+
+            if (text.back() != '-') {
+              bool complete = false;
+              try {
+                if (canResume && text.size() >= parsedLength) {
+                  parse.append(text, parsedLength);
+                }
+                else {
+                  parse.prepare(text);
+                  canResume = parse.resumable();
+                }
+                parsedLength = text.size();
+                complete = parse.parse();
+              }
+              catch (iException &) {
+                if (is.eof() && !is.bad()) is.clear();
+                is.seekg(lineStart);
+                throw iException::Message(iException::PvlError,
+                    "Unable to read keyword [" + text + "]", "PvlKeyword", __LINE__);
+              }
+
+              if (complete) {
+                bool unitsFollow = is.good() && parse.valueCount() > 0 && is.peek() == '<';
+                if (!unitsFollow) {
+                  std::vector<string> comments;
+                  string name;
+                  std::vector<std::pair<string, string> > values;
+                  parse.results(comments, name, values);
+                  result.SetName(name);
+                  result.AddComments(comments);
+                  for (std::pair<string, string> &value : values) {
+                    result.AddValue(std::move(value.first), value.second);
+                  }
+                  return is;
+                }
+              }
+              else if (!is.good()) {
+                inputEnded = true;
+              }
+            }
+          }
+        }
+
+        if (inputEnded) break;
+      }
+    }
+
+    size_t lastLineFeed = text.rfind('\n');
+    if (lastLineFeed != string::npos) text = text.substr(lastLineFeed + 1);
+    if (insideBlock) {
+      throw pvlError("Input ends while still in a multi-line comment", __LINE__);
+    }
+    if (!text.empty()) {
+      throw pvlError("The keyword [" + text + "] does not appear to be a valid Pvl Keyword",
+                     __LINE__);
+    }
+    throw pvlError("Input contains no Pvl Keywords", __LINE__);
+  }
+}

@@ -1,0 +1,368 @@
+#include "PvlObject.h"
+
+#include <istream>
+#include <queue>
+
+#include "iException.h"
+#include "Message.h"
+
+using std::string;
+
+namespace Orva {
+
+  namespace {
+    /**
+     * The deepest nesting of objects the reader accepts. Each level costs a
+     * little stack; the limit keeps a crafted label from exhausting it.
+     */
+    const int kMaxObjectDepth = 1000;
+
+    std::streampos tellPosition(std::istream &is) {
+      if (is.bad()) return std::streampos(-1);
+      std::ios::iostate state = is.rdstate();
+      is.clear();
+      std::streampos pos = is.tellg();
+      is.clear(state);
+      return pos;
+    }
+
+    void putBack(std::istream &is, std::streampos pos) {
+      if (is.eof() && !is.bad()) is.clear();
+      is.seekg(pos);
+    }
+
+    std::string joinValues(PvlKeyword const &keyword) {
+      std::string text;
+      for (int i = 0; i < keyword.Size(); i++) {
+        if (i > 0) text += ", ";
+        text += keyword[i];
+      }
+      return text;
+    }
+
+    iException &pvlError(std::string const &message, int line) {
+      return iException::Message(iException::PvlError, message, "PvlObject", line);
+    }
+
+    //! Reads one object block at the given depth of nesting (1 for a top-level object).
+    void readObject(std::istream &is, PvlObject &result, int depth) {
+      std::streampos start = tellPosition(is);
+      PvlKeyword statement;
+      is >> statement;
+
+      if (!statement.IsNamed("Object")) {
+        putBack(is, start);
+        throw pvlError("Expected keyword named [Object], found keyword named [" +
+                       statement.Name() + "]", __LINE__);
+      }
+      if (statement.Size() != 1) {
+        is.seekg(start);
+        throw pvlError("Expected a single value for object name, found [(" +
+                       joinValues(statement) + ")]", __LINE__);
+      }
+      if (depth > kMaxObjectDepth) {
+        putBack(is, start);
+        throw pvlError("Object [" + statement[0] + "] is nested too deeply: objects may be "
+                       "nested at most [" + iString(kMaxObjectDepth) + "] levels deep",
+                       __LINE__);
+      }
+
+      result.SetName(statement[0]);
+      for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
+
+      std::streampos position = tellPosition(is);
+      is >> statement;
+      while (!statement.IsNamed("EndObject")) {
+        if (statement.IsNamed("EndGroup")) {
+          putBack(is, position);
+          throw pvlError("Unexpected [" + statement.Name() + "] in Object [" +
+                         result.Name() + "]", __LINE__);
+        }
+        else if (statement.IsNamed("Group")) {
+          is.seekg(position);
+          PvlGroup group;
+          is >> group;
+          result.AddGroup(group);
+        }
+        else if (statement.IsNamed("Object")) {
+          is.seekg(position);
+          PvlObject object;
+          readObject(is, object, depth + 1);
+          result.AddObject(object);
+        }
+        else {
+          result.AddKeyword(statement);
+        }
+
+        position = tellPosition(is);
+        if (!is.good()) {
+          putBack(is, position);
+          throw pvlError("Object [" + result.Name() + "] EndObject not found before end of file",
+                         __LINE__);
+        }
+        is >> statement;
+      }
+    }
+  }
+
+
+  //! An object without a name value.
+  PvlObject::PvlObject() : PvlContainer("Object") {
+  }
+
+
+  PvlObject::PvlObject(std::string const &name) : PvlContainer("Object", name) {
+  }
+
+
+  PvlObject::PvlObject(PvlObject const &other)
+      : PvlContainer(other), p_objects(other.p_objects), p_groups(other.p_groups) {
+  }
+
+
+  PvlObject &PvlObject::operator=(PvlObject const &other) {
+    if (this == &other) return *this;
+    PvlContainer::operator=(other);
+    p_objects = other.p_objects;
+    p_groups = other.p_groups;
+    return *this;
+  }
+
+
+  PvlObject::~PvlObject() {
+    p_groups.clear();
+    p_objects.clear();
+  }
+
+
+  PvlGroup &PvlObject::Group(int index) {
+    if (index < 0 || index >= p_groups.size()) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlObject", __LINE__);
+    }
+    return p_groups[index];
+  }
+
+
+  PvlGroup const &PvlObject::Group(int index) const {
+    if (index < 0 || index >= p_groups.size()) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlObject", __LINE__);
+    }
+    return p_groups.at(index);
+  }
+
+
+  PvlObject &PvlObject::Object(int index) {
+    if (index < 0 || index >= p_objects.size()) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlObject", __LINE__);
+    }
+    return p_objects[index];
+  }
+
+
+  PvlObject const &PvlObject::Object(int index) const {
+    if (index < 0 || index >= p_objects.size()) {
+      throw iException::Message(iException::ProgrammerError,
+          Message::ArraySubscriptNotInRange(index), "PvlObject", __LINE__);
+    }
+    return p_objects.at(index);
+  }
+
+
+  //! Appends a copy that takes this object's file name.
+  void PvlObject::AddObject(PvlObject const &object) {
+    p_objects.append(object);
+    p_objects.last().SetFileName(FileName());
+  }
+
+
+  bool PvlObject::HasGroup(std::string const &name) const {
+    for (PvlGroup const &group : p_groups) {
+      if (group.IsNamed(name)) return true;
+    }
+    return false;
+  }
+
+
+  bool PvlObject::HasObject(std::string const &name) const {
+    for (PvlObject const &object : p_objects) {
+      if (object.IsNamed(name)) return true;
+    }
+    return false;
+  }
+
+
+  /**
+   * The first group of that name: among this object's groups, or, with
+   * Traverse, level by level through the nested objects.
+   */
+  PvlGroup &PvlObject::FindGroup(std::string const &name, FindOptions opts) {
+    std::queue<PvlObject *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject *object = pending.front();
+      pending.pop();
+      for (PvlGroup &group : object->p_groups) {
+        if (group.IsNamed(name)) return group;
+      }
+      if (opts != Traverse) break;
+      for (PvlObject &nested : object->p_objects) pending.push(&nested);
+    }
+    throw pvlError("Unable to find group [" + name + "]" + fileText(), __LINE__);
+  }
+
+
+  PvlGroup const &PvlObject::FindGroup(std::string const &name, FindOptions opts) const {
+    std::queue<PvlObject const *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject const *object = pending.front();
+      pending.pop();
+      for (PvlGroup const &group : object->p_groups) {
+        if (group.IsNamed(name)) return group;
+      }
+      if (opts != Traverse) break;
+      for (PvlObject const &nested : object->p_objects) pending.push(&nested);
+    }
+    throw pvlError("Unable to find group [" + name + "]" + fileText(), __LINE__);
+  }
+
+
+  //! The first nested object of that name; this object itself never matches.
+  PvlObject &PvlObject::FindObject(std::string const &name, FindOptions opts) {
+    std::queue<PvlObject *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject *object = pending.front();
+      pending.pop();
+      for (PvlObject &nested : object->p_objects) {
+        if (nested.IsNamed(name)) return nested;
+      }
+      if (opts != Traverse) break;
+      for (PvlObject &nested : object->p_objects) pending.push(&nested);
+    }
+    throw pvlError("Unable to find object [" + name + "]" + fileText(), __LINE__);
+  }
+
+
+  PvlObject const &PvlObject::FindObject(std::string const &name, FindOptions opts) const {
+    std::queue<PvlObject const *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject const *object = pending.front();
+      pending.pop();
+      for (PvlObject const &nested : object->p_objects) {
+        if (nested.IsNamed(name)) return nested;
+      }
+      if (opts != Traverse) break;
+      for (PvlObject const &nested : object->p_objects) pending.push(&nested);
+    }
+    throw pvlError("Unable to find object [" + name + "]" + fileText(), __LINE__);
+  }
+
+
+  /**
+   * The first keyword of that name. With Traverse the search visits each
+   * object's own keywords, then those of its groups, level by level.
+   */
+  PvlKeyword &PvlObject::FindKeyword(std::string const &name, FindOptions opts) {
+    if (opts != Traverse) return PvlContainer::FindKeyword(name);
+
+    PvlKeyword match(name);
+    std::queue<PvlObject *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject *object = pending.front();
+      pending.pop();
+      for (PvlKeyword &keyword : object->p_keywords) {
+        if (keyword == match) return keyword;
+      }
+      for (PvlGroup &group : object->p_groups) {
+        QList<PvlKeyword>::iterator found = group.FindKeyword(name, group.Begin(), group.End());
+        if (found != group.End()) return *found;
+      }
+      for (PvlObject &nested : object->p_objects) pending.push(&nested);
+    }
+    throw pvlError("Unable to find keyword [" + name + "]" + fileText(), __LINE__);
+  }
+
+
+  bool PvlObject::HasKeyword(std::string const &name, FindOptions opts) const {
+    if (opts != Traverse) return PvlContainer::HasKeyword(name);
+
+    std::queue<PvlObject const *> pending;
+    pending.push(this);
+    while (!pending.empty()) {
+      PvlObject const *object = pending.front();
+      pending.pop();
+      if (object->PvlContainer::HasKeyword(name)) return true;
+      for (PvlGroup const &group : object->p_groups) {
+        if (group.HasKeyword(name)) return true;
+      }
+      for (PvlObject const &nested : object->p_objects) pending.push(&nested);
+    }
+    return false;
+  }
+
+
+  void PvlObject::DeleteGroup(std::string const &name) {
+    for (int i = 0; i < p_groups.size(); i++) {
+      if (p_groups.at(i).IsNamed(name)) {
+        p_groups.removeAt(i);
+        return;
+      }
+    }
+    throw pvlError("Unable to find group [" + name + "] in " + Type() + " [" + Name() + "]" +
+                   fileText(), __LINE__);
+  }
+
+
+  void PvlObject::DeleteGroup(int index) {
+    if (index < 0 || index >= p_groups.size()) {
+      throw pvlError("The specified index is out of bounds in " + Type() + " [" + Name() + "]" +
+                     fileText(), __LINE__);
+    }
+    p_groups.removeAt(index);
+  }
+
+
+  void PvlObject::DeleteObject(std::string const &name) {
+    for (int i = 0; i < p_objects.size(); i++) {
+      if (p_objects.at(i).IsNamed(name)) {
+        p_objects.removeAt(i);
+        return;
+      }
+    }
+    throw pvlError("Unable to find object [" + name + "] in " + Type() + " [" + Name() + "]" +
+                   fileText(), __LINE__);
+  }
+
+
+  void PvlObject::DeleteObject(int index) {
+    if (index < 0 || index >= p_objects.size()) {
+      throw pvlError("The specified index is out of bounds in " + Type() + " [" + Name() + "]" +
+                     fileText(), __LINE__);
+    }
+    p_objects.removeAt(index);
+  }
+
+
+  //! Empties keywords, nested objects and groups; name, comments and file name stay.
+  void PvlObject::Clear() {
+    p_keywords.clear();
+    p_objects.clear();
+    p_groups.clear();
+  }
+
+
+  /**
+   * Reads one object block, from its Object statement to its End_Object, with
+   * its keywords, groups and nested objects.
+   */
+  std::istream &operator>>(std::istream &is, PvlObject &result) {
+    readObject(is, result, 1);
+    return is;
+  }
+}

@@ -1,0 +1,79 @@
+#ifndef PvlObject_h
+#define PvlObject_h
+
+#include <iosfwd>
+#include <string>
+
+#include <QList>
+
+#include "PvlContainer.h"
+#include "PvlGroup.h"
+
+namespace Orva {
+  /**
+   * A PVL object: a container of the type "Object" that also holds nested
+   * objects and groups, all by value.
+   *
+   * Searches look in this object only, or, with Traverse, through the nested
+   * objects breadth first, so that a match nearer the top wins.
+   */
+  class PvlObject : public PvlContainer {
+    public:
+      //! Where a search looks.
+      enum FindOptions {
+        None = 0,     //!< This object only.
+        Traverse = 1  //!< This object and its nested objects, breadth first.
+      };
+
+      PvlObject();
+      PvlObject(std::string const &name);
+      PvlObject(PvlObject const &other);
+      PvlObject &operator=(PvlObject const &other);
+      ~PvlObject();
+
+      //! The number of groups.
+      int Groups() const { return p_groups.size(); }
+      PvlGroup &Group(int index);
+      PvlGroup const &Group(int index) const;
+      //! The number of nested objects.
+      int Objects() const { return p_objects.size(); }
+      PvlObject &Object(int index);
+      PvlObject const &Object(int index) const;
+
+      void AddGroup(PvlGroup const &group) { p_groups.append(group); }
+      void AddObject(PvlObject const &object);
+
+      bool HasGroup(std::string const &name) const;
+      bool HasObject(std::string const &name) const;
+
+      PvlGroup &FindGroup(std::string const &name, FindOptions opts = None);
+      PvlGroup const &FindGroup(std::string const &name, FindOptions opts = None) const;
+      PvlObject &FindObject(std::string const &name, FindOptions opts = None);
+      PvlObject const &FindObject(std::string const &name, FindOptions opts = None) const;
+
+      using PvlContainer::FindKeyword;
+      using PvlContainer::HasKeyword;
+      PvlKeyword &FindKeyword(std::string const &name, FindOptions opts);
+      bool HasKeyword(std::string const &name, FindOptions opts) const;
+
+      void DeleteGroup(std::string const &name);
+      void DeleteGroup(int index);
+      void DeleteObject(std::string const &name);
+      void DeleteObject(int index);
+
+      void Clear();
+
+      //! Objects are equal when their names StringEqual.
+      bool operator==(PvlObject const &other) const {
+        return PvlKeyword::StringEqual(Name(), other.Name());
+      }
+
+    private:
+      QList<PvlObject> p_objects;  //!< The nested objects, in order.
+      QList<PvlGroup> p_groups;    //!< The groups, in order.
+  };
+
+  std::istream &operator>>(std::istream &is, PvlObject &result);
+}
+
+#endif

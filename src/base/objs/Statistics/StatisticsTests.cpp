@@ -1,0 +1,393 @@
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
+
+using namespace Orva;
+
+namespace {
+
+  //! Runs f, which must fail with the given type and newest message.
+  void expectError(std::function<void()> f, int type, std::string const &message) {
+    try {
+      f();
+      ADD_FAILURE() << "no error raised, expected: " << message;
+    }
+    catch (iException &e) {
+      EXPECT_EQ(type, (int) e.Type());
+      std::string errors = e.Errors();
+      std::string newest = errors.substr(0, errors.find('\n'));
+      std::string expected = std::string(type == iException::UserError ? "**USER ERROR** " :
+                                         "**PROGRAMMER ERROR** ") + message;
+      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
+          << "got: " << newest << "\nexpected: " << expected;
+      iException::Clear();
+    }
+  }
+
+  //! The numpy-computed fixture: keyed rows of numbers.
+  std::map<std::string, std::vector<std::vector<double> > > readFixture() {
+    std::map<std::string, std::vector<std::vector<double> > > rows;
+    std::ifstream in(OrvaTest::sourceDir() + "/test/fixtures/statistics/statistics_fixture.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string key;
+      words >> key;
+      std::vector<double> values;
+      std::string word;
+      while (words >> word) values.push_back(std::strtod(word.c_str(), NULL));
+      rows[key].push_back(values);
+    }
+    return rows;
+  }
+
+  void expectRelative(double expected, double actual, double tolerance, char const *what) {
+    EXPECT_NEAR(expected, actual, tolerance * std::fabs(expected)) << what;
+  }
+}
+
+
+TEST(Statistics, EmptyGivesNullEverywhere) {
+  Statistics stats;
+  EXPECT_EQ(0, stats.TotalPixels());
+  EXPECT_EQ(0, stats.ValidPixels());
+  EXPECT_EQ(Null, stats.Average());
+  EXPECT_EQ(Null, stats.Variance());
+  EXPECT_EQ(Null, stats.Rms());
+  EXPECT_EQ(Null, stats.StandardDeviation());
+  EXPECT_EQ(Null, stats.Minimum());
+  EXPECT_EQ(Null, stats.Maximum());
+  EXPECT_EQ(Null, stats.ChebyshevMinimum(50.0));
+  EXPECT_EQ(Null, stats.ChebyshevMaximum(50.0));
+  EXPECT_EQ(Null, stats.BestMinimum(50.0));
+  EXPECT_EQ(Null, stats.BestMaximum(50.0));
+  EXPECT_EQ(Null, stats.ZScore(1.0));
+
+  // The percent is checked by the Chebyshev limits even without data, but a
+  // best limit answers Null before looking at it.
+  expectError([&] { stats.ChebyshevMinimum(0.0); }, iException::ProgrammerError,
+              "Invalid value for percent");
+  EXPECT_EQ(Null, stats.BestMinimum(0.0));
+  EXPECT_EQ(Null, stats.BestMaximum(100.0));
+}
+
+
+TEST(Statistics, OneValidValue) {
+  Statistics stats;
+  stats.AddData(-4.5);
+  EXPECT_EQ(-4.5, stats.Average());
+  EXPECT_EQ(4.5, stats.Rms());
+  EXPECT_EQ(Null, stats.Variance());
+  EXPECT_EQ(Null, stats.StandardDeviation());
+  EXPECT_EQ(-4.5, stats.Minimum());
+  EXPECT_EQ(-4.5, stats.Maximum());
+  // Without a deviation there is no Chebyshev limit or z-score; the best
+  // limits fall back to the observed ones.
+  EXPECT_EQ(Null, stats.ChebyshevMinimum(90.0));
+  EXPECT_EQ(Null, stats.ChebyshevMaximum(90.0));
+  EXPECT_EQ(-4.5, stats.BestMinimum(90.0));
+  EXPECT_EQ(-4.5, stats.BestMaximum(90.0));
+  EXPECT_EQ(Null, stats.ZScore(-4.5));
+}
+
+
+TEST(Statistics, EqualValuesHaveZeroVarianceNotNegative) {
+  // Seven times 0.3 makes n*q - s*s come out slightly negative in doubles.
+  Statistics stats;
+  std::vector<double> values(7, 0.3);
+  stats.AddData(values.data(), values.size());
+  EXPECT_EQ(0.0, stats.Variance());
+  EXPECT_EQ(0.0, stats.StandardDeviation());
+
+  Statistics two;
+  two.AddData(5.0);
+  two.AddData(5.0);
+  EXPECT_EQ(0.0, two.Variance());
+}
+
+
+TEST(Statistics, MatchesNumpyOnFixture) {
+  auto fixture = readFixture();
+  std::vector<double> const &x = fixture["x"][0];
+  ASSERT_EQ(3000u, x.size());
+
+  Statistics stats;
+  stats.AddData(x.data(), x.size());
+
+  EXPECT_EQ(3000, stats.TotalPixels());
+  EXPECT_EQ(3000, stats.ValidPixels());
+  expectRelative(fixture["sum"][0][0], stats.Sum(), 1e-13, "sum");
+  expectRelative(fixture["mean"][0][0], stats.Average(), 1e-13, "mean");
+  expectRelative(fixture["variance"][0][0], stats.Variance(), 1e-10, "variance");
+  expectRelative(fixture["stddev"][0][0], stats.StandardDeviation(), 1e-10, "stddev");
+  expectRelative(fixture["rms"][0][0], stats.Rms(), 1e-13, "rms");
+  EXPECT_EQ(fixture["minimum"][0][0], stats.Minimum());
+  EXPECT_EQ(fixture["maximum"][0][0], stats.Maximum());
+
+  for (std::vector<double> const &row : fixture["chebyshev"]) {
+    double percent = row[0];
+    expectRelative(row[1], stats.ChebyshevMinimum(percent), 1e-10, "chebyshev minimum");
+    expectRelative(row[2], stats.ChebyshevMaximum(percent), 1e-10, "chebyshev maximum");
+    EXPECT_EQ(std::max(stats.Minimum(), stats.ChebyshevMinimum(percent)),
+              stats.BestMinimum(percent));
+    EXPECT_EQ(std::min(stats.Maximum(), stats.ChebyshevMaximum(percent)),
+              stats.BestMaximum(percent));
+  }
+  // At 50 percent the Chebyshev limits are tighter than the data, at 99.5
+  // percent the data are.
+  EXPECT_EQ(stats.ChebyshevMinimum(50.0), stats.BestMinimum(50.0));
+  EXPECT_EQ(stats.ChebyshevMaximum(50.0), stats.BestMaximum(50.0));
+  EXPECT_EQ(stats.Minimum(), stats.BestMinimum(99.5));
+  EXPECT_EQ(stats.Maximum(), stats.BestMaximum(99.5));
+
+  double z = (120.0 - fixture["mean"][0][0]) / fixture["stddev"][0][0];
+  EXPECT_NEAR(z, stats.ZScore(120.0), 1e-10);
+}
+
+
+TEST(Statistics, SpecialValuesAreCountedApartFromTheSums) {
+  auto fixture = readFixture();
+  std::vector<double> const &x = fixture["x"][0];
+
+  // The fixture with special values mixed in, added in uneven chunks.
+  std::vector<double> mixed;
+  const double specials[] = {Null, Lrs, Lis, His, Hrs, Null, NAN};
+  for (std::size_t i = 0; i < x.size(); i++) {
+    mixed.push_back(x[i]);
+    if (i % 100 == 0) mixed.push_back(specials[(i / 100) % 7]);
+  }
+
+  Statistics stats;
+  std::size_t done = 0;
+  unsigned int chunk = 1;
+  while (done < mixed.size()) {
+    unsigned int n = std::min<std::size_t>(chunk, mixed.size() - done);
+    stats.AddData(mixed.data() + done, n);
+    done += n;
+    chunk = chunk * 3 + 1;
+  }
+
+  Statistics plain;
+  plain.AddData(x.data(), x.size());
+
+  EXPECT_EQ((std::int64_t) mixed.size(), stats.TotalPixels());
+  EXPECT_EQ(3000, stats.ValidPixels());
+  // 30 special values cycling through Null, Lrs, Lis, His, Hrs, Null, NaN:
+  // the first two of the cycle come five times, the others four.
+  EXPECT_EQ(9, stats.NullPixels());
+  EXPECT_EQ(5, stats.LrsPixels());
+  EXPECT_EQ(4, stats.LisPixels());
+  EXPECT_EQ(4, stats.HisPixels());
+  EXPECT_EQ(4, stats.HrsPixels());
+  EXPECT_EQ(4, stats.UnderRangePixels());
+  EXPECT_EQ(0, stats.OverRangePixels());
+  EXPECT_EQ(plain.Sum(), stats.Sum());
+  EXPECT_EQ(plain.SumSquare(), stats.SumSquare());
+  EXPECT_EQ(plain.Minimum(), stats.Minimum());
+  EXPECT_EQ(plain.Maximum(), stats.Maximum());
+  EXPECT_EQ(stats.TotalPixels(),
+            stats.ValidPixels() + stats.NullPixels() + stats.LrsPixels() + stats.LisPixels() +
+            stats.HisPixels() + stats.HrsPixels() + stats.OutOfRangePixels());
+}
+
+
+TEST(Statistics, ClassificationWithAValidRange) {
+  const std::vector<std::pair<double, std::string> > cases = {
+    {5.0, "valid"}, {0.0, "valid"}, {10.0, "valid"},
+    {-5.0, "under"}, {-1e-300, "under"}, {11.0, "over"}, {DBL_MAX, "over"},
+    {NAN, "under"}, {-INFINITY, "under"}, {INFINITY, "over"},
+    {Null, "null"}, {Lrs, "lrs"}, {Lis, "lis"}, {His, "his"}, {Hrs, "hrs"},
+    {ValidMinimum, "under"},
+  };
+
+  for (auto const &c : cases) {
+    Statistics stats;
+    stats.SetValidRange(0.0, 10.0);
+    stats.AddData(c.first);
+
+    std::map<std::string, std::int64_t> counts = {
+      {"valid", stats.ValidPixels()}, {"under", stats.UnderRangePixels()},
+      {"over", stats.OverRangePixels()}, {"null", stats.NullPixels()},
+      {"lrs", stats.LrsPixels()}, {"lis", stats.LisPixels()},
+      {"his", stats.HisPixels()}, {"hrs", stats.HrsPixels()}};
+    for (auto const &count : counts) {
+      EXPECT_EQ(count.first == c.second ? 1 : 0, count.second)
+          << "value " << c.first << " counter " << count.first;
+    }
+    EXPECT_EQ(1, stats.TotalPixels());
+    if (c.second != "valid") {
+      EXPECT_EQ(0.0, stats.Sum()) << c.first;
+      EXPECT_EQ(0.0, stats.SumSquare()) << c.first;
+      EXPECT_EQ(Null, stats.Average()) << c.first;
+    }
+  }
+}
+
+
+TEST(Statistics, SpecialValuesKeepTheirClassUnderAWideRange) {
+  // Even a range reaching below ValidMinimum cannot make a special pixel valid.
+  Statistics stats;
+  stats.SetValidRange(-DBL_MAX, DBL_MAX);
+  const double values[] = {Null, Lrs, Lis, His, Hrs, -1e308};
+  stats.AddData(values, 6);
+  EXPECT_EQ(1, stats.ValidPixels());
+  EXPECT_EQ(1, stats.NullPixels());
+  EXPECT_EQ(1, stats.LrsPixels());
+  EXPECT_EQ(1, stats.LisPixels());
+  EXPECT_EQ(1, stats.HisPixels());
+  EXPECT_EQ(1, stats.HrsPixels());
+  EXPECT_EQ(-1e308, stats.Minimum());
+}
+
+
+TEST(Statistics, SetValidRange) {
+  Statistics stats;
+  stats.SetValidRange(3.0, 3.0);  // equal limits are accepted
+  stats.AddData(3.0);
+  EXPECT_EQ(1, stats.ValidPixels());
+
+  expectError([&] { stats.SetValidRange(10.5, -2.25); }, iException::ProgrammerError,
+              "Invalid Range: Minimum [10.5] must be less than the Maximum [-2.25]");
+  // The refused limits are stored all the same: 5 now lies above the maximum.
+  stats.AddData(5.0);
+  EXPECT_EQ(1, stats.OverRangePixels());
+
+  // Reset keeps the range.
+  stats.SetValidRange(0.0, 1.0);
+  stats.Reset();
+  stats.AddData(2.0);
+  EXPECT_EQ(0, stats.ValidPixels());
+  EXPECT_EQ(1, stats.OverRangePixels());
+}
+
+
+TEST(Statistics, ResetEmptiesEverything) {
+  Statistics stats;
+  const double values[] = {1.0, 2.0, Null, His};
+  stats.AddData(values, 4);
+  stats.RemoveData(2.0);
+  stats.Reset();
+  EXPECT_EQ(0, stats.TotalPixels());
+  EXPECT_EQ(0, stats.NullPixels());
+  EXPECT_EQ(0, stats.HisPixels());
+  EXPECT_EQ(0.0, stats.Sum());
+  // The removal flag is cleared: minimum and maximum answer again.
+  EXPECT_EQ(Null, stats.Minimum());
+  stats.AddData(7.0);
+  EXPECT_EQ(7.0, stats.Minimum());
+  EXPECT_EQ(7.0, stats.Maximum());
+}
+
+
+TEST(Statistics, RemoveData) {
+  Statistics stats;
+  const double values[] = {1.0, 2.0, 3.0, 10.0, Null, Lis};
+  stats.AddData(values, 6);
+  const double gone[] = {10.0, Null};
+  stats.RemoveData(gone, 2);
+
+  EXPECT_EQ(4, stats.TotalPixels());
+  EXPECT_EQ(3, stats.ValidPixels());
+  EXPECT_EQ(0, stats.NullPixels());
+  EXPECT_EQ(1, stats.LisPixels());
+  EXPECT_DOUBLE_EQ(2.0, stats.Average());
+  EXPECT_DOUBLE_EQ(1.0, stats.Variance());
+
+  expectError([&] { stats.Minimum(); }, iException::ProgrammerError,
+              "Minimum is invalid since you removed data");
+  expectError([&] { stats.Maximum(); }, iException::ProgrammerError,
+              "Maximum is invalid since you removed data");
+  expectError([&] { stats.BestMinimum(50.0); }, iException::ProgrammerError,
+              "Minimum is invalid since you removed data");
+}
+
+
+TEST(Statistics, RemovingWhatWasNeverAdded) {
+  Statistics stats;
+  stats.AddData(Null);
+  // A valid value that was never added: counts go negative, the total does
+  // not, so nothing fails.
+  stats.RemoveData(5.0);
+  EXPECT_EQ(0, stats.TotalPixels());
+  EXPECT_EQ(-1, stats.ValidPixels());
+  EXPECT_EQ(1, stats.NullPixels());
+
+  // Removing with count 0 still marks the statistics as removed from.
+  Statistics untouched;
+  untouched.AddData(1.0);
+  untouched.RemoveData(NULL, 0);
+  expectError([&] { untouched.Maximum(); }, iException::ProgrammerError,
+              "Maximum is invalid since you removed data");
+
+  const double more[] = {His, His};
+  expectError([&] { stats.RemoveData(more, 2); }, iException::ProgrammerError,
+              "You are removing non-existant data in [Statistics::RemoveData]");
+  // Every decrement was made before the failure.
+  EXPECT_EQ(-2, stats.TotalPixels());
+  EXPECT_EQ(-2, stats.HisPixels());
+}
+
+
+TEST(Statistics, ChebyshevPercentOutOfRange) {
+  Statistics stats;
+  const double values[] = {1.0, 2.0, 3.0};
+  stats.AddData(values, 3);
+  for (double percent : {0.0, 100.0, -1.0, 101.0, (double) NAN}) {
+    expectError([&] { stats.ChebyshevMinimum(percent); }, iException::ProgrammerError,
+                "Invalid value for percent");
+    expectError([&] { stats.ChebyshevMaximum(percent); }, iException::ProgrammerError,
+                "Invalid value for percent");
+    expectError([&] { stats.BestMaximum(percent); }, iException::ProgrammerError,
+                "Invalid value for percent");
+  }
+  // k = sqrt(1 / (1 - 0.75)) = 2, deviation 1.
+  EXPECT_DOUBLE_EQ(0.0, stats.ChebyshevMinimum(75.0));
+  EXPECT_DOUBLE_EQ(4.0, stats.ChebyshevMaximum(75.0));
+  EXPECT_DOUBLE_EQ(1.0, stats.BestMinimum(75.0));
+  EXPECT_DOUBLE_EQ(3.0, stats.BestMaximum(75.0));
+}
+
+
+TEST(Statistics, ZScore) {
+  Statistics stats;
+  const double values[] = {2.0, 4.0, 6.0};
+  stats.AddData(values, 3);
+  EXPECT_DOUBLE_EQ(1.0, stats.ZScore(6.0));
+  EXPECT_DOUBLE_EQ(-1.5, stats.ZScore(1.0));
+
+  Statistics same;
+  const double equal[] = {2.5, 2.5, 2.5};
+  same.AddData(equal, 3);
+  EXPECT_EQ(0.0, same.ZScore(2.5));
+  expectError([&] { same.ZScore(3.75); }, iException::ProgrammerError,
+              "Undefined Z-score. Standard deviation is zero and the input value[3.75] "
+              "is out of range [2.5].");
+}
+
+
+TEST(Statistics, CopiesAreIndependent) {
+  Statistics a;
+  a.SetValidRange(0.0, 100.0);
+  a.AddData(10.0);
+  Statistics b = a;
+  b.AddData(30.0);
+  b.AddData(200.0);
+  EXPECT_EQ(1, a.TotalPixels());
+  EXPECT_EQ(10.0, a.Average());
+  EXPECT_EQ(20.0, b.Average());
+  EXPECT_EQ(1, b.OverRangePixels());  // the copy kept the valid range
+  a = b;
+  EXPECT_EQ(3, a.TotalPixels());
+}

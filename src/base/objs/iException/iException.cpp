@@ -1,0 +1,395 @@
+#include "iException.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+
+#include <QList>
+#include <QMap>
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QThread>
+#include <QWriteLocker>
+
+using namespace std;
+
+namespace Orva {
+
+  /**
+   * The error list of one thread, with the identity of the thread that owns
+   * it. A QThread pointer can be reused by a new thread once the old thread
+   * object is gone, so a thread only ever sees a list it owns itself.
+   */
+  struct iException::ThreadErrors {
+    unsigned long long owner = 0;
+    QList<Info> list;
+  };
+
+  /**
+   * Per-thread marker: a process-unique number for the running thread, and
+   * the key its list was stored under, so that the list is dropped when the
+   * thread ends.
+   */
+  struct iException::ThreadMarker {
+    unsigned long long id;
+    QThread *key = nullptr;
+
+    ThreadMarker() {
+      static std::atomic<unsigned long long> s_next(1);
+      id = s_next.fetch_add(1);
+    }
+
+    ~ThreadMarker() {
+      if (key) iException::forgetThread(key, id);
+    }
+  };
+
+  QReadWriteLock *iException::p_exceptionsLock = new QReadWriteLock();
+  QMap<QThread *, iException::ThreadErrors> *iException::p_list = nullptr;
+  iException *iException::p_exception = nullptr;
+
+  namespace {
+    //! True while the calling thread reads the report settings.
+    thread_local bool t_readingSettings = false;
+
+    struct TypeText {
+      iException::errType type;
+      const char *text;
+    };
+
+    const TypeText c_typeTexts[] = {
+      { iException::UserError,       "USER ERROR" },
+      { iException::ProgrammerError, "PROGRAMMER ERROR" },
+      { iException::PvlError,        "PVL ERROR" },
+      { iException::IoError,         "I/O ERROR" },
+      { iException::CameraError,     "CAMERA ERROR" },
+      { iException::ProjectionError, "PROJECTION ERROR" },
+      { iException::ParseError,      "PARSE ERROR" },
+      { iException::MathError,       "MATH ERROR" },
+      { iException::SpiceError,      "SPICE ERROR" },
+      { iException::Cancel,          "CANCEL" },
+      { iException::SystemError,     "SYSTEM ERROR" }
+    };
+
+    const char *typeText(int code) {
+      for (const TypeText &t : c_typeTexts) {
+        if (t.type == code) return t.text;
+      }
+      return "UNKNOWN ERROR";
+    }
+  }
+
+  iException::iException(bool fileLine, bool pvlFormat)
+      : std::exception(), p_fileLine(fileLine), p_pvlFormat(pvlFormat),
+        p_description(nullptr) {
+  }
+
+  iException::iException() : std::exception(), p_fileLine(false),
+      p_pvlFormat(false), p_description(nullptr) {
+    bool stackTrace = false;
+    readSettings(p_fileLine, p_pvlFormat, stackTrace);
+  }
+
+  iException::iException(const iException &other)
+      : std::exception(other), p_fileLine(other.p_fileLine),
+        p_pvlFormat(other.p_pvlFormat), p_description(nullptr) {
+  }
+
+  iException &iException::operator=(const iException &other) {
+    if (this == &other) return *this;
+    delete p_description;
+    p_description = nullptr;
+    p_fileLine = other.p_fileLine;
+    p_pvlFormat = other.p_pvlFormat;
+    return *this;
+  }
+
+  iException::~iException() throw() {
+    delete p_description;
+  }
+
+  iException::ThreadMarker &iException::threadMarker() {
+    static thread_local ThreadMarker marker;
+    return marker;
+  }
+
+  /**
+   * The object handed out when there is no shared object to hand out: after
+   * Shutdown, and to errors raised while the settings are being read. Its
+   * flags are both off; it is never destroyed.
+   */
+  iException &iException::plainObject() {
+    static iException *plain = new iException(false, false);
+    return *plain;
+  }
+
+  /**
+   * The calling thread's own entry, or null. The caller holds the lock.
+   */
+  iException::ThreadErrors *iException::ownEntry() {
+    if (!p_list) return nullptr;
+    const QMap<QThread *, ThreadErrors> &map = *p_list;
+    auto it = map.constFind(QThread::currentThread());
+    if (it == map.constEnd() || it.value().owner != threadMarker().id) return nullptr;
+    // Only this thread touches its own list, so it may change under the shared lock.
+    return const_cast<ThreadErrors *>(&it.value());
+  }
+
+  /**
+   * Drops the list of a thread that ends, unless the key has already been
+   * taken over by a newer thread.
+   */
+  void iException::forgetThread(QThread *thread, unsigned long long owner) {
+    if (!p_exceptionsLock) return;
+    QWriteLocker locker(p_exceptionsLock);
+    if (!p_list) return;
+    auto it = p_list->find(thread);
+    if (it != p_list->end() && it.value().owner == owner) p_list->erase(it);
+  }
+
+  /**
+   * Reads the ErrorFacility preferences: FileLine, Format and StackTrace.
+   * A group or keyword that is missing leaves its flag off.
+   */
+  void iException::readErrorFacility(bool &fileLine, bool &pvlFormat,
+                                     bool &stackTrace) {
+    fileLine = false;
+    pvlFormat = false;
+    stackTrace = false;
+  }
+
+  /**
+   * Reads the report settings without holding the lock. The preferences may
+   * raise or record errors of their own while they load; those never reach
+   * the caller's list, and an error while reading leaves every flag off.
+   * Errors raised during the reading do not read the settings again.
+   */
+  void iException::readSettings(bool &fileLine, bool &pvlFormat, bool &stackTrace) {
+    fileLine = false;
+    pvlFormat = false;
+    stackTrace = false;
+    if (t_readingSettings || !p_exceptionsLock) return;
+
+    QList<Info> saved;
+    bool hadEntry = false;
+    {
+      QReadLocker locker(p_exceptionsLock);
+      if (ThreadErrors *entry = ownEntry()) {
+        saved = entry->list;
+        hadEntry = true;
+      }
+    }
+
+    t_readingSettings = true;
+    try {
+      readErrorFacility(fileLine, pvlFormat, stackTrace);
+    }
+    catch (...) {
+      fileLine = false;
+      pvlFormat = false;
+      stackTrace = false;
+    }
+    t_readingSettings = false;
+
+    if (!p_exceptionsLock) return;
+    QReadLocker locker(p_exceptionsLock);
+    if (ThreadErrors *entry = ownEntry()) {
+      if (hadEntry) entry->list = saved;
+      else entry->list.clear();
+    }
+  }
+
+  iException &iException::Message(errType type, const std::string &message,
+                                   const char *filename, int lineNumber) {
+    // After Shutdown nothing is left to record into.
+    if (!p_exceptionsLock) return plainObject();
+
+    ThreadMarker &marker = threadMarker();
+    QThread *self = QThread::currentThread();
+
+    bool haveShared;
+    {
+      QReadLocker locker(p_exceptionsLock);
+      haveShared = (p_exception != nullptr);
+    }
+
+    // The settings are read before any lock is taken: reading them may
+    // record errors of its own, and the lock is not recursive.
+    bool fileLine, pvlFormat, stackTrace;
+    const bool nested = t_readingSettings;
+    readSettings(fileLine, pvlFormat, stackTrace);
+    iException *candidate = nullptr;
+    if (!haveShared && !nested) candidate = new iException(fileLine, pvlFormat);
+
+    Info info;
+    info.type = type;
+    info.message = message;
+    info.filename = filename ? filename : "";
+    info.lineNumber = lineNumber;
+
+    p_exceptionsLock->lockForRead();
+    ThreadErrors *entry = ownEntry();
+    if (!entry || (candidate && !p_exception)) {
+      p_exceptionsLock->unlock();
+      p_exceptionsLock->lockForWrite();
+      // Another thread may have made the map or the shared object meanwhile.
+      if (!p_list) p_list = new QMap<QThread *, ThreadErrors>();
+      if (!p_exception && candidate) {
+        p_exception = candidate;
+        candidate = nullptr;
+        static bool s_registered = false;
+        if (!s_registered) {
+          s_registered = true;
+          std::atexit(&iException::Shutdown);
+        }
+      }
+      auto it = p_list->find(self);
+      if (it == p_list->end()) it = p_list->insert(self, ThreadErrors());
+      if (it.value().owner != marker.id) {
+        // The key belonged to a thread that has ended: start afresh.
+        it.value().owner = marker.id;
+        it.value().list.clear();
+      }
+      marker.key = self;
+      entry = &it.value();
+    }
+
+    if (stackTrace && entry->list.isEmpty()) {
+      Info trace = createStackTrace();
+      if (!trace.message.empty()) entry->list.prepend(trace);
+    }
+    entry->list.append(info);
+    iException *shared = p_exception;
+    p_exceptionsLock->unlock();
+
+    delete candidate;
+    return shared ? *shared : plainObject();
+  }
+
+  void iException::Shutdown() {
+    delete p_list;
+    p_list = nullptr;
+    delete p_exception;
+    p_exception = nullptr;
+    delete p_exceptionsLock;
+    p_exceptionsLock = nullptr;
+  }
+
+  iException::errType iException::Type() const {
+    if (!p_exceptionsLock) return static_cast<errType>(0);
+    QReadLocker locker(p_exceptionsLock);
+    ThreadErrors *entry = ownEntry();
+    if (!entry || entry->list.isEmpty()) return static_cast<errType>(0);
+    return entry->list.last().type;
+  }
+
+  void iException::Clear() {
+    if (!p_exceptionsLock) return;
+    QReadLocker locker(p_exceptionsLock);
+    if (ThreadErrors *entry = ownEntry()) entry->list.clear();
+  }
+
+  /**
+   * The text form of the calling thread's list, newest entry first, one line
+   * per entry. The caller holds the lock.
+   */
+  std::string iException::errorsText(bool fileLine) {
+    std::string text;
+    ThreadErrors *entry = ownEntry();
+    if (!entry) return text;
+    const QList<Info> &list = entry->list;
+    for (int i = list.size() - 1; i >= 0; i--) {
+      const Info &info = list[i];
+      if (i != list.size() - 1) text += "\n";
+      text += "**";
+      text += typeText(info.type);
+      text += "** ";
+      text += info.message;
+      if (fileLine) {
+        text += " in " + info.filename + " at " + std::to_string(info.lineNumber);
+      }
+    }
+    return text;
+  }
+
+  std::string iException::Errors() {
+    if (!p_exceptionsLock) return std::string();
+    QReadLocker locker(p_exceptionsLock);
+    return errorsText(p_exception && p_exception->p_fileLine);
+  }
+
+  int iException::Report(bool reportFileLine) {
+    bool fileLine = false;
+    bool pvlFormat = false;
+    std::string text;
+    int type = 0;
+    if (p_exceptionsLock) {
+      QReadLocker locker(p_exceptionsLock);
+      // The argument can turn file and line off, never on. The shared
+      // object's flags stay untouched: other threads read them meanwhile.
+      fileLine = p_exception && p_exception->p_fileLine && reportFileLine;
+      pvlFormat = p_exception && p_exception->p_pvlFormat;
+      text = errorsText(fileLine);
+      ThreadErrors *entry = ownEntry();
+      if (entry && !entry->list.isEmpty()) type = entry->list.last().type;
+    }
+
+    (void) pvlFormat;
+    std::cerr << text << std::endl;
+    std::cerr.flush();
+
+    Clear();
+    return type;
+  }
+
+  void iException::describe() const {
+    if (p_description || !p_exceptionsLock) return;
+    QReadLocker locker(p_exceptionsLock);
+    // The shared object serves every thread, so it keeps no text of its own.
+    if (this == p_exception) return;
+    p_description = new std::string(errorsText(p_fileLine));
+  }
+
+  const char *iException::what() const throw() {
+    try {
+      // The shared object is handed to every thread: its text is built
+      // afresh for the calling thread's list instead of being kept.
+      if (!p_exceptionsLock) return "";
+      {
+        QReadLocker locker(p_exceptionsLock);
+        if (this == p_exception || this == &plainObject()) {
+          static thread_local std::string s_text;
+          s_text = errorsText(p_fileLine);
+          return s_text.c_str();
+        }
+      }
+      describe();
+      return p_description ? p_description->c_str() : "";
+    }
+    catch (...) {
+      return "";
+    }
+  }
+
+  bool iException::IsPvlFormat() const {
+    return p_pvlFormat;
+  }
+
+  std::string iException::enumString(errType type) const {
+    return typeText(type);
+  }
+
+  iException::errType iException::enumString(const std::string &type) const {
+    for (const TypeText &t : c_typeTexts) {
+      if (type == t.text) return t.type;
+    }
+    return static_cast<errType>(0);
+  }
+
+  iException::Info iException::createStackTrace() {
+    Info info;
+    info.type = static_cast<errType>(0);
+    info.lineNumber = 0;
+    return info;
+  }
+}

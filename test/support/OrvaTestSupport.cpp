@@ -1,0 +1,66 @@
+#include "OrvaTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include <QDir>
+
+namespace OrvaTest {
+
+  std::string testTree() { return ORVA_TEST_TREE; }
+
+  std::string sourceDir() { return ORVA_SOURCE_DIR; }
+
+  std::string pluginDir() { return ORVA_TEST_PLUGIN_DIR; }
+
+  std::string libraryDir() { return std::string(ORVA_BINARY_DIR) + "/lib"; }
+
+  WorkingDirectory::WorkingDirectory(std::string const &path) {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof(buffer))) m_previous = buffer;
+    if (chdir(path.c_str()) != 0) throw std::runtime_error("cannot change to " + path);
+  }
+
+  WorkingDirectory::~WorkingDirectory() {
+    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0) {
+      // Nothing sensible is left to do in a destructor.
+    }
+  }
+
+  void copyFile(std::string const &from, std::string const &to) {
+    writeFile(to, readFile(from));
+  }
+
+  std::string homeDir() {
+    char const *home = std::getenv("HOME");
+    return home ? home : "";
+  }
+
+  TempDir::TempDir() {
+    std::string pattern = "/tmp/orvatest-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      throw std::runtime_error("cannot create a temporary directory");
+    }
+    m_path = pattern;
+  }
+
+  TempDir::~TempDir() {
+    QDir(QString::fromStdString(m_path)).removeRecursively();
+  }
+
+  void writeFile(std::string const &path, std::string const &text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+
+  std::string readFile(std::string const &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+}
