@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QDir>
 
 namespace OrvaTest {
@@ -50,6 +51,35 @@ namespace OrvaTest {
 
   TempDir::~TempDir() {
     QDir(QString::fromStdString(m_path)).removeRecursively();
+  }
+
+  std::string errorsOf(std::function<void()> const &f) {
+    try {
+      f();
+    }
+    catch (Orva::iException &) {
+      std::string text = Orva::iException::Errors();
+      Orva::iException::Clear();
+      return text;
+    }
+    return "";
+  }
+
+  void expectError(std::function<void()> const &f, Orva::iException::errType type,
+                   std::string const &message) {
+    try {
+      f();
+      ADD_FAILURE() << "no error raised; expected: " << message;
+    }
+    catch (Orva::iException &e) {
+      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
+      std::string errors = Orva::iException::Errors();
+      std::string newest = errors.substr(0, errors.find('\n'));
+      std::string expected = "**" + e.enumString(type) + "** " + message;
+      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
+          << "got:      " << newest << "\nexpected: " << expected;
+    }
+    Orva::iException::Clear();
   }
 
   void writeFile(std::string const &path, std::string const &text) {

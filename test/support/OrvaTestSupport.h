@@ -1,7 +1,10 @@
 #ifndef OrvaTestSupport_h
 #define OrvaTestSupport_h
 
+#include <functional>
 #include <string>
+
+#include "iException.h"
 
 namespace OrvaTest {
 
@@ -55,6 +58,21 @@ namespace OrvaTest {
     private:
       std::string m_path;
   };
+
+  /**
+   * Runs f and returns the report text of the error list it left (newest entry
+   * first, as iException::Errors gives it), clearing the list; empty when f
+   * raised nothing.
+   */
+  std::string errorsOf(std::function<void()> const &f);
+
+  /**
+   * Runs f and expects it to raise an iException whose newest entry has the
+   * given type and message (the source and line suffix, when reports carry
+   * it, is ignored). Clears the list afterwards.
+   */
+  void expectError(std::function<void()> const &f, Orva::iException::errType type,
+                   std::string const &message);
 
   //! Writes text to a file, replacing it.
   void writeFile(std::string const &path, std::string const &text);

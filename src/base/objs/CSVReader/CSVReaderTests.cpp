@@ -159,26 +159,14 @@ TEST(CSVReader, Errors) {
   CSVReader reader;
   std::istringstream in("x\n");
   reader.load(in);
-  try {
-    reader.read("/nonexistent/file.csv");
-    FAIL() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ("**USER ERROR** Unable to open file /nonexistent/file.csv", iException::Errors());
-    iException::Clear();
-  }
+  OrvaTest::expectError([&] { reader.read("/nonexistent/file.csv"); }, iException::UserError,
+                        "Unable to open file /nonexistent/file.csv");
   EXPECT_EQ(1, reader.size()) << "a failed read keeps the stored lines";
 
   FailingBuffer buffer("a,b\nc,d\n");
   std::istream broken(&buffer);
   CSVReader partial;
-  try {
-    partial.load(broken);
-    FAIL() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ("**USER ERROR** Error reading line 3", iException::Errors());
-    iException::Clear();
-  }
+  OrvaTest::expectError([&] { partial.load(broken); }, iException::UserError,
+                        "Error reading line 3");
   EXPECT_EQ(2, partial.size());
 }

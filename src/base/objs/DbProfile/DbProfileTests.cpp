@@ -4,24 +4,16 @@
 
 #include "DbProfile.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 
 using namespace Orva;
 
 namespace {
-  //! The error list, oldest entry first, after a failed value lookup.
+  //! The error report of a failed value lookup.
   std::string failedValue(DbProfile const &profile, std::string const &key, int nth) {
-    try {
-      profile.value(key, nth);
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string text = iException::Errors();
-      iException::Clear();
-      return text;
-    }
-    return "";
+    return OrvaTest::errorsOf([&] { profile.value(key, nth); });
   }
 }
 

@@ -305,7 +305,7 @@ TEST_F(FilenameTest, VersionEdges) {
     // A wider number is written in full.
     {{"img999.cub"}, "img???.cub", "img999.cub", "img1000.cub"},
     // An entry not longer than prefix and suffix is no version.
-    {{"11", "111", "1511"}, "1??11", "1511", "1611"},
+    {{"11", "111", "1511"}, "1??11", "1511", "10611"},
     // A directory counts like a file.
     {{"dir4"}, "dir??", "dir4", "dir05"},
     // A stray file with a digit run too long for a version does not count.
@@ -363,16 +363,14 @@ TEST_F(FilenameTest, VersionSequenceErrors) {
   };
   for (Case const &c : cases) {
     for (int op = 0; op < 3; op++) {
+      // CheckVersion looks at the name only; a missing directory is found by the search.
+      if (op == 0 && c.type == iException::IoError) continue;
       Filename f(c.name);
       Failure fail = failureOf([&] {
         if (op == 0) f.CheckVersion();
         else if (op == 1) f.HighestVersion();
         else f.NewVersion();
       });
-      if (op == 0 && c.type == iException::IoError) {
-        // CheckVersion looks at the name only; the missing directory is found by the search.
-        continue;
-      }
       EXPECT_EQ(c.type, fail.type) << c.name << " op " << op;
       EXPECT_EQ(c.message, fail.errors) << c.name << " op " << op;
       EXPECT_EQ(c.name, f.Expanded());

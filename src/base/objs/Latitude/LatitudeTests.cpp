@@ -99,7 +99,8 @@ TEST(Latitude, PastPoleTestByMode) {
               "Angle cannot be a non-Null special pixel");
 }
 
-// Expected values: SurfacePointExpected.py (the angle of the ellipse normal).
+// Expected values: src/base/objs/SurfacePoint/SurfacePointExpected.py (the angle of
+// the ellipse normal).
 TEST(Latitude, PlanetographicConversions) {
   struct Case { double equatorial, polar, ographic, ocentric; };
   std::vector<Case> toCentric = {

@@ -6,10 +6,9 @@ Run with Debian's own Python (numpy and scipy installed there):
 """
 
 import numpy as np
-from scipy.interpolate import (Akima1DInterpolator, BarycentricInterpolator, CubicHermiteSpline,
-                               KroghInterpolator,
-                               CubicSpline)
 from numpy.polynomial import Polynomial
+from scipy.interpolate import (Akima1DInterpolator, BarycentricInterpolator, CubicHermiteSpline,
+                               CubicSpline, KroghInterpolator)
 
 # The general data set: ascending, uneven spacing.
 X = np.array([0.0, 0.7, 1.5, 2.1, 3.0, 4.2, 5.0, 6.3])

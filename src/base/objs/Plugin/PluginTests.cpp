@@ -44,15 +44,7 @@ namespace {
 
       std::string errorOf(std::string const &name) {
         OrvaTest::WorkingDirectory cwd(dir.path());
-        try {
-          plugin.GetPlugin(name);
-        }
-        catch (iException &e) {
-          std::string text = iException::Errors();
-          iException::Clear();
-          return text;
-        }
-        return "";
+        return OrvaTest::errorsOf([&] { plugin.GetPlugin(name); });
       }
 
       int call(std::string const &name) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Application.h"
+#include "OrvaTestSupport.h"
 #include "iException.h"
 #include "Preference.h"
 #include "Progress.h"
@@ -13,6 +14,7 @@
 #include "PvlKeyword.h"
 
 using namespace Orva;
+using OrvaTest::errorsOf;
 
 namespace {
 
@@ -31,18 +33,6 @@ namespace {
       throw;
     }
     return testing::internal::GetCapturedStdout();
-  }
-
-  std::string errorsOf(std::function<void()> const &f) {
-    try {
-      f();
-    }
-    catch (iException &e) {
-      std::string text = iException::Errors();
-      iException::Clear();
-      return text;
-    }
-    return "";
   }
 }
 

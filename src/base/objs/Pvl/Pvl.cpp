@@ -1,9 +1,14 @@
 #include "Pvl.h"
 
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <istream>
 #include <memory>
+#include <streambuf>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Filename.h"
 #include "iException.h"
@@ -22,6 +27,86 @@ namespace Orva {
       is.clear(state);
       return pos;
     }
+
+    /**
+     * A read-only file buffer that keeps track of its own position, so that
+     * telling the position (which the readers do for every statement) costs no
+     * system call. Reading stops at the first byte that is not text anyway, so
+     * a label followed by pixel data is read only as far as the label goes.
+     */
+    class LabelFileBuffer : public std::streambuf {
+      public:
+        LabelFileBuffer() { setg(m_buffer, m_buffer, m_buffer); }
+        ~LabelFileBuffer() { close(); }
+        LabelFileBuffer(LabelFileBuffer const &) = delete;
+        LabelFileBuffer &operator=(LabelFileBuffer const &) = delete;
+
+        bool open(std::string const &name) {
+          m_fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+          if (m_fd < 0) return false;
+          struct stat info;
+          if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+            close();
+            return false;
+          }
+          return true;
+        }
+
+        void close() {
+          if (m_fd >= 0) ::close(m_fd);
+          m_fd = -1;
+        }
+
+      protected:
+        int_type underflow() override {
+          if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+          m_bufferStart += egptr() - eback();
+          setg(m_buffer, m_buffer, m_buffer);
+          if (m_fd < 0) return traits_type::eof();
+          ssize_t n;
+          do {
+            n = ::read(m_fd, m_buffer, sizeof(m_buffer));
+          } while (n < 0 && errno == EINTR);
+          if (n <= 0) return traits_type::eof();
+          setg(m_buffer, m_buffer, m_buffer + n);
+          return traits_type::to_int_type(*gptr());
+        }
+
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                         std::ios_base::openmode which) override {
+          if (m_fd < 0 || !(which & std::ios_base::in)) return pos_type(off_type(-1));
+          off_type base = 0;
+          if (dir == std::ios_base::cur) {
+            base = m_bufferStart + (gptr() - eback());
+          }
+          else if (dir == std::ios_base::end) {
+            struct stat info;
+            if (::fstat(m_fd, &info) != 0) return pos_type(off_type(-1));
+            base = info.st_size;
+          }
+          return seekpos(pos_type(base + off), which);
+        }
+
+        pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+          off_type target = pos;
+          if (m_fd < 0 || !(which & std::ios_base::in) || target < 0) {
+            return pos_type(off_type(-1));
+          }
+          if (target >= m_bufferStart && target <= m_bufferStart + (egptr() - eback())) {
+            setg(eback(), eback() + (target - m_bufferStart), egptr());
+            return pos;
+          }
+          if (::lseek(m_fd, target, SEEK_SET) < 0) return pos_type(off_type(-1));
+          m_bufferStart = target;
+          setg(m_buffer, m_buffer, m_buffer);
+          return pos;
+        }
+
+      private:
+        int m_fd = -1;
+        char m_buffer[65536];
+        off_type m_bufferStart = 0;  //!< File offset of the buffer's first byte.
+    };
 
     //! Whether a byte may stand in PVL text: printable ASCII, tab, CR or LF.
     bool isTextByte(int c) {
@@ -133,21 +218,22 @@ namespace Orva {
     string expanded = name.Expanded();
     SetFileName(expanded);
 
-    std::ifstream in(expanded.c_str(), std::ios::in | std::ios::binary);
-    if (!in.is_open()) {
+    LabelFileBuffer buffer;
+    if (!buffer.open(expanded)) {
       throw iException::Message(iException::IoError, Message::FileOpen(expanded), "Pvl",
                                 __LINE__);
     }
 
+    std::istream in(&buffer);
     try {
       in >> *this;
     }
     catch (...) {
-      in.close();
+      buffer.close();
       throw iException::Message(iException::IoError,
           "Unable to read PVL file [" + expanded + "]", "Pvl", __LINE__);
     }
-    in.close();
+    buffer.close();
   }
 
 
@@ -168,6 +254,9 @@ namespace Orva {
       is >> statement;
       while (!statement.IsNamed("End")) {
         if (statement.IsNamed("EndGroup") || statement.IsNamed("EndObject")) {
+          // Cleared first, so that a closing statement on the last line of the
+          // stream still gets its line number.
+          if (is.eof() && !is.bad()) is.clear();
           is.seekg(position);
           throw iException::Message(iException::PvlError,
               "Unexpected [" + statement.Name() + "] in Object [ROOT]", "Pvl", __LINE__);
@@ -206,5 +295,24 @@ namespace Orva {
           "Error in pvl on line [" + iString(line) + "]", "Pvl", __LINE__);
     }
     return is;
+  }
+
+
+  /**
+   * Validates a document against this template. The results document becomes
+   * a copy of the input, from which everything the template accounts for is
+   * removed: after a run without error it holds only what the template does
+   * not describe. The first violation is raised as a user error; the results
+   * then keep what had been removed up to that point.
+   */
+  void Pvl::ValidatePvl(Pvl const &pPvl, Pvl &pPvlResults) const {
+    if (&pPvlResults == this) {
+      Pvl tmpl(*this);
+      tmpl.ValidatePvl(pPvl, pPvlResults);
+      return;
+    }
+    pPvlResults = pPvl;
+    validateMembers(pPvlResults, pPvl, "Pvl");
+    ValidateAllKeywords(pPvlResults);
   }
 }

@@ -25,6 +25,8 @@ namespace Orva {
 
       void Read(std::string const &file);
 
+      void ValidatePvl(Pvl const &pPvl, Pvl &pPvlResults) const;
+
       std::string Terminator() const { return p_terminator; }
       void SetTerminator(std::string const &term) { p_terminator = term; }
 

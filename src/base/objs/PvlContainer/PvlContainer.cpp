@@ -197,4 +197,90 @@ namespace Orva {
     }
     return p_keywords.at(index);
   }
+
+
+  namespace {
+    //! Whether a template keyword qualifies another one instead of standing for one.
+    bool isCompanion(std::string const &name) {
+      static char const *const suffixes[] = {
+        "__Required", "__Repeated", "__Range", "__Value", "__Type"
+      };
+      for (char const *suffix : suffixes) {
+        if (name.find(suffix) != std::string::npos) return true;
+      }
+      return false;
+    }
+
+    //! Whether the template holds the companion with the first value exactly "true".
+    bool companionIsTrue(PvlContainer const &tmpl, std::string const &companion) {
+      if (!tmpl.HasKeyword(companion)) return false;
+      PvlKeyword const &keyword = tmpl.FindKeyword(companion);
+      return keyword.Size() > 0 && keyword[0] == "true";
+    }
+
+    //! The value of the "__Type" companion of a template keyword, empty when none.
+    std::string signType(PvlContainer const &tmpl, std::string const &name) {
+      if (!tmpl.HasKeyword(name + "__Type")) return "";
+      return tmpl.FindKeyword(name + "__Type")[0];
+    }
+  }
+
+
+  /**
+   * Validates the keywords of a container against this template container
+   * and removes from it every keyword the template accounts for: the first
+   * occurrence of each template keyword, and further occurrences where the
+   * template allows repeats. A required keyword that is missing is an error.
+   */
+  void PvlContainer::ValidateAllKeywords(PvlContainer &pPvlCont) const {
+    if (&pPvlCont == this) {
+      PvlContainer tmpl(*this);
+      tmpl.ValidateAllKeywords(pPvlCont);
+      return;
+    }
+
+    for (int i = 0; i < p_keywords.size(); i++) {
+      PvlKeyword const &tmplKeyword = p_keywords.at(i);
+      string name = tmplKeyword.Name();
+      if (isCompanion(name)) continue;
+
+      if (pPvlCont.HasKeyword(name)) {
+        PvlKeyword const *limits = nullptr;
+        if (HasKeyword(name + "__Range")) {
+          limits = &FindKeyword(name + "__Range");
+        }
+        else if (HasKeyword(name + "__Value")) {
+          limits = &FindKeyword(name + "__Value");
+        }
+        tmplKeyword.ValidateKeyword(pPvlCont.FindKeyword(name), signType(*this, name), limits);
+        pPvlCont.DeleteKeyword(name);
+      }
+      else if (companionIsTrue(*this, name + "__Required")) {
+        throw iException::Message(iException::UserError,
+            "Keyword \"" + name + "\" Not Found in the Template File\n", "PvlContainer",
+            __LINE__);
+      }
+
+      ValidateRepeatOption(tmplKeyword, pPvlCont);
+    }
+  }
+
+
+  /**
+   * When the template allows the keyword to repeat, validates every further
+   * occurrence in the container by type only and removes it. Occurrences are
+   * matched by the exact name, case and underscores included.
+   */
+  void PvlContainer::ValidateRepeatOption(PvlKeyword const &pPvlTmplKwrd,
+                                          PvlContainer &pPvlCont) const {
+    string name = pPvlTmplKwrd.Name();
+    if (!companionIsTrue(*this, name + "__Repeated")) return;
+
+    string type = signType(*this, name);
+    for (int i = pPvlCont.Keywords() - 1; i >= 0; i--) {
+      if (pPvlCont[i].Name() != name) continue;
+      pPvlTmplKwrd.ValidateKeyword(pPvlCont[i], type, nullptr);
+      pPvlCont.DeleteKeyword(i);
+    }
+  }
 }

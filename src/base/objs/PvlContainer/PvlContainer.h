@@ -86,6 +86,9 @@ namespace Orva {
       void DeleteKeyword(int index);
       bool CleanDuplicateKeywords();
 
+      void ValidateAllKeywords(PvlContainer &pPvlCont) const;
+      void ValidateRepeatOption(PvlKeyword const &pPvlTmplKwrd, PvlContainer &pPvlCont) const;
+
       PvlKeyword &operator[](int index);
       PvlKeyword const &operator[](int index) const;
       PvlKeyword &operator[](char const *name) { return FindKeyword(name); }

@@ -19,6 +19,7 @@ namespace Orva {
 
     //! Puts the stream back to a position, clearing the end-of-input state first.
     void putBack(std::istream &is, std::streampos pos) {
+      if (pos == std::streampos(-1)) return;
       if (is.eof() && !is.bad()) is.clear();
       is.seekg(pos);
     }
@@ -101,5 +102,19 @@ namespace Orva {
           "PvlGroup", __LINE__);
     }
     return is;
+  }
+
+
+  /**
+   * Validates a group against this template group: a group without keywords
+   * is an error; otherwise its keywords are validated and the ones the
+   * template accounts for removed.
+   */
+  void PvlGroup::ValidateGroup(PvlGroup &pPvlGrp) const {
+    if (pPvlGrp.Keywords() == 0) {
+      throw iException::Message(iException::UserError,
+          "Group \"" + pPvlGrp.Name() + "\" has no Keywords\n", "PvlGroup", __LINE__);
+    }
+    ValidateAllKeywords(pPvlGrp);
   }
 }

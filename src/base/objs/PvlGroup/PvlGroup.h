@@ -17,6 +17,8 @@ namespace Orva {
       PvlGroup(PvlGroup const &other);
       PvlGroup &operator=(PvlGroup const &other);
 
+      void ValidateGroup(PvlGroup &pPvlGrp) const;
+
       //! Groups are equal when their names StringEqual.
       bool operator==(PvlGroup const &other) const {
         return PvlKeyword::StringEqual(Name(), other.Name());

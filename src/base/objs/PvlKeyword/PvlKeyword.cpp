@@ -234,6 +234,22 @@ namespace Orva {
           }
         }
 
+        //! The results, moved out; the parse is spent afterwards.
+        void takeResults(std::vector<string> &comments, string &name,
+                         std::vector<std::pair<string, string> > &values) {
+          comments = std::move(m_comments);
+          if (m_trailing != string::npos) {
+            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+          }
+          name = std::move(m_name);
+          values = std::move(m_values);
+          if (m_hasArrayUnits) {
+            for (std::pair<string, string> &value : values) {
+              if (value.second.empty()) value.second = m_arrayUnits;
+            }
+          }
+        }
+
         size_t valueCount() const { return m_values.size(); }
 
       private:
@@ -715,10 +731,10 @@ namespace Orva {
    */
   void PvlKeyword::AddValue(iString value, std::string unit) {
     if (p_size == 0) {
-      p_value0 = value;
+      p_value0 = std::move(value);
     }
     else {
-      p_moreValues.push_back(value);
+      p_moreValues.push_back(std::move(value));
     }
     p_size++;
 
@@ -1153,8 +1169,10 @@ namespace Orva {
                 complete = parse.parse();
               }
               catch (iException &) {
-                if (is.eof() && !is.bad()) is.clear();
-                is.seekg(lineStart);
+                if (lineStart != std::streampos(-1)) {
+                  if (is.eof() && !is.bad()) is.clear();
+                  is.seekg(lineStart);
+                }
                 throw iException::Message(iException::PvlError,
                     "Unable to read keyword [" + text + "]", "PvlKeyword", __LINE__);
               }
@@ -1165,7 +1183,7 @@ namespace Orva {
                   std::vector<string> comments;
                   string name;
                   std::vector<std::pair<string, string> > values;
-                  parse.results(comments, name, values);
+                  parse.takeResults(comments, name, values);
                   result.SetName(name);
                   result.AddComments(comments);
                   for (std::pair<string, string> &value : values) {
@@ -1195,5 +1213,96 @@ namespace Orva {
                      __LINE__);
     }
     throw pvlError("Input contains no Pvl Keywords", __LINE__);
+  }
+
+
+  /**
+   * Checks the values of a keyword against this template keyword, whose first
+   * value is the type word: "integer", "double", "boolean" or "string" (case
+   * blind); any other word, or none, asks for no checks. valueType is the
+   * "__Type" companion's value ("positive" allows zero, "negative" does not),
+   * empty when none. limits is the "__Range" companion (minimum, maximum) or
+   * the "__Value" companion (accepted values), or null. Values are compared
+   * lower-cased; "null" passes every check but a string value list.
+   */
+  void PvlKeyword::ValidateKeyword(PvlKeyword &pvlKwrd, std::string psValueType,
+                                   PvlKeyword const *pvlKwrdRange) const {
+    if (Size() == 0) return;
+
+    string type = iString::DownCase(valueAt(0));
+    string sign = iString::DownCase(psValueType);
+    bool isRange = pvlKwrdRange && pvlKwrdRange->Name().find("__Range") != string::npos;
+    bool isList = pvlKwrdRange && !isRange;
+    string quoted = "\"" + pvlKwrd.Name() + "\"";
+
+    if (type == "integer" || type == "double") {
+      bool integer = (type == "integer");
+      for (int i = 0; i < pvlKwrd.Size(); i++) {
+        string value = iString::DownCase(pvlKwrd[i]);
+        if (value == "null") continue;
+
+        double number;
+        if (integer) {
+          try {
+            number = iString::ToInteger(value);
+          }
+          catch (iException &) {
+            throw iException::Message(iException::UserError,
+                quoted + " expects an Integer value", "PvlKeyword", __LINE__);
+          }
+        }
+        else {
+          number = iString::ToDouble(value);
+        }
+
+        if (isRange) {
+          double minimum = iString::ToDouble((*pvlKwrdRange)[0]);
+          double maximum = iString::ToDouble((*pvlKwrdRange)[1]);
+          if (number < minimum || number > maximum) {
+            throw iException::Message(iException::UserError,
+                quoted + " is not in the specified Range", "PvlKeyword", __LINE__);
+          }
+        }
+        else if (isList) {
+          bool found = false;
+          for (int j = 0; j < pvlKwrdRange->Size() && !found; j++) {
+            double accepted = integer ? iString::ToInteger((*pvlKwrdRange)[j])
+                                      : iString::ToDouble((*pvlKwrdRange)[j]);
+            found = (accepted == number);
+          }
+          if (!found) {
+            throw iException::Message(iException::UserError,
+                quoted + " has value not in the accepted list", "PvlKeyword", __LINE__);
+          }
+        }
+
+        if ((sign == "positive" && number < 0) || (sign == "negative" && number >= 0)) {
+          throw iException::Message(iException::UserError,
+              quoted + " has invalid value", "PvlKeyword", __LINE__);
+        }
+      }
+    }
+    else if (type == "boolean") {
+      for (int i = 0; i < pvlKwrd.Size(); i++) {
+        string value = iString::DownCase(pvlKwrd[i]);
+        if (value != "null" && value != "true" && value != "false") {
+          throw iException::Message(iException::UserError,
+              "Wrong Type of value in the Keyword \"" + Name() + "\" \n", "PvlKeyword", __LINE__);
+        }
+      }
+    }
+    else if (type == "string" && isList) {
+      for (int i = 0; i < pvlKwrd.Size(); i++) {
+        string value = iString::DownCase(pvlKwrd[i]);
+        bool found = false;
+        for (int j = 0; j < pvlKwrdRange->Size() && !found; j++) {
+          found = (iString::DownCase((*pvlKwrdRange)[j]) == value);
+        }
+        if (!found) {
+          throw iException::Message(iException::UserError,
+              "Wrong Type of value in the Keyword \"" + Name() + "\" \n", "PvlKeyword", __LINE__);
+        }
+      }
+    }
   }
 }

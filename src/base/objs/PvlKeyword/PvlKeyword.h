@@ -89,6 +89,9 @@ namespace Orva {
       std::string ToIPvl(std::string const &name) const;
       std::string Reform(std::string const &name) const;
 
+      void ValidateKeyword(PvlKeyword &pvlKwrd, std::string psValueType = "",
+                           PvlKeyword const *pvlKwrdRange = nullptr) const;
+
       static std::string ReadLine(std::istream &is, bool insideComment);
       static bool ReadCleanKeyword(std::string keyword,
                                    std::vector<std::string> &keywordComments,

@@ -27,6 +27,7 @@ namespace Orva {
     }
 
     void putBack(std::istream &is, std::streampos pos) {
+      if (pos == std::streampos(-1)) return;
       if (is.eof() && !is.bad()) is.clear();
       is.seekg(pos);
     }
@@ -364,5 +365,70 @@ namespace Orva {
   std::istream &operator>>(std::istream &is, PvlObject &result) {
     readObject(is, result, 1);
     return is;
+  }
+
+
+  /**
+   * Validates the nested objects and groups of results against those of this
+   * template, in template order, removing each one that is left empty. The
+   * presence of a template object or group is looked up in input; a required
+   * one that is missing is an error raised with the given source name. An
+   * object or group is required when it holds its own name + "__Required"
+   * with the first value exactly "true".
+   */
+  void PvlObject::validateMembers(PvlObject &results, PvlObject const &input,
+                                  char const *source) const {
+    for (int i = 0; i < p_objects.size(); i++) {
+      PvlObject const &tmplObject = p_objects.at(i);
+      string name = tmplObject.Name();
+      if (input.HasObject(name)) {
+        // A template naming an object twice may find all of them taken already.
+        if (!results.HasObject(name)) continue;
+        PvlObject &object = results.FindObject(name);
+        tmplObject.ValidateObject(object);
+        if (object.Objects() == 0 && object.Groups() == 0 && object.Keywords() == 0) {
+          results.DeleteObject(name);
+        }
+      }
+      else if (tmplObject.HasKeyword(name + "__Required") &&
+               tmplObject.FindKeyword(name + "__Required").Size() > 0 &&
+               tmplObject.FindKeyword(name + "__Required")[0] == "true") {
+        throw iException::Message(iException::UserError,
+            "Object \"" + name + "\" Not Found in the Template File\n", source, __LINE__);
+      }
+    }
+
+    for (int i = 0; i < p_groups.size(); i++) {
+      PvlGroup const &tmplGroup = p_groups.at(i);
+      string name = tmplGroup.Name();
+      if (input.HasGroup(name)) {
+        if (!results.HasGroup(name)) continue;
+        PvlGroup &group = results.FindGroup(name);
+        tmplGroup.ValidateGroup(group);
+        if (group.Keywords() == 0) results.DeleteGroup(name);
+      }
+      else if (tmplGroup.HasKeyword(name + "__Required") &&
+               tmplGroup.FindKeyword(name + "__Required").Size() > 0 &&
+               tmplGroup.FindKeyword(name + "__Required")[0] == "true") {
+        throw iException::Message(iException::UserError,
+            "Group \"" + name + "\" Not Found in the Template File\n", source, __LINE__);
+      }
+    }
+  }
+
+
+  /**
+   * Validates an object of a results document against this template object:
+   * its nested objects, then its groups, then its own keywords. Whatever the
+   * template accounts for is removed from the object.
+   */
+  void PvlObject::ValidateObject(PvlObject &pPvlObj) const {
+    if (&pPvlObj == this) {
+      PvlObject tmpl(*this);
+      tmpl.ValidateObject(pPvlObj);
+      return;
+    }
+    validateMembers(pPvlObj, pPvlObj, "PvlObject");
+    ValidateAllKeywords(pPvlObj);
   }
 }

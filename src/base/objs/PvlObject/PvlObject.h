@@ -63,10 +63,16 @@ namespace Orva {
 
       void Clear();
 
+      void ValidateObject(PvlObject &pPvlObj) const;
+
       //! Objects are equal when their names StringEqual.
       bool operator==(PvlObject const &other) const {
         return PvlKeyword::StringEqual(Name(), other.Name());
       }
+
+    protected:
+      void validateMembers(PvlObject &results, PvlObject const &input,
+                           char const *source) const;
 
     private:
       QList<PvlObject> p_objects;  //!< The nested objects, in order.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "PvlToken.h"
 #include "PvlTokenizer.h"
 
@@ -33,15 +34,7 @@ namespace {
   std::string loadErrors(std::string const &text) {
     std::istringstream in(text);
     PvlTokenizer tok;
-    try {
-      tok.Load(in);
-    }
-    catch (iException &) {
-      std::string errors = iException::Errors();
-      iException::Clear();
-      return errors;
-    }
-    return "";
+    return OrvaTest::errorsOf([&] { tok.Load(in); });
   }
 }
 
@@ -62,16 +55,8 @@ TEST(PvlToken, KeyAndValues) {
 TEST(PvlToken, SubscriptOutOfRange) {
   PvlToken t("A");
   for (int index : {0, -1}) {
-    try {
-      t.GetValue(index);
-      FAIL() << "no error for index " << index;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      EXPECT_EQ("**PROGRAMMER ERROR** Array subscript [" + std::to_string(index) +
-                "] is out of array bounds", iException::Errors());
-      iException::Clear();
-    }
+    OrvaTest::expectError([&] { t.GetValue(index); }, iException::ProgrammerError,
+                          "Array subscript [" + std::to_string(index) + "] is out of array bounds");
   }
 }
 

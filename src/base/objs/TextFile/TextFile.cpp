@@ -247,8 +247,9 @@ namespace Orva {
 
   void TextFile::PutFile(std::vector<std::string> &lines, int const &maximum) {
     OpenChk(true);
+    // A positive maximum writes entries 0 to the maximum, never past the vector's end.
     std::size_t count = lines.size();
-    if (maximum > 0) count = std::min(count, static_cast<std::size_t>(maximum));
+    if (maximum > 0) count = std::min(count, static_cast<std::size_t>(maximum) + 1);
     for (std::size_t i = 0; i < count; i++) PutLine(lines[i]);
   }
 

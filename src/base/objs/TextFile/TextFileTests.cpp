@@ -441,7 +441,7 @@ TEST_F(TextFileTest, GetFileIntoAnArrayStaysInsideIt) {
 
 TEST_F(TextFileTest, PutFile) {
   std::string name = file("out.txt");
-  std::vector<std::string> lines = {"a", "", "c"};
+  std::vector<std::string> lines = {"a", "", "c", "d"};
   std::string array[4] = {"a", "b", "", "d"};
 
   struct Case {
@@ -449,10 +449,11 @@ TEST_F(TextFileTest, PutFile) {
     std::string text;
   };
   std::vector<Case> cases = {
-    {[&](TextFile &t) { t.PutFile(lines); }, "a\n\nc\n"},
-    {[&](TextFile &t) { t.PutFile(lines, 2); }, "a\n\n"},
+    {[&](TextFile &t) { t.PutFile(lines); }, "a\n\nc\nd\n"},
+    // Entries 0 to the maximum.
+    {[&](TextFile &t) { t.PutFile(lines, 2); }, "a\n\nc\n"},
     // A maximum past the vector's end writes what the vector holds.
-    {[&](TextFile &t) { t.PutFile(lines, 10); }, "a\n\nc\n"},
+    {[&](TextFile &t) { t.PutFile(lines, 10); }, "a\n\nc\nd\n"},
     {[&](TextFile &t) { t.PutFile(array); }, "a\nb\n"},
     {[&](TextFile &t) { t.PutFile(array, 4); }, "a\nb\n\nd\n"},
     {[&](TextFile &t) { t.PutFile(array, 1); }, "a\n"},

@@ -148,8 +148,9 @@ namespace Orva {
   }
 
   /**
-   * Reads the ErrorFacility preferences: FileLine, Format and StackTrace.
-   * A group or keyword that is missing leaves its flag off.
+   * The one place where the ErrorFacility preferences (FileLine, Format,
+   * StackTrace) are read. It is not connected to the preferences yet, so
+   * every flag stays off.
    */
   void iException::readErrorFacility(bool &fileLine, bool &pvlFormat,
                                      bool &stackTrace) {
@@ -334,6 +335,7 @@ namespace Orva {
       if (entry && !entry->list.isEmpty()) type = entry->list.last().type;
     }
 
+    // The PVL form of the report is not written yet: text form only.
     (void) pvlFormat;
     std::cerr << text << std::endl;
     std::cerr.flush();
@@ -346,7 +348,7 @@ namespace Orva {
     if (p_description || !p_exceptionsLock) return;
     QReadLocker locker(p_exceptionsLock);
     // The shared object serves every thread, so it keeps no text of its own.
-    if (this == p_exception) return;
+    if (this == p_exception || this == &plainObject()) return;
     p_description = new std::string(errorsText(p_fileLine));
   }
 

@@ -82,7 +82,7 @@ namespace Orva {
   iString::iString(const std::string &str) : string(str) {
   }
 
-  iString::iString(const char *str) : string(str) {
+  iString::iString(const char *str) : string(str ? str : "") {
   }
 
   iString::iString(const QString &str) : string(ToStd(str)) {

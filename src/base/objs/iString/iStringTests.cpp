@@ -369,4 +369,5 @@ TEST(iStringBasics, InterchangeableWithStdString) {
   iString copy(s);
   EXPECT_EQ(copy, "other");
   EXPECT_EQ(iString(), "");
+  EXPECT_EQ(iString(static_cast<const char *>(nullptr)), "");
 }

@@ -1,0 +1,148 @@
+// Reading PVL text against a plain line-splitting read of the same bytes.
+//
+// Each benchmark reports "ratio": the time of the PVL read divided by the
+// time of the yardstick measured in the same iterations.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "Pvl.h"
+#include "PvlKeyword.h"
+
+namespace {
+
+  //! A label of about the given size: objects, groups, keywords, comments and arrays.
+  std::string makeLabel(size_t targetBytes) {
+    std::string text;
+    text.reserve(targetBytes + 4096);
+    int object = 0;
+    while (text.size() < targetBytes) {
+      text += "# Object number " + std::to_string(object) + "\n";
+      text += "Object = Observation_" + std::to_string(object) + "\n";
+      text += "  StartTime = 2004-01-0" + std::to_string(object % 9 + 1) + "T12:00:00.000\n";
+      text += "  Description = \"A quoted description with several words in it\"\n";
+      for (int g = 0; g < 4; g++) {
+        text += "\n  Group = Group_" + std::to_string(g) + "\n";
+        for (int k = 0; k < 12; k++) {
+          text += "    Keyword_" + std::to_string(k) + " = " + std::to_string(object * 7 + k) +
+                  ".125 <km>\n";
+        }
+        text += "    Coefficients = (";
+        for (int v = 0; v < 40; v++) {
+          text += std::to_string(v) + ".5" + (v == 39 ? ")\n" : ", ");
+          if (v % 8 == 7 && v != 39) text += "\n                    ";
+        }
+        text += "  End_Group\n";
+      }
+      text += "End_Object\n\n";
+      object++;
+    }
+    text += "End\n";
+    return text;
+  }
+
+  //! One keyword with many values, on one line or spread over many lines.
+  std::string makeLongKeyword(int values, int perLine) {
+    std::string text = "Big = (";
+    for (int i = 0; i < values; i++) {
+      text += std::to_string(i);
+      if (i + 1 < values) {
+        text += ",";
+        text += (perLine > 0 && i % perLine == perLine - 1) ? "\n  " : " ";
+      }
+    }
+    text += ")\nEnd\n";
+    return text;
+  }
+
+  //! A temporary file holding the given text, removed when the program ends.
+  class TempFile {
+    public:
+      explicit TempFile(std::string const &text) {
+        char name[] = "/tmp/pvlreadbench-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) return;
+        close(fd);
+        m_path = name;
+        std::ofstream out(m_path, std::ios::binary);
+        out << text;
+      }
+      ~TempFile() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+      }
+      std::string const &path() const { return m_path; }
+
+    private:
+      std::string m_path;
+  };
+
+  //! The yardstick: split the file into lines.
+  size_t splitLines(std::string const &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines.size();
+  }
+
+  double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+
+  void BM_ReadLabelFile(benchmark::State &state) {
+    static TempFile const label(makeLabel(20 * 1000 * 1000));
+    std::string const &file = label.path();
+    double pvlTime = 0.0, splitTime = 0.0;
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      Orva::Pvl pvl(file);
+      benchmark::DoNotOptimize(pvl.Objects());
+      auto t1 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(splitLines(file));
+      auto t2 = std::chrono::steady_clock::now();
+      pvlTime += seconds(t0, t1);
+      splitTime += seconds(t1, t2);
+    }
+    state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
+    state.counters["split_s"] = benchmark::Counter(splitTime, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = splitTime > 0 ? pvlTime / splitTime : 0.0;
+  }
+  BENCHMARK(BM_ReadLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+  //! 200,000 values on 20,000 continuation lines against the same values on one line.
+  void BM_ReadContinuedKeyword(benchmark::State &state) {
+    static std::string const multi = makeLongKeyword(200000, 10);
+    static std::string const single = makeLongKeyword(200000, 0);
+    double multiTime = 0.0, singleTime = 0.0;
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      {
+        std::istringstream in(multi);
+        Orva::Pvl pvl;
+        in >> pvl;
+        benchmark::DoNotOptimize(pvl.FindKeyword("Big").Size());
+      }
+      auto t1 = std::chrono::steady_clock::now();
+      {
+        std::istringstream in(single);
+        Orva::Pvl pvl;
+        in >> pvl;
+        benchmark::DoNotOptimize(pvl.FindKeyword("Big").Size());
+      }
+      auto t2 = std::chrono::steady_clock::now();
+      multiTime += seconds(t0, t1);
+      singleTime += seconds(t1, t2);
+    }
+    state.counters["lines_s"] = benchmark::Counter(multiTime, benchmark::Counter::kAvgIterations);
+    state.counters["one_line_s"] = benchmark::Counter(singleTime, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = singleTime > 0 ? multiTime / singleTime : 0.0;
+  }
+  BENCHMARK(BM_ReadContinuedKeyword)->Unit(benchmark::kMillisecond)->Iterations(3);
+}

@@ -1,0 +1,1112 @@
+#include "CubeIoHandler.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include <QByteArray>
+#include <QFile>
+#include <QSet>
+
+#include "Buffer.h"
+#include "CubeCachingAlgorithm.h"
+#include "EndianSwapper.h"
+#include "iException.h"
+#include "iString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "RawCubeChunk.h"
+#include "RegionalCachingAlgorithm.h"
+#include "SpecialPixel.h"
+
+namespace {
+  using namespace Orva;
+
+  /*
+   * Stored codes of the integer pixel types. The two types of one byte keep
+   * Null (and the low saturations) at their lowest code and the high
+   * saturations at their highest; the types of two and four bytes reserve
+   * their sixteen lowest codes: Null, Lrs, Lis, His, Hrs, then eleven codes
+   * that read as Lrs. UnsignedByte and SignedWord are the format's own
+   * codes; SignedByte, UnsignedWord, SignedInteger and UnsignedInteger
+   * follow the same two patterns.
+   */
+  struct IntegerCodes {
+    long long null;
+    long long lrs;
+    long long lis;
+    long long his;
+    long long hrs;
+    long long validMin;
+    long long validMax;
+  };
+
+  const IntegerCodes unsignedByteCodes = {0, 0, 0, 255, 255, 1, 254};
+  const IntegerCodes signedByteCodes = {-128, -128, -128, 127, 127, -127, 126};
+  const IntegerCodes signedWordCodes = {-32768, -32767, -32766, -32765, -32764,
+                                        -32752, 32767};
+  const IntegerCodes unsignedWordCodes = {0, 1, 2, 3, 4, 16, 65535};
+  const IntegerCodes signedIntegerCodes = {
+    (long long) INT_MIN, (long long) INT_MIN + 1, (long long) INT_MIN + 2,
+    (long long) INT_MIN + 3, (long long) INT_MIN + 4, (long long) INT_MIN + 16,
+    (long long) INT_MAX};
+  const IntegerCodes unsignedIntegerCodes = {0, 1, 2, 3, 4, 16, 4294967295LL};
+
+  inline std::uint16_t swapBytes(std::uint16_t v) { return __builtin_bswap16(v); }
+  inline std::uint32_t swapBytes(std::uint32_t v) { return __builtin_bswap32(v); }
+  inline std::uint64_t swapBytes(std::uint64_t v) { return __builtin_bswap64(v); }
+
+  template <int N> struct UnsignedOfSize;
+  template <> struct UnsignedOfSize<1> { typedef std::uint8_t type; };
+  template <> struct UnsignedOfSize<2> { typedef std::uint16_t type; };
+  template <> struct UnsignedOfSize<4> { typedef std::uint32_t type; };
+  template <> struct UnsignedOfSize<8> { typedef std::uint64_t type; };
+
+  //! A stored value at p, brought into the machine's byte order.
+  template <typename T> inline T loadValue(const char *p, bool swap) {
+    typedef typename UnsignedOfSize<sizeof(T)>::type U;
+    U bits;
+    std::memcpy(&bits, p, sizeof(T));
+    if constexpr (sizeof(T) > 1) {
+      if (swap) bits = swapBytes(bits);
+    }
+    T value;
+    std::memcpy(&value, &bits, sizeof(T));
+    return value;
+  }
+
+  //! Stores a machine-order value at p in the file's byte order.
+  template <typename T> inline void storeValue(char *p, T value, bool swap) {
+    typedef typename UnsignedOfSize<sizeof(T)>::type U;
+    U bits;
+    std::memcpy(&bits, &value, sizeof(T));
+    if constexpr (sizeof(T) > 1) {
+      if (swap) bits = swapBytes(bits);
+    }
+    std::memcpy(p, &bits, sizeof(T));
+  }
+
+  //! True value of a stored integer code.
+  template <typename T> inline double decodeInteger(T stored, const IntegerCodes &c,
+                                                    double base, double multiplier) {
+    long long v = (long long) stored;
+    if (v >= c.validMin && v <= c.validMax) return (double) v * multiplier + base;
+    if (v == c.null) return Null;
+    if (v == c.hrs) return Hrs;
+    if (v == c.lrs) return Lrs;
+    if (v == c.lis) return Lis;
+    if (v == c.his) return His;
+    return Lrs;
+  }
+
+  //! Stored integer code of a value: scaled, rounded halves away from zero, clamped.
+  template <typename T> inline T encodeInteger(double v, const IntegerCodes &c,
+                                               double base, double multiplier) {
+    if (v >= ValidMinimum) {
+      double x = (v - base) / multiplier;
+      if (std::isnan(x)) return (T) c.lrs;
+      if (x > (double) c.validMax + 0.5) return (T) c.hrs;
+      double r = std::round(x);
+      if (r < (double) c.validMin) return (T) c.lrs;
+      if (r > (double) c.validMax) return (T) c.hrs;
+      return (T) (long long) r;
+    }
+    if (v == Null) return (T) c.null;
+    if (v == Lis) return (T) c.lis;
+    if (v == Lrs) return (T) c.lrs;
+    if (v == His) return (T) c.his;
+    if (v == Hrs) return (T) c.hrs;
+    return (T) c.lrs;
+  }
+
+  inline double decodeReal(float stored, double base, double multiplier) {
+    if (stored >= VALID_MIN4) return (double) stored * multiplier + base;
+    std::uint32_t bits;
+    std::memcpy(&bits, &stored, sizeof(bits));
+    switch (bits) {
+      case INULL4: return Null;
+      case ILOW_REPR_SAT4: return Lrs;
+      case ILOW_INSTR_SAT4: return Lis;
+      case IHIGH_INSTR_SAT4: return His;
+      case IHIGH_REPR_SAT4: return Hrs;
+      default: return Lrs;
+    }
+  }
+
+  inline float encodeReal(double v, double base, double multiplier) {
+    if (v >= ValidMinimum) {
+      double x = (v - base) / multiplier;
+      if (std::isnan(x)) return LOW_REPR_SAT4;
+      if (x < (double) VALID_MIN4) return LOW_REPR_SAT4;
+      if (x > (double) FLT_MAX) return HIGH_REPR_SAT4;
+      return (float) x;
+    }
+    if (v == Null) return NULL4;
+    if (v == Lis) return LOW_INSTR_SAT4;
+    if (v == Lrs) return LOW_REPR_SAT4;
+    if (v == His) return HIGH_INSTR_SAT4;
+    if (v == Hrs) return HIGH_REPR_SAT4;
+    return LOW_REPR_SAT4;
+  }
+
+  inline double decodeDouble(double stored, double base, double multiplier) {
+    if (stored >= ValidMinimum) return stored * multiplier + base;
+    if (stored == Null || stored == Lrs || stored == Lis || stored == His ||
+        stored == Hrs) {
+      return stored;
+    }
+    return Lrs;
+  }
+
+  inline double encodeDouble(double v, double base, double multiplier) {
+    if (v >= ValidMinimum) {
+      double x = (v - base) / multiplier;
+      if (std::isnan(x)) return Lrs;
+      if (x < ValidMinimum) return Lrs;
+      if (x > DBL_MAX) return Hrs;
+      return x;
+    }
+    if (v == Null || v == Lrs || v == Lis || v == His || v == Hrs) return v;
+    return Lrs;
+  }
+
+  //! Converts a run of stored values into doubles (and machine-order raw copies).
+  template <typename T, typename Decode>
+  inline void decodeRun(const char *stored, int count, bool swap, double *out,
+                        char *raw, Decode decode) {
+    for (int i = 0; i < count; i++) {
+      T value = loadValue<T>(stored + (size_t) i * sizeof(T), swap);
+      if (raw) std::memcpy(raw + (size_t) i * sizeof(T), &value, sizeof(T));
+      out[i] = decode(value);
+    }
+  }
+
+  //! Converts a run of doubles into stored values.
+  template <typename T, typename Encode>
+  inline void encodeRun(const double *in, int count, bool swap, char *stored,
+                        Encode encode) {
+    for (int i = 0; i < count; i++) {
+      storeValue<T>(stored + (size_t) i * sizeof(T), encode(in[i]), swap);
+    }
+  }
+
+  //! Label value of a keyword of a container, as a string.
+  iString keywordValue(const PvlContainer &container, const std::string &name) {
+    return iString(container.FindKeyword(name)[0]);
+  }
+}
+
+namespace Orva {
+
+  /**
+   * A handler of the data area of one cube.
+   *
+   * @param dataFile the open file that holds the pixels; not owned
+   * @param virtualBandList buffer band b stands for file band entry b; null
+   *          or empty for none; copied
+   * @param label the cube label: OrvaCube/Core gives StartByte, Dimensions
+   *          and Pixels
+   * @param alreadyOnDisk true when an existing cube is opened, false when
+   *          the file is being created
+   */
+  CubeIoHandler::CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList,
+                               const Pvl &label, bool alreadyOnDisk) :
+    m_dataFile(dataFile), m_startByte(0), m_pixelType(Orva::None), m_base(0.0),
+    m_multiplier(1.0), m_byteSwapper(nullptr), m_numSamples(0), m_numLines(0),
+    m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
+    m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
+    m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
+    m_nullChunkData(nullptr) {
+
+    if (!m_dataFile) {
+      std::string message = "Cannot create a CubeIoHandler with a NULL data file";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+
+    m_cachingAlgorithms = new QList<CubeCachingAlgorithm *>;
+    m_rawCache = new QMap<int, RawCubeChunk *>;
+
+    try {
+      m_cachingAlgorithms->append(new RegionalCachingAlgorithm);
+
+      const PvlObject &core = label.FindObject("OrvaCube").FindObject("Core");
+      const PvlGroup &pixelGroup = core.FindGroup("Pixels");
+
+      iString byteOrder = keywordValue(pixelGroup, "ByteOrder");
+      byteOrder.UpCase();
+      m_byteSwapper = new EndianSwapper(byteOrder);
+      if (!m_byteSwapper->willSwap()) {
+        delete m_byteSwapper;
+        m_byteSwapper = nullptr;
+      }
+
+      m_base = keywordValue(pixelGroup, "Base").ToDouble();
+      m_multiplier = keywordValue(pixelGroup, "Multiplier").ToDouble();
+      iString type = keywordValue(pixelGroup, "Type");
+      type.UpCase();
+      m_pixelType = PixelTypeEnumeration(type);
+
+      const PvlGroup &dimensions = core.FindGroup("Dimensions");
+      m_numSamples = keywordValue(dimensions, "Samples").ToInteger();
+      m_numLines = keywordValue(dimensions, "Lines").ToInteger();
+      m_numBands = keywordValue(dimensions, "Bands").ToInteger();
+
+      m_startByte = keywordValue(core, "StartByte").ToBigInteger() - 1;
+
+      if (!alreadyOnDisk) {
+        m_dataIsOnDiskMap = new QMap<int, bool>;
+      }
+
+      setVirtualBands(virtualBandList);
+    }
+    catch (...) {
+      // The destructor does not run for a failed construction.
+      for (CubeCachingAlgorithm *algorithm : *m_cachingAlgorithms) delete algorithm;
+      delete m_cachingAlgorithms;
+      delete m_rawCache;
+      delete m_byteSwapper;
+      delete m_dataIsOnDiskMap;
+      delete m_virtualBands;
+      throw;
+    }
+  }
+
+
+  /**
+   * Frees the policies, the cached chunks (without writing them) and the
+   * handler's own data; the data file is left as it is. Layouts flush the
+   * cache in their own destructors, while writeRaw still works.
+   */
+  CubeIoHandler::~CubeIoHandler() {
+    delete m_dataIsOnDiskMap;
+    m_dataIsOnDiskMap = nullptr;
+
+    if (m_cachingAlgorithms) {
+      for (CubeCachingAlgorithm *algorithm : *m_cachingAlgorithms) delete algorithm;
+      delete m_cachingAlgorithms;
+      m_cachingAlgorithms = nullptr;
+    }
+
+    if (m_rawCache) {
+      for (RawCubeChunk *chunk : *m_rawCache) delete chunk;
+      delete m_rawCache;
+      m_rawCache = nullptr;
+    }
+
+    delete m_byteSwapper;
+    m_byteSwapper = nullptr;
+    delete m_virtualBands;
+    m_virtualBands = nullptr;
+    delete m_nullChunkData;
+    m_nullChunkData = nullptr;
+    delete m_lastProcessByLineChunks;
+    m_lastProcessByLineChunks = nullptr;
+  }
+
+
+  /**
+   * Fills a buffer from the cube at its base position. Pixels that no chunk
+   * covers (outside the cube, or of a band that maps to no file band) are
+   * Null.
+   */
+  void CubeIoHandler::read(Buffer &bufferToFill) {
+    QList<RawCubeChunk *> cubeChunks = findCubeChunks(
+        bufferToFill.Sample(), bufferToFill.SampleDimension(),
+        bufferToFill.Line(), bufferToFill.LineDimension(),
+        bufferToFill.Band(), bufferToFill.BandDimension());
+
+    bufferToFill = Null;
+
+    for (RawCubeChunk *chunk : cubeChunks) {
+      writeIntoDouble(*chunk, bufferToFill);
+    }
+
+    minimizeCache(cubeChunks, bufferToFill);
+  }
+
+
+  /**
+   * Stores a buffer's values into the cube at its base position; pixels
+   * outside the cube are ignored, except those in a chunk's padding.
+   */
+  void CubeIoHandler::write(const Buffer &bufferToWrite) {
+    bool isWholeLine = bufferToWrite.Sample() == 1 &&
+                       bufferToWrite.SampleDimension() == m_numSamples &&
+                       bufferToWrite.LineDimension() == 1 &&
+                       bufferToWrite.BandDimension() == 1;
+
+    QList<RawCubeChunk *> cubeChunks;
+    bool reused = false;
+
+    if (isWholeLine && m_lastProcessByLineChunks &&
+        !m_lastProcessByLineChunks->isEmpty()) {
+      // A program writing line after line stays within one row of chunks
+      // for many lines: reuse them without searching.
+      const RawCubeChunk *first = m_lastProcessByLineChunks->first();
+      int line = bufferToWrite.Line();
+      int band = fileBand(bufferToWrite.Band());
+
+      if (line >= first->getStartLine() &&
+          line <= first->getStartLine() + first->getLineCount() - 1 &&
+          band >= first->getStartBand() &&
+          band <= first->getStartBand() + first->getBandCount() - 1) {
+        cubeChunks = *m_lastProcessByLineChunks;
+        reused = true;
+      }
+    }
+
+    if (!reused) {
+      cubeChunks = findCubeChunks(
+          bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
+          bufferToWrite.Line(), bufferToWrite.LineDimension(),
+          bufferToWrite.Band(), bufferToWrite.BandDimension());
+    }
+
+    if (isWholeLine) {
+      if (!m_lastProcessByLineChunks) {
+        m_lastProcessByLineChunks = new QList<RawCubeChunk *>(cubeChunks);
+      }
+      else {
+        *m_lastProcessByLineChunks = cubeChunks;
+      }
+    }
+
+    for (RawCubeChunk *chunk : cubeChunks) {
+      writeIntoRaw(bufferToWrite, *chunk);
+    }
+
+    minimizeCache(cubeChunks, bufferToWrite);
+  }
+
+
+  /**
+   * Puts a policy at the front of the list, so the latest added is consulted
+   * first. The handler owns it from now on.
+   */
+  void CubeIoHandler::addCachingAlgorithm(CubeCachingAlgorithm *algorithm) {
+    if (algorithm) m_cachingAlgorithms->prepend(algorithm);
+  }
+
+
+  /**
+   * Writes every pending change and empties the cache. For a file being
+   * created, every chunk never written is first written as Null. A chunk
+   * whose write fails stays in the cache (still dirty) and the error is
+   * passed on, so that nothing written to the cache is lost.
+   */
+  void CubeIoHandler::clearCache() {
+    if (m_lastProcessByLineChunks) {
+      delete m_lastProcessByLineChunks;
+      m_lastProcessByLineChunks = nullptr;
+    }
+
+    if (m_dataIsOnDiskMap) {
+      writeNullDataToDisk();
+    }
+
+    QMap<int, RawCubeChunk *>::iterator it = m_rawCache->begin();
+    while (it != m_rawCache->end()) {
+      RawCubeChunk *chunk = it.value();
+      if (chunk->isDirty()) {
+        writeRaw(*chunk);
+      }
+      delete chunk;
+      it = m_rawCache->erase(it);
+    }
+  }
+
+
+  //! Bytes of the data area: chunk count x bytes per chunk.
+  long long CubeIoHandler::getDataSize() const {
+    return (long long) getChunkCount() * getBytesPerChunk();
+  }
+
+
+  /**
+   * Replaces the virtual band list with a copy; a null or empty list means
+   * none.
+   */
+  void CubeIoHandler::setVirtualBands(const QList<int> *virtualBandList) {
+    delete m_virtualBands;
+    m_virtualBands = nullptr;
+
+    if (virtualBandList && !virtualBandList->isEmpty()) {
+      m_virtualBands = new QList<int>(*virtualBandList);
+    }
+  }
+
+
+  //! Writes the layout's keywords into a label; nothing here.
+  void CubeIoHandler::updateLabels(Pvl &) {
+  }
+
+
+  //! Bands stored in the file.
+  int CubeIoHandler::getBandCount() const {
+    return m_numBands;
+  }
+
+
+  int CubeIoHandler::getBandCountInChunk() const {
+    return m_bandsInChunk;
+  }
+
+
+  //! Chunk samples x lines x bands x bytes per pixel.
+  long long CubeIoHandler::getBytesPerChunk() const {
+    return (long long) m_samplesInChunk * (long long) m_linesInChunk *
+           (long long) m_bandsInChunk * (long long) SizeOf(m_pixelType);
+  }
+
+
+  int CubeIoHandler::getChunkCountInBandDimension() const {
+    if (m_bandsInChunk < 1 || m_numBands < 1) return 0;
+    return (int) (((long long) m_numBands + m_bandsInChunk - 1) / m_bandsInChunk);
+  }
+
+
+  int CubeIoHandler::getChunkCountInLineDimension() const {
+    if (m_linesInChunk < 1 || m_numLines < 1) return 0;
+    return (int) (((long long) m_numLines + m_linesInChunk - 1) / m_linesInChunk);
+  }
+
+
+  int CubeIoHandler::getChunkCountInSampleDimension() const {
+    if (m_samplesInChunk < 1 || m_numSamples < 1) return 0;
+    return (int) (((long long) m_numSamples + m_samplesInChunk - 1) / m_samplesInChunk);
+  }
+
+
+  /**
+   * The index of a chunk: that of its first pixel, the sample direction
+   * fastest, then lines, then bands.
+   */
+  int CubeIoHandler::getChunkIndex(const RawCubeChunk &chunk) const {
+    int sampleIndex = (chunk.getStartSample() - 1) / getSampleCountInChunk();
+    int lineIndex = (chunk.getStartLine() - 1) / getLineCountInChunk();
+    int bandIndex = (chunk.getStartBand() - 1) / getBandCountInChunk();
+
+    return sampleIndex +
+           lineIndex * getChunkCountInSampleDimension() +
+           bandIndex * getChunkCountInSampleDimension() *
+           getChunkCountInLineDimension();
+  }
+
+
+  //! Offset of chunk 0 in the data file, counted from 0.
+  long long CubeIoHandler::getDataStartByte() const {
+    return m_startByte;
+  }
+
+
+  QFile *CubeIoHandler::getDataFile() {
+    return m_dataFile;
+  }
+
+
+  int CubeIoHandler::getLineCount() const {
+    return m_numLines;
+  }
+
+
+  int CubeIoHandler::getLineCountInChunk() const {
+    return m_linesInChunk;
+  }
+
+
+  Orva::PixelType CubeIoHandler::getPixelType() const {
+    return m_pixelType;
+  }
+
+
+  int CubeIoHandler::getSampleCount() const {
+    return m_numSamples;
+  }
+
+
+  int CubeIoHandler::getSampleCountInChunk() const {
+    return m_samplesInChunk;
+  }
+
+
+  /**
+   * Sets the chunk extent, once. A file being created is extended to its
+   * full size; an existing one must be large enough to hold the data area.
+   */
+  void CubeIoHandler::setChunkSizes(int numSamples, int numLines, int numBands) {
+    if (m_samplesInChunk != -1 || m_linesInChunk != -1 || m_bandsInChunk != -1) {
+      std::string message = "You cannot change the chunk sizes once set";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+    if (numSamples < 1) {
+      std::string message = "Negative and zero chunk sizes are not supported, samples per "
+                            "chunk cannot be [" + iString(numSamples) + "]";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+    if (numLines < 1) {
+      std::string message = "Negative and zero chunk sizes are not supported, lines per "
+                            "chunk cannot be [" + iString(numLines) + "]";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+    if (numBands < 1) {
+      std::string message = "Negative and zero chunk sizes are not supported, bands per "
+                            "chunk cannot be [" + iString(numBands) + "]";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+
+    // A chunk is held in one byte array and chunks are numbered with ints.
+    long long chunkBytes = (long long) numSamples * (long long) numLines *
+                           (long long) numBands * (long long) SizeOf(m_pixelType);
+    long long chunkCount = 0;
+    if (m_numSamples > 0 && m_numLines > 0 && m_numBands > 0) {
+      chunkCount = ((long long) m_numSamples + numSamples - 1) / numSamples *
+                   (((long long) m_numLines + numLines - 1) / numLines) *
+                   (((long long) m_numBands + numBands - 1) / numBands);
+    }
+    if (chunkBytes > INT_MAX || chunkCount > INT_MAX) {
+      std::string message = "Chunks of [" + iString(numSamples) + ", " +
+          iString(numLines) + ", " + iString(numBands) + "] pixels over a cube of [" +
+          iString(m_numSamples) + ", " + iString(m_numLines) + ", " +
+          iString(m_numBands) + "] pixels are too large or too many to be handled";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+
+    m_samplesInChunk = numSamples;
+    m_linesInChunk = numLines;
+    m_bandsInChunk = numBands;
+
+    long long requiredSize = getDataStartByte() + getDataSize();
+
+    if (m_dataIsOnDiskMap) {
+      if (!m_dataFile->resize(requiredSize)) {
+        std::string message = "Unable to resize the file [" +
+            iString(m_dataFile->fileName()) + "] to [" + iString(requiredSize) +
+            " bytes] to hold the cube data";
+        throw iException::Message(iException::IoError, message, "CubeIoHandler",
+                                  __LINE__);
+      }
+    }
+    else {
+      long long fileSize = m_dataFile->size();
+      if (fileSize < requiredSize) {
+        std::string message = "File size [" + iString(fileSize) +
+            " bytes] not big enough to hold data [" + iString(requiredSize) +
+            " bytes] where the offset to the cube data is [" +
+            iString(getDataStartByte()) + " bytes]";
+        throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                  __LINE__);
+      }
+    }
+  }
+
+
+  /**
+   * Writes the cache out without throwing, for the destructors of the
+   * layouts. A failure is reported on standard error, or, while another
+   * error is being thrown, left in the thread's error list beside it.
+   */
+  void CubeIoHandler::flushOnDestruction() {
+    try {
+      clearCache();
+    }
+    catch (iException &) {
+      if (std::uncaught_exceptions() == 0) {
+        iException::Report(false);
+      }
+    }
+    catch (std::exception &e) {
+      std::cerr << "Unable to write the cached pixels of the cube: " << e.what()
+                << std::endl;
+    }
+  }
+
+
+  //! File band of a buffer band; 0 when it maps to none.
+  int CubeIoHandler::fileBand(int bufferBand) const {
+    if (!m_virtualBands) return bufferBand;
+    if (bufferBand >= 1 && bufferBand <= m_virtualBands->size()) {
+      return (*m_virtualBands)[bufferBand - 1];
+    }
+    return 0;
+  }
+
+
+  /**
+   * The chunks covering an area of the cube, loading or creating the
+   * missing ones: by buffer band, then chunk row, then chunk column. A chunk
+   * that several buffer bands need is listed once for each.
+   */
+  QList<RawCubeChunk *> CubeIoHandler::findCubeChunks(int startSample, int numSamples,
+                                                      int startLine, int numLines,
+                                                      int startBand, int numBands) {
+    QList<RawCubeChunk *> results;
+
+    int lastBand = std::min(m_numBands, startBand + numBands - 1);
+    int lastLine = std::min(m_numLines, startLine + numLines - 1);
+    int lastSample = std::min(m_numSamples, startSample + numSamples - 1);
+    int firstLine = std::max(startLine, 1);
+    int firstSample = std::max(startSample, 1);
+
+    for (int band = startBand; band <= lastBand; band++) {
+      int fBand = fileBand(band);
+      if (fBand < 1 || fBand > m_numBands) continue;
+
+      int bandIndex = (fBand - 1) / m_bandsInChunk;
+      int chunkStartBand = bandIndex * m_bandsInChunk + 1;
+
+      int y = firstLine;
+      while (y <= lastLine) {
+        int top = ((y - 1) / m_linesInChunk) * m_linesInChunk + 1;
+        int bottom = top + m_linesInChunk - 1;
+
+        int left = ((firstSample - 1) / m_samplesInChunk) * m_samplesInChunk + 1;
+        int right = left + m_samplesInChunk - 1;
+
+        while (left <= lastSample && right >= firstSample &&
+               top <= lastLine && bottom >= y) {
+          int chunkIndex = (left - 1) / m_samplesInChunk +
+                           ((top - 1) / m_linesInChunk) * getChunkCountInSampleDimension() +
+                           bandIndex * getChunkCountInSampleDimension() *
+                           getChunkCountInLineDimension();
+
+          RawCubeChunk *chunk = getChunk(chunkIndex);
+
+          if (!chunk) {
+            if (m_dataIsOnDiskMap && !(*m_dataIsOnDiskMap)[chunkIndex]) {
+              chunk = getNullChunk(chunkIndex);
+              (*m_dataIsOnDiskMap)[chunkIndex] = true;
+            }
+            else {
+              std::unique_ptr<RawCubeChunk> newChunk(new RawCubeChunk(
+                  left, top, chunkStartBand, right, bottom,
+                  chunkStartBand + m_bandsInChunk - 1, (int) getBytesPerChunk()));
+              readRaw(*newChunk);
+              newChunk->setDirty(false);
+              chunk = newChunk.release();
+            }
+
+            m_rawCache->insert(chunkIndex, chunk);
+          }
+
+          results.append(chunk);
+
+          left = right + 1;
+          right = left + m_samplesInChunk - 1;
+        }
+
+        y = bottom + 1;
+      }
+    }
+
+    return results;
+  }
+
+
+  /**
+   * The bounds, in cube samples, lines and file bands, of the pixels a chunk
+   * and a buffer share. The chunk's own extent counts, padding included. An
+   * empty intersection has an end below its start.
+   */
+  void CubeIoHandler::findIntersection(const RawCubeChunk &cube1, const Buffer &cube2,
+                                       int &startX, int &startY, int &startZ,
+                                       int &endX, int &endY, int &endZ) const {
+    intersect(cube1, cube2, m_virtualBands, startX, startY, startZ, endX, endY, endZ);
+  }
+
+
+  /**
+   * The shared pixels of a chunk and a buffer whose bands map to file bands
+   * through virtualBands (none: buffer bands are file bands).
+   */
+  void CubeIoHandler::intersect(const RawCubeChunk &chunk, const Buffer &buffer,
+                                const QList<int> *virtualBands,
+                                int &startX, int &startY, int &startZ,
+                                int &endX, int &endY, int &endZ) {
+    int lowestBand = 0;
+    int highestBand = 0;
+    bool found = false;
+
+    for (int band = buffer.Band(); band <= buffer.Band() + buffer.BandDimension() - 1;
+         band++) {
+      int fBand = band;
+      if (virtualBands) {
+        if (band < 1 || band > virtualBands->size()) continue;
+        fBand = (*virtualBands)[band - 1];
+      }
+
+      if (!found || fBand < lowestBand) lowestBand = fBand;
+      if (!found || fBand > highestBand) highestBand = fBand;
+      found = true;
+    }
+
+    startX = std::max(buffer.Sample(), chunk.getStartSample());
+    startY = std::max(buffer.Line(), chunk.getStartLine());
+    startZ = std::max(chunk.getStartBand(), lowestBand);
+
+    endX = std::min(buffer.Sample() + buffer.SampleDimension() - 1,
+                    chunk.getStartSample() + chunk.getSampleCount() - 1);
+    endY = std::min(buffer.Line() + buffer.LineDimension() - 1,
+                    chunk.getStartLine() + chunk.getLineCount() - 1);
+    endZ = std::min(highestBand, chunk.getStartBand() + chunk.getBandCount() - 1);
+  }
+
+
+  //! The cached chunk of an index, or none.
+  RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
+    return m_rawCache->value(chunkIndex, nullptr);
+  }
+
+
+  int CubeIoHandler::getChunkCount() const {
+    return getChunkCountInSampleDimension() * getChunkCountInLineDimension() *
+           getChunkCountInBandDimension();
+  }
+
+
+  //! The inclusive bounds of chunk chunkIndex; ends may lie past the cube.
+  void CubeIoHandler::getChunkPlacement(int chunkIndex, int &startSample,
+                                        int &startLine, int &startBand,
+                                        int &endSample, int &endLine,
+                                        int &endBand) const {
+    int chunkSampleIndex = chunkIndex % getChunkCountInSampleDimension();
+    int remainder = chunkIndex / getChunkCountInSampleDimension();
+    int chunkLineIndex = remainder % getChunkCountInLineDimension();
+    int chunkBandIndex = remainder / getChunkCountInLineDimension();
+
+    startSample = chunkSampleIndex * getSampleCountInChunk() + 1;
+    endSample = startSample + getSampleCountInChunk() - 1;
+    startLine = chunkLineIndex * getLineCountInChunk() + 1;
+    endLine = startLine + getLineCountInChunk() - 1;
+    startBand = chunkBandIndex * getBandCountInChunk() + 1;
+    endBand = startBand + getBandCountInChunk() - 1;
+  }
+
+
+  /**
+   * A new dirty chunk at the placement of chunk chunkIndex whose every pixel
+   * holds the stored code of Null, padding included. The bytes are made once
+   * and copied for later null chunks.
+   */
+  RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand,
+                      endSample, endLine, endBand);
+
+    std::unique_ptr<RawCubeChunk> result(new RawCubeChunk(
+        startSample, startLine, startBand, endSample, endLine, endBand,
+        (int) getBytesPerChunk()));
+
+    if (!m_nullChunkData) {
+      // Every pixel of a null chunk holds the same code: encode one pixel
+      // and repeat it.
+      int pixelBytes = SizeOf(m_pixelType);
+      Buffer nullPixel(1, 1, 1, m_pixelType);
+      nullPixel.SetBasePosition(1, 1, 1);
+      nullPixel = Null;
+      RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
+      writeIntoRaw(nullPixel, pixelChunk, false);
+
+      QByteArray nullData(result->getByteCount(), Qt::Uninitialized);
+      const char *code = pixelChunk.getRawData().constData();
+      char *out = nullData.data();
+      if (pixelBytes > 0) {
+        for (int i = 0; i + pixelBytes <= nullData.size(); i += pixelBytes) {
+          std::memcpy(out + i, code, pixelBytes);
+        }
+      }
+      m_nullChunkData = new QByteArray(nullData);
+    }
+
+    result->setRawData(*m_nullChunkData);
+    result->setDirty(true);
+    return result.release();
+  }
+
+
+  /**
+   * Writes a chunk if it is dirty, then removes it from the cache and
+   * destroys it. A chunk whose write fails stays cached.
+   */
+  void CubeIoHandler::freeChunk(RawCubeChunk *chunkToFree) {
+    if (!chunkToFree) return;
+
+    if (m_lastProcessByLineChunks) {
+      delete m_lastProcessByLineChunks;
+      m_lastProcessByLineChunks = nullptr;
+    }
+
+    if (chunkToFree->isDirty()) {
+      writeRaw(*chunkToFree);
+    }
+
+    int chunkIndex = getChunkIndex(*chunkToFree);
+    if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
+      m_rawCache->remove(chunkIndex);
+    }
+    delete chunkToFree;
+  }
+
+
+  /**
+   * After a read or write: asks the policies, newest first, which chunks to
+   * free, once the cache holds more than 1 MiB or a policy besides the
+   * default is installed. The first policy that understood the access
+   * decides; without one, a cache of more than 100 chunks is flushed.
+   */
+  void CubeIoHandler::minimizeCache(const QList<RawCubeChunk *> &justUsed,
+                                    const Buffer &justRequested) {
+    long long cachedBytes = (long long) m_rawCache->size() * getBytesPerChunk();
+    if (cachedBytes <= 1048576 && m_cachingAlgorithms->size() <= 1) {
+      return;
+    }
+
+    QList<RawCubeChunk *> allocated = m_rawCache->values();
+
+    bool understood = false;
+    for (int i = 0; i < m_cachingAlgorithms->size() && !understood; i++) {
+      CubeCachingAlgorithm::CacheResult result =
+          (*m_cachingAlgorithms)[i]->recommendChunksToFree(allocated, justUsed,
+                                                           justRequested);
+      if (result.algorithmUnderstoodData()) {
+        understood = true;
+
+        // Only chunks of the cache are freed, each once, whatever a policy names.
+        QSet<RawCubeChunk *> cached(allocated.begin(), allocated.end());
+        for (RawCubeChunk *chunk : result.getChunksToFree()) {
+          if (cached.remove(chunk)) {
+            freeChunk(chunk);
+          }
+        }
+      }
+    }
+
+    if (!understood && m_rawCache->size() > 100) {
+      clearCache();
+    }
+  }
+
+
+  /**
+   * Chunk to buffer: the stored codes of the shared pixels become doubles;
+   * when the buffer's raw array is of the file's pixel type, each stored
+   * value is also copied there in the machine's byte order.
+   */
+  void CubeIoHandler::writeIntoDouble(const RawCubeChunk &chunk, Buffer &output) const {
+    int startX, startY, startZ, endX, endY, endZ;
+    findIntersection(chunk, output, startX, startY, startZ, endX, endY, endZ);
+    if (endX < startX || endY < startY || endZ < startZ) return;
+
+    const bool swap = m_byteSwapper != nullptr;
+    const int pixelBytes = SizeOf(m_pixelType);
+    const char *chunkBuf = chunk.getRawData().constData();
+    double *values = output.DoubleBuffer();
+    char *raw = (output.PixelType() == m_pixelType) ? (char *) output.RawBuffer() : nullptr;
+    const double base = m_base;
+    const double multiplier = m_multiplier;
+    const int count = endX - startX + 1;
+
+    for (int band = startZ; band <= endZ; band++) {
+      int bufferBand = band;
+      if (m_virtualBands) bufferBand = m_virtualBands->indexOf(band) + 1;
+      if (bufferBand < output.Band() ||
+          bufferBand > output.Band() + output.BandDimension() - 1) {
+        continue;
+      }
+
+      for (int line = startY; line <= endY; line++) {
+        int bufferIndex = output.Index(startX, line, bufferBand);
+        long long chunkIndex =
+            (long long) (band - chunk.getStartBand()) * chunk.getSampleCount() *
+            chunk.getLineCount() +
+            (long long) (line - chunk.getStartLine()) * chunk.getSampleCount() +
+            (startX - chunk.getStartSample());
+
+        const char *in = chunkBuf + chunkIndex * pixelBytes;
+        double *out = values + bufferIndex;
+        char *rawOut = raw ? raw + (long long) bufferIndex * pixelBytes : nullptr;
+
+        switch (m_pixelType) {
+          case Orva::UnsignedByte:
+            decodeRun<std::uint8_t>(in, count, swap, out, rawOut, [&](std::uint8_t v) {
+              return decodeInteger(v, unsignedByteCodes, base, multiplier);
+            });
+            break;
+          case Orva::SignedByte:
+            decodeRun<std::int8_t>(in, count, swap, out, rawOut, [&](std::int8_t v) {
+              return decodeInteger(v, signedByteCodes, base, multiplier);
+            });
+            break;
+          case Orva::UnsignedWord:
+            decodeRun<std::uint16_t>(in, count, swap, out, rawOut, [&](std::uint16_t v) {
+              return decodeInteger(v, unsignedWordCodes, base, multiplier);
+            });
+            break;
+          case Orva::SignedWord:
+            decodeRun<std::int16_t>(in, count, swap, out, rawOut, [&](std::int16_t v) {
+              return decodeInteger(v, signedWordCodes, base, multiplier);
+            });
+            break;
+          case Orva::UnsignedInteger:
+            decodeRun<std::uint32_t>(in, count, swap, out, rawOut, [&](std::uint32_t v) {
+              return decodeInteger(v, unsignedIntegerCodes, base, multiplier);
+            });
+            break;
+          case Orva::SignedInteger:
+            decodeRun<std::int32_t>(in, count, swap, out, rawOut, [&](std::int32_t v) {
+              return decodeInteger(v, signedIntegerCodes, base, multiplier);
+            });
+            break;
+          case Orva::Real:
+            decodeRun<float>(in, count, swap, out, rawOut, [&](float v) {
+              return decodeReal(v, base, multiplier);
+            });
+            break;
+          case Orva::Double:
+            decodeRun<double>(in, count, swap, out, rawOut, [&](double v) {
+              return decodeDouble(v, base, multiplier);
+            });
+            break;
+          default:
+            // No stored values: the pixels stay as the read left them (Null).
+            break;
+        }
+      }
+    }
+  }
+
+
+  //! Buffer to chunk, buffer bands mapped through the virtual bands.
+  void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output) const {
+    writeIntoRaw(buffer, output, true);
+  }
+
+
+  /**
+   * Buffer to chunk: the shared pixels' doubles become stored codes in the
+   * file's byte order; the chunk is marked dirty even when nothing is
+   * shared. Without useVirtualBands the buffer's bands are file bands.
+   */
+  void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
+                                   bool useVirtualBands) const {
+    output.setDirty(true);
+
+    const QList<int> *virtualBands = useVirtualBands ? m_virtualBands : nullptr;
+
+    int startX, startY, startZ, endX, endY, endZ;
+    intersect(output, buffer, virtualBands, startX, startY, startZ, endX, endY, endZ);
+    if (endX < startX || endY < startY || endZ < startZ) return;
+
+    const bool swap = m_byteSwapper != nullptr;
+    const int pixelBytes = SizeOf(m_pixelType);
+    char *chunkBuf = output.getRawData().data();
+    const double *values = buffer.DoubleBuffer();
+    const double base = m_base;
+    const double multiplier = m_multiplier;
+    const int count = endX - startX + 1;
+
+    for (int band = startZ; band <= endZ; band++) {
+      int bufferBand = band;
+      if (virtualBands) bufferBand = virtualBands->indexOf(band) + 1;
+      if (bufferBand < buffer.Band() ||
+          bufferBand > buffer.Band() + buffer.BandDimension() - 1) {
+        continue;
+      }
+
+      for (int line = startY; line <= endY; line++) {
+        int bufferIndex = buffer.Index(startX, line, bufferBand);
+        long long chunkIndex =
+            (long long) (band - output.getStartBand()) * output.getSampleCount() *
+            output.getLineCount() +
+            (long long) (line - output.getStartLine()) * output.getSampleCount() +
+            (startX - output.getStartSample());
+
+        char *out = chunkBuf + chunkIndex * pixelBytes;
+        const double *in = values + bufferIndex;
+
+        switch (m_pixelType) {
+          case Orva::UnsignedByte:
+            encodeRun<std::uint8_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::uint8_t>(v, unsignedByteCodes, base, multiplier);
+            });
+            break;
+          case Orva::SignedByte:
+            encodeRun<std::int8_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::int8_t>(v, signedByteCodes, base, multiplier);
+            });
+            break;
+          case Orva::UnsignedWord:
+            encodeRun<std::uint16_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::uint16_t>(v, unsignedWordCodes, base, multiplier);
+            });
+            break;
+          case Orva::SignedWord:
+            encodeRun<std::int16_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::int16_t>(v, signedWordCodes, base, multiplier);
+            });
+            break;
+          case Orva::UnsignedInteger:
+            encodeRun<std::uint32_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::uint32_t>(v, unsignedIntegerCodes, base,
+                                                  multiplier);
+            });
+            break;
+          case Orva::SignedInteger:
+            encodeRun<std::int32_t>(in, count, swap, out, [&](double v) {
+              return encodeInteger<std::int32_t>(v, signedIntegerCodes, base,
+                                                 multiplier);
+            });
+            break;
+          case Orva::Real:
+            encodeRun<float>(in, count, swap, out, [&](double v) {
+              return encodeReal(v, base, multiplier);
+            });
+            break;
+          case Orva::Double:
+            encodeRun<double>(in, count, swap, out, [&](double v) {
+              return encodeDouble(v, base, multiplier);
+            });
+            break;
+          default:
+            break;
+        }
+      }
+    }
+  }
+
+
+  /**
+   * Writes every chunk of a file being created that was never given content
+   * as a Null chunk. Cached chunks are already marked written.
+   */
+  void CubeIoHandler::writeNullDataToDisk() {
+    if (!m_dataIsOnDiskMap) {
+      std::string message = "Cannot call CubeIoHandler::writeNullDataToDisk unless "
+                            "data is not already on disk (Cube::Create was called)";
+      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
+                                __LINE__);
+    }
+
+    int numChunks = getChunkCount();
+    for (int i = 0; i < numChunks; i++) {
+      if (!(*m_dataIsOnDiskMap)[i]) {
+        std::unique_ptr<RawCubeChunk> nullChunk(getNullChunk(i));
+        writeRaw(*nullChunk);
+        (*m_dataIsOnDiskMap)[i] = true;
+      }
+    }
+  }
+}

@@ -1,0 +1,134 @@
+#ifndef CubeIoHandler_h
+#define CubeIoHandler_h
+
+#include <QList>
+#include <QMap>
+
+#include "PixelType.h"
+
+class QByteArray;
+class QFile;
+
+namespace Orva {
+  class Buffer;
+  class CubeCachingAlgorithm;
+  class EndianSwapper;
+  class Pvl;
+  class RawCubeChunk;
+
+  /**
+   * Moves pixels between Buffers and the data area of one cube file.
+   *
+   * The data area is a run of equal chunks, each a box of samples x lines x
+   * bands of the cube, numbered with the sample direction fastest, then
+   * lines, then bands; chunk n starts n chunk sizes after the data start. The
+   * handler keeps the chunks it touched in a cache, gets missing chunks from
+   * its layout subclass (readRaw), converts between stored codes and doubles,
+   * and after every access lets its caching policies free chunks. Changed
+   * chunks reach the file when freed and when the cache is cleared.
+   *
+   * A layout subclass calls setChunkSizes() once from its constructor,
+   * implements readRaw() and writeRaw(), and calls clearCache() first in its
+   * destructor (flushOnDestruction() does that without throwing).
+   *
+   * For a file being created (alreadyOnDisk false) the file is extended to
+   * its full size at once, chunks never written read as Null, and clearing
+   * the cache gives every chunk never written the stored code of Null.
+   *
+   * The handler takes no lock; its cube serializes the calls. It never
+   * closes or frees the data file.
+   */
+  class CubeIoHandler {
+    public:
+      CubeIoHandler(QFile *dataFile, const QList<int> *virtualBandList,
+                    const Pvl &label, bool alreadyOnDisk);
+      virtual ~CubeIoHandler();
+
+      void read(Buffer &bufferToFill);
+      void write(const Buffer &bufferToWrite);
+
+      void addCachingAlgorithm(CubeCachingAlgorithm *algorithm);
+      void clearCache();
+      long long getDataSize() const;
+      void setVirtualBands(const QList<int> *virtualBandList);
+
+      virtual void updateLabels(Pvl &labels);
+
+      int getBandCount() const;
+      int getBandCountInChunk() const;
+      long long getBytesPerChunk() const;
+      int getChunkCountInBandDimension() const;
+      int getChunkCountInLineDimension() const;
+      int getChunkCountInSampleDimension() const;
+      int getChunkIndex(const RawCubeChunk &chunk) const;
+      long long getDataStartByte() const;
+      QFile *getDataFile();
+      int getLineCount() const;
+      int getLineCountInChunk() const;
+      Orva::PixelType getPixelType() const;
+      int getSampleCount() const;
+      int getSampleCountInChunk() const;
+
+    protected:
+      void setChunkSizes(int numSamples, int numLines, int numBands);
+
+      //! Fills the chunk's bytes from the file.
+      virtual void readRaw(RawCubeChunk &chunkToFill) = 0;
+      //! Writes the chunk's bytes to the file.
+      virtual void writeRaw(const RawCubeChunk &chunkToWrite) = 0;
+
+      void flushOnDestruction();
+
+      QList<RawCubeChunk *> findCubeChunks(int startSample, int numSamples,
+                                           int startLine, int numLines,
+                                           int startBand, int numBands);
+      void findIntersection(const RawCubeChunk &cube1, const Buffer &cube2,
+                            int &startX, int &startY, int &startZ,
+                            int &endX, int &endY, int &endZ) const;
+      RawCubeChunk *getChunk(int chunkIndex) const;
+      int getChunkCount() const;
+      void getChunkPlacement(int chunkIndex, int &startSample, int &startLine,
+                             int &startBand, int &endSample, int &endLine,
+                             int &endBand) const;
+      RawCubeChunk *getNullChunk(int chunkIndex);
+      void freeChunk(RawCubeChunk *chunkToFree);
+      void minimizeCache(const QList<RawCubeChunk *> &justUsed,
+                         const Buffer &justRequested);
+      void writeIntoDouble(const RawCubeChunk &chunk, Buffer &output) const;
+      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output) const;
+      void writeNullDataToDisk();
+
+    private:
+      CubeIoHandler(const CubeIoHandler &other);
+      CubeIoHandler &operator=(const CubeIoHandler &other);
+
+      int fileBand(int bufferBand) const;
+      static void intersect(const RawCubeChunk &chunk, const Buffer &buffer,
+                            const QList<int> *virtualBands,
+                            int &startX, int &startY, int &startZ,
+                            int &endX, int &endY, int &endZ);
+      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
+                        bool useVirtualBands) const;
+
+      QFile *m_dataFile;                      //!< holds the pixels; not owned
+      long long m_startByte;                  //!< offset of chunk 0, from 0
+      Orva::PixelType m_pixelType;            //!< stored pixel type
+      double m_base;                          //!< Pixels/Base
+      double m_multiplier;                    //!< Pixels/Multiplier
+      EndianSwapper *m_byteSwapper;           //!< owned; only when bytes must be swapped
+      int m_numSamples;                       //!< cube samples
+      int m_numLines;                         //!< cube lines
+      int m_numBands;                         //!< bands stored in the file
+      QList<CubeCachingAlgorithm *> *m_cachingAlgorithms; //!< owned, consulted front to back
+      QMap<int, RawCubeChunk *> *m_rawCache;  //!< chunk index to owned chunk
+      QMap<int, bool> *m_dataIsOnDiskMap;     //!< written chunks of a file being created
+      QList<int> *m_virtualBands;             //!< buffer band b is file band entry b
+      int m_samplesInChunk;                   //!< -1 until set
+      int m_linesInChunk;                     //!< -1 until set
+      int m_bandsInChunk;                     //!< -1 until set
+      QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
+      QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
+  };
+}
+
+#endif
