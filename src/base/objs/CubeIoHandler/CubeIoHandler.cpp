@@ -661,6 +661,10 @@ namespace Orva {
     int firstLine = std::max(startLine, 1);
     int firstSample = std::max(startSample, 1);
 
+    // An area that shares no sample or line with the cube touches no chunk,
+    // not even the padding of an edge chunk.
+    if (firstSample > lastSample || firstLine > lastLine) return results;
+
     for (int band = startBand; band <= lastBand; band++) {
       int fBand = fileBand(band);
       if (fBand < 1 || fBand > m_numBands) continue;
@@ -818,7 +822,7 @@ namespace Orva {
       nullPixel.SetBasePosition(1, 1, 1);
       nullPixel = Null;
       RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
-      writeIntoRaw(nullPixel, pixelChunk, false);
+      convertIntoRaw(nullPixel, pixelChunk, false);
 
       QByteArray nullData(result->getByteCount(), Qt::Uninitialized);
       const char *code = pixelChunk.getRawData().constData();
@@ -991,7 +995,7 @@ namespace Orva {
 
   //! Buffer to chunk, buffer bands mapped through the virtual bands.
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output) const {
-    writeIntoRaw(buffer, output, true);
+    convertIntoRaw(buffer, output, true);
   }
 
 
@@ -1000,8 +1004,8 @@ namespace Orva {
    * file's byte order; the chunk is marked dirty even when nothing is
    * shared. Without useVirtualBands the buffer's bands are file bands.
    */
-  void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
-                                   bool useVirtualBands) const {
+  void CubeIoHandler::convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
+                                     bool useVirtualBands) const {
     output.setDirty(true);
 
     const QList<int> *virtualBands = useVirtualBands ? m_virtualBands : nullptr;

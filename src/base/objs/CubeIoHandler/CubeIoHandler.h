@@ -107,8 +107,8 @@ namespace Orva {
                             const QList<int> *virtualBands,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
-      void writeIntoRaw(const Buffer &buffer, RawCubeChunk &output,
-                        bool useVirtualBands) const;
+      void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
+                          bool useVirtualBands) const;
 
       QFile *m_dataFile;                      //!< holds the pixels; not owned
       long long m_startByte;                  //!< offset of chunk 0, from 0

@@ -1,6 +1,8 @@
 #include "Preference.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -22,26 +24,50 @@ namespace Orva {
     }
   }
 
+  namespace {
+    /**
+     * Guards the first creation and load. The thread that loads may come back
+     * in (file names expand through the instance being loaded) and then gets
+     * the growing instance; other threads wait until the load is over.
+     */
+    std::recursive_mutex &creationLock() {
+      static std::recursive_mutex lock;
+      return lock;
+    }
+    std::atomic<bool> loaded(false);
+  }
+
   Preference &Preference::Preferences(bool unitTest) {
-    if (p_preference != nullptr) {
-      if (unitTest) {
+    if (!loaded.load(std::memory_order_acquire) || unitTest) {
+      std::lock_guard<std::recursive_mutex> guard(creationLock());
+      if (p_preference == nullptr) {
+        p_unitTest = unitTest;
+        // Stored before any file is read: expansions made while loading find it.
+        p_preference = new Preference;
+        try {
+          p_preference->loadFiles();
+        }
+        catch (...) {
+          loaded.store(true, std::memory_order_release);
+          throw;
+        }
+        loaded.store(true, std::memory_order_release);
+        return *p_preference;
+      }
+      if (unitTest && loaded.load(std::memory_order_acquire)) {
         p_unitTest = true;
         p_preference->Clear();
         p_preference->Load("$ZEZUZODU/src/base/objs/Preference/TestPreferences");
       }
-      return *p_preference;
     }
-
-    p_unitTest = unitTest;
-    // Stored before any file is read: expansions made while loading find it.
-    p_preference = new Preference;
-    p_preference->loadFiles();
     return *p_preference;
   }
 
   void Preference::Shutdown() {
+    std::lock_guard<std::recursive_mutex> guard(creationLock());
     delete p_preference;
     p_preference = nullptr;
+    loaded.store(false, std::memory_order_release);
   }
 
   void Preference::loadFiles() {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,4 +297,23 @@ TEST_F(PreferenceTest, ExpansionDuringLoadingSeesTheGroupsLoadedSoFar) {
   EXPECT_EQ("/early/x", Filename("$Early/x").Expanded());
   EXPECT_EQ("/late/x", Filename("$Late/x").Expanded());
   EXPECT_EQ(1, Preference::Preferences(false).Groups());
+}
+
+TEST(PreferenceConcurrency, ConcurrentFirstUseMakesOneFullyLoadedInstance) {
+  Preference::Shutdown();
+  std::vector<Preference *> seen(8, nullptr);
+  std::vector<char> complete(8, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; i++) {
+    threads.emplace_back([&seen, &complete, i] {
+      Preference &prefs = Preference::Preferences(false);
+      seen[i] = &prefs;
+      complete[i] = prefs.HasGroup("UserInterface") && prefs.HasGroup("CubeCustomization");
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(seen[0], seen[i]);
+    EXPECT_TRUE(complete[i]) << "thread " << i << " saw a partly loaded instance";
+  }
 }

@@ -1,6 +1,7 @@
 #include "PrincipalComponentAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <tnt/tnt.h>
@@ -78,8 +79,10 @@ namespace Orva {
   /**
    * Derives the transform from the correlations gathered so far: the
    * eigenvectors of the correlation matrix, the largest eigenvalue's first.
-   * An undefined (Null) correlation, from a band with fewer than two valid
-   * values or a constant band, is an error and leaves the analysis gathering.
+   * An undefined correlation (Null, from a band with fewer than two valid
+   * values or a constant band, or not a finite number, from infinite data)
+   * is an error and leaves the analysis gathering: the eigenvalue
+   * decomposition must only see numbers.
    */
   void PrincipalComponentAnalysis::ComputeTransform() {
     if (p_hasTransform) {
@@ -93,7 +96,7 @@ namespace Orva {
     for (int i = 0; i < n; i++) {
       for (int j = 0; j < n; j++) {
         double r = p_statistics[i * n + j]->Correlation();
-        if (IsSpecial(r)) {
+        if (IsSpecial(r) || !std::isfinite(r)) {
           std::string msg = "Cannot compute the transform: the correlation of bands [" +
                             iString(std::min(i, j) + 1) + "] and [" +
                             iString(std::max(i, j) + 1) + "] is undefined";

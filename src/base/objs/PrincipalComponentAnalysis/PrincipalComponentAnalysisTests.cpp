@@ -159,11 +159,13 @@ TEST(PrincipalComponentAnalysis, UndefinedCorrelationIsAnErrorNotAnInput) {
     std::vector<double> data;
     unsigned count;
     std::string bands;
+    bool recovers;
   };
   std::vector<Case> cases = {
-      {"constant band", {1, 2, 3, 5, 5, 5}, 3, "[1] and [2]"},
-      {"one value", {1, 2}, 1, "[1] and [1]"},
-      {"special pixels", {1, Null, Null, 4, 5, 6}, 3, "[1] and [1]"},
+      {"constant band", {1, 2, 3, 5, 5, 5}, 3, "[1] and [2]", true},
+      {"one value", {1, 2}, 1, "[1] and [1]", true},
+      {"special pixels", {1, Null, Null, 4, 5, 6}, 3, "[1] and [1]", true},
+      {"infinite value", {1, 2, 3, 4, HUGE_VAL, 6}, 3, "[1] and [2]", false},
   };
   for (const Case &c : cases) {
     PrincipalComponentAnalysis pca(2);
@@ -174,7 +176,13 @@ TEST(PrincipalComponentAnalysis, UndefinedCorrelationIsAnErrorNotAnInput) {
     // Still gathering: more data can come and then the transform succeeds.
     std::vector<double> more = {7, 9, 11, 1, 0, 2};
     pca.AddData(more.data(), 3);
-    pca.ComputeTransform();
-    EXPECT_EQ(2, pca.TransformMatrix().dim1()) << c.what;
+    if (c.recovers) {
+      pca.ComputeTransform();
+      EXPECT_EQ(2, pca.TransformMatrix().dim1()) << c.what;
+    }
+    else {
+      EXPECT_THROW(pca.ComputeTransform(), iException) << c.what;
+      iException::Clear();
+    }
   }
 }

@@ -1,9 +1,14 @@
 #include "Pvl.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <istream>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <streambuf>
 
 #include <fcntl.h>
@@ -13,6 +18,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "Message.h"
+#include "PvlFormat.h"
 
 using std::string;
 
@@ -314,5 +320,205 @@ namespace Orva {
     pPvlResults = pPvl;
     validateMembers(pPvlResults, pPvl, "Pvl");
     ValidateAllKeywords(pPvlResults);
+  }
+
+  // ------------------------------------------------------------------ writing
+
+  namespace {
+    /**
+     * Creates a new, empty file beside the given one, under a name no other
+     * file has, with the given permissions (less the process's umask).
+     * Returns its descriptor and name, or -1 when none can be made there.
+     */
+    int createBeside(std::string const &target, mode_t mode, std::string &name) {
+      static std::atomic<unsigned> s_counter(0);
+      const size_t slash = target.rfind('/');
+      const std::string directory = (slash == std::string::npos) ? "" : target.substr(0, slash + 1);
+      const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
+      for (int attempt = 0; attempt < 100; attempt++) {
+        name = directory + "." + base + "." + std::to_string(::getpid()) + "." +
+               std::to_string(s_counter.fetch_add(1)) + ".tmp";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+      }
+      name.clear();
+      return -1;
+    }
+
+    //! Writes text to an open stream and closes it; false when any of it failed.
+    bool writeAndClose(std::ofstream &out, std::string const &text) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out.flush();
+      bool good = out.good();
+      out.close();
+      return good && !out.fail();
+    }
+  }
+
+
+  /**
+   * Writes a document: its comment lines and a blank line, its keywords,
+   * objects and groups (those named in its format template first, in the
+   * template's order), then its terminator, after which no line end follows.
+   */
+  std::ostream &operator<<(std::ostream &os, Pvl &pvl) {
+    PvlContainer::WriteScope scope(pvl);
+    PvlFormat &format = scope.format();
+    std::string const &eol = scope.eol();
+
+    std::unique_ptr<PvlObject> holder;
+    PvlObject *merged = nullptr;
+    if (pvl.HasFormatTemplate()) {
+      merged = PvlObject::mergedTemplate(pvl.FormatTemplate(), holder,
+                                         "Could not open the template file [", "]", "Pvl");
+    }
+
+    if (pvl.Comments() > 0) {
+      for (int i = 0; i < pvl.Comments(); i++) os << pvl.Comment(i) << eol;
+      os << eol;
+    }
+    if (pvl.Keywords() > 0) os << static_cast<PvlContainer &>(pvl) << eol;
+    PvlObject::writeNested(os, pvl, merged, &format, eol, true);
+
+    if (!pvl.Terminator().empty()) os << pvl.Terminator();
+    return os;
+  }
+
+
+  /**
+   * Writes the document to a file, replacing what it held; a line end
+   * follows the terminator. The text goes to a new file beside the target
+   * that then takes the target's place, so a write that fails (a missing
+   * template include file, a full disk) leaves the old file as it was. The
+   * new file keeps the old one's permissions. Files that are not regular
+   * files (devices, pipes), and files in a directory where no new file can
+   * be made, are written in place.
+   */
+  void Pvl::Write(std::string const &file) {
+    const std::string expanded = Filename(file).Expanded();
+    WriteScope scope(*this);
+    const std::string failure = "Unable to write PVL to file [" + expanded + "]";
+
+    std::string target = expanded;
+    struct stat info;
+    bool exists = (::lstat(expanded.c_str(), &info) == 0);
+    bool replace = true;
+    if (exists && S_ISLNK(info.st_mode)) {
+      // Replace the file the link names, not the link.
+      char *real = ::realpath(expanded.c_str(), nullptr);
+      if (real) {
+        target = real;
+        std::free(real);
+        exists = (::stat(target.c_str(), &info) == 0);
+      }
+      else {
+        replace = false;
+      }
+    }
+    if (exists && !S_ISREG(info.st_mode)) replace = false;
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+      throw iException::Message(iException::IoError, Message::FileCreate(expanded), "Pvl",
+                                __LINE__);
+    }
+
+    if (replace) {
+      std::string temp;
+      const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+      int fd = createBeside(target, mode, temp);
+      if (fd >= 0) {
+        if (exists) {
+          // Best effort: the new file keeps the old one's owner and
+          // permissions where this process may set them.
+          if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
+          if (::fchmod(fd, mode) != 0) {}
+        }
+        ::close(fd);
+
+        bool written = false;
+        try {
+          std::ofstream out(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+          if (out.is_open()) {
+            out << *this;
+            if (!p_terminator.empty()) out << scope.eol();
+            written = writeAndClose(out, "");
+          }
+        }
+        catch (...) {
+          ::unlink(temp.c_str());
+          throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+        }
+        if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+          ::unlink(temp.c_str());
+          throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+        }
+        return;
+      }
+    }
+
+    // In place: the whole text is made first, so that a failure to make it
+    // leaves the file untouched.
+    std::string text;
+    try {
+      std::ostringstream buffer;
+      buffer << *this;
+      if (!p_terminator.empty()) buffer << scope.eol();
+      text = buffer.str();
+    }
+    catch (...) {
+      throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+    }
+
+    std::ofstream out(expanded.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open()) {
+      throw iException::Message(iException::IoError, Message::FileCreate(expanded), "Pvl",
+                                __LINE__);
+    }
+    if (!writeAndClose(out, text)) {
+      throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+    }
+  }
+
+
+  /**
+   * Writes the document at the end of a file, created when absent; a line
+   * end follows the terminator. The text is made before the file is opened,
+   * and a failed write is taken back, so the file either gains the whole
+   * document or keeps what it held.
+   */
+  void Pvl::Append(std::string const &file) {
+    const std::string expanded = Filename(file).Expanded();
+    WriteScope scope(*this);
+    const std::string failure = "Unable to append PVL infomation to file [" + expanded + "]";
+
+    std::string text;
+    try {
+      std::ostringstream buffer;
+      buffer << *this;
+      if (!p_terminator.empty()) buffer << scope.eol();
+      text = buffer.str();
+    }
+    catch (...) {
+      throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+    }
+
+    struct stat info;
+    const bool existed = (::stat(expanded.c_str(), &info) == 0);
+    const bool regular = existed && S_ISREG(info.st_mode);
+    std::ofstream out(expanded.c_str(), std::ios::out | std::ios::app | std::ios::binary);
+    if (!out.is_open()) {
+      throw iException::Message(iException::IoError, Message::FileOpen(expanded), "Pvl",
+                                __LINE__);
+    }
+    if (!writeAndClose(out, text)) {
+      // Take the partial document back.
+      if (regular) {
+        if (::truncate(expanded.c_str(), info.st_size) != 0) {}
+      }
+      else if (!existed) {
+        ::unlink(expanded.c_str());
+      }
+      throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
+    }
   }
 }

@@ -24,6 +24,8 @@ namespace Orva {
       ~Pvl();
 
       void Read(std::string const &file);
+      void Write(std::string const &file);
+      void Append(std::string const &file);
 
       void ValidatePvl(Pvl const &pPvl, Pvl &pPvlResults) const;
 
@@ -40,6 +42,7 @@ namespace Orva {
   };
 
   std::istream &operator>>(std::istream &is, Pvl &result);
+  std::ostream &operator<<(std::ostream &os, Pvl &pvl);
 }
 
 #endif

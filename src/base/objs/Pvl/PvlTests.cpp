@@ -462,3 +462,458 @@ TEST(Pvl, StreamsThatCannotSeek) {
   EXPECT_EQ(iException::Errors().find("Error in pvl on line"), std::string::npos);
   iException::Clear();
 }
+
+
+// Validation of documents against templates.
+
+namespace validationTest {
+
+  //! What a failed call left: the newest entry's type and the whole error text.
+  struct Failure {
+    int type = 0;
+    std::string errors;
+  };
+
+  template <typename F>
+  Failure failureOf(F f) {
+    Failure failure;
+    try {
+      f();
+      ADD_FAILURE() << "no exception was thrown";
+    }
+    catch (iException &e) {
+      failure.type = e.Type();
+      failure.errors = iException::Errors();
+      iException::Clear();
+    }
+    return failure;
+  }
+
+  Pvl parse(std::string const &text) {
+    std::istringstream in(text);
+    Pvl pvl;
+    in >> pvl;
+    return pvl;
+  }
+
+  //! Every keyword, group and object of a tree, with values, in order.
+  std::string dump(PvlObject const &o) {
+    std::string s;
+    for (int i = 0; i < o.Keywords(); i++) {
+      s += o[i].Name() + "=(";
+      for (int j = 0; j < o[i].Size(); j++) s += (j ? "," : "") + o[i][j];
+      s += ");";
+    }
+    for (int i = 0; i < o.Groups(); i++) {
+      s += "G:" + o.Group(i).Name() + "{";
+      for (int j = 0; j < o.Group(i).Keywords(); j++) {
+        PvlKeyword const &k = o.Group(i)[j];
+        s += k.Name() + "=(";
+        for (int v = 0; v < k.Size(); v++) s += (v ? "," : "") + k[v];
+        s += ");";
+      }
+      s += "}";
+    }
+    for (int i = 0; i < o.Objects(); i++) s += "O:" + o.Object(i).Name() + "{" + dump(o.Object(i)) + "}";
+    return s;
+  }
+
+  const char *cubeTemplate =
+      "Object = Cube\n"
+      "  Cube__Required = true\n"
+      "  Group = Dimensions\n"
+      "    Dimensions__Required = true\n"
+      "    Samples = integer\n"
+      "    Samples__Required = true\n"
+      "    Samples__Range = (1, 100)\n"
+      "    Lines = integer\n"
+      "    Lines__Type = positive\n"
+      "    Bands = integer\n"
+      "    Bands__Value = (1, 3)\n"
+      "  End_Group\n"
+      "  Group = Pixels\n"
+      "    Type = string\n"
+      "    Type__Value = (Real, SignedWord)\n"
+      "    Base = double\n"
+      "    Multiplier = double\n"
+      "  End_Group\n"
+      "  Object = Table\n"
+      "    Name = string\n"
+      "  End_Object\n"
+      "  Note = string\n"
+      "  Note__Repeated = true\n"
+      "End_Object\n"
+      "Group = Info\n"
+      "  Flag = boolean\n"
+      "  Count = integer\n"
+      "  Count__Range = (0, 5)\n"
+      "  Count__Value = 7\n"
+      "End_Group\n"
+      "Version = integer\n"
+      "Version__Required = True\n"
+      "End\n";
+
+  const char *completeInput =
+      "Object = Cube\n"
+      "  Group = Dimensions\n"
+      "    Samples = 10\n"
+      "    Lines = 0\n"
+      "    Bands = 3\n"
+      "  End_Group\n"
+      "  Group = Pixels\n"
+      "    Type = REAL\n"
+      "    Base = 0.0\n"
+      "    Multiplier = 1.0\n"
+      "  End_Group\n"
+      "  Object = Table\n"
+      "    Name = abc\n"
+      "  End_Object\n"
+      "  Note = one\n"
+      "  Note = two\n"
+      "End_Object\n"
+      "Group = Info\n"
+      "  Flag = TRUE\n"
+      "  Count = 5\n"
+      "End_Group\n"
+      "Version = 2\n"
+      "End\n";
+
+  //! Checks one keyword against a template keyword with optional companions.
+  struct ValueCase {
+    std::string type;                  // the template keyword's type word
+    std::string sign;                  // the "__Type" companion's value
+    std::string limitsName;            // "K__Range", "K__Value" or "" for none
+    std::vector<std::string> limits;   // the companion's values
+    std::vector<std::string> values;   // the values under validation
+    std::string error;                 // the newest error text, "" when valid
+  };
+}
+
+
+TEST(PvlValidation, KeywordValues) {
+  using namespace validationTest;
+  const std::string range = "\"Input\" is not in the specified Range";
+  const std::string list = "\"Input\" has value not in the accepted list";
+  const std::string sign = "\"Input\" has invalid value";
+  const std::string wrong = "Wrong Type of value in the Keyword \"K\" \n";
+  std::vector<ValueCase> cases = {
+    { "integer", "", "", {}, {"1", "NULL", "3"}, "" },
+    { "integer", "", "", {}, {"null", "Null"}, "" },
+    { "INTEGER", "", "", {}, {"-7"}, "" },
+    { "integer", "", "K__Range", {"1", "10"}, {"1", "10"}, "" },
+    { "integer", "", "K__Range", {"1", "10"}, {"5", "0"}, range },
+    { "integer", "", "K__Range", {"1", "10"}, {"11"}, range },
+    { "integer", "", "K__Range", {"0.5", "1.5"}, {"1"}, "" },
+    { "integer", "", "K__Value", {"1", "2", "3"}, {"2", "3"}, "" },
+    { "integer", "", "K__Value", {"1", "2", "3"}, {"4"}, list },
+    { "integer", "positive", "", {}, {"0", "12"}, "" },
+    { "integer", "positive", "", {}, {"-1"}, sign },
+    { "integer", "POSITIVE", "", {}, {"-1"}, sign },
+    { "integer", "negative", "", {}, {"0"}, sign },
+    { "integer", "negative", "", {}, {"-1"}, "" },
+    { "integer", "other", "", {}, {"-1"}, "" },
+    // Within a value: range before sign.
+    { "integer", "negative", "K__Range", {"-10", "10"}, {"20"}, range },
+    { "integer", "negative", "K__Range", {"-10", "10"}, {"5"}, sign },
+    { "double", "", "K__Range", {"0.5", "1.5"}, {"0.5", "1.5", "null"}, "" },
+    { "double", "", "K__Range", {"0.5", "1.5"}, {"0.4999"}, range },
+    { "double", "", "K__Range", {"0.5", "1.5"}, {"1.5000001"}, range },
+    { "double", "", "K__Value", {"0.5", "2.25"}, {"2.25"}, "" },
+    { "double", "", "K__Value", {"0.5", "2.25"}, {"2.26"}, list },
+    { "double", "positive", "", {}, {"0.0"}, "" },
+    { "double", "negative", "", {}, {"0.0"}, sign },
+    { "double", "negative", "", {}, {"-1e-9"}, "" },
+    { "boolean", "", "", {}, {"True", "FALSE", "Null"}, "" },
+    { "boolean", "", "", {}, {"true", "yes"}, wrong },
+    { "string", "", "K__Value", {"abc", "Def"}, {"ABC", "def"}, "" },
+    { "string", "", "K__Value", {"abc"}, {"null"}, wrong },
+    { "string", "", "K__Value", {"abc"}, {"abd"}, wrong },
+    { "string", "", "", {}, {"anything", "null"}, "" },
+    { "string", "", "K__Range", {"a", "b"}, {"zzz"}, "" },    // a range does not apply
+    { "real", "positive", "K__Range", {"1", "2"}, {"-99", "x"}, "" },
+  };
+
+  for (ValueCase const &c : cases) {
+    PvlKeyword tmpl("K", c.type);
+    PvlKeyword limits(c.limitsName);
+    for (std::string const &v : c.limits) limits.AddValue(v);
+    PvlKeyword input("Input");
+    for (std::string const &v : c.values) input.AddValue(v);
+    PvlKeyword const *limitsPtr = c.limitsName.empty() ? nullptr : &limits;
+
+    std::string label = c.type + "/" + c.sign + "/" + c.limitsName + " " + input[0];
+    if (c.error.empty()) {
+      EXPECT_NO_THROW(tmpl.ValidateKeyword(input, c.sign, limitsPtr)) << label;
+      EXPECT_EQ(iException::Errors(), "") << label;
+      iException::Clear();
+      continue;
+    }
+    Failure f = failureOf([&] { tmpl.ValidateKeyword(input, c.sign, limitsPtr); });
+    EXPECT_EQ(f.type, iException::UserError) << label;
+    EXPECT_EQ(f.errors, "**USER ERROR** " + c.error) << label;
+  }
+}
+
+
+TEST(PvlValidation, ConversionFailures) {
+  using namespace validationTest;
+  PvlKeyword integer("K", "integer");
+  PvlKeyword input("Lines", "1");
+  input.AddValue("1.5");
+
+  // The conversion's own entry stays beneath the new one.
+  Failure f = failureOf([&] { integer.ValidateKeyword(input); });
+  EXPECT_EQ(f.type, iException::UserError);
+  std::string head = "**USER ERROR** \"Lines\" expects an Integer value\n**PARSE ERROR** ";
+  EXPECT_EQ(f.errors.substr(0, head.size()), head) << f.errors;
+
+  // A double's conversion error passes through unchanged.
+  PvlKeyword dbl("K", "double");
+  PvlKeyword text("Base", "abc");
+  f = failureOf([&] { dbl.ValidateKeyword(text); });
+  EXPECT_EQ(f.type, iException::ParseError);
+  EXPECT_EQ(f.errors.find("\n"), std::string::npos) << f.errors;
+  EXPECT_EQ(f.errors.find("Base"), std::string::npos) << f.errors;
+
+  // Bounds and list entries that are not numbers, and a range of one value.
+  PvlKeyword one("K", "1");
+  PvlKeyword badRange("K__Range", "a");
+  badRange.AddValue("5");
+  f = failureOf([&] { integer.ValidateKeyword(one, "", &badRange); });
+  EXPECT_EQ(f.type, iException::ParseError);
+
+  PvlKeyword shortRange("K__Range", "0");
+  f = failureOf([&] { integer.ValidateKeyword(one, "", &shortRange); });
+  EXPECT_EQ(f.type, iException::ProgrammerError);
+  EXPECT_NE(f.errors.find("Array subscript [1]"), std::string::npos) << f.errors;
+
+  PvlKeyword badList("K__Value", "x");
+  f = failureOf([&] { integer.ValidateKeyword(one, "", &badList); });
+  EXPECT_EQ(f.type, iException::ParseError);
+
+  // A template keyword without a type word checks nothing.
+  PvlKeyword untyped("K");
+  EXPECT_NO_THROW(untyped.ValidateKeyword(text));
+}
+
+
+TEST(PvlValidation, ACompletelyDescribedDocumentLeavesNothing) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  std::string before = dump(tmpl);
+  Pvl input = parse(completeInput);
+  std::string inputBefore = dump(input);
+
+  Pvl results = parse("Stale = 1\nGroup = Old\n  K = 1\nEnd_Group\nEnd\n");
+  tmpl.ValidatePvl(input, results);
+  EXPECT_EQ(results.Keywords(), 0);
+  EXPECT_EQ(results.Groups(), 0);
+  EXPECT_EQ(results.Objects(), 0);
+  EXPECT_EQ(dump(tmpl), before);        // the template is never changed
+  EXPECT_EQ(dump(input), inputBefore);  // nor the input
+}
+
+
+TEST(PvlValidation, WhatTheTemplateDoesNotDescribeRemains) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  Pvl input = parse(
+      "Object = Cube\n"
+      "  Group = Dimensions\n"
+      "    Samples = 10\n"
+      "    Samples = 1000\n"        // a second occurrence without __Repeated stays unexamined
+      "    Extra = 1\n"
+      "  End_Group\n"
+      "  Note = one\n"
+      "  Note = 2\n"
+      "  note = three\n"           // differs in case: not a repeat
+      "  Object = Table\n"
+      "    Name = t\n"
+      "    Columns = 3\n"
+      "  End_Object\n"
+      "  Object = Unknown\n"
+      "  End_Object\n"
+      "End_Object\n"
+      "Group = Unlisted\n"
+      "  A = 1\n"
+      "End_Group\n"
+      "Version = 2\n"
+      "Version = abc\n"
+      "Other = x\n"
+      "End\n");
+  Pvl results;
+  tmpl.ValidatePvl(input, results);
+  EXPECT_EQ(dump(results),
+            "Version=(abc);Other=(x);G:Unlisted{A=(1);}"
+            "O:Cube{note=(three);G:Dimensions{Samples=(1000);Extra=(1);}"
+            "O:Table{Columns=(3);}O:Unknown{}}");
+}
+
+
+TEST(PvlValidation, RepeatedKeywords) {
+  using namespace validationTest;
+  Pvl tmpl = parse(
+      "Count = integer\n"
+      "Count__Range = (1, 10)\n"
+      "Count__Repeated = true\n"
+      "Size = integer\n"
+      "Size__Type = negative\n"
+      "Size__Repeated = true\n"
+      "Kept = integer\n"
+      "Kept__Repeated = True\n"
+      "End\n");
+
+  // Further occurrences are checked by type only: 50 is out of range but passes.
+  Pvl results;
+  tmpl.ValidatePvl(parse("Count = 5\nCount = 50\nCount = null\nKept = 1\nKept = 2\nEnd\n"),
+                   results);
+  EXPECT_EQ(dump(results), "Kept=(2);");
+
+  Failure f = failureOf([&] {
+    tmpl.ValidatePvl(parse("Count = 5\nCount = x\nEnd\n"), results);
+  });
+  EXPECT_EQ(f.type, iException::UserError);
+  EXPECT_EQ(f.errors.substr(0, f.errors.find('\n')), "**USER ERROR** \"Count\" expects an Integer value");
+
+  // The sign companion applies to repeats.
+  f = failureOf([&] { tmpl.ValidatePvl(parse("Size = -1\nSize = 3\nEnd\n"), results); });
+  EXPECT_EQ(f.errors, "**USER ERROR** \"Size\" has invalid value");
+
+  // Repeats are visited from the last to the first.
+  f = failureOf([&] {
+    tmpl.ValidatePvl(parse("Count = 1\nCount = a\nCount = 2\nEnd\n"), results);
+  });
+  EXPECT_EQ(f.type, iException::UserError);
+  EXPECT_EQ(dump(results), "Count=(a);");
+}
+
+
+TEST(PvlValidation, MissingRequiredItems) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  struct Case {
+    const char *input;
+    const char *error;
+  };
+  std::vector<Case> cases = {
+    { "Version = 1\nEnd\n", "Object \"Cube\" Not Found in the Template File\n" },
+    { "Object = Cube\n  Note = n\nEnd_Object\nEnd\n",
+      "Group \"Dimensions\" Not Found in the Template File\n" },
+    { "Object = Cube\n  Group = Dimensions\n    Lines = 1\n  End_Group\nEnd_Object\nEnd\n",
+      "Keyword \"Samples\" Not Found in the Template File\n" },
+    { "Object = Cube\n  Group = Dimensions\n  End_Group\nEnd_Object\nEnd\n",
+      "Group \"Dimensions\" has no Keywords\n" },
+    // A present but empty group fails even when all its template keywords are optional.
+    { "Object = Cube\n  Group = Dimensions\n    Samples = 1\n  End_Group\nEnd_Object\n"
+      "Group = Info\nEnd_Group\nEnd\n", "Group \"Info\" has no Keywords\n" },
+    { "Object = Cube\n  Group = Dimensions\n    Samples = 0\n  End_Group\nEnd_Object\nEnd\n",
+      "\"Samples\" is not in the specified Range" },
+    { "Object = Cube\n  Group = Dimensions\n    Samples = 1\n    Lines = -4\n  End_Group\n"
+      "End_Object\nEnd\n", "\"Lines\" has invalid value" },
+    { "Object = Cube\n  Group = Dimensions\n    Samples = 1\n  End_Group\n"
+      "  Group = Pixels\n    Type = Byte\n  End_Group\nEnd_Object\nEnd\n",
+      "Wrong Type of value in the Keyword \"Type\" \n" },
+    { "Object = Cube\n  Group = Dimensions\n    Samples = 1\n  End_Group\nEnd_Object\n"
+      "Group = Info\n  Flag = maybe\nEnd_Group\nEnd\n",
+      "Wrong Type of value in the Keyword \"Flag\" \n" },
+  };
+  for (Case const &c : cases) {
+    Pvl results;
+    Failure f = failureOf([&] { tmpl.ValidatePvl(parse(c.input), results); });
+    EXPECT_EQ(f.type, iException::UserError) << c.input;
+    EXPECT_EQ(f.errors, std::string("**USER ERROR** ") + c.error) << c.input;
+  }
+
+  // Optional items may be missing; "True" does not make Version required.
+  Pvl results;
+  EXPECT_NO_THROW(tmpl.ValidatePvl(
+      parse("Object = Cube\n  Group = Dimensions\n    Samples = 1\n  End_Group\nEnd_Object\nEnd\n"),
+      results));
+  EXPECT_EQ(dump(results), "");
+}
+
+
+TEST(PvlValidation, OnlyTheRangeAppliesWhenBothAreGiven) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  std::string base = "Object = Cube\n  Group = Dimensions\n    Samples = 1\n  End_Group\n"
+                     "End_Object\nGroup = Info\n  Count = ";
+  Pvl results;
+  EXPECT_NO_THROW(tmpl.ValidatePvl(parse(base + "3\nEnd_Group\nEnd\n"), results));
+  Failure f = failureOf([&] { tmpl.ValidatePvl(parse(base + "7\nEnd_Group\nEnd\n"), results); });
+  EXPECT_EQ(f.errors, "**USER ERROR** \"Count\" is not in the specified Range");
+}
+
+
+TEST(PvlValidation, ResultsKeepWhatWasRemovedBeforeAnError) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  Pvl results;
+  Failure f = failureOf([&] {
+    tmpl.ValidatePvl(parse(
+        "Object = Cube\n"
+        "  Group = Dimensions\n    Samples = 4\n    Lines = 2\n    Bands = 9\n  End_Group\n"
+        "End_Object\n"
+        "Version = 1\n"
+        "End\n"), results);
+  });
+  EXPECT_EQ(f.errors, "**USER ERROR** \"Bands\" has value not in the accepted list");
+  // Samples and Lines were validated and removed; Bands and the rest are untouched.
+  EXPECT_EQ(dump(results), "Version=(1);O:Cube{G:Dimensions{Bands=(9);}}");
+}
+
+
+TEST(PvlValidation, ObjectGroupAndContainerLevels) {
+  using namespace validationTest;
+  Pvl tmpl = parse(cubeTemplate);
+  PvlObject const &cube = tmpl.FindObject("Cube");
+
+  // An object is validated in place: objects, then groups, then its keywords.
+  Pvl input = parse(completeInput);
+  PvlObject object = input.FindObject("Cube");
+  object.AddKeyword(PvlKeyword("Leftover", "1"));
+  cube.ValidateObject(object);
+  EXPECT_EQ(dump(object), "Leftover=(1);");
+
+  PvlGroup group("Dimensions");
+  Failure f = failureOf([&] { cube.FindGroup("Dimensions").ValidateGroup(group); });
+  EXPECT_EQ(f.errors, "**USER ERROR** Group \"Dimensions\" has no Keywords\n");
+
+  group.AddKeyword(PvlKeyword("Samples", "5"));
+  group.AddKeyword(PvlKeyword("Bands", "1"));
+  cube.FindGroup("Dimensions").ValidateGroup(group);
+  EXPECT_EQ(group.Keywords(), 0);
+
+  PvlGroup keywords("K");
+  keywords.AddKeyword(PvlKeyword("Note", "a"));
+  keywords.AddKeyword(PvlKeyword("Note", "b"));
+  keywords.AddKeyword(PvlKeyword("Other", "c"));
+  cube.ValidateAllKeywords(keywords);
+  EXPECT_EQ(keywords.Keywords(), 1);
+  EXPECT_EQ(keywords[0].Name(), "Other");
+
+  // The repeat step alone removes every exact-name occurrence.
+  PvlGroup repeats("R");
+  repeats.AddKeyword(PvlKeyword("Note", "a"));
+  repeats.AddKeyword(PvlKeyword("NOTE", "b"));
+  repeats.AddKeyword(PvlKeyword("Note", "c"));
+  cube.ValidateRepeatOption(cube.FindKeyword("Note"), repeats);
+  ASSERT_EQ(repeats.Keywords(), 1);
+  EXPECT_EQ(repeats[0][0], "b");
+}
+
+
+TEST(PvlValidation, TemplateReadFromAFile) {
+  using namespace validationTest;
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("cube.tpl"), cubeTemplate);
+  Pvl tmpl(dir.file("cube.tpl"));
+  Pvl results;
+  tmpl.ValidatePvl(parse(completeInput), results);
+  EXPECT_EQ(dump(results), "");
+
+  // Validating into the template itself leaves a valid result.
+  Pvl self(dir.file("cube.tpl"));
+  self.ValidatePvl(parse(completeInput), self);
+  EXPECT_EQ(dump(self), "");
+}

@@ -1,7 +1,15 @@
 #include "PvlContainer.h"
 
+#include <map>
+#include <ostream>
+#include <vector>
+
+#include "Filename.h"
 #include "iException.h"
 #include "Message.h"
+#include "Pvl.h"
+#include "PvlFormat.h"
+#include "PvlObject.h"
 
 using std::string;
 
@@ -24,6 +32,9 @@ namespace Orva {
   PvlContainer::PvlContainer(PvlContainer const &other)
       : p_filename(other.p_filename), p_name(other.p_name), p_keywords(other.p_keywords),
         p_formatTemplate(other.p_formatTemplate), m_templateKeeper(other.m_templateKeeper) {
+    // A copy owns its keywords at once: a reference found in the original before
+    // the copy was made must never write into the copy.
+    p_keywords.detach();
   }
 
 
@@ -32,6 +43,7 @@ namespace Orva {
     p_filename = other.p_filename;
     p_name = other.p_name;
     p_keywords = other.p_keywords;
+    p_keywords.detach();
     p_formatTemplate = other.p_formatTemplate;
     m_templateKeeper = other.m_templateKeeper;
     return *this;
@@ -282,5 +294,216 @@ namespace Orva {
       pPvlTmplKwrd.ValidateKeyword(pPvlCont[i], type, nullptr);
       pPvlCont.DeleteKeyword(i);
     }
+  }
+
+
+  // ------------------------------------------------------------------ writing
+
+  namespace {
+    //! Writes nested in the current thread, and the include files they read.
+    thread_local int t_writeDepth = 0;
+
+    std::map<std::string, std::unique_ptr<Pvl> > &includeFiles() {
+      static thread_local std::map<std::string, std::unique_ptr<Pvl> > files;
+      return files;
+    }
+
+    /**
+     * The document an include keyword of a format template names, read once
+     * per outermost write. A file that does not exist raises the given text.
+     */
+    Pvl const &includeFile(std::string const &name, std::string const &missingText,
+                           char const *sourceName) {
+      Filename file(name);
+      const std::string expanded = file.Expanded();
+      std::map<std::string, std::unique_ptr<Pvl> > &files = includeFiles();
+      auto found = files.find(expanded);
+      if (found != files.end()) return *found->second;
+
+      if (!file.Exists()) {
+        throw iException::Message(iException::IoError, missingText, sourceName, __LINE__);
+      }
+      std::unique_ptr<Pvl> read(new Pvl(expanded));
+      Pvl const &result = *read;
+      files[expanded] = std::move(read);
+      return result;
+    }
+
+    //! Lends a keyword what its container writes it with; takes it back after.
+    class KeywordLoan {
+      public:
+        KeywordLoan(PvlKeyword &keyword, int indent, int width, PvlFormat *format)
+            : m_keyword(keyword) {
+          keyword.SetIndent(indent);
+          keyword.SetWidth(width);
+          keyword.SetFormat(format);
+        }
+        ~KeywordLoan() {
+          m_keyword.SetFormat(nullptr);
+          m_keyword.SetIndent(0);
+          m_keyword.SetWidth(0);
+        }
+        KeywordLoan(KeywordLoan const &) = delete;
+        KeywordLoan &operator=(KeywordLoan const &) = delete;
+      private:
+        PvlKeyword &m_keyword;
+    };
+
+    const char *const c_includeName = "Orva:PvlTemplate:File";
+  }
+
+
+  PvlContainer::WriteScope::WriteScope(PvlContainer &container)
+      : m_container(container), m_format(container.GetFormat()), m_madeFormat(false) {
+    std::unique_ptr<PvlFormat> made;
+    if (!m_format) {
+      made.reset(new PvlFormat());
+      m_format = made.get();
+    }
+    m_eol = m_format->FormatEOL();
+    if (made) {
+      container.SetFormat(made.release());
+      m_madeFormat = true;
+    }
+    t_writeDepth++;
+  }
+
+
+  PvlContainer::WriteScope::~WriteScope() {
+    if (m_madeFormat) {
+      m_container.SetFormat(nullptr);
+      delete m_format;
+    }
+    if (--t_writeDepth == 0) includeFiles().clear();
+  }
+
+
+  PvlContainer::BlockLoan::BlockLoan(PvlContainer &block, int indent, PvlFormat *format,
+                                     PvlContainer *lent)
+      : m_block(block), m_before(block.p_formatTemplate) {
+    block.SetIndent(indent);
+    block.SetFormat(format);
+    if (lent) block.p_formatTemplate = lent;
+  }
+
+
+  PvlContainer::BlockLoan::~BlockLoan() {
+    m_block.SetFormat(nullptr);
+    m_block.SetIndent(0);
+    m_block.p_formatTemplate = m_before;
+  }
+
+
+  //! Whether two containers have name values that are equal PVL names.
+  bool PvlContainer::sameName(PvlContainer const &a, PvlContainer const &b) {
+    if (a.p_name.Size() == 0 || b.p_name.Size() == 0) return false;
+    return PvlKeyword::StringEqual(a.p_name[0], b.p_name[0]);
+  }
+
+
+  /**
+   * Merges a format template into keywords (and, for the object and
+   * document writers, into the objects and groups of blocks): each template
+   * keyword not yet held, and in place of an include keyword the top-level
+   * keywords (and objects and groups) of the file it names that are not yet
+   * held. Include keywords inside an include file are not followed. A named
+   * file that does not exist raises missingBefore + name + missingAfter.
+   */
+  void PvlContainer::mergeTemplate(PvlContainer const &source, PvlContainer &keywords,
+                                   PvlObject *blocks, std::string const &missingBefore,
+                                   std::string const &missingAfter, char const *sourceName) {
+    for (PvlKeyword const &entry : source.p_keywords) {
+      if (!entry.IsNamed(c_includeName)) {
+        if (!keywords.HasKeyword(entry.Name())) keywords.AddKeyword(entry);
+        continue;
+      }
+
+      const std::string name = entry.Size() > 0 ? std::string(entry[0]) : std::string();
+      Pvl const &file = includeFile(name, missingBefore + name + missingAfter, sourceName);
+      for (PvlKeyword const &key : file.p_keywords) {
+        if (!keywords.HasKeyword(key.Name())) keywords.AddKeyword(key);
+      }
+      if (!blocks) continue;
+
+      for (int i = 0; i < file.Objects(); i++) {
+        PvlObject const &object = file.Object(i);
+        bool held = false;
+        for (int j = 0; j < blocks->Objects() && !held; j++) {
+          held = sameName(blocks->Object(j), object);
+        }
+        if (!held) blocks->AddObject(object);
+      }
+      for (int i = 0; i < file.Groups(); i++) {
+        PvlGroup const &group = file.Group(i);
+        bool held = false;
+        for (int j = 0; j < blocks->Groups() && !held; j++) {
+          held = sameName(blocks->Group(j), group);
+        }
+        if (!held) blocks->AddGroup(group);
+      }
+    }
+  }
+
+
+  /**
+   * Writes the keywords of a container, aligned on their " = ", with a line
+   * end between keywords and none after the last. Keywords named in the
+   * container's format template come first, in the template's order, each
+   * preceded by a blank line and the template keyword's comments when either
+   * has comments; the rest follow in their own order.
+   */
+  std::ostream &operator<<(std::ostream &os, PvlContainer &container) {
+    PvlContainer::WriteScope scope(container);
+    PvlFormat *format = &scope.format();
+    std::string const &eol = scope.eol();
+
+    QList<PvlKeyword> &keywords = container.p_keywords;
+    const int count = keywords.size();
+
+    int width = 0;
+    for (PvlKeyword const &keyword : keywords) {
+      width = std::max(width, static_cast<int>(keyword.Name().size()));
+    }
+
+    int written = 0;
+    std::vector<bool> done(count, false);
+    if (container.HasFormatTemplate()) {
+      PvlContainer merged("Template");
+      PvlContainer::mergeTemplate(container.FormatTemplate(), merged, nullptr,
+                                  "Could not open the template file [", "]", "PvlContainer");
+
+      for (PvlKeyword const &entry : merged.p_keywords) {
+        const std::string entryName = entry.Name();
+        for (int i = 0; i < count; i++) {
+          PvlKeyword &keyword = keywords[i];
+          if (done[i] || !PvlKeyword::StringEqual(keyword.Name(), entryName)) continue;
+          done[i] = true;
+
+          KeywordLoan loan(keyword, container.Indent(), width, format);
+          if (entry.Comments() > 0 || keyword.Comments() > 0) os << eol;
+          for (int c = 0; c < entry.Comments(); c++) {
+            keyword.WriteSpaces(os, entry.Indent() + keyword.Indent());
+            os << entry.Comment(c) << eol;
+          }
+          os << keyword;
+          written++;
+          if (written < count) os << eol;
+        }
+      }
+    }
+
+    for (int i = 0; i < count; i++) {
+      if (done[i]) continue;
+      {
+        KeywordLoan loan(keywords[i], container.Indent(), width, format);
+        os << keywords[i];
+      }
+      written++;
+      if (written < count) {
+        if (i + 1 < count && keywords[i + 1].Comments() > 0) os << eol;
+        os << eol;
+      }
+    }
+    return os;
   }
 }

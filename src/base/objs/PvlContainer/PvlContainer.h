@@ -1,6 +1,7 @@
 #ifndef PvlContainer_h
 #define PvlContainer_h
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 
 namespace Orva {
   class PvlFormat;
+  class PvlGroup;
+  class PvlObject;
+  class Pvl;
 
   /**
    * A named, typed, ordered list of PVL keywords: the common part of groups,
@@ -94,10 +98,75 @@ namespace Orva {
       PvlKeyword &operator[](char const *name) { return FindKeyword(name); }
       PvlKeyword operator[](char const *name) const { return FindKeyword(name); }
 
+      // The writers lend formatters, indents, widths and templates to what
+      // they write and take them back afterwards.
+      friend std::ostream &operator<<(std::ostream &os, PvlContainer &container);
+      friend std::ostream &operator<<(std::ostream &os, PvlGroup &group);
+      friend std::ostream &operator<<(std::ostream &os, PvlObject &object);
+      friend std::ostream &operator<<(std::ostream &os, Pvl &pvl);
+
     protected:
       void Init();
       //! " in file [name]" when the container was read from a file, else "".
       std::string fileText() const;
+
+      /**
+       * The frame of one write of a container: the formatter of its name
+       * keyword, set for the call to a default PvlFormat when it has none,
+       * and that formatter's line end. While the outermost write of a thread
+       * runs, the include files of format templates are read only once.
+       */
+      class WriteScope {
+        public:
+          explicit WriteScope(PvlContainer &container);
+          ~WriteScope();
+          WriteScope(WriteScope const &) = delete;
+          WriteScope &operator=(WriteScope const &) = delete;
+
+          PvlFormat &format() const { return *m_format; }
+          std::string const &eol() const { return m_eol; }
+
+        private:
+          PvlContainer &m_container;
+          PvlFormat *m_format;
+          bool m_madeFormat;
+          std::string m_eol;
+      };
+
+      //! Raises a container's indent for the lifetime of the object.
+      class IndentScope {
+        public:
+          IndentScope(PvlContainer &container, int by) : m_container(container), m_by(by) {
+            container.SetIndent(container.Indent() + by);
+          }
+          ~IndentScope() { m_container.SetIndent(m_container.Indent() - m_by); }
+          IndentScope(IndentScope const &) = delete;
+          IndentScope &operator=(IndentScope const &) = delete;
+        private:
+          PvlContainer &m_container;
+          int m_by;
+      };
+
+      /**
+       * Lends a nested group or object its parent's indent and formatter and,
+       * when given, a format template; afterwards the block has no formatter,
+       * indent 0 and the template it had before.
+       */
+      class BlockLoan {
+        public:
+          BlockLoan(PvlContainer &block, int indent, PvlFormat *format, PvlContainer *lent);
+          ~BlockLoan();
+          BlockLoan(BlockLoan const &) = delete;
+          BlockLoan &operator=(BlockLoan const &) = delete;
+        private:
+          PvlContainer &m_block;
+          PvlContainer *m_before;
+      };
+
+      static void mergeTemplate(PvlContainer const &source, PvlContainer &keywords,
+                                PvlObject *blocks, std::string const &missingBefore,
+                                std::string const &missingAfter, char const *sourceName);
+      static bool sameName(PvlContainer const &a, PvlContainer const &b);
 
       std::string p_filename;         //!< The file the container was read from.
       PvlKeyword p_name;              //!< Type word, name, comments, indent, formatter.
@@ -109,6 +178,8 @@ namespace Orva {
        */
       std::shared_ptr<PvlContainer> m_templateKeeper;
   };
+
+  std::ostream &operator<<(std::ostream &os, PvlContainer &container);
 }
 
 #endif

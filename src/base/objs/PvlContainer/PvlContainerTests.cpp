@@ -1,10 +1,14 @@
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "PvlContainer.h"
+#include "PvlFormatPds.h"
 #include "PvlKeyword.h"
 
 using namespace Orva;
@@ -223,4 +227,126 @@ TEST(PvlContainer, FormatTemplateIsAReference) {
   EXPECT_EQ(&c.FormatTemplate(), &templ);
   PvlContainer copy(c);
   EXPECT_EQ(&copy.FormatTemplate(), &templ);
+}
+
+
+// ------------------------------------------------------------------ writing
+
+namespace writing {
+  std::string written(PvlContainer &c) {
+    std::ostringstream os;
+    os << c;
+    return os.str();
+  }
+
+  PvlContainer keywords(std::vector<std::pair<std::string, std::string> > const &list) {
+    PvlContainer c("Group", "G");
+    for (auto const &k : list) c.AddKeyword(PvlKeyword(k.first, k.second));
+    return c;
+  }
+}
+
+TEST(PvlContainerWrite, KeywordsAlignOnTheirEqualSigns) {
+  PvlContainer c = writing::keywords({ { "A", "1" }, { "Longer", "2" } });
+  EXPECT_EQ(writing::written(c), "A      = 1\nLonger = 2");
+  c.SetIndent(2);
+  EXPECT_EQ(writing::written(c), "  A      = 1\n  Longer = 2");
+  EXPECT_EQ(c.Indent(), 2);
+
+  PvlContainer empty("Group", "E");
+  EXPECT_EQ(writing::written(empty), "");
+}
+
+TEST(PvlContainerWrite, CommentedKeywordsGetABlankLineBefore) {
+  PvlContainer c = writing::keywords({ { "A", "1" }, { "B", "2" }, { "C", "3" } });
+  c[1].AddComment("note");
+  EXPECT_EQ(writing::written(c), "A = 1\n\n# note\nB = 2\nC = 3");
+  // The first keyword's comments follow directly on what came before.
+  c[0].AddComment("first");
+  EXPECT_EQ(writing::written(c), "# first\nA = 1\n\n# note\nB = 2\nC = 3");
+}
+
+TEST(PvlContainerWrite, TemplateOrder) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string> > keywords;
+    std::vector<std::string> order;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+    { { { "A", "1" }, { "X", "9" }, { "B", "2" } }, { "B", "A", "Missing" },
+      "B = 2\nA = 1\nX = 9" },
+    { { { "Lines", "5" }, { "Samples", "4" } }, { "samples" }, "Samples = 4\nLines   = 5" },
+    { { { "A", "1" }, { "B", "2" }, { "a", "3" } }, { "A" }, "A = 1\na = 3\nB = 2" },
+    { { { "A", "1" }, { "B", "2" }, { "a", "3" } }, {}, "A = 1\nB = 2\na = 3" },
+    { { { "A", "1" } }, { "Z", "Y" }, "A = 1" },
+  };
+  for (Case const &c : cases) {
+    PvlContainer container = writing::keywords(c.keywords);
+    PvlContainer order("Group", "Template");
+    for (std::string const &name : c.order) order.AddKeyword(PvlKeyword(name));
+    container.SetFormatTemplate(order);
+    EXPECT_EQ(writing::written(container), c.expected);
+  }
+}
+
+TEST(PvlContainerWrite, TemplateCommentsStandAboveTheirKeyword) {
+  PvlContainer c = writing::keywords({ { "A", "1" }, { "B", "2" } });
+  c.SetIndent(2);
+  c[1].AddComment("# own");
+  PvlContainer order("Group", "Template");
+  PvlKeyword b("B");
+  b.AddComment("# about B");
+  order.AddKeyword(b);
+  c.SetFormatTemplate(order);
+  EXPECT_EQ(writing::written(c), "\n  # about B\n  # own\n  B = 2\n  A = 1");
+}
+
+TEST(PvlContainerWrite, IncludeFilesAreMergedAtTheirPlace) {
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("order.tpl"),
+                      "C = x\nA = y\nGroup = Ignored\n  D = 1\nEnd_Group\nEnd\n");
+  PvlContainer c = writing::keywords({ { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" } });
+  PvlContainer order("Group", "Template");
+  order.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", dir.file("order.tpl")));
+  order.AddKeyword(PvlKeyword("B"));
+  order.AddKeyword(PvlKeyword("C"));
+  c.SetFormatTemplate(order);
+  EXPECT_EQ(writing::written(c), "C = 3\nA = 1\nB = 2\nD = 4");
+}
+
+TEST(PvlContainerWrite, MissingIncludeFile) {
+  PvlContainer c = writing::keywords({ { "A", "1" } });
+  PvlContainer order("Group", "Template");
+  order.AddKeyword(PvlKeyword("orva:pvltemplate:file", "$HOME/missing.tpl"));
+  c.SetFormatTemplate(order);
+  c.SetIndent(3);
+  OrvaTest::expectError([&]() { writing::written(c); }, iException::IoError,
+                        "Could not open the template file [$HOME/missing.tpl]");
+  EXPECT_EQ(c.GetFormat(), nullptr);
+  EXPECT_EQ(c.Indent(), 3);
+  EXPECT_EQ(c[0].GetFormat(), nullptr);
+}
+
+TEST(PvlContainerWrite, LoansAreTakenBack) {
+  PvlFormatPds pds;
+  PvlContainer c = writing::keywords({ { "Lower", "1" }, { "Bee", "two words" } });
+  c[0].SetFormat(&pds);
+  c[0].SetIndent(3);
+  c[0].SetWidth(9);
+  c.SetIndent(1);
+
+  // The container's formatter (here a default one) serves every keyword.
+  EXPECT_EQ(writing::written(c), " Lower = 1\n Bee   = \"two words\"");
+  for (int i = 0; i < c.Keywords(); i++) {
+    EXPECT_EQ(c[i].GetFormat(), nullptr);
+    EXPECT_EQ(c[i].Indent(), 0);
+    EXPECT_EQ(c[i].Width(), 0);
+  }
+  EXPECT_EQ(c.GetFormat(), nullptr);
+  EXPECT_EQ(c.Indent(), 1);
+
+  c.SetFormat(&pds);
+  c.SetIndent(0);
+  EXPECT_EQ(writing::written(c), "LOWER = 1\r\nBEE   = \"two words\"");
+  EXPECT_EQ(c.GetFormat(), &pds);
 }

@@ -22,13 +22,13 @@ namespace Orva {
       PvlFormatPds();
       PvlFormatPds(const std::string &file);
       PvlFormatPds(Pvl &keywordMap);
-      virtual ~PvlFormatPds();
+      ~PvlFormatPds() override;
 
-      virtual std::string FormatValue(const PvlKeyword &keyword, int valueIndex = 0);
-      virtual std::string FormatName(const PvlKeyword &keyword);
-      virtual std::string FormatEnd(const std::string endWord, const PvlKeyword &nameKeyword);
-      virtual std::string FormatEOL();
-      virtual std::string AddQuotes(const std::string text);
+      std::string FormatValue(const PvlKeyword &keyword, int valueIndex = 0) override;
+      std::string FormatName(const PvlKeyword &keyword) override;
+      std::string FormatEnd(const std::string endWord, const PvlKeyword &nameKeyword) override;
+      std::string FormatEOL() override;
+      std::string AddQuotes(const std::string text) override;
 
       std::string FormatString(const PvlKeyword &keyword, int index);
       std::string FormatBool(const PvlKeyword &keyword, int index);

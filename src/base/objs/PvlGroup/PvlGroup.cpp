@@ -1,8 +1,10 @@
 #include "PvlGroup.h"
 
 #include <istream>
+#include <ostream>
 
 #include "iException.h"
+#include "PvlFormat.h"
 
 namespace Orva {
 
@@ -116,5 +118,36 @@ namespace Orva {
           "Group \"" + pPvlGrp.Name() + "\" has no Keywords\n", "PvlGroup", __LINE__);
     }
     ValidateAllKeywords(pPvlGrp);
+  }
+
+
+  /**
+   * Writes a group: the comments of its format template, its opening line
+   * (with the group's own comments above it), its keywords indented by two
+   * more blanks, and its end line, after which no line end follows.
+   */
+  std::ostream &operator<<(std::ostream &os, PvlGroup &group) {
+    PvlContainer::WriteScope scope(group);
+    std::string const &eol = scope.eol();
+    PvlContainer &container = group;
+    PvlKeyword &nameKeyword = container.p_name;
+
+    if (group.HasFormatTemplate()) {
+      PvlContainer &format = group.FormatTemplate();
+      for (int i = 0; i < format.Comments(); i++) {
+        nameKeyword.WriteSpaces(os, group.Indent());
+        os << format.Comment(i) << eol;
+      }
+    }
+
+    os << nameKeyword << eol;
+    {
+      PvlContainer::IndentScope inner(group, 2);
+      if (group.Keywords() > 0) os << container << eol;
+    }
+
+    nameKeyword.WriteSpaces(os, group.Indent());
+    os << scope.format().FormatEnd("End_Group", nameKeyword);
+    return os;
   }
 }

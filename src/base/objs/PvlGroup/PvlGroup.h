@@ -9,6 +9,9 @@
 namespace Orva {
   /**
    * A PVL group: a container of the type "Group" that holds keywords only.
+   *
+   * Written, it reads Group = name, its keywords indented by two more
+   * blanks, and End_Group, each piece in the style of its formatter.
    */
   class PvlGroup : public PvlContainer {
     public:
@@ -26,6 +29,7 @@ namespace Orva {
   };
 
   std::istream &operator>>(std::istream &is, PvlGroup &result);
+  std::ostream &operator<<(std::ostream &os, PvlGroup &group);
 }
 
 #endif

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <memory>
+#include <ostream>
 
 #include "iException.h"
 #include "Message.h"
+#include "PvlFormat.h"
 #include "PvlSequence.h"
 
 using std::string;
@@ -1304,5 +1307,159 @@ namespace Orva {
         }
       }
     }
+  }
+
+
+  // ------------------------------------------------------------------ writing
+
+  //! Writes count blanks (none when count is not positive).
+  void PvlKeyword::WriteSpaces(std::ostream &os, int numSpaces) const {
+    static const char c_blanks[] = "                                ";
+    const int chunk = static_cast<int>(sizeof(c_blanks) - 1);
+    while (numSpaces > 0) {
+      const int now = std::min(numSpaces, chunk);
+      os.write(c_blanks, now);
+      numSpaces -= now;
+    }
+  }
+
+
+  /**
+   * Writes the value text of a statement whose first line starts in the
+   * given column, wrapped into lines of the formatter's length.
+   *
+   * Line ends are removed and runs of blanks outside quotes and units
+   * collapse to one. Each line then holds at most as many characters as
+   * leave room for the line end within the limit. A line breaks at the
+   * rightmost blank that is neither inside quotes or a unit, nor before a
+   * unit, nor after a hyphen; failing that at the rightmost blank not after a
+   * hyphen; failing that a run of characters is cut and its line ends in
+   * "-", which the reader removes again when it joins the lines. Continuation
+   * lines stand one column right of an opening parenthesis or double quote.
+   * When there is no room at all the text goes on one line unwrapped.
+   */
+  void PvlKeyword::WriteWithWrap(std::ostream &os, std::string const &textToWrite,
+                                 int startColumn, PvlFormat &format) const {
+    const std::string eol = format.FormatEOL();
+    const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
+    int continuation = startColumn;
+    if (!textToWrite.empty() && (textToWrite[0] == '(' || textToWrite[0] == '"')) {
+      continuation++;
+    }
+
+    // Clean-up: no line ends, single blanks outside the regions between
+    // quotes and between "<" and ">". Closed regions are recorded as
+    // [first, last] positions of the cleaned text.
+    std::string text;
+    text.reserve(textToWrite.size());
+    std::vector<std::pair<size_t, size_t> > regions;
+    char closing = 0;
+    size_t opened = 0;
+    for (char c : textToWrite) {
+      if (c == '\r' || c == '\n') continue;
+      if (closing != 0) {
+        text += c;
+        if (c == closing) {
+          regions.push_back(std::make_pair(opened, text.size() - 1));
+          closing = 0;
+        }
+        continue;
+      }
+      if (c == ' ' && !text.empty() && text[text.size() - 1] == ' ') continue;
+      if (c == '"' || c == '\'') closing = c;
+      else if (c == '<') closing = '>';
+      if (closing != 0) opened = text.size();
+      text += c;
+    }
+
+    if (room <= 1) {
+      os << text;
+      return;
+    }
+
+    auto inRegion = [&regions](size_t at) {
+      auto after = std::upper_bound(regions.begin(), regions.end(),
+                                    std::make_pair(at, static_cast<size_t>(-1)));
+      return after != regions.begin() && (after - 1)->second >= at;
+    };
+
+    const size_t size = text.size();
+    const size_t limit = static_cast<size_t>(room);
+    size_t pos = 0;
+    while (pos < size) {
+      const size_t left = size - pos;
+      if (left <= limit) {
+        os.write(text.data() + pos, left);
+        break;
+      }
+
+      size_t cut = 0;
+      for (size_t j = limit; j >= 1 && cut == 0; j--) {
+        const size_t at = pos + j;
+        if (text[at] != ' ' || text[at - 1] == '-') continue;
+        if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
+        cut = j;
+      }
+      for (size_t j = limit; j >= 1 && cut == 0; j--) {
+        if (text[pos + j] == ' ' && text[pos + j - 1] != '-') cut = j;
+      }
+
+      if (cut != 0) {
+        os.write(text.data() + pos, cut);
+        pos += cut;
+      }
+      else {
+        os.write(text.data() + pos, limit - 1);
+        os << '-';
+        pos += limit - 1;
+      }
+
+      if (pos < size) {
+        os << eol;
+        WriteSpaces(os, continuation);
+        if (text[pos] == ' ') pos++;
+      }
+    }
+  }
+
+
+  /**
+   * Writes one keyword: its comment lines, then the statement Name = value,
+   * the name padded to the keyword's width, the value wrapped. No line end
+   * follows the statement. A keyword without a formatter is written with a
+   * default PvlFormat made for this one call.
+   */
+  std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword) {
+    std::unique_ptr<PvlFormat> made;
+    PvlFormat *format = keyword.GetFormat();
+    if (!format) {
+      made.reset(new PvlFormat());
+      format = made.get();
+    }
+
+    const std::string eol = format->FormatEOL();
+    const int indent = keyword.Indent();
+    for (int i = 0; i < keyword.Comments(); i++) {
+      keyword.WriteSpaces(os, indent);
+      os << keyword.Comment(i) << eol;
+    }
+
+    keyword.WriteSpaces(os, indent);
+    const std::string name = format->FormatName(keyword);
+    os << name;
+    const int nameLength = static_cast<int>(name.size());
+    keyword.WriteSpaces(os, keyword.Width() - nameLength);
+    os << " = ";
+
+    if (keyword.Size() == 0) {
+      os << format->FormatValue(keyword, 0);
+      return os;
+    }
+
+    std::string text;
+    for (int i = 0; i < keyword.Size(); i++) text += format->FormatValue(keyword, i);
+    const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
+    keyword.WriteWithWrap(os, text, start, *format);
+    return os;
   }
 }

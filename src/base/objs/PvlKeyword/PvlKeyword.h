@@ -25,7 +25,9 @@ namespace Orva {
    * ignores case, blanks, underscores and white-space control characters.
    *
    * The static members ReadLine(), ReadCleanKeyword() and ReadValue() and the
-   * stream operator read a keyword statement from PVL text.
+   * input stream operator read a keyword statement from PVL text; the output
+   * stream operator writes one, in the style of the keyword's formatter (a
+   * default PvlFormat when it has none), wrapped by WriteWithWrap().
    */
   class PvlKeyword {
     public:
@@ -92,6 +94,10 @@ namespace Orva {
       void ValidateKeyword(PvlKeyword &pvlKwrd, std::string psValueType = "",
                            PvlKeyword const *pvlKwrdRange = nullptr) const;
 
+      void WriteWithWrap(std::ostream &os, std::string const &textToWrite, int startColumn,
+                         PvlFormat &format) const;
+      void WriteSpaces(std::ostream &os, int numSpaces) const;
+
       static std::string ReadLine(std::istream &is, bool insideComment);
       static bool ReadCleanKeyword(std::string keyword,
                                    std::vector<std::string> &keywordComments,
@@ -124,6 +130,7 @@ namespace Orva {
   };
 
   std::istream &operator>>(std::istream &is, PvlKeyword &result);
+  std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword);
 }
 
 #endif

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -7,6 +8,9 @@
 #include <QString>
 
 #include "iException.h"
+#include "Pvl.h"
+#include "PvlFormat.h"
+#include "PvlFormatPds.h"
 #include "PvlKeyword.h"
 #include "PvlSequence.h"
 
@@ -957,4 +961,235 @@ TEST(PvlKeywordRead, ResumedParsingMatchesParsingTheWholeText) {
     checked++;
   }
   EXPECT_EQ(checked, 4000);
+}
+
+
+// ------------------------------------------------------------------ writing
+
+namespace writing {
+  std::string written(PvlKeyword const &k) {
+    std::ostringstream os;
+    os << k;
+    return os.str();
+  }
+
+  std::string wrapped(std::string const &text, int start, PvlFormat &format) {
+    std::ostringstream os;
+    PvlKeyword().WriteWithWrap(os, text, start, format);
+    return os.str();
+  }
+
+  std::string repeat(std::string const &piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++) s += piece;
+    return s;
+  }
+}
+
+TEST(PvlKeywordWrite, Statements) {
+  struct Case {
+    PvlKeyword keyword;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({ PvlKeyword("Samples", "512"), "Samples = 512" });
+  cases.push_back({ PvlKeyword("Empty"), "Empty = Null" });
+  cases.push_back({ PvlKeyword(), " = Null" });
+  cases.push_back({ PvlKeyword("Radius", "3396.19", "km"), "Radius = 3396.19 <km>" });
+  cases.push_back({ PvlKeyword("Text", "two words"), "Text = \"two words\"" });
+  cases.push_back({ PvlKeyword("Broken", "a\nb\r"), "Broken = ab" });
+  cases.push_back({ PvlKeyword("Spaced", "x\r\ny   z"), "Spaced = \"xy   z\"" });
+  cases.push_back({ PvlKeyword("Quoted", "x  y,z"), "Quoted = \"x  y,z\"" });
+  cases.push_back({ PvlKeyword("Set", "(a,   b)"), "Set = (a, b)" });
+  {
+    PvlKeyword k("Key", "1");
+    k.AddComment("first");
+    k.AddComment("// second");
+    k.SetIndent(2);
+    cases.push_back({ k, "  # first\n  // second\n  Key = 1" });
+  }
+  {
+    PvlKeyword k("A", "1");
+    k.SetWidth(6);
+    cases.push_back({ k, "A      = 1" });
+  }
+  {
+    PvlKeyword k("Longer", "2");
+    k.SetWidth(3);
+    k.SetIndent(-4);
+    cases.push_back({ k, "Longer = 2" });
+  }
+  {
+    PvlKeyword k("Values", "1", "m");
+    k.AddValue("2", "m");
+    k.AddValue("3", "s");
+    cases.push_back({ k, "Values = (1 <m>, 2 <m>, 3 <s>)" });
+  }
+  for (Case const &c : cases) {
+    EXPECT_EQ(writing::written(c.keyword), c.expected) << c.expected;
+  }
+}
+
+TEST(PvlKeywordWrite, KeywordFormatterIsUsedAndKept) {
+  Pvl map;
+  map.AddKeyword(PvlKeyword("StartTime", "STRING"));
+  PvlFormatPds pds(map);
+  PvlKeyword k("StartTime", "2004-01-01");
+  k.AddComment("# when");
+  k.SetFormat(&pds);
+  EXPECT_EQ(writing::written(k), "# when\r\nSTARTTIME = \"2004-01-01\"");
+  EXPECT_EQ(k.GetFormat(), &pds);
+}
+
+TEST(PvlKeywordWrite, WriteSpaces) {
+  PvlKeyword k;
+  for (int count : { -3, 0, 1, 31, 32, 33, 100 }) {
+    std::ostringstream os;
+    k.WriteSpaces(os, count);
+    EXPECT_EQ(os.str(), std::string(count > 0 ? count : 0, ' ')) << count;
+  }
+}
+
+TEST(PvlKeywordWrap, RunWithoutBlanksIsCutWithAHyphen) {
+  PvlFormat base;
+  const std::string letters = writing::repeat("abcdefghij", 10);
+  // Room 68 at column 10: 67 letters and a hyphen, then the other 33.
+  EXPECT_EQ(writing::wrapped(letters, 10, base),
+            letters.substr(0, 67) + "-\n" + std::string(10, ' ') + letters.substr(67));
+
+  // The PDS line end takes one character more of the line.
+  PvlFormatPds pds;
+  EXPECT_EQ(writing::wrapped(letters, 10, pds),
+            letters.substr(0, 66) + "-\r\n" + std::string(10, ' ') + letters.substr(66));
+
+  // A blank after a hyphen is no place to break.
+  const std::string text = std::string(50, 'a') + "- " + std::string(40, 'b');
+  EXPECT_EQ(writing::wrapped(text, 10, base),
+            text.substr(0, 67) + "-\n" + std::string(10, ' ') + text.substr(67));
+}
+
+TEST(PvlKeywordWrap, ArraysBreakAfterCommas) {
+  PvlKeyword k("Values");
+  for (int i = 0; i < 20; i++) {
+    char value[8];
+    std::snprintf(value, sizeof(value), "v%04d", i);
+    k.AddValue(value);
+  }
+  auto elements = [](int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; i++) {
+      char value[8];
+      std::snprintf(value, sizeof(value), "v%04d", i);
+      s += value;
+      s += (i == to) ? "" : ", ";
+    }
+    return s;
+  };
+  // Start column 9, room 69; continuation lines stand under the first value.
+  EXPECT_EQ(writing::written(k),
+            "Values = (" + elements(0, 8) + ",\n" +
+            std::string(10, ' ') + elements(9, 18) + ",\n" +
+            std::string(10, ' ') + "v0019)");
+}
+
+TEST(PvlKeywordWrap, QuotesAndUnitsStayWhole) {
+  // The rightmost blanks in reach lie inside the quoted element.
+  PvlKeyword quoted("K", std::string(60, 'x'));
+  quoted.AddValue("p q r s t u v w x y z");
+  EXPECT_EQ(writing::written(quoted),
+            "K = (" + std::string(60, 'x') + ",\n     \"p q r s t u v w x y z\")");
+
+  // The blank before a unit is not a break while another blank is there.
+  PvlKeyword unit("K", std::string(30, 'y'), "m");
+  unit.AddValue(std::string(40, 'x'), "m");
+  EXPECT_EQ(writing::written(unit),
+            "K = (" + std::string(30, 'y') + ",\n     " + std::string(40, 'x') + ") <m>");
+
+  // With no other blank, the blank before the unit serves.
+  PvlKeyword only("K", std::string(72, 'z'), "m");
+  EXPECT_EQ(writing::written(only), "K = " + std::string(72, 'z') + "\n    <m>");
+
+  // A long quoted text breaks inside its quotes when it has to, and its
+  // continuation lines stand one column right of the opening quote.
+  std::string words = writing::repeat("word ", 30);
+  words.erase(words.size() - 1);
+  PvlKeyword text("Note", words);
+  std::string expected = "Note = \"" + writing::repeat("word ", 13) + "word\n" +
+                         std::string(8, ' ') + writing::repeat("word ", 13) + "word\n" +
+                         std::string(8, ' ') + "word word\"";
+  EXPECT_EQ(writing::written(text), expected);
+}
+
+TEST(PvlKeywordWrap, CleanUp) {
+  PvlFormat base;
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+    { "a   b  \"c   d\"", "a b \"c   d\"" },
+    { "x \"a   b", "x \"a   b" },
+    { "'p   q' <k   m>   r", "'p   q' <k   m> r" },
+    { "a\r\n  b", "a b" },
+    { "", "" },
+  };
+  for (Case const &c : cases) EXPECT_EQ(writing::wrapped(c.text, 0, base), c.expected);
+}
+
+TEST(PvlKeywordWrap, NoRoomWritesOneLine) {
+  PvlFormat base;
+  const std::string text = writing::repeat("ab cd ", 30);
+  EXPECT_EQ(writing::wrapped(text, 78, base), text);
+  EXPECT_EQ(writing::wrapped(text, 500, base), text);
+
+  // Room 2: one character and a hyphen per line, and every character is written.
+  const std::string tight = writing::wrapped("abcdef", 76, base);
+  EXPECT_EQ(tight, "a-\n" + std::string(76, ' ') + "b-\n" + std::string(76, ' ') + "c-\n" +
+                   std::string(76, ' ') + "d-\n" + std::string(76, ' ') + "ef");
+
+  PvlKeyword longName(std::string(100, 'N'), writing::repeat("value ", 40));
+  std::string out = writing::written(longName);
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_EQ(out, std::string(100, 'N') + " = \"" + writing::repeat("value ", 40) + "\"");
+}
+
+TEST(PvlKeywordWrap, WrappedStatementsReadBack) {
+  std::vector<PvlKeyword> keywords;
+  {
+    PvlKeyword k("Coefficients");
+    for (int i = 0; i < 60; i++) k.AddValue(iString(i * 1.25 - 7.0), i % 3 ? "km" : "");
+    keywords.push_back(k);
+  }
+  {
+    PvlKeyword k("Angles");
+    for (int i = 0; i < 40; i++) k.AddValue(iString(i * 10), "deg");
+    keywords.push_back(k);
+  }
+  keywords.push_back(PvlKeyword("Description", writing::repeat("a fairly long sentence, ", 12)));
+  keywords.push_back(PvlKeyword("Path", "/data/" + writing::repeat("directory_name/", 12) + "f"));
+  {
+    PvlKeyword k("Names");
+    for (int i = 0; i < 12; i++) k.AddValue("name with blanks " + iString(i));
+    k.SetIndent(6);
+    keywords.push_back(k);
+  }
+  for (PvlKeyword const &k : keywords) {
+    std::string text = writing::written(k);
+    std::istringstream lines(text);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+      EXPECT_LE(line.size(), first ? 78u : 79u) << line;
+      first = false;
+    }
+    std::istringstream in(text);
+    PvlKeyword back;
+    in >> back;
+    EXPECT_EQ(back.Name(), k.Name());
+    ASSERT_EQ(back.Size(), k.Size()) << text;
+    for (int i = 0; i < k.Size(); i++) {
+      EXPECT_EQ(back[i], k[i]) << text;
+      EXPECT_EQ(back.Unit(i), k.Unit(i)) << text;
+    }
+  }
 }

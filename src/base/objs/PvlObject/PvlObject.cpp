@@ -1,10 +1,13 @@
 #include "PvlObject.h"
 
 #include <istream>
+#include <ostream>
 #include <queue>
+#include <vector>
 
 #include "iException.h"
 #include "Message.h"
+#include "PvlFormat.h"
 
 using std::string;
 
@@ -118,6 +121,8 @@ namespace Orva {
 
   PvlObject::PvlObject(PvlObject const &other)
       : PvlContainer(other), p_objects(other.p_objects), p_groups(other.p_groups) {
+    p_objects.detach();
+    p_groups.detach();
   }
 
 
@@ -126,6 +131,8 @@ namespace Orva {
     PvlContainer::operator=(other);
     p_objects = other.p_objects;
     p_groups = other.p_groups;
+    p_objects.detach();
+    p_groups.detach();
     return *this;
   }
 
@@ -430,5 +437,142 @@ namespace Orva {
     }
     validateMembers(pPvlObj, pPvlObj, "PvlObject");
     ValidateAllKeywords(pPvlObj);
+  }
+
+
+  // ------------------------------------------------------------------ writing
+
+  /**
+   * The merged format template of an object or document: the template's
+   * keywords with its include files merged in, then its nested objects and
+   * groups not yet held. A template that is not an object gives keywords
+   * only. Returns null when there is no template.
+   */
+  PvlObject *PvlObject::mergedTemplate(PvlContainer &source, std::unique_ptr<PvlObject> &merged,
+                                       std::string const &missingBefore,
+                                       std::string const &missingAfter, char const *sourceName) {
+    merged.reset(new PvlObject("Template"));
+    mergeTemplate(source, *merged, merged.get(), missingBefore, missingAfter, sourceName);
+    if (!PvlKeyword::StringEqual(source.Type(), "Object")) return merged.get();
+
+    PvlObject const &object = static_cast<PvlObject const &>(source);
+    for (PvlObject const &nested : object.p_objects) {
+      bool held = false;
+      for (PvlObject const &mine : merged->p_objects) held = held || sameName(mine, nested);
+      if (!held) merged->p_objects.append(nested);
+    }
+    for (PvlGroup const &group : object.p_groups) {
+      bool held = false;
+      for (PvlGroup const &mine : merged->p_groups) held = held || sameName(mine, group);
+      if (!held) merged->p_groups.append(group);
+    }
+    return merged.get();
+  }
+
+
+  /**
+   * Writes the nested objects and then the groups of an object or document,
+   * those named in the merged template first, in its order, each lent the
+   * parent's indent and formatter and its template entry; then the rest in
+   * their own order. Blank lines separate them from the parent's keywords
+   * and from one another.
+   */
+  void PvlObject::writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
+                              PvlFormat *format, std::string const &eol, bool document) {
+    const bool hasKeywords = parent.Keywords() > 0;
+
+    const int objectCount = parent.p_objects.size();
+    int written = 0;
+    std::vector<bool> done(objectCount, false);
+    auto writeObject = [&](int i, PvlContainer *lent) {
+      PvlObject &object = parent.p_objects[i];
+      // The blank line after the parent's keywords: the document puts it before
+      // the first object written, an object before its first object.
+      if (hasKeywords && (document ? written == 0 : i == 0)) os << eol;
+      {
+        BlockLoan loan(object, parent.Indent(), format, lent);
+        os << object << eol;
+      }
+      written++;
+      if (written < objectCount) os << eol;
+    };
+    if (merged) {
+      for (PvlObject &entry : merged->p_objects) {
+        for (int i = 0; i < objectCount; i++) {
+          if (done[i] || !sameName(parent.p_objects[i], entry)) continue;
+          done[i] = true;
+          writeObject(i, &entry);
+        }
+      }
+    }
+    for (int i = 0; i < objectCount; i++) {
+      if (!done[i]) writeObject(i, nullptr);
+    }
+
+    const int groupCount = parent.p_groups.size();
+    const bool separate = hasKeywords || objectCount > 0;
+    written = 0;
+    done.assign(groupCount, false);
+    auto writeGroup = [&](int i, PvlContainer *lent) {
+      PvlGroup &group = parent.p_groups[i];
+      if (separate && written == 0) os << eol;
+      {
+        BlockLoan loan(group, parent.Indent(), format, lent);
+        os << group << eol;
+      }
+      written++;
+      if (written < groupCount) os << eol;
+    };
+    if (merged) {
+      for (PvlGroup &entry : merged->p_groups) {
+        for (int i = 0; i < groupCount; i++) {
+          if (done[i] || !sameName(parent.p_groups[i], entry)) continue;
+          done[i] = true;
+          writeGroup(i, &entry);
+        }
+      }
+    }
+    for (int i = 0; i < groupCount; i++) {
+      if (!done[i]) writeGroup(i, nullptr);
+    }
+  }
+
+
+  /**
+   * Writes an object from its opening line to its end line, after which no
+   * line end follows: the comments of its format template, the opening line
+   * with the object's own comments, then its keywords, nested objects and
+   * groups indented by two more blanks.
+   */
+  std::ostream &operator<<(std::ostream &os, PvlObject &object) {
+    PvlContainer::WriteScope scope(object);
+    PvlFormat &format = scope.format();
+    std::string const &eol = scope.eol();
+    PvlContainer &container = object;
+    PvlKeyword &nameKeyword = container.p_name;
+
+    std::unique_ptr<PvlObject> holder;
+    PvlObject *merged = nullptr;
+    if (object.HasFormatTemplate()) {
+      PvlContainer &source = object.FormatTemplate();
+      merged = PvlObject::mergedTemplate(source, holder,
+                                         "Could not open the following template file: ", "",
+                                         "PvlObject");
+      for (int i = 0; i < source.Comments(); i++) {
+        nameKeyword.WriteSpaces(os, object.Indent());
+        os << source.Comment(i) << eol;
+      }
+    }
+
+    os << nameKeyword << eol;
+    {
+      PvlContainer::IndentScope inner(object, 2);
+      if (object.Keywords() > 0) os << container << eol;
+      PvlObject::writeNested(os, object, merged, &format, eol, false);
+    }
+
+    nameKeyword.WriteSpaces(os, object.Indent());
+    os << format.FormatEnd("End_Object", nameKeyword);
+    return os;
   }
 }

@@ -2,6 +2,7 @@
 #define PvlObject_h
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include <QList>
@@ -16,6 +17,10 @@ namespace Orva {
    *
    * Searches look in this object only, or, with Traverse, through the nested
    * objects breadth first, so that a match nearer the top wins.
+   *
+   * Written, it reads Object = name, then its keywords, nested objects and
+   * groups indented by two more blanks (in the order of its format template
+   * first), then End_Object. The format template of an object is an object.
    */
   class PvlObject : public PvlContainer {
     public:
@@ -70,16 +75,26 @@ namespace Orva {
         return PvlKeyword::StringEqual(Name(), other.Name());
       }
 
+      friend std::ostream &operator<<(std::ostream &os, PvlObject &object);
+      friend std::ostream &operator<<(std::ostream &os, Pvl &pvl);
+
     protected:
       void validateMembers(PvlObject &results, PvlObject const &input,
                            char const *source) const;
 
     private:
+      static PvlObject *mergedTemplate(PvlContainer &source, std::unique_ptr<PvlObject> &merged,
+                                       std::string const &missingBefore,
+                                       std::string const &missingAfter, char const *sourceName);
+      static void writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
+                              PvlFormat *format, std::string const &eol, bool document);
+
       QList<PvlObject> p_objects;  //!< The nested objects, in order.
       QList<PvlGroup> p_groups;    //!< The groups, in order.
   };
 
   std::istream &operator>>(std::istream &is, PvlObject &result);
+  std::ostream &operator<<(std::ostream &os, PvlObject &object);
 }
 
 #endif

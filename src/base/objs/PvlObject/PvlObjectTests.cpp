@@ -201,6 +201,27 @@ TEST(PvlObject, CopiesAreIndependent) {
   EXPECT_EQ(assigned.Name(), "Outer");
 }
 
+TEST(PvlObject, ReferencesFoundBeforeACopyStayWithTheOriginal) {
+  PvlObject original = nestedGroups();
+  PvlKeyword &outerKey = original.Group(0).FindKeyword("K");
+  PvlKeyword &innerKey = original.FindObject("B").FindGroup("A").FindKeyword("K");
+  PvlGroup &group = original.Group(0);
+
+  PvlObject copy(original);
+  PvlObject assigned("X");
+  assigned = original;
+  outerKey.SetValue("changed");
+  innerKey.SetValue("changed");
+  group.AddKeyword(PvlKeyword("Extra", "1"));
+
+  EXPECT_EQ("changed", original.Group(0).FindKeyword("K")[0]);
+  for (PvlObject const *other : {&copy, &assigned}) {
+    EXPECT_EQ("1", other->Group(0).FindKeyword("K")[0]);
+    EXPECT_EQ("2", other->Object(0).Group(0).FindKeyword("K")[0]);
+    EXPECT_FALSE(other->Group(0).HasKeyword("Extra"));
+  }
+}
+
 TEST(PvlObject, DeleteMessagesNameTheObjectAndFile) {
   PvlObject o = nestedGroups();
   o.AddGroup(group("Second", "K", "9"));

@@ -32,7 +32,18 @@ namespace Orva {
       std::vector<SavedError> saved;
       if (iException::Errors().empty()) return saved;
 
-      // TEMPORARY: needs iException::PvlErrors.
+      // The PVL form lists the entries newest first.
+      Pvl errors = iException::PvlErrors();
+      for (int i = errors.Groups() - 1; i >= 0; i--) {
+        PvlGroup const &entry = errors.Group(i);
+        SavedError error;
+        error.type = static_cast<iException::errType>(
+            iString::ToInteger(entry.FindKeyword("Code")[0]));
+        error.message = entry.FindKeyword("Message")[0];
+        error.source = entry.FindKeyword("File")[0];
+        error.line = iString::ToInteger(entry.FindKeyword("Line")[0]);
+        saved.push_back(error);
+      }
       return saved;
     }
 

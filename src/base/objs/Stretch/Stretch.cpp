@@ -16,20 +16,6 @@ namespace Orva {
   namespace {
     //! The white space that separates the tokens of a pair text.
     const char *const whiteSpace = " \t\r\n\v\f";
-
-    // TEMPORARY until the PVL writer lands: calls Pvl::Write when it exists.
-    template <typename P>
-    auto writePvlImpl(P &pvl, std::string const &file, int) -> decltype(pvl.Write(file), void()) {
-      pvl.Write(file);
-    }
-    template <typename P>
-    void writePvlImpl(P &, std::string const &file, long) {
-      throw iException::Message(iException::IoError, "Unable to write [" + file + "]",
-                                "Stretch", __LINE__);
-    }
-    void writePvl(Pvl &pvl, std::string const &file) {
-      writePvlImpl(pvl, file, 0);
-    }
   }
 
   Stretch::Stretch() {
@@ -264,7 +250,7 @@ namespace Orva {
   void Stretch::Save(std::string const &file, std::string const &name) const {
     Pvl pvl;
     Save(pvl, name);
-    writePvl(pvl, file);
+    pvl.Write(file);
   }
 
 

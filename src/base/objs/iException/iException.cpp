@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include <QList>
 #include <QMap>
@@ -10,6 +11,13 @@
 #include <QReadWriteLock>
 #include <QThread>
 #include <QWriteLocker>
+
+#include "Application.h"
+#include "iString.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 
 using namespace std;
 
@@ -148,16 +156,32 @@ namespace Orva {
   }
 
   /**
-   * The one place where the ErrorFacility preferences (FileLine, Format,
-   * StackTrace) are read. It is not connected to the preferences yet, so
-   * every flag stays off.
+   * The one place where the ErrorFacility preferences are read: FileLine
+   * "ON" names source and line in text reports, Format "PVL" writes reports
+   * as PVL, StackTrace "ON" asks for a call-stack entry (any case each). A
+   * missing group or keyword, or one without a value, leaves its flag off.
+   * The caller holds no lock: loading the preferences may raise errors.
    */
   void iException::readErrorFacility(bool &fileLine, bool &pvlFormat,
                                      bool &stackTrace) {
     fileLine = false;
     pvlFormat = false;
     stackTrace = false;
+
+    const Preference &prefs = Preference::Preferences(false);
+    if (!prefs.HasGroup("ErrorFacility")) return;
+    const PvlGroup &group = prefs.FindGroup("ErrorFacility");
+
+    auto isSetTo = [&group](const char *name, const char *word) {
+      if (!group.HasKeyword(name)) return false;
+      const PvlKeyword &keyword = group.FindKeyword(name);
+      return keyword.Size() > 0 && iString::UpCase(keyword[0]) == word;
+    };
+    fileLine = isSetTo("FileLine", "ON");
+    pvlFormat = isSetTo("Format", "PVL");
+    stackTrace = isSetTo("StackTrace", "ON");
   }
+
 
   /**
    * Reads the report settings without holding the lock. The preferences may
@@ -335,14 +359,55 @@ namespace Orva {
       if (entry && !entry->list.isEmpty()) type = entry->list.last().type;
     }
 
-    // The PVL form of the report is not written yet: text form only.
-    (void) pvlFormat;
-    std::cerr << text << std::endl;
+    bool written = false;
+    if (pvlFormat) {
+      try {
+        Pvl errors = PvlErrors();
+        std::ostringstream pvl;
+        pvl << errors;
+        std::cerr << pvl.str() << std::endl;
+        written = true;
+      }
+      catch (...) {
+        // Never lose a report: fall back to the text form.
+      }
+    }
+    if (!written) std::cerr << text << std::endl;
     std::cerr.flush();
 
     Clear();
     return type;
   }
+
+  /**
+   * The calling thread's list as a PVL document: one group "Error" per entry,
+   * newest first, with the keywords Program, Class, Code, Message, File and
+   * Line. File and Line are always there, whatever the report settings say.
+   */
+  Pvl iException::PvlErrors() {
+    QList<Info> list;
+    if (p_exceptionsLock) {
+      QReadLocker locker(p_exceptionsLock);
+      if (ThreadErrors *entry = ownEntry()) list = entry->list;
+    }
+
+    Pvl errors;
+    if (list.isEmpty()) return errors;
+    const iString program = Application::Name();
+    for (int i = list.size() - 1; i >= 0; i--) {
+      const Info &info = list[i];
+      PvlGroup group("Error");
+      group.AddKeyword(PvlKeyword("Program", program));
+      group.AddKeyword(PvlKeyword("Class", typeText(info.type)));
+      group.AddKeyword(PvlKeyword("Code", iString(static_cast<int>(info.type))));
+      group.AddKeyword(PvlKeyword("Message", info.message));
+      group.AddKeyword(PvlKeyword("File", info.filename));
+      group.AddKeyword(PvlKeyword("Line", iString(info.lineNumber)));
+      errors.AddGroup(group);
+    }
+    return errors;
+  }
+
 
   void iException::describe() const {
     if (p_description || !p_exceptionsLock) return;

@@ -1,0 +1,451 @@
+#include "Blob.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Filename.h"
+#include "iException.h"
+#include "iString.h"
+#include "Message.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+
+namespace Orva {
+
+  namespace {
+    //! The directory part of a path without the trailing "/", "" when there is none.
+    std::string directoryOf(std::string const &path) {
+      std::string::size_type slash = path.rfind('/');
+      if (slash == std::string::npos) return "";
+      if (slash == 0) return "/";
+      return path.substr(0, slash);
+    }
+
+    //! Joins a directory and a plain file name.
+    std::string joinPath(std::string const &dir, std::string const &name) {
+      if (dir.empty()) return name;
+      if (dir == "/") return "/" + name;
+      return dir + "/" + name;
+    }
+
+    //! True when text can stand as one plain file name inside a directory.
+    bool isPlainFileName(std::string const &text) {
+      return !text.empty() && text != "." && text != ".." &&
+             text.find('/') == std::string::npos &&
+             text.find('\0') == std::string::npos;
+    }
+  }
+
+  /**
+   * A new blob: its label object, named after the type, holds Name,
+   * StartByte 0 and Bytes 0; it has no data.
+   */
+  Blob::Blob(std::string const &name, std::string const &type)
+      : p_blobPvlObject(type), p_blobName(name), p_buffer(nullptr), p_startByte(0),
+        p_nbytes(0), p_type(type) {
+    p_blobPvlObject.AddKeyword(PvlKeyword("Name", name));
+    p_blobPvlObject.AddKeyword(PvlKeyword("StartByte", "0"));
+    p_blobPvlObject.AddKeyword(PvlKeyword("Bytes", "0"));
+  }
+
+  /**
+   * A blob read from a file: the file's label is read and the blob of this
+   * name and type is found in it and read. A detached blob file that the
+   * label names lies in the file's directory.
+   *
+   * Kinds that override the reading hooks cannot use this constructor (the
+   * hooks are not yet theirs while the base is built): they construct with
+   * a name and type and call Read(file) themselves.
+   */
+  Blob::Blob(std::string const &name, std::string const &type, std::string const &file)
+      : p_blobName(name), p_buffer(nullptr), p_startByte(0), p_nbytes(0), p_type(type) {
+    p_labelFile = Filename(file).Expanded();
+    Read(file);
+  }
+
+  Blob::Blob(Blob const &other) : p_buffer(nullptr) {
+    copyFrom(other);
+  }
+
+  Blob &Blob::operator=(Blob const &other) {
+    if (this != &other) {
+      freeData();
+      copyFrom(other);
+    }
+    return *this;
+  }
+
+  Blob::~Blob() {
+    freeData();
+  }
+
+  //! Copies everything of other; the data byte for byte when it has any.
+  void Blob::copyFrom(Blob const &other) {
+    p_blobPvlObject = other.p_blobPvlObject;
+    p_blobName = other.p_blobName;
+    p_startByte = other.p_startByte;
+    p_nbytes = other.p_nbytes;
+    p_type = other.p_type;
+    p_detached = other.p_detached;
+    p_labelFile = other.p_labelFile;
+    p_readDirectory.clear();
+    p_buffer = nullptr;
+    if (other.p_buffer != nullptr) {
+      p_buffer = new char[other.p_nbytes > 0 ? other.p_nbytes : 1];
+      if (other.p_nbytes > 0) std::memcpy(p_buffer, other.p_buffer, other.p_nbytes);
+    }
+  }
+
+  void Blob::freeData() {
+    delete [] p_buffer;
+    p_buffer = nullptr;
+  }
+
+  /**
+   * Locates the blob's object among the top-level objects of label and takes
+   * its values: the first object named after the type (PVL name comparison)
+   * whose Name equals the blob's name ignoring case. An OriginalLabel blob
+   * also accepts an object named "OriginalLabel" in any case.
+   */
+  void Blob::Find(Pvl const &label) {
+    std::string blobName = iString::UpCase(p_blobName);
+    std::string invalid = "Invalid " + p_type + " label format";
+
+    for (int i = 0; i < label.Objects(); i++) {
+      PvlObject const &obj = label.Object(i);
+      if (!PvlKeyword::StringEqual(obj.Name(), p_type)) continue;
+
+      if (!obj.HasKeyword("Name") || obj.FindKeyword("Name").Size() < 1) {
+        throw iException::Message(iException::PvlError, invalid, "Blob", __LINE__);
+      }
+      std::string curName = iString::UpCase(obj.FindKeyword("Name")[0]);
+      bool match = (curName == blobName) ||
+                   (p_type == "OriginalLabel" && curName == "ORIGINALLABEL");
+      if (!match) continue;
+
+      long long startByte = 0;
+      int bytes = 0;
+      try {
+        startByte = obj.FindKeyword("StartByte")[0].ToBigInteger();
+        bytes = obj.FindKeyword("Bytes")[0].ToInteger();
+      }
+      catch (iException &) {
+        throw iException::Message(iException::PvlError, invalid, "Blob", __LINE__);
+      }
+      if (bytes < 0) {
+        throw iException::Message(iException::PvlError, invalid, "Blob", __LINE__);
+      }
+
+      PvlObject found = obj;
+      std::string detached;
+      std::string pointer = "^" + p_type;
+      if (found.HasKeyword(pointer)) {
+        PvlKeyword const &ptr = found.FindKeyword(pointer);
+        std::string file = (ptr.Size() > 0) ? std::string(ptr[0]) : std::string();
+        // The detached file always lies beside the label: a pointer with a
+        // directory part could reach any file on the system.
+        if (!isPlainFileName(file)) {
+          throw iException::Message(iException::PvlError,
+                                    "Invalid detached file [" + file + "] for " + p_type +
+                                    " [" + p_blobName + "]: it must be a file name without a directory",
+                                    "Blob", __LINE__);
+        }
+        std::string dir = !p_labelFile.empty() ? directoryOf(p_labelFile) : p_readDirectory;
+        detached = joinPath(dir, file);
+        found.DeleteKeyword(pointer);
+      }
+
+      p_blobPvlObject = found;
+      p_startByte = startByte;
+      p_nbytes = bytes;
+      p_detached = detached;
+      return;
+    }
+
+    throw iException::Message(iException::ProgrammerError,
+                              "Unable to find " + p_type + " [" + p_blobName + "]",
+                              "Blob", __LINE__);
+  }
+
+  /**
+   * Reads the blob from a file of its own or a cube file: reads the file's
+   * label, then the blob with it.
+   */
+  void Blob::Read(std::string const &file) {
+    std::string expanded = Filename(file).Expanded();
+    Pvl label;
+    try {
+      label.Read(expanded);
+    }
+    catch (iException &) {
+      throw iException::Message(iException::PvlError, "Invalid " + p_type + " label format",
+                                "Blob", __LINE__);
+    }
+    Read(file, label);
+  }
+
+  /**
+   * Reads the blob from file, finding its object in label (the file's own
+   * label, or a cube label held in memory). A detached blob file named in
+   * the label is looked up in file's directory.
+   */
+  void Blob::Read(std::string const &file, Pvl const &label) {
+    std::string expanded = Filename(file).Expanded();
+    std::ifstream stream(expanded.c_str(), std::ios::in | std::ios::binary);
+    if (!stream) {
+      throw iException::Message(iException::IoError, Message::FileOpen(expanded),
+                                "Blob", __LINE__);
+    }
+
+    p_readDirectory = directoryOf(expanded);
+    try {
+      Read(label, stream);
+    }
+    catch (iException &) {
+      p_readDirectory.clear();
+      throw iException::Message(iException::IoError,
+                                "Unable to open " + p_type + " [" + p_blobName +
+                                "] in file [" + expanded + "]",
+                                "Blob", __LINE__);
+    }
+    p_readDirectory.clear();
+    stream.close();
+  }
+
+  /**
+   * Finds the blob's object in label and reads its data, from the detached
+   * file when the object names one, else from stream. A failed read leaves
+   * the blob without data.
+   */
+  void Blob::Read(Pvl const &label, std::istream &stream) {
+    try {
+      Find(label);
+      ReadInit();
+      if (!p_detached.empty()) {
+        std::ifstream dstream(p_detached.c_str(), std::ios::in | std::ios::binary);
+        if (!dstream) {
+          throw iException::Message(iException::IoError, Message::FileOpen(p_detached),
+                                    "Blob", __LINE__);
+        }
+        ReadData(dstream);
+      }
+      else {
+        ReadData(stream);
+      }
+    }
+    catch (iException &) {
+      freeData();
+      p_nbytes = 0;
+      throw iException::Message(iException::IoError,
+                                "Unable to read " + p_type + " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+  }
+
+  //! Nothing here: a kind reads its own keywords from the label object.
+  void Blob::ReadInit() {
+  }
+
+  //! The length of the stream in bytes (-1 when it cannot be told); clears its state.
+  long long Blob::StreamLength(std::istream &stream) {
+    stream.clear();
+    stream.seekg(0, std::ios::end);
+    long long length = (long long) stream.tellg();
+    stream.clear();
+    return length;
+  }
+
+  /**
+   * Reads the byte count bytes at StartByte. Both are checked against the
+   * length of the stream first, so a label cannot make the blob allocate
+   * more than the file holds.
+   */
+  void Blob::ReadData(std::istream &stream) {
+    long long length = StreamLength(stream);
+    long long offset = p_startByte - 1;
+    if (length < 0 || offset < 0 || offset > length) {
+      throw iException::Message(iException::IoError,
+                                "Error preparing to read data from " + p_type +
+                                " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+    if (offset + p_nbytes > length) {
+      throw iException::Message(iException::IoError,
+                                "Error reading data from " + p_type + " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+
+    stream.seekg(offset, std::ios::beg);
+    if (!stream.good()) {
+      throw iException::Message(iException::IoError,
+                                "Error preparing to read data from " + p_type +
+                                " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+
+    char *buffer = new char[p_nbytes > 0 ? p_nbytes : 1];
+    stream.read(buffer, p_nbytes);
+    if (!stream.good()) {
+      delete [] buffer;
+      throw iException::Message(iException::IoError,
+                                "Error reading data from " + p_type + " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+    freeData();
+    p_buffer = buffer;
+  }
+
+  //! Nothing here: a kind fills the data, the byte count and its keywords.
+  void Blob::WriteInit() {
+  }
+
+  //! Writes the byte count bytes of data at the stream's put position.
+  void Blob::WriteData(std::fstream &stream) {
+    if (p_nbytes > 0 && p_buffer == nullptr) {
+      throw iException::Message(iException::IoError,
+                                "Error writing data to " + p_type + " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+    if (p_nbytes > 0) stream.write(p_buffer, p_nbytes);
+    if (!stream.good()) {
+      throw iException::Message(iException::IoError,
+                                "Error writing data to " + p_type + " [" + p_blobName + "]",
+                                "Blob", __LINE__);
+    }
+  }
+
+  /**
+   * Writes the blob into an open cube file and records its object in the
+   * cube label. The bytes go at the stream's put position, or over the
+   * blob's earlier bytes when the new ones fit there or the earlier ones end
+   * the file. detachedFileName is empty for an attached cube; for a detached
+   * one it is the blob file's name without a directory, which the label
+   * object records as "^" + type.
+   */
+  void Blob::Write(Pvl &label, std::fstream &stream, std::string const &detachedFileName) {
+    if (!detachedFileName.empty() && !isPlainFileName(detachedFileName)) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Detached file [" + detachedFileName + "] for " + p_type +
+                                " [" + p_blobName + "] must be a file name without a directory",
+                                "Blob", __LINE__);
+    }
+
+    WriteInit();
+
+    long long writeStart = (long long) stream.tellp() + 1;
+    stream.seekp(0, std::ios::end);
+    long long end = (long long) stream.tellp() + 1;
+
+    std::string pointer = "^" + p_type;
+    if (!detachedFileName.empty()) {
+      p_blobPvlObject.AddKeyword(PvlKeyword(pointer, detachedFileName));
+    }
+
+    p_blobPvlObject["StartByte"] = iString(writeStart);
+    p_blobPvlObject["Bytes"] = iString(p_nbytes);
+
+    std::string blobName = p_blobPvlObject["Name"][0];
+    bool found = false;
+    for (int i = 0; i < label.Objects(); i++) {
+      PvlObject &obj = label.Object(i);
+      if (obj.Name() != p_type) continue;
+      if (std::string(obj["Name"][0]) != blobName) continue;
+
+      found = true;
+      long long oldStart = obj["StartByte"][0].ToBigInteger();
+      int oldBytes = obj["Bytes"][0].ToInteger();
+      if (oldBytes >= p_nbytes ||
+          (oldStart + oldBytes == end && writeStart <= end)) {
+        p_blobPvlObject["StartByte"] = obj["StartByte"][0];
+        writeStart = oldStart;
+      }
+      obj = p_blobPvlObject;
+    }
+
+    if (!found) {
+      label.AddObject(p_blobPvlObject);
+    }
+
+    stream.seekp(writeStart - 1, std::ios::beg);
+    WriteData(stream);
+    p_startByte = writeStart;
+
+    if (!detachedFileName.empty()) {
+      p_blobPvlObject.DeleteKeyword(pointer);
+    }
+  }
+
+  /**
+   * Writes the blob as a file of its own: a PVL label holding only the
+   * blob's object, then the data at StartByte, 66 bytes past the end of the
+   * label text, the bytes in between zero.
+   */
+  void Blob::Write(std::string const &file) {
+    try {
+      WriteInit();
+
+      Pvl label;
+      label.AddObject(p_blobPvlObject);
+      std::ostringstream text;
+      text << label << std::endl;
+      long long startByte = (long long) text.str().length() + 66;
+
+      PvlObject &obj = label.Object(label.Objects() - 1);
+      obj["StartByte"] = iString(startByte);
+      obj["Bytes"] = iString(p_nbytes);
+
+      label.Write(file);
+
+      std::string expanded = Filename(file).Expanded();
+      std::fstream stream(expanded.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+      if (!stream) {
+        throw iException::Message(iException::IoError, "Unable to open [" + file + "]",
+                                  "Blob", __LINE__);
+      }
+      stream.seekp(startByte - 1, std::ios::beg);
+      if (!stream.good()) {
+        stream.close();
+        throw iException::Message(iException::IoError,
+                                  "Error preparing to write data to " + p_type +
+                                  " [" + p_blobName + "]",
+                                  "Blob", __LINE__);
+      }
+      WriteData(stream);
+      stream.close();
+      p_startByte = startByte;
+    }
+    catch (iException &) {
+      throw iException::Message(iException::IoError,
+                                "Unable to create " + p_type + " file [" + file + "]",
+                                "Blob", __LINE__);
+    }
+  }
+
+  /**
+   * The expanded name of the file that holds this blob for the detached cube
+   * whose label file is labelFile: the label file's name without its last
+   * extension, then the type and then the blob's name as extensions, an
+   * extension not added again when the name already ends in it (x.lbl, a
+   * Table named Camera: x.Table.Camera). A type or name that holds a "/"
+   * would place the file elsewhere, so it is refused.
+   */
+  std::string Blob::DetachedFilename(std::string const &labelFile) const {
+    if (!isPlainFileName(p_type) || !isPlainFileName(p_blobName)) {
+      throw iException::Message(iException::UserError,
+                                "Unable to name a detached file for " + p_type +
+                                " [" + p_blobName + "]: the name must not contain a directory",
+                                "Blob", __LINE__);
+    }
+    Filename name(labelFile);
+    name.RemoveExtension();
+    name.AddExtension(p_type);
+    name.AddExtension(p_blobName);
+    return name.Expanded();
+  }
+
+  //! True when the object is a table blob's object (name "Table", PVL name comparison).
+  bool IsBlob(PvlObject &object) {
+    return PvlKeyword::StringEqual(object.Name(), "TABLE");
+  }
+}

@@ -1,0 +1,955 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QFile>
+
+#include "Buffer.h"
+#include "CubeCachingAlgorithm.h"
+#include "CubeIoHandler.h"
+#include "RawCubeChunk.h"
+#include "SpecialPixel.h"
+
+#include "CubeIoTestSupport.inc"
+
+using namespace Orva;
+using namespace CubeIoTest;
+using OrvaTest::TempDir;
+
+namespace {
+
+  /**
+   * A layout of chosen chunk sizes that stores chunk n at data start + n x
+   * bytes per chunk, counts its reads and writes and can be made to fail.
+   */
+  class TestLayout : public CubeIoHandler {
+    public:
+      TestLayout(QFile *file, QList<int> const *virtualBands, Pvl const &label,
+                 bool alreadyOnDisk, int samples, int lines, int bands) :
+        CubeIoHandler(file, virtualBands, label, alreadyOnDisk) {
+        setChunkSizes(samples, lines, bands);
+      }
+
+      ~TestLayout() {
+        flushOnDestruction();
+      }
+
+      using CubeIoHandler::findIntersection;
+      using CubeIoHandler::getChunk;
+      using CubeIoHandler::getChunkCount;
+      using CubeIoHandler::getChunkPlacement;
+      using CubeIoHandler::setChunkSizes;
+      using CubeIoHandler::writeIntoDouble;
+      using CubeIoHandler::writeIntoRaw;
+      using CubeIoHandler::writeNullDataToDisk;
+
+      int reads = 0;
+      int writes = 0;
+      bool failWrites = false;
+      QList<int> writtenChunks;
+
+    protected:
+      void readRaw(RawCubeChunk &chunk) override {
+        reads++;
+        long long position = getDataStartByte() + (long long) getChunkIndex(chunk) *
+                             getBytesPerChunk();
+        QFile *file = getDataFile();
+        QByteArray bytes(chunk.getByteCount(), Qt::Uninitialized);
+        if (!file->seek(position) ||
+            file->read(bytes.data(), bytes.size()) != bytes.size()) {
+          throw iException::Message(iException::IoError, "test layout cannot read",
+                                    "TestLayout", __LINE__);
+        }
+        chunk.setRawData(bytes);
+      }
+
+      void writeRaw(RawCubeChunk const &chunk) override {
+        if (failWrites) {
+          throw iException::Message(iException::IoError, "test layout cannot write",
+                                    "TestLayout", __LINE__);
+        }
+        writes++;
+        writtenChunks.append(getChunkIndex(chunk));
+        long long position = getDataStartByte() + (long long) getChunkIndex(chunk) *
+                             getBytesPerChunk();
+        QFile *file = getDataFile();
+        if (!file->seek(position) ||
+            file->write(chunk.getRawData().constData(), chunk.getByteCount()) !=
+            chunk.getByteCount()) {
+          throw iException::Message(iException::IoError, "test layout cannot write",
+                                    "TestLayout", __LINE__);
+        }
+      }
+  };
+
+  //! A policy that records what it is asked and answers as told.
+  class SpyPolicy : public CubeCachingAlgorithm {
+    public:
+      SpyPolicy(bool understand, std::vector<std::string> *calls, std::string name) :
+        m_understand(understand), m_calls(calls), m_name(name) {}
+
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *> allocated,
+                                        QList<RawCubeChunk *> justUsed,
+                                        Buffer const &justRequested) override {
+        m_calls->push_back(m_name);
+        lastAllocated = allocated;
+        lastJustUsed = justUsed;
+        lastBufferSamples = justRequested.SampleDimension();
+        if (!m_understand) return CacheResult();
+        return CacheResult(toFree);
+      }
+
+      QList<RawCubeChunk *> toFree;
+      QList<RawCubeChunk *> lastAllocated;
+      QList<RawCubeChunk *> lastJustUsed;
+      int lastBufferSamples = 0;
+
+    private:
+      bool m_understand;
+      std::vector<std::string> *m_calls;
+      std::string m_name;
+  };
+
+  //! Value written at cube pixel (s, l, b) in the pattern tests.
+  double pattern(int s, int l, int b) {
+    return s + 1000.0 * l + 1000000.0 * b;
+  }
+
+  //! Reads one pixel.
+  double pixel(CubeIoHandler &handler, int s, int l, int b,
+               Orva::PixelType type = Orva::Real) {
+    Buffer one(1, 1, 1, type);
+    one.SetBasePosition(s, l, b);
+    handler.read(one);
+    return one[0];
+  }
+
+  //! Writes one pixel.
+  void putPixel(CubeIoHandler &handler, int s, int l, int b, double value) {
+    Buffer one(1, 1, 1, Orva::Real);
+    one.SetBasePosition(s, l, b);
+    one[0] = value;
+    handler.write(one);
+  }
+
+  struct NewCube {
+    TempDir dir;
+    std::unique_ptr<QFile> file;
+    Pvl label;
+    std::unique_ptr<TestLayout> handler;
+
+    NewCube(std::string const &type, std::string const &order, int s, int l, int b,
+            int cs, int cl, int cb, long long startByte = 1, double base = 0.0,
+            double multiplier = 1.0, QList<int> const *virtualBands = nullptr) {
+      file = openFile(dir.file("new.cub"));
+      label = makeLabel(type, order, s, l, b, startByte, base, multiplier);
+      handler.reset(new TestLayout(file.get(), virtualBands, label, false, cs, cl, cb));
+    }
+
+    std::string bytes() {
+      file->flush();
+      return fileBytes(dir.file("new.cub"));
+    }
+  };
+
+  std::string realBytes(float value) {
+    std::string bytes(4, '\0');
+    std::memcpy(&bytes[0], &value, 4);
+    return bytes;
+  }
+
+  std::string realBits(std::uint32_t bits) {
+    std::string bytes(4, '\0');
+    std::memcpy(&bytes[0], &bits, 4);
+    return bytes;
+  }
+}
+
+
+// --------------------------------------------------------------------------
+// Construction from the label
+
+TEST(CubeIoHandler, NullDataFileIsRefused) {
+  Pvl label = makeLabel("Real", "Lsb", 4, 4, 1);
+  expectError([&] { TestLayout handler(nullptr, nullptr, label, true, 4, 4, 1); },
+              iException::ProgrammerError,
+              "Cannot create a CubeIoHandler with a NULL data file");
+}
+
+TEST(CubeIoHandler, ReadsTheLabel) {
+  TempDir dir;
+  std::unique_ptr<QFile> file = openFile(dir.file("a.cub"));
+  Pvl label = makeLabel("real", "lsb", 7, 5, 3, 1025);
+  TestLayout handler(file.get(), nullptr, label, false, 7, 5, 1);
+  EXPECT_EQ(7, handler.getSampleCount());
+  EXPECT_EQ(5, handler.getLineCount());
+  EXPECT_EQ(3, handler.getBandCount());
+  EXPECT_EQ(1024, handler.getDataStartByte());
+  EXPECT_EQ(Orva::Real, handler.getPixelType());
+  EXPECT_EQ(file.get(), handler.getDataFile());
+
+  struct Case { std::string text; Orva::PixelType type; };
+  std::vector<Case> cases = {
+    {"8-bit", Orva::UnsignedByte}, {"8BIT", Orva::UnsignedByte},
+    {"UnsignedByte", Orva::UnsignedByte}, {"signedword", Orva::SignedWord},
+    {"SignedByte", Orva::SignedByte}, {"UnsignedWord", Orva::UnsignedWord},
+    {"UnsignedInteger", Orva::UnsignedInteger}, {"SignedInteger", Orva::SignedInteger},
+    {"DOUBLE", Orva::Double}, {"Float", Orva::None},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<QFile> f = openFile(dir.file(c.text + ".cub"));
+    Pvl l = makeLabel(c.text, "Msb", 2, 2, 1);
+    TestLayout h(f.get(), nullptr, l, false, 2, 2, 1);
+    EXPECT_EQ(c.type, h.getPixelType());
+  }
+}
+
+TEST(CubeIoHandler, ByteOrderMustBeLsbOrMsb) {
+  TempDir dir;
+  std::unique_ptr<QFile> file = openFile(dir.file("a.cub"));
+  for (std::string order : {"None", "", "Big"}) {
+    SCOPED_TRACE(order);
+    Pvl label = makeLabel("Real", order, 4, 4, 1);
+    expectError([&] { TestLayout handler(file.get(), nullptr, label, false, 4, 4, 1); },
+                iException::ProgrammerError,
+                "Invalid parameter-InputEndian must be LSB or MSB");
+  }
+}
+
+TEST(CubeIoHandler, LabelWithoutItsKeywordsFails) {
+  TempDir dir;
+  std::unique_ptr<QFile> file = openFile(dir.file("a.cub"));
+
+  Pvl noPixels = makeLabel("Real", "Lsb", 4, 4, 1);
+  core(noPixels).DeleteGroup("Pixels");
+  EXPECT_THROW(TestLayout(file.get(), nullptr, noPixels, false, 4, 4, 1), iException);
+  iException::Clear();
+
+  Pvl noStart = makeLabel("Real", "Lsb", 4, 4, 1);
+  core(noStart).DeleteKeyword("StartByte");
+  expectError([&] { TestLayout handler(file.get(), nullptr, noStart, false, 4, 4, 1); },
+              iException::PvlError, "Keyword [StartByte] does not exist in [Object = Core]");
+
+  Pvl badSamples = makeLabel("Real", "Lsb", 4, 4, 1);
+  core(badSamples).FindGroup("Dimensions").FindKeyword("Samples") = "four";
+  expectError([&] { TestLayout handler(file.get(), nullptr, badSamples, false, 4, 4, 1); },
+              iException::ParseError, "Cannot convert (four) to an integer");
+}
+
+
+// --------------------------------------------------------------------------
+// Chunk sizes and geometry
+
+TEST(CubeIoHandler, ChunkGeometry) {
+  NewCube cube("Real", "Lsb", 100, 50, 3, 40, 20, 1);
+  TestLayout &h = *cube.handler;
+  EXPECT_EQ(3, h.getChunkCountInSampleDimension());
+  EXPECT_EQ(3, h.getChunkCountInLineDimension());
+  EXPECT_EQ(3, h.getChunkCountInBandDimension());
+  EXPECT_EQ(27, h.getChunkCount());
+  EXPECT_EQ(40 * 20 * 4, h.getBytesPerChunk());
+  EXPECT_EQ(27LL * 3200, h.getDataSize());
+
+  int s0, l0, b0, s1, l1, b1;
+  h.getChunkPlacement(13, s0, l0, b0, s1, l1, b1);
+  EXPECT_EQ(41, s0); EXPECT_EQ(80, s1);
+  EXPECT_EQ(21, l0); EXPECT_EQ(40, l1);
+  EXPECT_EQ(2, b0); EXPECT_EQ(2, b1);
+
+  h.getChunkPlacement(26, s0, l0, b0, s1, l1, b1);
+  EXPECT_EQ(81, s0); EXPECT_EQ(120, s1);
+  EXPECT_EQ(41, l0); EXPECT_EQ(60, l1);
+  EXPECT_EQ(3, b0); EXPECT_EQ(3, b1);
+
+  // Pixel (85, 45, 3) lies in chunk 26.
+  RawCubeChunk holder(81, 41, 3, 120, 60, 3, 3200);
+  EXPECT_EQ(26, h.getChunkIndex(holder));
+  RawCubeChunk first(1, 1, 1, 40, 20, 1, 3200);
+  EXPECT_EQ(0, h.getChunkIndex(first));
+}
+
+TEST(CubeIoHandler, ChunkSizesAreSetOnceAndPositive) {
+  TempDir dir;
+  std::unique_ptr<QFile> file = openFile(dir.file("a.cub"));
+  Pvl label = makeLabel("Real", "Lsb", 10, 10, 2);
+
+  struct Case { int s, l, b; std::string message; };
+  std::vector<Case> cases = {
+    {0, 5, 1, "Negative and zero chunk sizes are not supported, samples per chunk cannot be [0]"},
+    {-4, 0, 0, "Negative and zero chunk sizes are not supported, samples per chunk cannot be [-4]"},
+    {5, 0, 1, "Negative and zero chunk sizes are not supported, lines per chunk cannot be [0]"},
+    {5, 5, -1, "Negative and zero chunk sizes are not supported, bands per chunk cannot be [-1]"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.message);
+    expectError([&] { TestLayout h(file.get(), nullptr, label, false, c.s, c.l, c.b); },
+                iException::ProgrammerError, c.message);
+  }
+
+  TestLayout handler(file.get(), nullptr, label, false, 5, 5, 1);
+  expectError([&] { handler.setChunkSizes(5, 5, 1); }, iException::ProgrammerError,
+              "You cannot change the chunk sizes once set");
+  EXPECT_EQ(5, handler.getSampleCountInChunk());
+  EXPECT_EQ(5, handler.getLineCountInChunk());
+  EXPECT_EQ(1, handler.getBandCountInChunk());
+}
+
+TEST(CubeIoHandler, NewFileGetsItsFullSize) {
+  NewCube cube("SignedWord", "Lsb", 10, 7, 2, 4, 3, 1, 129);
+  // 3 x 3 x 2 chunks of 4 x 3 x 2 bytes after 128 bytes.
+  EXPECT_EQ(128 + 18 * 24, cube.file->size());
+}
+
+TEST(CubeIoHandler, ExistingFileMustHoldTheDataArea) {
+  TempDir dir;
+  Pvl label = makeLabel("Real", "Lsb", 10, 10, 1, 101);
+  // 10 x 10 chunks of 4 x 4: 3 x 3 chunks of 64 bytes after 100 bytes.
+  long long needed = 100 + 9 * 64;
+
+  putBytes(dir.file("exact.cub"), std::string((size_t) needed, '\0'));
+  std::unique_ptr<QFile> exact = openFile(dir.file("exact.cub"));
+  EXPECT_NO_THROW(TestLayout(exact.get(), nullptr, label, true, 4, 4, 1));
+
+  putBytes(dir.file("short.cub"), std::string((size_t) needed - 1, '\0'));
+  std::unique_ptr<QFile> shorter = openFile(dir.file("short.cub"));
+  expectError([&] { TestLayout h(shorter.get(), nullptr, label, true, 4, 4, 1); },
+              iException::ProgrammerError,
+              "File size [675 bytes] not big enough to hold data [676 bytes] where the "
+              "offset to the cube data is [100 bytes]");
+}
+
+TEST(CubeIoHandler, FailedResizeIsAnError) {
+  TempDir dir;
+  putBytes(dir.file("ro.cub"), "");
+  std::unique_ptr<QFile> file = openFile(dir.file("ro.cub"), QIODevice::ReadOnly);
+  Pvl label = makeLabel("Real", "Lsb", 10, 10, 1);
+  expectError([&] { TestLayout h(file.get(), nullptr, label, false, 4, 4, 1); },
+              iException::IoError,
+              "Unable to resize the file [" + dir.file("ro.cub") +
+              "] to [576 bytes] to hold the cube data");
+}
+
+
+// --------------------------------------------------------------------------
+// Reading and writing
+
+TEST(CubeIoHandler, NewCubeReadsNullUntilWritten) {
+  NewCube cube("Real", "Lsb", 9, 7, 2, 4, 3, 1);
+  TestLayout &h = *cube.handler;
+
+  Buffer all(9, 7, 2, Orva::Real);
+  all.SetBasePosition(1, 1, 1);
+  h.read(all);
+  for (int i = 0; i < all.size(); i++) ASSERT_TRUE(IsNullPixel(all[i])) << i;
+  EXPECT_EQ(0, h.reads);  // never-written chunks are not read from the file
+
+  putPixel(h, 5, 4, 2, 42.0);
+  EXPECT_EQ(42.0, pixel(h, 5, 4, 2));
+  EXPECT_TRUE(IsNullPixel(pixel(h, 4, 4, 2)));
+}
+
+TEST(CubeIoHandler, ClosingANewCubeFillsEveryChunk) {
+  NewCube cube("Real", "Msb", 9, 7, 2, 4, 3, 1);
+  putPixel(*cube.handler, 5, 4, 2, 1.5f);
+  cube.handler.reset();
+
+  std::string bytes = cube.bytes();
+  // 3 x 3 x 2 chunks of 4 x 3 pixels of 4 bytes.
+  ASSERT_EQ((size_t) 18 * 48, bytes.size());
+
+  // Pixel (5, 4, 2) lies in chunk 1 + 1 * 3 + 1 * 9 = 13, pixel (0, 0) of it.
+  size_t written = (13 * 12 + 0) * 4;
+  std::string nullMsb("\xff\x7f\xff\xfb", 4);
+  std::string oneHalfMsb("\x3f\xc0\x00\x00", 4);
+  for (size_t p = 0; p < bytes.size(); p += 4) {
+    std::string expected = (p == written) ? oneHalfMsb : nullMsb;
+    ASSERT_EQ(expected, bytes.substr(p, 4)) << "byte " << p;
+  }
+}
+
+TEST(CubeIoHandler, PatternRoundTripThroughManyBufferShapes) {
+  NewCube cube("Real", "Lsb", 100, 50, 3, 40, 20, 1);
+  TestLayout &h = *cube.handler;
+
+  // Write whole lines, band by band.
+  for (int b = 1; b <= 3; b++) {
+    for (int l = 1; l <= 50; l++) {
+      Buffer line(100, 1, 1, Orva::Real);
+      line.SetBasePosition(1, l, b);
+      for (int s = 1; s <= 100; s++) line[s - 1] = pattern(s, l, b);
+      h.write(line);
+    }
+  }
+
+  struct Shape { int s0, l0, b0, ns, nl, nb; };
+  std::vector<Shape> shapes = {
+    {1, 1, 1, 100, 50, 3}, {37, 18, 2, 9, 7, 2}, {95, 1, 1, 10, 1, 1},
+    {-3, -2, 0, 8, 6, 2}, {80, 40, 3, 3, 3, 1}, {1, 20, 1, 100, 2, 1},
+  };
+  for (Shape const &shape : shapes) {
+    SCOPED_TRACE(shape.s0 * 1000 + shape.l0);
+    Buffer b(shape.ns, shape.nl, shape.nb, Orva::Real);
+    b.SetBasePosition(shape.s0, shape.l0, shape.b0);
+    h.read(b);
+    for (int i = 0; i < b.size(); i++) {
+      int s = b.Sample(i), l = b.Line(i), band = b.Band(i);
+      bool inCube = s >= 1 && s <= 100 && l >= 1 && l <= 50 && band >= 1 && band <= 3;
+      bool inPadding = !inCube && s > 100 && s <= 120 && l >= 1 && l <= 50 &&
+                       band >= 1 && band <= 3;
+      if (inCube) ASSERT_EQ(pattern(s, l, band), b[i]) << s << "," << l << "," << band;
+      else if (inPadding) ASSERT_TRUE(IsNullPixel(b[i]));  // padding of a new cube
+      else ASSERT_TRUE(IsNullPixel(b[i])) << s << "," << l << "," << band;
+    }
+  }
+
+  // After closing, a handler of the existing file reads the same.
+  cube.handler.reset();
+  TestLayout reopened(cube.file.get(), nullptr, cube.label, true, 40, 20, 1);
+  EXPECT_EQ(pattern(85, 45, 3), pixel(reopened, 85, 45, 3));
+  EXPECT_EQ(pattern(1, 1, 1), pixel(reopened, 1, 1, 1));
+  EXPECT_EQ(pattern(100, 50, 3), pixel(reopened, 100, 50, 3));
+}
+
+TEST(CubeIoHandler, PaddingIsReadLikeAnyPixel) {
+  NewCube cube("Real", "Lsb", 100, 1, 1, 40, 1, 1);
+  TestLayout &h = *cube.handler;
+
+  // A write reaching into the padding of the last chunk stores it there.
+  Buffer wide(30, 1, 1, Orva::Real);
+  wide.SetBasePosition(91, 1, 1);
+  for (int i = 0; i < 30; i++) wide[i] = 500.0 + i;
+  h.write(wide);
+
+  Buffer read(10, 1, 1, Orva::Real);
+  read.SetBasePosition(95, 1, 1);
+  h.read(read);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(504.0 + i, read[i]);  // samples 95 .. 104
+
+  // A buffer that starts in the cube reads the padding up to the chunk's
+  // end; nothing lies beyond it.
+  Buffer across(24, 1, 1, Orva::Real);
+  across.SetBasePosition(99, 1, 1);
+  h.read(across);
+  for (int i = 0; i < 22; i++) EXPECT_EQ(508.0 + i, across[i]);
+  EXPECT_TRUE(IsNullPixel(across[22]));
+  EXPECT_TRUE(IsNullPixel(across[23]));
+
+  // A buffer wholly past the cube's edge touches no chunk, padding or not.
+  Buffer past(10, 1, 1, Orva::Real);
+  past.SetBasePosition(101, 1, 1);
+  h.read(past);
+  for (int i = 0; i < 10; i++) EXPECT_TRUE(IsNullPixel(past[i]));
+}
+
+TEST(CubeIoHandler, BufferOutsideTheCubeTouchesNothing) {
+  NewCube cube("Real", "Lsb", 10, 10, 2, 5, 5, 1);
+  TestLayout &h = *cube.handler;
+  h.clearCache();  // every chunk on disk
+  std::string before = cube.bytes();
+  int writesBefore = h.writes;
+
+  struct Place { int s, l, b, ns, nl, nb; };
+  std::vector<Place> places = {
+    {1, 0, 1, 10, 1, 1}, {1, 11, 1, 10, 1, 1}, {-9, 1, 1, 10, 1, 1},
+    {11, 1, 1, 5, 5, 1}, {1, 1, 3, 10, 10, 1}, {1, 1, 0, 10, 10, 1},
+  };
+  for (Place const &p : places) {
+    SCOPED_TRACE(p.s * 100 + p.l * 10 + p.b);
+    Buffer b(p.ns, p.nl, p.nb, Orva::Real);
+    b.SetBasePosition(p.s, p.l, p.b);
+    b = 7.0;
+    h.write(b);
+    b = 3.0;
+    h.read(b);
+    for (int i = 0; i < b.size(); i++) EXPECT_TRUE(IsNullPixel(b[i]));
+  }
+  h.clearCache();
+  EXPECT_EQ(writesBefore, h.writes);
+  EXPECT_EQ(before, cube.bytes());
+}
+
+TEST(CubeIoHandler, VirtualBandsSelectFileBands) {
+  NewCube cube("Real", "Lsb", 4, 3, 3, 2, 2, 1);
+  for (int b = 1; b <= 3; b++) {
+    for (int l = 1; l <= 3; l++) {
+      for (int s = 1; s <= 4; s++) putPixel(*cube.handler, s, l, b, pattern(s, l, b));
+    }
+  }
+  cube.handler.reset();
+
+  QList<int> bands;
+  bands << 3 << 1;
+  TestLayout h(cube.file.get(), &bands, cube.label, true, 2, 2, 1);
+
+  Buffer b(4, 3, 3, Orva::Real);
+  b.SetBasePosition(1, 1, 1);
+  h.read(b);
+  for (int l = 1; l <= 3; l++) {
+    for (int s = 1; s <= 4; s++) {
+      EXPECT_EQ(pattern(s, l, 3), b[b.Index(s, l, 1)]);
+      EXPECT_EQ(pattern(s, l, 1), b[b.Index(s, l, 2)]);
+      EXPECT_TRUE(IsNullPixel(b[b.Index(s, l, 3)]));  // maps to no file band
+    }
+  }
+
+  // Writing buffer band 1 reaches file band 3 only.
+  putPixel(h, 2, 2, 1, -5.0);
+  h.setVirtualBands(nullptr);
+  EXPECT_EQ(-5.0, pixel(h, 2, 2, 3));
+  EXPECT_EQ(pattern(2, 2, 1), pixel(h, 2, 2, 1));
+  EXPECT_EQ(pattern(2, 2, 2), pixel(h, 2, 2, 2));
+
+  // A repeated band fills the first buffer band that names it.
+  QList<int> twice;
+  twice << 2 << 2;
+  h.setVirtualBands(&twice);
+  Buffer pair(1, 1, 2, Orva::Real);
+  pair.SetBasePosition(3, 1, 1);
+  h.read(pair);
+  EXPECT_EQ(pattern(3, 1, 2), pair[0]);
+  EXPECT_TRUE(IsNullPixel(pair[1]));
+
+  // A band number outside the file reads as Null and is never written.
+  QList<int> outside;
+  outside << 7 << 0 << 1;
+  h.setVirtualBands(&outside);
+  Buffer three(1, 1, 3, Orva::Real);
+  three.SetBasePosition(1, 1, 1);
+  three = 9.0;
+  h.write(three);
+  h.read(three);
+  EXPECT_TRUE(IsNullPixel(three[0]));
+  EXPECT_TRUE(IsNullPixel(three[1]));
+  EXPECT_EQ(9.0, three[2]);
+
+  QList<int> empty;
+  h.setVirtualBands(&empty);  // the same as none
+  EXPECT_EQ(pattern(4, 3, 2), pixel(h, 4, 3, 2));
+}
+
+TEST(CubeIoHandler, WholeLinesAcrossChunkRowsAndBands) {
+  // Lines written one after another reuse the chunks of the previous line;
+  // crossing a chunk row or band must not.
+  NewCube cube("Real", "Lsb", 12, 45, 2, 5, 20, 1);
+  TestLayout &h = *cube.handler;
+  std::vector<std::pair<int, int>> order;
+  for (int l = 1; l <= 45; l++) order.push_back({l, 1});
+  for (int l = 1; l <= 45; l++) order.push_back({l, 2});
+  // and back and forth between bands on the same line
+  for (int l = 1; l <= 3; l++) { order.push_back({l, 1}); order.push_back({l, 2}); }
+
+  for (auto const &lb : order) {
+    Buffer line(12, 1, 1, Orva::Real);
+    line.SetBasePosition(1, lb.first, lb.second);
+    for (int s = 1; s <= 12; s++) line[s - 1] = pattern(s, lb.first, lb.second);
+    h.write(line);
+  }
+
+  Buffer all(12, 45, 2, Orva::Real);
+  all.SetBasePosition(1, 1, 1);
+  h.read(all);
+  for (int i = 0; i < all.size(); i++) {
+    ASSERT_EQ(pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
+  }
+}
+
+TEST(CubeIoHandler, RawArrayHoldsStoredValuesOfTheSameType) {
+  TempDir dir;
+  // Two SignedWord pixels stored most significant byte first: 258 and Null.
+  putBytes(dir.file("w.cub"), std::string("\x01\x02\x80\x00", 4));
+  std::unique_ptr<QFile> file = openFile(dir.file("w.cub"));
+  Pvl label = makeLabel("SignedWord", "Msb", 2, 1, 1);
+  TestLayout h(file.get(), nullptr, label, true, 2, 1, 1);
+
+  Buffer same(2, 1, 1, Orva::SignedWord);
+  same.SetBasePosition(1, 1, 1);
+  h.read(same);
+  EXPECT_EQ(258.0, same[0]);
+  EXPECT_TRUE(IsNullPixel(same[1]));
+  short raw[2];
+  std::memcpy(raw, same.RawBuffer(), 4);
+  EXPECT_EQ(258, raw[0]);  // in the machine's byte order
+  EXPECT_EQ(-32768, raw[1]);
+
+  // A buffer of another pixel type gets the values; its raw array (of
+  // another size) is left alone.
+  Buffer bytes(2, 1, 1, Orva::UnsignedByte);
+  bytes.SetBasePosition(1, 1, 1);
+  std::memset(bytes.RawBuffer(), 0x5a, 2);
+  h.read(bytes);
+  EXPECT_EQ(258.0, bytes[0]);
+  EXPECT_EQ(0x5a, ((unsigned char *) bytes.RawBuffer())[0]);
+  EXPECT_EQ(0x5a, ((unsigned char *) bytes.RawBuffer())[1]);
+}
+
+
+// --------------------------------------------------------------------------
+// Conversion between stored codes and doubles
+
+namespace {
+  struct WriteCase {
+    double value;
+    std::string stored;   //!< the bytes expected in the file
+    double readBack;      //!< the value read back
+  };
+
+  void checkWrites(std::string const &type, std::string const &order, double base,
+                   double multiplier, int pixelBytes, std::vector<WriteCase> const &cases) {
+    int n = (int) cases.size();
+    NewCube cube(type, order, n, 1, 1, n, 1, 1, 1, base, multiplier);
+    Buffer line(n, 1, 1, Orva::Real);
+    line.SetBasePosition(1, 1, 1);
+    for (int i = 0; i < n; i++) line[i] = cases[i].value;
+    cube.handler->write(line);
+    cube.handler->clearCache();
+
+    std::string bytes = cube.bytes();
+    ASSERT_EQ((size_t) n * pixelBytes, bytes.size());
+    Buffer back(n, 1, 1, Orva::Real);
+    back.SetBasePosition(1, 1, 1);
+    cube.handler->read(back);
+    for (int i = 0; i < n; i++) {
+      SCOPED_TRACE(type + " " + describe(cases[i].value));
+      std::string got = bytes.substr((size_t) i * pixelBytes, pixelBytes);
+      EXPECT_EQ(QByteArray(cases[i].stored.data(), pixelBytes).toHex().toStdString(),
+                QByteArray(got.data(), pixelBytes).toHex().toStdString());
+      EXPECT_TRUE(sameBits(cases[i].readBack, back[i]))
+          << describe(cases[i].readBack) << " != " << describe(back[i]);
+    }
+  }
+
+  std::string le16(int v) {
+    std::string s(2, '\0');
+    s[0] = (char) (v & 0xff);
+    s[1] = (char) ((v >> 8) & 0xff);
+    return s;
+  }
+
+  std::string le32(long long v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; i++) s[i] = (char) ((v >> (8 * i)) & 0xff);
+    return s;
+  }
+}
+
+TEST(CubeIoHandler, RealConversion) {
+  double inf = std::numeric_limits<double>::infinity();
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  std::string null4 = realBits(0xff7ffffb), lrs4 = realBits(0xff7ffffc),
+              lis4 = realBits(0xff7ffffd), his4 = realBits(0xff7ffffe),
+              hrs4 = realBits(0xff7fffff);
+  // Base 10, multiplier 2: stored = (value - 10) / 2, read = 10 + 2 x stored.
+  checkWrites("Real", "Lsb", 10.0, 2.0, 4, {
+    {13.0, realBytes(1.5f), 13.0},
+    {10.0, realBytes(0.0f), 10.0},
+    {-0.5, realBytes(-5.25f), -0.5},
+    {10.2, realBytes((float) 0.1), 10.0 + 2.0 * (double) (float) 0.1},
+    {1e39, hrs4, Hrs},
+    {-1e39, lrs4, Lrs},
+    {Null, null4, Null}, {Lrs, lrs4, Lrs}, {Lis, lis4, Lis}, {His, his4, His},
+    {Hrs, hrs4, Hrs},
+    {-inf, lrs4, Lrs}, {nan, lrs4, Lrs},
+    {inf, hrs4, Hrs},
+  });
+  // Base 0, multiplier 1: values pass apart from rounding to float.
+  checkWrites("Real", "Msb", 0.0, 1.0, 4, {
+    {1.0 / 3.0, std::string("\x3e\xaa\xaa\xab", 4), (double) (float) (1.0 / 3.0)},
+    {-3.4028224522648084e+38, std::string("\xff\x7f\xff\xfa", 4), -3.4028224522648084e+38},
+    {-3.40282245e+38, std::string("\xff\x7f\xff\xfa", 4), -3.4028224522648084e+38},
+    {-3.402823e+38, std::string("\xff\x7f\xff\xfc", 4), Lrs},  // below the valid range
+    {3.4028234663852886e+38, std::string("\x7f\x7f\xff\xff", 4), 3.4028234663852886e+38},
+    {3.4028235e+38, std::string("\xff\x7f\xff\xff", 4), Hrs},  // above the largest float
+  });
+}
+
+TEST(CubeIoHandler, StoredRealOddities) {
+  TempDir dir;
+  std::string stored = realBits(0xff800000)      // negative infinity
+                       + realBits(0x7fc00000)    // a NaN
+                       + realBits(0xfff00001)    // another NaN
+                       + realBits(0xff7ffffa)    // the smallest valid Real
+                       + realBits(0xff7fffff);   // Hrs
+  putBytes(dir.file("r.cub"), stored);
+  std::unique_ptr<QFile> file = openFile(dir.file("r.cub"));
+  Pvl label = makeLabel("Real", "Lsb", 5, 1, 1);
+  TestLayout h(file.get(), nullptr, label, true, 5, 1, 1);
+  Buffer b(5, 1, 1, Orva::Real);
+  b.SetBasePosition(1, 1, 1);
+  h.read(b);
+  EXPECT_TRUE(IsLrsPixel(b[0]));
+  EXPECT_TRUE(IsLrsPixel(b[1]));
+  EXPECT_TRUE(IsLrsPixel(b[2]));
+  EXPECT_EQ(-3.4028224522648084e+38, b[3]);
+  EXPECT_TRUE(IsHrsPixel(b[4]));
+}
+
+TEST(CubeIoHandler, SignedWordConversion) {
+  checkWrites("SignedWord", "Lsb", 0.0, 1.0, 2, {
+    {32767.4, le16(32767), 32767.0},
+    {32767.5, le16(-32764), Hrs},
+    {2.5, le16(3), 3.0},
+    {-2.5, le16(-3), -3.0},
+    {2.4999, le16(2), 2.0},
+    {-32752.4, le16(-32752), -32752.0},
+    {-32752.5, le16(-32767), Lrs},
+    {-40000.0, le16(-32767), Lrs},
+    {Null, le16(-32768), Null}, {Lrs, le16(-32767), Lrs}, {Lis, le16(-32766), Lis},
+    {His, le16(-32765), His}, {Hrs, le16(-32764), Hrs},
+    {-std::numeric_limits<double>::infinity(), le16(-32767), Lrs},
+    {std::numeric_limits<double>::quiet_NaN(), le16(-32767), Lrs},
+  });
+  // Base 100, multiplier 0.5: stored = (value - 100) / 0.5.
+  checkWrites("SignedWord", "Msb", 100.0, 0.5, 2, {
+    {229.0, std::string("\x01\x02", 2), 229.0},   // 258
+    {99.75, std::string("\xff\xff", 2), 99.5},    // -0.5 rounds to -1
+    {16483.5, std::string("\x7f\xff", 2), 16483.5},
+  });
+}
+
+TEST(CubeIoHandler, SignedWordMsbBytes) {
+  TempDir dir;
+  // 0x0102 = 258, 0x8008 = -32760, 0x8010 = -32752, 0x800f = -32753
+  putBytes(dir.file("w.cub"), std::string("\x01\x02\x80\x08\x80\x10\x80\x0f", 8));
+  std::unique_ptr<QFile> file = openFile(dir.file("w.cub"));
+  Pvl label = makeLabel("SignedWord", "MSB", 4, 1, 1);
+  TestLayout h(file.get(), nullptr, label, true, 4, 1, 1);
+  EXPECT_EQ(258.0, pixel(h, 1, 1, 1));
+  EXPECT_TRUE(IsLrsPixel(pixel(h, 2, 1, 1)));
+  EXPECT_EQ(-32752.0, pixel(h, 3, 1, 1));
+  EXPECT_TRUE(IsLrsPixel(pixel(h, 4, 1, 1)));
+}
+
+TEST(CubeIoHandler, UnsignedByteConversion) {
+  auto b1 = [](int v) { return std::string(1, (char) v); };
+  checkWrites("UnsignedByte", "Lsb", 0.0, 1.0, 1, {
+    {0.4, b1(0), Null}, {0.5, b1(1), 1.0}, {1.49, b1(1), 1.0}, {254.4, b1(254), 254.0},
+    {254.5, b1(255), Hrs}, {300.0, b1(255), Hrs}, {-7.0, b1(0), Null},
+    {Null, b1(0), Null}, {Lis, b1(0), Null}, {Lrs, b1(0), Null},
+    {His, b1(255), Hrs}, {Hrs, b1(255), Hrs},
+  });
+  // Base -1, multiplier 1 (a range of 0 to 253): stored 1 is 0.
+  checkWrites("UnsignedByte", "Msb", -1.0, 1.0, 1, {
+    {0.0, b1(1), 0.0}, {253.0, b1(254), 253.0}, {-0.6, b1(0), Null},
+  });
+}
+
+TEST(CubeIoHandler, OtherIntegerTypesConvertLikeSignedWord) {
+  auto b1 = [](int v) { return std::string(1, (char) v); };
+  // SignedByte: Null (and low saturations) -128, high saturations 127,
+  // valid -127 .. 126.
+  checkWrites("SignedByte", "Lsb", 0.0, 1.0, 1, {
+    {-127.0, b1(-127), -127.0}, {126.4, b1(126), 126.0}, {126.5, b1(127), Hrs},
+    {-127.5, b1(-128), Null}, {-2.5, b1(-3), -3.0}, {Null, b1(-128), Null},
+    {Lrs, b1(-128), Null}, {His, b1(127), Hrs},
+  });
+  // UnsignedWord: codes 0 .. 4 are Null, Lrs, Lis, His, Hrs; valid 16 .. 65535.
+  checkWrites("UnsignedWord", "Lsb", 0.0, 1.0, 2, {
+    {16.0, le16(16), 16.0}, {15.5, le16(16), 16.0}, {15.4, le16(1), Lrs},
+    {65535.4, le16(65535), 65535.0}, {65535.5, le16(4), Hrs},
+    {Null, le16(0), Null}, {Lrs, le16(1), Lrs}, {Lis, le16(2), Lis},
+    {His, le16(3), His}, {Hrs, le16(4), Hrs},
+  });
+  // SignedInteger: the sixteen lowest codes are reserved.
+  checkWrites("SignedInteger", "Lsb", 0.5, 2.0, 4, {
+    {0.5, le32(0), 0.5}, {-4294967263.5, le32(-2147483632LL), -4294967263.5},
+    {-4294967265.5, le32(-2147483647LL), Lrs}, {4294967294.5, le32(2147483647LL),
+                                                4294967294.5},
+    {4294967296.5, le32(-2147483644LL), Hrs},
+    {Null, le32(-2147483648LL), Null}, {Lis, le32(-2147483646LL), Lis},
+    {His, le32(-2147483645LL), His},
+  });
+  // UnsignedInteger: codes 0 .. 4 are Null, Lrs, Lis, His, Hrs; valid from 16.
+  checkWrites("UnsignedInteger", "Lsb", 0.0, 1.0, 4, {
+    {16.0, le32(16), 16.0}, {4294967295.0, le32(4294967295LL), 4294967295.0},
+    {4294967296.0, le32(4), Hrs}, {3.0, le32(1), Lrs}, {Null, le32(0), Null},
+    {Lis, le32(2), Lis},
+  });
+}
+
+TEST(CubeIoHandler, DoubleIsStoredWithItsSpecialValues) {
+  auto d = [](double v) { std::string s(8, '\0'); std::memcpy(&s[0], &v, 8); return s; };
+  double inf = std::numeric_limits<double>::infinity();
+  checkWrites("Double", "Lsb", 0.0, 1.0, 8, {
+    {0.1, d(0.1), 0.1}, {-1e300, d(-1e300), -1e300}, {ValidMinimum, d(ValidMinimum),
+                                                       ValidMinimum},
+    {Null, d(Null), Null}, {Lrs, d(Lrs), Lrs}, {Lis, d(Lis), Lis}, {His, d(His), His},
+    {Hrs, d(Hrs), Hrs}, {-inf, d(Lrs), Lrs}, {inf, d(Hrs), Hrs},
+  });
+  // Base 1, multiplier 4.
+  checkWrites("Double", "Lsb", 1.0, 4.0, 8, {
+    {9.0, d(2.0), 9.0}, {Null, d(Null), Null},
+  });
+}
+
+TEST(CubeIoHandler, IntersectionUsesTheChunkExtent) {
+  NewCube cube("Real", "Lsb", 100, 1, 1, 40, 1, 1);
+  RawCubeChunk chunk(81, 1, 1, 120, 1, 1, 160);
+  Buffer buffer(10, 1, 1, Orva::Real);
+  buffer.SetBasePosition(95, 1, 1);
+  int s0, l0, b0, s1, l1, b1;
+  cube.handler->findIntersection(chunk, buffer, s0, l0, b0, s1, l1, b1);
+  EXPECT_EQ(95, s0);
+  EXPECT_EQ(104, s1);
+  EXPECT_EQ(1, l0);
+  EXPECT_EQ(1, l1);
+  EXPECT_EQ(1, b0);
+  EXPECT_EQ(1, b1);
+}
+
+TEST(CubeIoHandler, WritingWithoutSharedPixelsStillMarksDirty) {
+  NewCube cube("Real", "Lsb", 100, 1, 1, 40, 1, 1);
+  RawCubeChunk chunk(1, 1, 1, 40, 1, 1, 160);
+  Buffer far(5, 1, 1, Orva::Real);
+  far.SetBasePosition(60, 1, 1);
+  far = 1.0;
+  cube.handler->writeIntoRaw(far, chunk);
+  EXPECT_TRUE(chunk.isDirty());
+  for (char c : chunk.getRawData()) EXPECT_EQ(0, c);
+}
+
+
+// --------------------------------------------------------------------------
+// The cache and its policies
+
+TEST(CubeIoHandler, DefaultPolicyWaitsForOneMebibyte) {
+  // 256 x 256 Real chunks of 262144 bytes: four fill 1 MiB exactly.
+  NewCube cube("Real", "Lsb", 256 * 5, 256, 1, 256, 256, 1);
+  TestLayout &h = *cube.handler;
+  h.clearCache();
+  ASSERT_EQ(5, h.writes);
+
+  for (int c = 0; c < 4; c++) pixel(h, c * 256 + 1, 1, 1);
+  EXPECT_EQ(4, h.reads);
+  for (int c = 0; c < 4; c++) EXPECT_NE(nullptr, h.getChunk(c));
+
+  // A fifth chunk: the regional policy keeps one chunk for a one-pixel buffer.
+  pixel(h, 4 * 256 + 1, 1, 1);
+  EXPECT_EQ(5, h.reads);
+  for (int c = 0; c < 4; c++) EXPECT_EQ(nullptr, h.getChunk(c));
+  EXPECT_NE(nullptr, h.getChunk(4));
+  EXPECT_EQ(5, h.writes);  // clean chunks are not written back
+}
+
+TEST(CubeIoHandler, NewestPolicyIsAskedFirstAndDecides) {
+  NewCube cube("Real", "Lsb", 20, 4, 1, 5, 2, 1);
+  TestLayout &h = *cube.handler;
+  std::vector<std::string> calls;
+  SpyPolicy *older = new SpyPolicy(true, &calls, "older");
+  SpyPolicy *puzzled = new SpyPolicy(false, &calls, "puzzled");
+  h.addCachingAlgorithm(older);
+  h.addCachingAlgorithm(puzzled);
+
+  Buffer block(12, 3, 1, Orva::Real);
+  block.SetBasePosition(4, 2, 1);
+  block = 1.0;
+  h.write(block);
+
+  // Two policies besides none: consulted after every access, newest first;
+  // the first that understood decides, so the regional one is not asked.
+  EXPECT_EQ((std::vector<std::string>{"puzzled", "older"}), calls);
+  // justUsed: rows of chunks, left to right: lines 1-2 then 3-4, samples 1-5 .. 11-15.
+  ASSERT_EQ(6, older->lastJustUsed.size());
+  int expectedIndexes[6] = {0, 1, 2, 4, 5, 6};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(expectedIndexes[i], h.getChunkIndex(*older->lastJustUsed[i]));
+  }
+  // allocated: every cached chunk in ascending index order.
+  ASSERT_EQ(6, older->lastAllocated.size());
+  for (int i = 1; i < 6; i++) {
+    EXPECT_LT(h.getChunkIndex(*older->lastAllocated[i - 1]),
+              h.getChunkIndex(*older->lastAllocated[i]));
+  }
+  EXPECT_EQ(12, older->lastBufferSamples);
+
+  // The chunks the deciding policy names are freed (dirty ones written).
+  older->toFree << h.getChunk(0) << h.getChunk(6) << h.getChunk(6);
+  calls.clear();
+  pixel(h, 7, 1, 1);
+  EXPECT_EQ(nullptr, h.getChunk(0));
+  EXPECT_EQ(nullptr, h.getChunk(6));
+  EXPECT_NE(nullptr, h.getChunk(1));
+  EXPECT_EQ(2, h.writes);
+  older->toFree.clear();
+
+  // Freed chunks come back from the file with their pixels.
+  EXPECT_EQ(1.0, pixel(h, 4, 2, 1));
+  EXPECT_EQ(1.0, pixel(h, 15, 4, 1));
+}
+
+TEST(CubeIoHandler, ChunkWhoseWriteFailsIsNotLost) {
+  NewCube cube("Real", "Lsb", 10, 4, 1, 5, 2, 1);
+  TestLayout &h = *cube.handler;
+  std::vector<std::string> calls;
+  SpyPolicy *policy = new SpyPolicy(true, &calls, "policy");
+  h.addCachingAlgorithm(policy);
+
+  putPixel(h, 1, 1, 1, 11.0);
+  RawCubeChunk *chunk = h.getChunk(0);
+  ASSERT_NE(nullptr, chunk);
+
+  // The policy frees the dirty chunk while the file refuses writes.
+  h.failWrites = true;
+  policy->toFree << chunk;
+  expectError([&] { pixel(h, 6, 1, 1); }, iException::IoError, "test layout cannot write");
+  policy->toFree.clear();
+  EXPECT_EQ(chunk, h.getChunk(0));
+  EXPECT_TRUE(chunk->isDirty());
+  EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
+
+  // Clearing the cache fails too, and keeps what it could not write.
+  expectError([&] { h.clearCache(); }, iException::IoError, "test layout cannot write");
+  EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
+
+  // Once the file takes writes again, everything arrives.
+  h.failWrites = false;
+  h.clearCache();
+  cube.handler.reset();
+  TestLayout reopened(cube.file.get(), nullptr, cube.label, true, 5, 2, 1);
+  EXPECT_EQ(11.0, pixel(reopened, 1, 1, 1));
+  EXPECT_TRUE(IsNullPixel(pixel(reopened, 2, 1, 1)));
+  EXPECT_TRUE(IsNullPixel(pixel(reopened, 10, 4, 1)));
+}
+
+TEST(CubeIoHandler, DestructorDoesNotThrow) {
+  NewCube cube("Real", "Lsb", 10, 4, 1, 5, 2, 1);
+  putPixel(*cube.handler, 1, 1, 1, 11.0);
+  cube.handler->failWrites = true;
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(cube.handler.reset());
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, report.find("test layout cannot write")) << report;
+  EXPECT_EQ("", iException::Errors());
+}
+
+TEST(CubeIoHandler, WriteNullDataNeedsANewFile) {
+  TempDir dir;
+  putBytes(dir.file("a.cub"), std::string(64, '\0'));
+  std::unique_ptr<QFile> file = openFile(dir.file("a.cub"));
+  Pvl label = makeLabel("Real", "Lsb", 4, 4, 1);
+  TestLayout h(file.get(), nullptr, label, true, 4, 4, 1);
+  expectError([&] { h.writeNullDataToDisk(); }, iException::ProgrammerError,
+              "Cannot call CubeIoHandler::writeNullDataToDisk unless data is not already "
+              "on disk (Cube::Create was called)");
+}
+
+TEST(CubeIoHandler, ClearCacheWritesOnlyDirtyChunksLater) {
+  NewCube cube("Real", "Lsb", 10, 4, 1, 5, 2, 1);
+  TestLayout &h = *cube.handler;
+  h.clearCache();
+  EXPECT_EQ(4, h.writes);  // every chunk of the new file, as Null
+  pixel(h, 1, 1, 1);
+  h.clearCache();
+  EXPECT_EQ(4, h.writes);
+  putPixel(h, 10, 4, 1, 2.0);
+  h.clearCache();
+  EXPECT_EQ(5, h.writes);
+  EXPECT_EQ(3, h.writtenChunks.last());
+}

@@ -1,0 +1,83 @@
+#include "History.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "iException.h"
+#include "PvlObject.h"
+
+namespace Orva {
+
+  //! An empty history of that name; its entries are written without a terminator line.
+  History::History(std::string const &name) : Blob(name, "History") {
+    p_history.SetTerminator("");
+  }
+
+  /**
+   * The history of that name read from file. A file without such a history
+   * gives an empty one; a file that cannot be opened or whose label cannot
+   * be read raises the blob's error.
+   */
+  History::History(std::string const &name, std::string const &file) : Blob(name, "History") {
+    Blob::Read(file);
+  }
+
+  History::~History() {
+  }
+
+  /**
+   * Reads the history as any blob is read. A history that is missing or
+   * cannot be read is no error: the blob keeps what it held before and the
+   * thread's error list is emptied.
+   */
+  void History::Read(Pvl const &label, std::istream &stream) {
+    Blob before(*this);
+    try {
+      Blob::Read(label, stream);
+    }
+    catch (iException &) {
+      Blob::operator=(before);
+      iException::Clear();
+    }
+  }
+
+  //! Appends a copy of obj as the last entry.
+  void History::AddEntry(PvlObject &obj) {
+    p_history.AddObject(obj);
+  }
+
+  /**
+   * Appends the text of the entries to the bytes held, after one newline
+   * when there are any.
+   */
+  void History::WriteInit() {
+    int oldBytes = (p_buffer != nullptr) ? p_nbytes : 0;
+    std::ostringstream text;
+    if (oldBytes > 0) text << '\n';
+    text << p_history;
+    std::string added = text.str();
+
+    long long total = (long long) oldBytes + (long long) added.size();
+    if (total > 2147483647LL) {
+      throw iException::Message(iException::ProgrammerError,
+                                "History [" + p_blobName + "] is too large to store",
+                                "History", __LINE__);
+    }
+    char *buffer = new char[total > 0 ? total : 1];
+    if (oldBytes > 0) std::memcpy(buffer, p_buffer, oldBytes);
+    if (!added.empty()) std::memcpy(buffer + oldBytes, added.data(), added.size());
+    delete [] p_buffer;
+    p_buffer = buffer;
+    p_nbytes = (int) total;
+  }
+
+  //! All stored entries, parsed from the bytes.
+  Pvl History::ReturnHist() {
+    Pvl hist;
+    std::string text;
+    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
+    std::istringstream stream(text);
+    stream >> hist;
+    return hist;
+  }
+}

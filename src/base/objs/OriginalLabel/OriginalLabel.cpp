@@ -1,0 +1,62 @@
+#include "OriginalLabel.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "iException.h"
+
+namespace Orva {
+
+  //! An empty original-label blob, to be read from one cube and written to another.
+  OriginalLabel::OriginalLabel() : Blob("OrvaCube", "OriginalLabel") {
+    p_originalLabel.SetTerminator("");
+  }
+
+  //! The original-label blob read from a file.
+  OriginalLabel::OriginalLabel(std::string const &file) : Blob("OrvaCube", "OriginalLabel") {
+    Read(file);
+  }
+
+  //! An original-label blob holding a copy of pvl, its terminator included.
+  OriginalLabel::OriginalLabel(Pvl pvl) : Blob("OrvaCube", "OriginalLabel") {
+    p_originalLabel = pvl;
+  }
+
+  OriginalLabel::~OriginalLabel() {
+  }
+
+  /**
+   * Appends the text of the label document to the bytes held, after one
+   * newline when there are any.
+   */
+  void OriginalLabel::WriteInit() {
+    int oldBytes = (p_buffer != nullptr) ? p_nbytes : 0;
+    std::ostringstream text;
+    if (oldBytes > 0) text << '\n';
+    text << p_originalLabel;
+    std::string added = text.str();
+
+    long long total = (long long) oldBytes + (long long) added.size();
+    if (total > 2147483647LL) {
+      throw iException::Message(iException::ProgrammerError,
+                                "OriginalLabel [" + p_blobName + "] is too large to store",
+                                "OriginalLabel", __LINE__);
+    }
+    char *buffer = new char[total > 0 ? total : 1];
+    if (oldBytes > 0) std::memcpy(buffer, p_buffer, oldBytes);
+    if (!added.empty()) std::memcpy(buffer + oldBytes, added.data(), added.size());
+    delete [] p_buffer;
+    p_buffer = buffer;
+    p_nbytes = (int) total;
+  }
+
+  //! The label parsed from all stored bytes.
+  Pvl OriginalLabel::ReturnLabels() {
+    Pvl label;
+    std::string text;
+    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
+    std::istringstream stream(text);
+    stream >> label;
+    return label;
+  }
+}
