@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Cube.h"
 #include "iException.h"
 
 namespace Orva {
@@ -10,6 +11,12 @@ namespace Orva {
   BandManager::BandManager(int maxsamps, int maxlines, int maxbands,
                            Orva::PixelType type, bool reverse) :
     BufferManager(maxsamps, maxlines, maxbands, 1, 1, maxbands, type, reverse) {
+  }
+
+  //! Spectra of every (virtual) band of a cube, one per (sample, line).
+  BandManager::BandManager(const Cube &cube, bool reverse) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  1, 1, cube.getBandCount(), cube.getPixelType(), reverse) {
   }
 
 

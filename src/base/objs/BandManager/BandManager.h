@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A buffer manager of one pixel of every band: the spectrum at each
@@ -14,6 +16,7 @@ namespace Orva {
     public:
       BandManager(int maxsamps, int maxlines, int maxbands,
                   Orva::PixelType type, bool reverse = false);
+      BandManager(const Cube &cube, bool reverse = false);
 
       //! Sets every value of the buffer; see Buffer::operator=(const double&).
       BandManager &operator=(const double &value) {

@@ -1,5 +1,7 @@
 #include "BoxcarManager.h"
 
+#include "Cube.h"
+
 namespace Orva {
 
   /**
@@ -12,6 +14,18 @@ namespace Orva {
                                Orva::PixelType type) :
     BufferManager(maxsamps, maxlines, maxbands, boxSamples, boxLines, 1, type,
                   false) {
+    SetIncrements(1, 1, 1);
+    SetOffsets(-((boxSamples - 1) / 2), -((boxLines - 1) / 2), 0);
+  }
+
+  /**
+   * A boxcar window of boxSamples x boxLines x 1 centred on every pixel of
+   * every (virtual) band of a cube in turn.
+   */
+  BoxcarManager::BoxcarManager(const Cube &cube, const int &boxSamples,
+                               const int &boxLines) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  boxSamples, boxLines, 1, cube.getPixelType(), false) {
     SetIncrements(1, 1, 1);
     SetOffsets(-((boxSamples - 1) / 2), -((boxLines - 1) / 2), 0);
   }

@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A boxSamples x boxLines x 1 window centred on every pixel of every band
@@ -16,6 +18,7 @@ namespace Orva {
     public:
       BoxcarManager(int maxsamps, int maxlines, int maxbands,
                     int boxSamples, int boxLines, Orva::PixelType type);
+      BoxcarManager(const Cube &cube, const int &boxSamples, const int &boxLines);
 
       //! Sets every value of the buffer; see Buffer::operator=(const double&).
       BoxcarManager &operator=(const double &value) {

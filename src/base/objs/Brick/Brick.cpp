@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "Cube.h"
 #include "iException.h"
 #include "Message.h"
 
@@ -14,6 +15,12 @@ namespace Orva {
                Orva::PixelType type, bool reverse) :
     BufferManager(maxsamps, maxlines, maxbands, nsamps, nlines, nbands,
                   type, reverse) {
+  }
+
+  //! A brick of nsamps x nlines x nbands stepped over a cube's extent, of its pixel type.
+  Brick::Brick(const Cube &cube, int nsamps, int nlines, int nbands, bool reverse) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  nsamps, nlines, nbands, cube.getPixelType(), reverse) {
   }
 
 

@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A buffer manager of any samples x lines x bands shape, stepped over its
@@ -18,6 +20,8 @@ namespace Orva {
       Brick(int maxsamps, int maxlines, int maxbands,
             int nsamps, int nlines, int nbands,
             Orva::PixelType type, bool reverse = false);
+      Brick(const Cube &cube, int nsamps, int nlines, int nbands,
+            bool reverse = false);
       Brick(int nsamps, int nlines, int nbands, Orva::PixelType type,
             bool reverse = false);
 

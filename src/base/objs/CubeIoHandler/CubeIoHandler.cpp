@@ -326,8 +326,9 @@ namespace Orva {
 
     bufferToFill = Null;
 
+    FileBandRange range = fileBandRange(bufferToFill, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
-      writeIntoDouble(*chunk, bufferToFill);
+      convertIntoDouble(*chunk, bufferToFill, range);
     }
 
     minimizeCache(cubeChunks, bufferToFill);
@@ -380,8 +381,9 @@ namespace Orva {
       }
     }
 
+    FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
-      writeIntoRaw(bufferToWrite, *chunk);
+      convertIntoRaw(bufferToWrite, *chunk, m_virtualBands, range);
     }
 
     minimizeCache(cubeChunks, bufferToWrite);
@@ -665,6 +667,9 @@ namespace Orva {
     // not even the padding of an edge chunk.
     if (firstSample > lastSample || firstLine > lastLine) return results;
 
+    const int chunksPerRow = getChunkCountInSampleDimension();
+    const int chunksPerBand = chunksPerRow * getChunkCountInLineDimension();
+
     for (int band = startBand; band <= lastBand; band++) {
       int fBand = fileBand(band);
       if (fBand < 1 || fBand > m_numBands) continue;
@@ -683,9 +688,8 @@ namespace Orva {
         while (left <= lastSample && right >= firstSample &&
                top <= lastLine && bottom >= y) {
           int chunkIndex = (left - 1) / m_samplesInChunk +
-                           ((top - 1) / m_linesInChunk) * getChunkCountInSampleDimension() +
-                           bandIndex * getChunkCountInSampleDimension() *
-                           getChunkCountInLineDimension();
+                           ((top - 1) / m_linesInChunk) * chunksPerRow +
+                           bandIndex * chunksPerBand;
 
           RawCubeChunk *chunk = getChunk(chunkIndex);
 
@@ -728,20 +732,19 @@ namespace Orva {
   void CubeIoHandler::findIntersection(const RawCubeChunk &cube1, const Buffer &cube2,
                                        int &startX, int &startY, int &startZ,
                                        int &endX, int &endY, int &endZ) const {
-    intersect(cube1, cube2, m_virtualBands, startX, startY, startZ, endX, endY, endZ);
+    intersect(cube1, cube2, fileBandRange(cube2, m_virtualBands),
+              startX, startY, startZ, endX, endY, endZ);
   }
 
 
   /**
-   * The shared pixels of a chunk and a buffer whose bands map to file bands
-   * through virtualBands (none: buffer bands are file bands).
+   * The lowest and highest file band of a buffer's bands, mapped through
+   * virtualBands (none: buffer bands are file bands); both 0 when no buffer
+   * band maps to a file band.
    */
-  void CubeIoHandler::intersect(const RawCubeChunk &chunk, const Buffer &buffer,
-                                const QList<int> *virtualBands,
-                                int &startX, int &startY, int &startZ,
-                                int &endX, int &endY, int &endZ) {
-    int lowestBand = 0;
-    int highestBand = 0;
+  CubeIoHandler::FileBandRange CubeIoHandler::fileBandRange(const Buffer &buffer,
+                                                            const QList<int> *virtualBands) {
+    FileBandRange range = {0, 0};
     bool found = false;
 
     for (int band = buffer.Band(); band <= buffer.Band() + buffer.BandDimension() - 1;
@@ -752,20 +755,28 @@ namespace Orva {
         fBand = (*virtualBands)[band - 1];
       }
 
-      if (!found || fBand < lowestBand) lowestBand = fBand;
-      if (!found || fBand > highestBand) highestBand = fBand;
+      if (!found || fBand < range.lowest) range.lowest = fBand;
+      if (!found || fBand > range.highest) range.highest = fBand;
       found = true;
     }
+    return range;
+  }
 
+
+  //! The shared pixels of a chunk and a buffer whose file bands span range.
+  void CubeIoHandler::intersect(const RawCubeChunk &chunk, const Buffer &buffer,
+                                const FileBandRange &range,
+                                int &startX, int &startY, int &startZ,
+                                int &endX, int &endY, int &endZ) {
     startX = std::max(buffer.Sample(), chunk.getStartSample());
     startY = std::max(buffer.Line(), chunk.getStartLine());
-    startZ = std::max(chunk.getStartBand(), lowestBand);
+    startZ = std::max(chunk.getStartBand(), range.lowest);
 
     endX = std::min(buffer.Sample() + buffer.SampleDimension() - 1,
                     chunk.getStartSample() + chunk.getSampleCount() - 1);
     endY = std::min(buffer.Line() + buffer.LineDimension() - 1,
                     chunk.getStartLine() + chunk.getLineCount() - 1);
-    endZ = std::min(highestBand, chunk.getStartBand() + chunk.getBandCount() - 1);
+    endZ = std::min(range.highest, chunk.getStartBand() + chunk.getBandCount() - 1);
   }
 
 
@@ -822,7 +833,7 @@ namespace Orva {
       nullPixel.SetBasePosition(1, 1, 1);
       nullPixel = Null;
       RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
-      convertIntoRaw(nullPixel, pixelChunk, false);
+      convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
 
       QByteArray nullData(result->getByteCount(), Qt::Uninitialized);
       const char *code = pixelChunk.getRawData().constData();
@@ -910,8 +921,15 @@ namespace Orva {
    * value is also copied there in the machine's byte order.
    */
   void CubeIoHandler::writeIntoDouble(const RawCubeChunk &chunk, Buffer &output) const {
+    convertIntoDouble(chunk, output, fileBandRange(output, m_virtualBands));
+  }
+
+
+  //! Chunk to buffer, the buffer's file band range given.
+  void CubeIoHandler::convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
+                                        const FileBandRange &range) const {
     int startX, startY, startZ, endX, endY, endZ;
-    findIntersection(chunk, output, startX, startY, startZ, endX, endY, endZ);
+    intersect(chunk, output, range, startX, startY, startZ, endX, endY, endZ);
     if (endX < startX || endY < startY || endZ < startZ) return;
 
     const bool swap = m_byteSwapper != nullptr;
@@ -995,23 +1013,23 @@ namespace Orva {
 
   //! Buffer to chunk, buffer bands mapped through the virtual bands.
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output) const {
-    convertIntoRaw(buffer, output, true);
+    convertIntoRaw(buffer, output, m_virtualBands, fileBandRange(buffer, m_virtualBands));
   }
 
 
   /**
    * Buffer to chunk: the shared pixels' doubles become stored codes in the
    * file's byte order; the chunk is marked dirty even when nothing is
-   * shared. Without useVirtualBands the buffer's bands are file bands.
+   * shared. Buffer bands map to file bands through virtualBands (none: they
+   * are file bands), whose range over the buffer is given.
    */
   void CubeIoHandler::convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
-                                     bool useVirtualBands) const {
+                                     const QList<int> *virtualBands,
+                                     const FileBandRange &range) const {
     output.setDirty(true);
 
-    const QList<int> *virtualBands = useVirtualBands ? m_virtualBands : nullptr;
-
     int startX, startY, startZ, endX, endY, endZ;
-    intersect(output, buffer, virtualBands, startX, startY, startZ, endX, endY, endZ);
+    intersect(output, buffer, range, startX, startY, startZ, endX, endY, endZ);
     if (endX < startX || endY < startY || endZ < startZ) return;
 
     const bool swap = m_byteSwapper != nullptr;

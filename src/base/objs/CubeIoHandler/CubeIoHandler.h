@@ -103,12 +103,22 @@ namespace Orva {
       CubeIoHandler &operator=(const CubeIoHandler &other);
 
       int fileBand(int bufferBand) const;
+      //! The lowest and highest file band a buffer's bands map to.
+      struct FileBandRange {
+        int lowest;
+        int highest;
+      };
+      static FileBandRange fileBandRange(const Buffer &buffer,
+                                         const QList<int> *virtualBands);
       static void intersect(const RawCubeChunk &chunk, const Buffer &buffer,
-                            const QList<int> *virtualBands,
+                            const FileBandRange &range,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
+      void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
+                             const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
-                          bool useVirtualBands) const;
+                          const QList<int> *virtualBands,
+                          const FileBandRange &range) const;
 
       QFile *m_dataFile;                      //!< holds the pixels; not owned
       long long m_startByte;                  //!< offset of chunk 0, from 0

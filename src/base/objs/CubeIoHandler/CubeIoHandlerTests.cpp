@@ -14,6 +14,7 @@
 #include "Buffer.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubeIoHandler.h"
+#include "FilterCachingAlgorithm.h"
 #include "RawCubeChunk.h"
 #include "SpecialPixel.h"
 
@@ -952,4 +953,30 @@ TEST(CubeIoHandler, ClearCacheWritesOnlyDirtyChunksLater) {
   h.clearCache();
   EXPECT_EQ(5, h.writes);
   EXPECT_EQ(3, h.writtenChunks.last());
+}
+
+TEST(CubeIoHandler, LineReuseForgetsFreedChunks) {
+  // A policy that frees everything but the last access: the chunks a whole
+  // line write remembered are freed in between and must be looked up anew.
+  NewCube cube("Real", "Lsb", 10, 40, 2, 5, 20, 1);
+  TestLayout &h = *cube.handler;
+  h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+
+  Buffer line(10, 1, 1, Orva::Real);
+  for (int l = 1; l <= 40; l++) {
+    for (int b = 1; b <= 2; b++) {
+      line.SetBasePosition(1, l, b);
+      for (int s = 1; s <= 10; s++) line[s - 1] = pattern(s, l, b);
+      h.write(line);
+      // A read of another band in between frees the line's chunks.
+      pixel(h, 1, 1, 3 - b);
+    }
+  }
+
+  Buffer all(10, 40, 2, Orva::Real);
+  all.SetBasePosition(1, 1, 1);
+  h.read(all);
+  for (int i = 0; i < all.size(); i++) {
+    ASSERT_EQ(pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Cube.h"
 #include "iException.h"
 
 namespace Orva {
@@ -10,6 +11,12 @@ namespace Orva {
   LineManager::LineManager(int maxsamps, int maxlines, int maxbands,
                            Orva::PixelType type, bool reverse) :
     BufferManager(maxsamps, maxlines, maxbands, maxsamps, 1, 1, type, reverse) {
+  }
+
+  //! Whole lines of one band of a cube, over its samples, lines and (virtual) bands.
+  LineManager::LineManager(const Cube &cube, bool reverse) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  cube.getSampleCount(), 1, 1, cube.getPixelType(), reverse) {
   }
 
 

@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A buffer manager of one whole line of one band: every line of band 1,
@@ -14,6 +16,7 @@ namespace Orva {
     public:
       LineManager(int maxsamps, int maxlines, int maxbands,
                   Orva::PixelType type, bool reverse = false);
+      LineManager(const Cube &cube, bool reverse = false);
 
       //! Sets every value of the buffer; see Buffer::operator=(const double&).
       LineManager &operator=(const double &value) {

@@ -105,3 +105,11 @@ TEST(Plugin, RoutineOfTheLibraryItself) {
   EXPECT_EQ("Hello world\n", testing::internal::GetCapturedStdout());
   EXPECT_EQ(5, *value);
 }
+
+TEST(Plugin, MissingTableFile) {
+  Plugin plugin;
+  std::string errors = OrvaTest::errorsOf([&] { plugin.Read("/nonexistent/Camera.plugin"); });
+  EXPECT_EQ(0u, errors.find("**I/O ERROR** Unable to open [/nonexistent/Camera.plugin]")) << errors;
+  // Nothing was read: every lookup is the group lookup error.
+  EXPECT_EQ(0u, OrvaTest::errorsOf([&] { plugin.GetPlugin("Any"); }).find("**PVL ERROR**"));
+}

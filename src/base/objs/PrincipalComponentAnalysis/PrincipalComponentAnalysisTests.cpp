@@ -133,6 +133,7 @@ TEST(PrincipalComponentAnalysis, GivenTransform) {
   EXPECT_NEAR(3.0, out[0][0], 1e-15);
   EXPECT_NEAR(4.0, out[0][1], 1e-15);
 
+  expectError([]() { PrincipalComponentAnalysis pca(0); }, "Invalid number of bands [0]");
   expectError([]() { PrincipalComponentAnalysis pca(TNT::Array2D<double>(2, 3, 1.0)); },
               "Illegal transform matrix");
   expectError([]() { PrincipalComponentAnalysis pca(square({1, 2, 2, 4}, 2)); },

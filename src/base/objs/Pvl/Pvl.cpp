@@ -417,7 +417,7 @@ namespace Orva {
       }
     }
     if (exists && !S_ISREG(info.st_mode)) replace = false;
-    if (exists && ::access(target.c_str(), W_OK) != 0) {
+    if (expanded.empty() || (exists && ::access(target.c_str(), W_OK) != 0)) {
       throw iException::Message(iException::IoError, Message::FileCreate(expanded), "Pvl",
                                 __LINE__);
     }

@@ -1,14 +1,22 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
+#include "PvlFormatPds.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -916,4 +924,552 @@ TEST(PvlValidation, TemplateReadFromAFile) {
   Pvl self(dir.file("cube.tpl"));
   self.ValidatePvl(parse(completeInput), self);
   EXPECT_EQ(dump(self), "");
+}
+
+
+// ------------------------------------------------------------------ writing
+
+namespace writing {
+  std::string written(Pvl &pvl) {
+    std::ostringstream os;
+    os << pvl;
+    return os.str();
+  }
+
+  PvlKeyword key(std::string const &name, std::string const &value, std::string const &unit = "") {
+    return PvlKeyword(name, value, unit);
+  }
+
+  //! The document of the layout example: Image (Core, Instrument) and Label.
+  Pvl imageLabel() {
+    Pvl pvl;
+    PvlObject image("Image");
+    PvlObject core("Core");
+    core.AddKeyword(key("StartByte", "1"));
+    core.AddKeyword(key("Format", "Tile"));
+    PvlGroup dims("Dimensions");
+    dims.AddKeyword(key("Samples", "512"));
+    dims.AddKeyword(key("Lines", "512"));
+    dims.AddKeyword(key("Bands", "1"));
+    core.AddGroup(dims);
+    image.AddObject(core);
+    PvlGroup instrument("Instrument");
+    instrument.AddKeyword(key("TargetName", "Mars"));
+    image.AddGroup(instrument);
+    pvl.AddObject(image);
+    PvlObject label("Label");
+    label.AddKeyword(key("Bytes", "256"));
+    pvl.AddObject(label);
+    return pvl;
+  }
+
+  const char *const c_imageLabelText =
+      "Object = Image\n"
+      "  Object = Core\n"
+      "    StartByte = 1\n"
+      "    Format    = Tile\n"
+      "\n"
+      "    Group = Dimensions\n"
+      "      Samples = 512\n"
+      "      Lines   = 512\n"
+      "      Bands   = 1\n"
+      "    End_Group\n"
+      "  End_Object\n"
+      "\n"
+      "  Group = Instrument\n"
+      "    TargetName = Mars\n"
+      "  End_Group\n"
+      "End_Object\n"
+      "\n"
+      "Object = Label\n"
+      "  Bytes = 256\n"
+      "End_Object\n"
+      "End";
+
+  //! Differences between two keywords: name, values, units and comments.
+  void expectSameKeyword(PvlKeyword const &a, PvlKeyword const &b, std::string const &where) {
+    EXPECT_EQ(a.Name(), b.Name()) << where;
+    ASSERT_EQ(a.Size(), b.Size()) << where << " " << a.Name();
+    for (int i = 0; i < a.Size(); i++) {
+      EXPECT_EQ(a[i], b[i]) << where << " " << a.Name() << "[" << i << "]";
+      EXPECT_EQ(a.Unit(i), b.Unit(i)) << where << " " << a.Name() << "[" << i << "]";
+    }
+    ASSERT_EQ(a.Comments(), b.Comments()) << where << " " << a.Name();
+    for (int i = 0; i < a.Comments(); i++) EXPECT_EQ(a.Comment(i), b.Comment(i)) << where;
+  }
+
+  void expectSameContainer(PvlContainer const &a, PvlContainer const &b, std::string const &where) {
+    EXPECT_EQ(a.Comments(), b.Comments()) << where;
+    for (int i = 0; i < std::min(a.Comments(), b.Comments()); i++) {
+      EXPECT_EQ(a.Comment(i), b.Comment(i)) << where;
+    }
+    ASSERT_EQ(a.Keywords(), b.Keywords()) << where;
+    for (int i = 0; i < a.Keywords(); i++) expectSameKeyword(a[i], b[i], where);
+  }
+
+  void expectSameObject(PvlObject const &a, PvlObject const &b, std::string const &where) {
+    expectSameContainer(a, b, where);
+    ASSERT_EQ(a.Objects(), b.Objects()) << where;
+    for (int i = 0; i < a.Objects(); i++) {
+      EXPECT_EQ(a.Object(i).Name(), b.Object(i).Name()) << where;
+      expectSameObject(a.Object(i), b.Object(i), where + "/" + a.Object(i).Name());
+    }
+    ASSERT_EQ(a.Groups(), b.Groups()) << where;
+    for (int i = 0; i < a.Groups(); i++) {
+      EXPECT_EQ(a.Group(i).Name(), b.Group(i).Name()) << where;
+      expectSameContainer(a.Group(i), b.Group(i), where + "/" + a.Group(i).Name());
+    }
+  }
+
+  std::string words(int count) {
+    std::string s;
+    for (int i = 0; i < count; i++) s += (i ? " " : "") + std::string("word") + iString(i);
+    return s;
+  }
+
+  //! The names of the entries of a directory.
+  std::vector<std::string> entries(std::string const &dir) {
+    std::vector<std::string> names;
+    for (auto const &e : std::filesystem::directory_iterator(dir)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  //! Read system calls of this process so far, -1 when the system does not tell.
+  long long readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value;
+    while (io >> name >> value) {
+      if (name == "syscr:") return value;
+    }
+    return -1;
+  }
+}
+
+TEST(PvlWrite, DocumentLayout) {
+  Pvl pvl = writing::imageLabel();
+  EXPECT_EQ(writing::written(pvl), writing::c_imageLabelText);
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+  EXPECT_EQ(pvl.Object(0).GetFormat(), nullptr);
+  EXPECT_EQ(pvl.Object(0).Object(0).Group(0).Indent(), 0);
+  EXPECT_EQ(pvl.Object(0).Object(0).Group(0)[0].Width(), 0);
+}
+
+TEST(PvlWrite, DocumentShapes) {
+  struct Case {
+    std::string name;
+    Pvl pvl;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({ "empty", Pvl(), "End" });
+  {
+    Pvl pvl;
+    pvl.SetTerminator("");
+    cases.push_back({ "no terminator", pvl, "" });
+  }
+  {
+    Pvl pvl;
+    pvl.AddComment("# one");
+    pvl.AddComment("two");
+    cases.push_back({ "comments only", pvl, "# one\n# two\n\nEnd" });
+  }
+  {
+    Pvl pvl;
+    pvl.AddComment("# head");
+    pvl.AddKeyword(writing::key("A", "1"));
+    pvl.AddKeyword(writing::key("Empty", ""));
+    pvl.AddKeyword(PvlKeyword("None"));
+    pvl.AddGroup(PvlGroup("G"));
+    cases.push_back({ "keywords and group", pvl,
+                      "# head\n\nA     = 1\nEmpty = Null\nNone  = Null\n\nGroup = G\nEnd_Group\nEnd" });
+  }
+  {
+    Pvl pvl;
+    pvl.AddObject(PvlObject("O"));
+    pvl.AddGroup(PvlGroup("G"));
+    pvl.AddGroup(PvlGroup("H"));
+    pvl.SetTerminator("END");
+    cases.push_back({ "blocks", pvl,
+                      "Object = O\nEnd_Object\n\nGroup = G\nEnd_Group\n\nGroup = H\nEnd_Group\nEND" });
+  }
+  {
+    // The template orders the second object first: the blank line after the
+    // keywords goes before the first object written.
+    Pvl pvl;
+    pvl.AddKeyword(writing::key("K", "1"));
+    PvlObject a("A");
+    a.AddKeyword(writing::key("a", "1"));
+    PvlObject b("B");
+    b.AddKeyword(writing::key("b", "2"));
+    pvl.AddObject(a);
+    pvl.AddObject(b);
+    static Pvl format;
+    format.AddObject(PvlObject("B"));
+    pvl.SetFormatTemplate(format);
+    cases.push_back({ "template objects", pvl,
+                      "K = 1\n\nObject = B\n  b = 2\nEnd_Object\n\nObject = A\n  a = 1\nEnd_Object\nEnd" });
+  }
+  for (Case &c : cases) EXPECT_EQ(writing::written(c.pvl), c.expected) << c.name;
+}
+
+TEST(PvlWrite, TemplateFromAFileWithIncludes) {
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("include.tpl"),
+                      "# ignored\nLines = 1\nGroup = Second\n  Y = 1\nEnd_Group\n"
+                      "Orva:PvlTemplate:File = \"" + dir.file("never.tpl") + "\"\nEnd\n");
+  OrvaTest::writeFile(dir.file("label.tpl"),
+                      "Samples = 1\n"
+                      "Orva:PvlTemplate:File = \"" + dir.file("include.tpl") + "\"\n"
+                      "Group = First\n  B = 1\nEnd_Group\nEnd\n");
+  Pvl pvl;
+  pvl.AddKeyword(writing::key("Lines", "2"));
+  pvl.AddKeyword(writing::key("Other", "3"));
+  pvl.AddKeyword(writing::key("Samples", "4"));
+  PvlGroup first("First");
+  first.AddKeyword(writing::key("A", "1"));
+  first.AddKeyword(writing::key("B", "2"));
+  PvlGroup second("Second");
+  second.AddKeyword(writing::key("X", "1"));
+  second.AddKeyword(writing::key("Y", "2"));
+  pvl.AddGroup(PvlGroup("Third"));
+  pvl.AddGroup(first);
+  pvl.AddGroup(second);
+  pvl.SetFormatTemplate(dir.file("label.tpl"));
+
+  // The comment of the include file's keyword is a comment of that template entry.
+  EXPECT_EQ(writing::written(pvl),
+            "Samples = 4\n"
+            "\n"
+            "# ignored\n"
+            "Lines   = 2\n"
+            "Other   = 3\n"
+            "\n"
+            "Group = Second\n"
+            "  Y = 2\n"
+            "  X = 1\n"
+            "End_Group\n"
+            "\n"
+            "Group = First\n"
+            "  B = 2\n"
+            "  A = 1\n"
+            "End_Group\n"
+            "\n"
+            "Group = Third\n"
+            "End_Group\n"
+            "End");
+  EXPECT_FALSE(pvl.Group(1).HasFormatTemplate());
+}
+
+TEST(PvlWrite, MissingIncludeFile) {
+  Pvl format;
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "$HOME/absent.tpl"));
+  Pvl pvl = writing::imageLabel();
+  pvl.SetFormatTemplate(format);
+  std::ostringstream os;
+  OrvaTest::expectError([&]() { os << pvl; }, iException::IoError,
+                        "Could not open the template file [$HOME/absent.tpl]");
+  EXPECT_EQ(os.str(), "");
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+TEST(PvlWrite, FilesEndWithALineEnd) {
+  OrvaTest::TempDir dir;
+  Pvl pvl = writing::imageLabel();
+  pvl.Write(dir.file("label.pvl"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("label.pvl")), std::string(writing::c_imageLabelText) + "\n");
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+
+  Pvl empty;
+  empty.Write(dir.file("empty.pvl"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("empty.pvl")), "End\n");
+  empty.SetTerminator("");
+  empty.Write(dir.file("empty.pvl"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("empty.pvl")), "");
+
+  PvlFormatPds pds;
+  Pvl pdsLabel;
+  pdsLabel.AddKeyword(writing::key("Record_Type", "FIXED_LENGTH"));
+  pdsLabel.SetFormat(&pds);
+  pdsLabel.Write(dir.file("pds.lbl"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("pds.lbl")), "RECORD_TYPE = FIXED_LENGTH\r\nEnd\r\n");
+  EXPECT_EQ(pdsLabel.GetFormat(), &pds);
+
+  // The name is expanded.
+  pvl.Write("$HOME/home.pvl");
+  EXPECT_EQ(OrvaTest::readFile(OrvaTest::homeDir() + "/home.pvl"),
+            std::string(writing::c_imageLabelText) + "\n");
+  std::remove((OrvaTest::homeDir() + "/home.pvl").c_str());
+}
+
+TEST(PvlWrite, FailedWriteKeepsTheOldFile) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("label.pvl");
+  OrvaTest::writeFile(name, "Old = 1\nEnd\n");
+
+  Pvl format;
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "$HOME/absent.tpl"));
+  Pvl pvl = writing::imageLabel();
+  pvl.SetFormatTemplate(format);
+  std::string errors = OrvaTest::errorsOf([&]() { pvl.Write(name); });
+  EXPECT_EQ(errors, "**I/O ERROR** Unable to write PVL to file [" + name + "]\n"
+                    "**I/O ERROR** Could not open the template file [$HOME/absent.tpl]");
+  EXPECT_EQ(OrvaTest::readFile(name), "Old = 1\nEnd\n");
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "label.pvl" });
+
+  // A file that did not exist is not made.
+  OrvaTest::expectError([&]() { pvl.Write(dir.file("new.pvl")); }, iException::IoError,
+                        "Unable to write PVL to file [" + dir.file("new.pvl") + "]");
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "label.pvl" });
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+TEST(PvlWrite, ReplacedFilesKeepPermissionsAndLinks) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("label.pvl");
+  OrvaTest::writeFile(name, "Old = 1\n");
+  ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+  Pvl pvl;
+  pvl.AddKeyword(writing::key("New", "2"));
+  pvl.Write(name);
+  EXPECT_EQ(OrvaTest::readFile(name), "New = 2\nEnd\n");
+  struct stat info;
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // Through a link the file it names is replaced; the link stays.
+  ASSERT_EQ(::symlink(name.c_str(), dir.file("link.pvl").c_str()), 0);
+  pvl.AddKeyword(writing::key("More", "3"));
+  pvl.Write(dir.file("link.pvl"));
+  ASSERT_EQ(::lstat(dir.file("link.pvl").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(name), "New  = 2\nMore = 3\nEnd\n");
+  EXPECT_EQ(writing::entries(dir.path()), (std::vector<std::string>{ "label.pvl", "link.pvl" }));
+
+  // A new file gets the permissions the process's umask allows.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  pvl.Write(dir.file("fresh.pvl"));
+  ASSERT_EQ(::stat(dir.file("fresh.pvl").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST(PvlWrite, ReadOnlyFilesAreNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("locked.pvl");
+  OrvaTest::writeFile(name, "Old = 1\n");
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  Pvl pvl;
+  OrvaTest::expectError([&]() { pvl.Write(name); }, iException::IoError,
+                        "Unable to create [" + name + "]");
+  EXPECT_EQ(OrvaTest::readFile(name), "Old = 1\n");
+}
+
+TEST(PvlWrite, FilesThatCannotBeOpened) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("no/such/dir/x.pvl");
+  Pvl pvl;
+  OrvaTest::expectError([&]() { pvl.Write(name); }, iException::IoError,
+                        "Unable to create [" + name + "]");
+  OrvaTest::expectError([&]() { pvl.Append(name); }, iException::IoError,
+                        "Unable to open [" + name + "]");
+}
+
+TEST(PvlWrite, FullDiskIsReported) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  Pvl pvl = writing::imageLabel();
+  OrvaTest::expectError([&]() { pvl.Write("/dev/full"); }, iException::IoError,
+                        "Unable to write PVL to file [/dev/full]");
+  OrvaTest::expectError([&]() { pvl.Append("/dev/full"); }, iException::IoError,
+                        "Unable to append PVL infomation to file [/dev/full]");
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+TEST(PvlWrite, Append) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("log.pvl");
+  Pvl first;
+  first.AddKeyword(writing::key("Run", "1"));
+  first.Append(name);
+  EXPECT_EQ(OrvaTest::readFile(name), "Run = 1\nEnd\n");
+  Pvl second;
+  second.AddKeyword(writing::key("Run", "2"));
+  second.SetTerminator("");
+  second.Append(name);
+  EXPECT_EQ(OrvaTest::readFile(name), "Run = 1\nEnd\nRun = 2\n");
+
+  // A document that cannot be written adds nothing.
+  Pvl format;
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "$HOME/absent.tpl"));
+  second.SetFormatTemplate(format);
+  std::string errors = OrvaTest::errorsOf([&]() { second.Append(name); });
+  EXPECT_EQ(errors, "**I/O ERROR** Unable to append PVL infomation to file [" + name + "]\n"
+                    "**I/O ERROR** Could not open the template file [$HOME/absent.tpl]");
+  EXPECT_EQ(OrvaTest::readFile(name), "Run = 1\nEnd\nRun = 2\n");
+  OrvaTest::expectError([&]() { second.Append(dir.file("other.pvl")); }, iException::IoError,
+                        "Unable to append PVL infomation to file [" + dir.file("other.pvl") + "]");
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "log.pvl" });
+}
+
+TEST(PvlWrite, IncludeFilesAreReadOncePerWrite) {
+  if (writing::readCalls() < 0) GTEST_SKIP() << "the system does not count read calls";
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("order.tpl"), "B = 1\nA = 1\nEnd\n");
+
+  auto document = [&](int groups, Pvl &format) {
+    Pvl pvl;
+    for (int i = 0; i < groups; i++) {
+      PvlGroup g("G" + iString(i));
+      g.AddKeyword(writing::key("A", "1"));
+      g.AddKeyword(writing::key("B", "2"));
+      pvl.AddGroup(g);
+      PvlGroup order("G" + iString(i));
+      order.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", dir.file("order.tpl")));
+      format.AddGroup(order);
+    }
+    pvl.SetFormatTemplate(format);
+    return pvl;
+  };
+  auto callsToWrite = [&](Pvl &pvl, std::string &text) {
+    long long before = writing::readCalls();
+    text = writing::written(pvl);
+    return writing::readCalls() - before;
+  };
+
+  Pvl formatOne;
+  Pvl one = document(1, formatOne);
+  Pvl formatMany;
+  Pvl many = document(200, formatMany);
+  std::string text;
+  long long oneCalls = callsToWrite(one, text);
+  long long manyCalls = callsToWrite(many, text);
+  EXPECT_NE(text.find("Group = G199\n  B = 2\n  A = 1\nEnd_Group"), std::string::npos);
+  EXPECT_LT(manyCalls - oneCalls, 20) << oneCalls << " read calls for one group, " << manyCalls
+                                      << " for 200";
+
+  // Every write reads the include files afresh.
+  OrvaTest::writeFile(dir.file("order.tpl"), "A = 1\nB = 1\nEnd\n");
+  EXPECT_EQ(writing::written(one), "Group = G0\n  A = 1\n  B = 2\nEnd_Group\nEnd");
+}
+
+TEST(PvlWrite, WrittenDocumentsReadBackEqual) {
+  struct Case {
+    std::string name;
+    Pvl written;   //!< The document to write.
+    Pvl expected;  //!< What reading it back must give.
+  };
+  std::vector<Case> cases;
+  {
+    Pvl pvl = writing::imageLabel();
+    cases.push_back({ "nesting", pvl, pvl });
+  }
+  {
+    Pvl pvl;
+    PvlKeyword same("Same", "1", "m");
+    same.AddValue("2", "m");
+    same.AddValue("3", "m");
+    pvl.AddKeyword(same);
+    PvlKeyword mixed("Mixed", "1", "m");
+    mixed.AddValue("2", "");
+    mixed.AddValue("3", "km");
+    pvl.AddKeyword(mixed);
+    PvlKeyword texts("Texts", "a b", "");
+    texts.AddValue("c,d", "deg");
+    texts.AddValue("it's", "");
+    pvl.AddKeyword(texts);
+    PvlObject o("Deep");
+    PvlObject inner("Inner");
+    PvlGroup g("Units");
+    PvlKeyword angles("Angles");
+    for (int i = 0; i < 50; i++) angles.AddValue(iString(i * 7.5), "deg");
+    g.AddKeyword(angles);
+    inner.AddGroup(g);
+    o.AddObject(inner);
+    pvl.AddObject(o);
+    cases.push_back({ "arrays with units", pvl, pvl });
+  }
+  {
+    Pvl pvl;
+    PvlKeyword k("First", "1");
+    k.AddComment("# a line comment");
+    k.AddComment("// another");
+    k.AddComment("/* a block comment */");
+    pvl.AddKeyword(k);
+    PvlObject o("Commented");
+    o.AddComment("# about the object");
+    PvlGroup g("Group_With_Comments");
+    g.AddComment("# about the group");
+    PvlKeyword inner("Inner", "x");
+    inner.AddComment("# about inner");
+    g.AddKeyword(PvlKeyword("Plain", "y"));
+    g.AddKeyword(inner);
+    o.AddGroup(g);
+    pvl.AddObject(o);
+    cases.push_back({ "comments", pvl, pvl });
+  }
+  {
+    Pvl pvl;
+    pvl.AddKeyword(PvlKeyword("Sentence", writing::words(80)));
+    pvl.AddKeyword(PvlKeyword("Token", std::string(300, 'x') + "-y"));
+    PvlKeyword list("List");
+    for (int i = 0; i < 150; i++) list.AddValue("item " + iString(i), i % 2 ? "s" : "");
+    PvlObject a("A");
+    PvlObject b("B");
+    PvlGroup c("C");
+    c.AddKeyword(list);
+    c.AddKeyword(PvlKeyword("Path", "$base/" + std::string(120, 'p') + "/file.cub"));
+    b.AddGroup(c);
+    a.AddObject(b);
+    pvl.AddObject(a);
+    cases.push_back({ "long values", pvl, pvl });
+  }
+  {
+    static Pvl format;
+    format.AddKeyword(PvlKeyword("Second"));
+    PvlGroup order("G");
+    order.AddKeyword(PvlKeyword("Z"));
+    format.AddGroup(order);
+    format.AddObject(PvlObject("Later"));
+
+    Pvl pvl;
+    pvl.AddKeyword(writing::key("First", "1"));
+    pvl.AddKeyword(writing::key("Second", "2"));
+    pvl.AddObject(PvlObject("Earlier"));
+    pvl.AddObject(PvlObject("Later"));
+    PvlGroup g("G");
+    g.AddKeyword(writing::key("A", "1"));
+    g.AddKeyword(writing::key("Z", "26", "letters"));
+    pvl.AddGroup(g);
+    pvl.SetFormatTemplate(format);
+
+    Pvl expected;
+    expected.AddKeyword(writing::key("Second", "2"));
+    expected.AddKeyword(writing::key("First", "1"));
+    expected.AddObject(PvlObject("Later"));
+    expected.AddObject(PvlObject("Earlier"));
+    PvlGroup e("G");
+    e.AddKeyword(writing::key("Z", "26", "letters"));
+    e.AddKeyword(writing::key("A", "1"));
+    expected.AddGroup(e);
+    cases.push_back({ "template", pvl, expected });
+  }
+
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = writing::written(c.written);
+    std::istringstream in(text);
+    Pvl back;
+    in >> back;
+    writing::expectSameObject(back, c.expected, c.name);
+
+    // Through a file as well.
+    OrvaTest::TempDir dir;
+    c.written.Write(dir.file("doc.pvl"));
+    Pvl fromFile(dir.file("doc.pvl"));
+    writing::expectSameObject(fromFile, c.expected, c.name + " (file)");
+  }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
+#include "PvlFormatPds.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 
@@ -126,4 +128,68 @@ TEST(PvlGroup, ErrorsPutTheStreamBackToTheFaultyStatement) {
     in.clear();
     EXPECT_EQ(in.tellg(), c.position) << c.text;
   }
+}
+
+
+// ------------------------------------------------------------------ writing
+
+namespace writing {
+  std::string written(PvlGroup &g) {
+    std::ostringstream os;
+    os << g;
+    return os.str();
+  }
+}
+
+TEST(PvlGroupWrite, OpeningLineKeywordsAndEndLine) {
+  PvlGroup dims("Dimensions");
+  dims.AddKeyword(PvlKeyword("Samples", "512"));
+  dims.AddKeyword(PvlKeyword("Lines", "512"));
+  dims.AddKeyword(PvlKeyword("Bands", "1"));
+  EXPECT_EQ(writing::written(dims),
+            "Group = Dimensions\n  Samples = 512\n  Lines   = 512\n  Bands   = 1\nEnd_Group");
+
+  PvlGroup empty("G");
+  EXPECT_EQ(writing::written(empty), "Group = G\nEnd_Group");
+  PvlGroup blank("Two Words");
+  EXPECT_EQ(writing::written(blank), "Group = \"Two Words\"\nEnd_Group");
+}
+
+TEST(PvlGroupWrite, CommentsAndIndent) {
+  PvlGroup g("G");
+  g.AddComment("own");
+  g.AddKeyword(PvlKeyword("K", "1"));
+  PvlGroup format("G");
+  format.AddComment("# from template");
+  g.SetFormatTemplate(format);
+  g.SetIndent(2);
+  EXPECT_EQ(writing::written(g),
+            "  # from template\n  # own\n  Group = G\n    K = 1\n  End_Group");
+  EXPECT_EQ(g.Indent(), 2);
+  EXPECT_EQ(g.GetFormat(), nullptr);
+  EXPECT_TRUE(g.HasFormatTemplate());
+}
+
+TEST(PvlGroupWrite, PdsStyle) {
+  PvlFormatPds pds;
+  PvlGroup g("Image_Map");
+  g.AddKeyword(PvlKeyword("Lines", "5"));
+  g.SetFormat(&pds);
+  EXPECT_EQ(writing::written(g), "GROUP = IMAGE_MAP\r\n  LINES = 5\r\nEND_GROUP = IMAGE_MAP");
+  EXPECT_EQ(g.GetFormat(), &pds);
+}
+
+TEST(PvlGroupWrite, TemplateErrorsComeFromTheKeywordWriter) {
+  PvlGroup g("G");
+  g.AddKeyword(PvlKeyword("K", "1"));
+  PvlGroup format("G");
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "/no/such/file.tpl"));
+  g.SetFormatTemplate(format);
+  std::ostringstream os;
+  OrvaTest::expectError([&]() { os << g; }, iException::IoError,
+                        "Could not open the template file [/no/such/file.tpl]");
+  // What was written before the failure stays in the stream.
+  EXPECT_EQ(os.str(), "Group = G\n");
+  EXPECT_EQ(g.Indent(), 0);
+  EXPECT_EQ(g.GetFormat(), nullptr);
 }

@@ -1347,6 +1347,14 @@ namespace Orva {
       continuation++;
     }
 
+    // A short text without line ends or blank runs is written as it is.
+    if (static_cast<int>(textToWrite.size()) <= room &&
+        textToWrite.find_first_of("\r\n") == std::string::npos &&
+        textToWrite.find("  ") == std::string::npos) {
+      os << textToWrite;
+      return;
+    }
+
     // Clean-up: no line ends, single blanks outside the regions between
     // quotes and between "<" and ">". Closed regions are recorded as
     // [first, last] positions of the cleaned text.

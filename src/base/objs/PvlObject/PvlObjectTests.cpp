@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
+#include "PvlFormat.h"
+#include "PvlFormatPds.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -377,4 +380,227 @@ TEST(PvlObject, DeepNestingIsAnErrorNotACrash) {
   std::istringstream craftedIn(text);
   EXPECT_NE(errorsOf([&]() { craftedIn >> crafted; }).find("is nested too deeply"),
             std::string::npos);
+}
+
+
+// ------------------------------------------------------------------ writing
+
+namespace writing {
+  std::string written(PvlObject &o) {
+    std::ostringstream os;
+    os << o;
+    return os.str();
+  }
+
+  PvlObject withKeyword(std::string const &name, std::string const &key, std::string const &value) {
+    PvlObject o(name);
+    o.AddKeyword(PvlKeyword(key, value));
+    return o;
+  }
+}
+
+TEST(PvlObjectWrite, NestedLayout) {
+  PvlObject image("Image");
+  PvlObject core("Core");
+  core.AddKeyword(PvlKeyword("StartByte", "1"));
+  core.AddKeyword(PvlKeyword("Format", "Tile"));
+  PvlGroup dims("Dimensions");
+  dims.AddKeyword(PvlKeyword("Samples", "512"));
+  dims.AddKeyword(PvlKeyword("Lines", "512"));
+  dims.AddKeyword(PvlKeyword("Bands", "1"));
+  core.AddGroup(dims);
+  image.AddObject(core);
+  PvlGroup instrument("Instrument");
+  instrument.AddKeyword(PvlKeyword("TargetName", "Mars"));
+  image.AddGroup(instrument);
+
+  EXPECT_EQ(writing::written(image),
+            "Object = Image\n"
+            "  Object = Core\n"
+            "    StartByte = 1\n"
+            "    Format    = Tile\n"
+            "\n"
+            "    Group = Dimensions\n"
+            "      Samples = 512\n"
+            "      Lines   = 512\n"
+            "      Bands   = 1\n"
+            "    End_Group\n"
+            "  End_Object\n"
+            "\n"
+            "  Group = Instrument\n"
+            "    TargetName = Mars\n"
+            "  End_Group\n"
+            "End_Object");
+}
+
+TEST(PvlObjectWrite, BlankLinesBetweenGroups) {
+  PvlObject o("O");
+  o.AddGroup(PvlGroup("A"));
+  o.AddGroup(PvlGroup("B"));
+  EXPECT_EQ(writing::written(o),
+            "Object = O\n  Group = A\n  End_Group\n\n  Group = B\n  End_Group\nEnd_Object");
+  o.AddKeyword(PvlKeyword("K", "1"));
+  EXPECT_EQ(writing::written(o),
+            "Object = O\n  K = 1\n\n  Group = A\n  End_Group\n\n  Group = B\n  End_Group\n"
+            "End_Object");
+  PvlObject empty("E");
+  EXPECT_EQ(writing::written(empty), "Object = E\nEnd_Object");
+}
+
+TEST(PvlObjectWrite, TemplateOrdersNestedObjects) {
+  // The second nested object comes first: no blank line after the keywords
+  // before it, but one before the object at position 0.
+  PvlObject o("O");
+  o.AddKeyword(PvlKeyword("K", "1"));
+  o.AddObject(writing::withKeyword("A", "a", "1"));
+  o.AddObject(writing::withKeyword("B", "b", "2"));
+  PvlObject format("O");
+  format.AddObject(PvlObject("b"));
+  o.SetFormatTemplate(format);
+  EXPECT_EQ(writing::written(o),
+            "Object = O\n"
+            "  K = 1\n"
+            "  Object = B\n"
+            "    b = 2\n"
+            "  End_Object\n"
+            "\n"
+            "\n"
+            "  Object = A\n"
+            "    a = 1\n"
+            "  End_Object\n"
+            "End_Object");
+}
+
+TEST(PvlObjectWrite, TemplatesAreLentToNestedBlocks) {
+  PvlObject o("O");
+  PvlGroup a("A");
+  a.AddKeyword(PvlKeyword("k", "1"));
+  o.AddGroup(a);
+  PvlGroup b("B");
+  b.AddKeyword(PvlKeyword("X", "1"));
+  b.AddKeyword(PvlKeyword("Y", "2"));
+  o.AddGroup(b);
+  PvlObject core("Core");
+  core.AddKeyword(PvlKeyword("Second", "2"));
+  core.AddKeyword(PvlKeyword("First", "1"));
+  o.AddObject(core);
+
+  PvlObject format("O");
+  format.AddComment("# about O");
+  PvlGroup bOrder("B");
+  bOrder.AddComment("# B group");
+  bOrder.AddKeyword(PvlKeyword("Y"));
+  format.AddGroup(bOrder);
+  PvlObject coreOrder("Core");
+  coreOrder.AddComment("# core");
+  coreOrder.AddKeyword(PvlKeyword("First"));
+  format.AddObject(coreOrder);
+  o.SetFormatTemplate(format);
+
+  EXPECT_EQ(writing::written(o),
+            "# about O\n"
+            "Object = O\n"
+            "  # core\n"
+            "  Object = Core\n"
+            "    First  = 1\n"
+            "    Second = 2\n"
+            "  End_Object\n"
+            "\n"
+            "  # B group\n"
+            "  Group = B\n"
+            "    Y = 2\n"
+            "    X = 1\n"
+            "  End_Group\n"
+            "\n"
+            "  Group = A\n"
+            "    k = 1\n"
+            "  End_Group\n"
+            "End_Object");
+
+  // What was lent is taken back.
+  EXPECT_FALSE(o.Group(1).HasFormatTemplate());
+  EXPECT_FALSE(o.Object(0).HasFormatTemplate());
+  EXPECT_EQ(o.Group(1).GetFormat(), nullptr);
+  EXPECT_EQ(o.Object(0).Indent(), 0);
+  EXPECT_EQ(o.GetFormat(), nullptr);
+}
+
+TEST(PvlObjectWrite, OwnTemplatesOfNestedBlocksStay) {
+  PvlObject o("O");
+  PvlObject nested("N");
+  nested.AddKeyword(PvlKeyword("a", "1"));
+  nested.AddKeyword(PvlKeyword("b", "2"));
+  PvlObject own("N");
+  own.AddKeyword(PvlKeyword("b"));
+  o.AddObject(nested);
+  o.Object(0).SetFormatTemplate(own);
+  o.Object(0).SetIndent(7);
+  PvlFormat other;
+  o.Object(0).SetFormat(&other);
+
+  EXPECT_EQ(writing::written(o), "Object = O\n  Object = N\n    b = 2\n    a = 1\n  End_Object\nEnd_Object");
+  ASSERT_TRUE(o.Object(0).HasFormatTemplate());
+  EXPECT_EQ(&o.Object(0).FormatTemplate(), &own);
+  EXPECT_EQ(o.Object(0).Indent(), 0);
+  EXPECT_EQ(o.Object(0).GetFormat(), nullptr);
+
+  // A template lent in the template pass is taken back, leaving the own one.
+  PvlObject format("O");
+  PvlObject nOrder("N");
+  nOrder.AddKeyword(PvlKeyword("a"));
+  format.AddObject(nOrder);
+  o.SetFormatTemplate(format);
+  EXPECT_EQ(writing::written(o), "Object = O\n  Object = N\n    a = 1\n    b = 2\n  End_Object\nEnd_Object");
+  EXPECT_EQ(&o.Object(0).FormatTemplate(), &own);
+}
+
+TEST(PvlObjectWrite, IncludeFilesAddObjectsAndGroups) {
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("blocks.tpl"),
+                      "Order = 1\nObject = Second\nEnd_Object\nGroup = G2\nEnd_Group\nEnd\n");
+  PvlObject o("O");
+  o.AddObject(PvlObject("First"));
+  o.AddObject(PvlObject("Second"));
+  o.AddGroup(PvlGroup("G1"));
+  o.AddGroup(PvlGroup("G2"));
+  PvlObject format("O");
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", dir.file("blocks.tpl")));
+  o.SetFormatTemplate(format);
+  EXPECT_EQ(writing::written(o),
+            "Object = O\n"
+            "  Object = Second\n"
+            "  End_Object\n"
+            "\n"
+            "  Object = First\n"
+            "  End_Object\n"
+            "\n"
+            "  Group = G2\n"
+            "  End_Group\n"
+            "\n"
+            "  Group = G1\n"
+            "  End_Group\n"
+            "End_Object");
+}
+
+TEST(PvlObjectWrite, MissingIncludeFile) {
+  PvlObject o("O");
+  o.AddKeyword(PvlKeyword("K", "1"));
+  PvlObject format("O");
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "$HOME/nothing.tpl"));
+  o.SetFormatTemplate(format);
+  OrvaTest::expectError([&]() { writing::written(o); }, iException::IoError,
+                        "Could not open the following template file: $HOME/nothing.tpl");
+  EXPECT_EQ(o.GetFormat(), nullptr);
+  EXPECT_EQ(o.Indent(), 0);
+}
+
+TEST(PvlObjectWrite, PdsStyle) {
+  PvlFormatPds pds;
+  PvlObject o("Image");
+  o.AddKeyword(PvlKeyword("Lines", "5"));
+  o.AddGroup(PvlGroup("Sub"));
+  o.SetFormat(&pds);
+  EXPECT_EQ(writing::written(o),
+            "OBJECT = IMAGE\r\n  LINES = 5\r\n\r\n  GROUP = SUB\r\n  END_GROUP = SUB\r\n"
+            "END_OBJECT = IMAGE");
 }

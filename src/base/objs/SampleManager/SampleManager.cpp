@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Cube.h"
 #include "iException.h"
 
 namespace Orva {
@@ -10,6 +11,12 @@ namespace Orva {
   SampleManager::SampleManager(int maxsamps, int maxlines, int maxbands,
                                Orva::PixelType type, bool reverse) :
     BufferManager(maxsamps, maxlines, maxbands, 1, maxlines, 1, type, reverse) {
+  }
+
+  //! Whole sample columns of one band of a cube, over its samples, lines and (virtual) bands.
+  SampleManager::SampleManager(const Cube &cube, bool reverse) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  1, cube.getLineCount(), 1, cube.getPixelType(), reverse) {
   }
 
 

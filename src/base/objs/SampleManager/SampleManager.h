@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A buffer manager of one whole sample column of one band: every column of
@@ -14,6 +16,7 @@ namespace Orva {
     public:
       SampleManager(int maxsamps, int maxlines, int maxbands,
                     Orva::PixelType type, bool reverse = false);
+      SampleManager(const Cube &cube, bool reverse = false);
 
       //! Sets every value of the buffer; see Buffer::operator=(const double&).
       SampleManager &operator=(const double &value) {

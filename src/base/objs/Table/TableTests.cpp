@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Cube.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -483,4 +484,83 @@ TEST(Table, StoredInACubeFileAndReadWithItsLabel) {
   ASSERT_EQ(1, back.RecordCount());
   EXPECT_EQ(5, int(back[0]["Id"]));
   EXPECT_EQ(Table::Bands, back.GetAssociation());
+}
+
+TEST(Table, LabelTextOfATableFileIsExact) {
+  OrvaTest::TempDir dir;
+  TableRecord rec = intDoubleRecord();
+  Table t("Camera", rec);
+  for (int i = 0; i < 3; i++) t += rec;
+  std::string file = dir.file("camera.tbl");
+  t.Write(file);
+
+  auto labelText = [](std::string const &startByte, std::string const &bytes) {
+    return "Object = Table\n"
+           "  Name      = Camera\n"
+           "  StartByte = " + startByte + "\n"
+           "  Bytes     = " + bytes + "\n"
+           "  Records   = 3\n"
+           "  ByteOrder = Lsb\n"
+           "\n"
+           "  Group = Field\n"
+           "    Name = Id\n"
+           "    Type = Integer\n"
+           "    Size = 1\n"
+           "  End_Group\n"
+           "\n"
+           "  Group = Field\n"
+           "    Name = Vec\n"
+           "    Type = Double\n"
+           "    Size = 2\n"
+           "  End_Group\n"
+           "End_Object\n"
+           "End\n";
+  };
+  // The data starts 66 bytes after the label as formatted before StartByte
+  // and Bytes took their values.
+  long long startByte = (long long) labelText("0", "0").size() + 66;
+  std::string expected = labelText(std::to_string(startByte), "60");
+  std::string raw = OrvaTest::readFile(file);
+  ASSERT_EQ((size_t) startByte - 1 + 60, raw.size());
+  EXPECT_EQ(expected, raw.substr(0, expected.size()));
+  EXPECT_EQ(std::string(startByte - 1 - expected.size(), '\0'),
+            raw.substr(expected.size(), startByte - 1 - expected.size()));
+  EXPECT_EQ(std::string(60, '\0'), raw.substr(startByte - 1));
+}
+
+TEST(Table, DetachedCubeTableIsFoundBesideItsLabel) {
+  OrvaTest::TempDir dir;
+  std::string base = dir.file("det");
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    cube.setLabelsAttached(false);
+    cube.create(base);
+    TableRecord rec = intDoubleRecord();
+    Table t("Camera", rec);
+    rec["Id"] = 42;
+    rec["Vec"] = std::vector<double>({-1.0, 0.5});
+    t += rec;
+    cube.write(t);
+    cube.close();
+  }
+  std::string blobFile = dir.file("det.Table.Camera");
+  std::string raw = OrvaTest::readFile(blobFile);
+  EXPECT_EQ(enc32(42, false) + enc64(0xbff0000000000000ULL, false) +
+            enc64(0x3fe0000000000000ULL, false), raw);
+  Pvl label(dir.file("det.lbl"));
+  EXPECT_EQ("det.Table.Camera", std::string(label.FindObject("Table")["^Table"][0]));
+  EXPECT_EQ("1", std::string(label.FindObject("Table")["StartByte"][0]));
+
+  // Read from another working directory, through the cube and through the label file.
+  OrvaTest::TempDir elsewhere;
+  OrvaTest::WorkingDirectory cwd(elsewhere.path());
+  Cube cube;
+  cube.open(dir.file("det.lbl"), "r");
+  Table viaCube("Camera");
+  cube.read(viaCube);
+  ASSERT_EQ(1, viaCube.RecordCount());
+  EXPECT_EQ(42, int(viaCube[0]["Id"]));
+  Table viaFile("Camera", dir.file("det.lbl"));
+  EXPECT_EQ(std::vector<double>({-1.0, 0.5}), std::vector<double>(viaFile[0]["Vec"]));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Cube.h"
 #include "iException.h"
 
 namespace Orva {
@@ -18,6 +19,14 @@ namespace Orva {
                   false) {
     p_numSampTiles = (maxsamps - 1) / tileSamples + 1;
     p_numLineTiles = (maxlines - 1) / tileLines + 1;
+  }
+
+  //! Tiles of tileSamples x tileLines x 1 over a cube's samples, lines and (virtual) bands.
+  TileManager::TileManager(const Cube &cube, int tileSamples, int tileLines) :
+    BufferManager(cube.getSampleCount(), cube.getLineCount(), cube.getBandCount(),
+                  tileSamples, tileLines, 1, cube.getPixelType(), false) {
+    p_numSampTiles = (cube.getSampleCount() - 1) / tileSamples + 1;
+    p_numLineTiles = (cube.getLineCount() - 1) / tileLines + 1;
   }
 
 

@@ -4,6 +4,8 @@
 #include "BufferManager.h"
 
 namespace Orva {
+  class Cube;
+
 
   /**
    * A buffer manager of one tile of one band: tiles across the samples, then
@@ -14,6 +16,7 @@ namespace Orva {
     public:
       TileManager(int maxsamps, int maxlines, int maxbands,
                   int tileSamples, int tileLines, Orva::PixelType type);
+      TileManager(const Cube &cube, int tileSamples, int tileLines);
 
       //! Sets every value of the buffer; see Buffer::operator=(const double&).
       TileManager &operator=(const double &value) {

@@ -1,14 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QThread>
 
 #include "iException.h"
 #include "iString.h"
+#include "OrvaTestSupport.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
 
 using namespace Orva;
 
@@ -261,6 +272,203 @@ TEST(iExceptionThreads, ConcurrentRecording) {
     EXPECT_EQ(objects[t], objects[0]);
   }
 }
+
+// ------------------------------------------------------ PVL form and settings
+
+namespace settings {
+  //! The PVL text of a document as the writers give it.
+  std::string pvlText(Pvl &pvl) {
+    std::ostringstream os;
+    os << pvl;
+    return os.str();
+  }
+
+  //! The path of this test program.
+  std::string self() {
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    return path;
+  }
+
+  struct Run {
+    int status;
+    std::string output;
+  };
+
+  /**
+   * Runs one case of iExceptionSettingsChild in a process of its own, where
+   * the first Message of the process reads the preferences the case sets up.
+   * A child that hangs is stopped after 60 seconds.
+   */
+  Run runChild(std::string const &name) {
+    std::string command = "ORVA_SETTINGS_CASE=" + name + " timeout 60 '" + self() +
+                          "' --gtest_filter=iExceptionSettingsChild.Case 2>&1";
+    Run run = { -1, "" };
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+
+  std::string homePreferences() {
+    std::string dir = OrvaTest::homeDir() + "/.Orva";
+    ::mkdir(dir.c_str(), 0755);
+    return dir + "/OrvaPreferences";
+  }
+}
+
+TEST(iExceptionPvl, OneGroupPerEntryNewestFirst) {
+  iException::Message(iException::ParseError, "inner", "Inner", 11);
+  iException::Message(static_cast<iException::errType>(1000), "two words", "Outer", 22);
+  Pvl errors = iException::PvlErrors();
+  ASSERT_EQ(errors.Groups(), 2);
+  EXPECT_EQ(errors.Keywords(), 0);
+  EXPECT_EQ(errors.Objects(), 0);
+
+  struct Expect {
+    const char *keyword;
+    const char *first;
+    const char *second;
+  };
+  const std::vector<Expect> rows = {
+    { "Program", "Unknown", "Unknown" },
+    { "Class", "UNKNOWN ERROR", "PARSE ERROR" },
+    { "Code", "1000", "8" },
+    { "Message", "two words", "inner" },
+    { "File", "Outer", "Inner" },
+    { "Line", "22", "11" },
+  };
+  for (int g = 0; g < 2; g++) {
+    PvlGroup const &group = errors.Group(g);
+    EXPECT_EQ(group.Name(), "Error");
+    ASSERT_EQ(group.Keywords(), 6);
+    for (size_t k = 0; k < rows.size(); k++) {
+      EXPECT_EQ(group[k].Name(), rows[k].keyword);
+      ASSERT_EQ(group[k].Size(), 1);
+      EXPECT_EQ(group[k][0], g == 0 ? rows[k].first : rows[k].second);
+      EXPECT_EQ(group[k].Unit(0), "");
+    }
+  }
+  // The list is only read.
+  EXPECT_EQ(iException::Errors(), "**UNKNOWN ERROR** two words\n**PARSE ERROR** inner");
+
+  iException::Clear();
+  Pvl none = iException::PvlErrors();
+  EXPECT_EQ(none.Groups(), 0);
+  EXPECT_EQ(settings::pvlText(none), "End");
+}
+
+TEST(iExceptionPvl, OtherThreadsListsStayOut) {
+  iException::Message(iException::UserError, "main", "M", 1);
+  int groups = -1;
+  std::thread worker([&]() { groups = iException::PvlErrors().Groups(); });
+  worker.join();
+  EXPECT_EQ(groups, 0);
+  EXPECT_EQ(iException::PvlErrors().Groups(), 1);
+}
+
+/**
+ * Not a test of its own: the body of one case of the report settings, run
+ * by iExceptionSettings in a new process (ORVA_SETTINGS_CASE names it).
+ */
+TEST(iExceptionSettingsChild, Case) {
+  const char *which = std::getenv("ORVA_SETTINGS_CASE");
+  if (!which) GTEST_SKIP() << "runs only in a process of its own";
+  const std::string name = which;
+  const std::string prefs = settings::homePreferences();
+
+  if (name == "fileline") {
+    OrvaTest::writeFile(prefs, "Group = ErrorFacility\n  FileLine = on\n  Format = Standard\n"
+                               "  StackTrace = ON\nEnd_Group\n");
+    iException &e = iException::Message(iException::UserError, "one", "Src", 7);
+    EXPECT_FALSE(e.IsPvlFormat());
+    // StackTrace adds no entry of its own.
+    EXPECT_EQ(iException::Errors(), "**USER ERROR** one in Src at 7");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iException::Report(false), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "**USER ERROR** one\n");
+    iException::Message(iException::IoError, "two", "Dst", 8);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iException::Report(true), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "**I/O ERROR** two in Dst at 8\n");
+    // Later changes of the preferences do not reach the flags.
+    Preference::Preferences().FindGroup("ErrorFacility").FindKeyword("FileLine") = iString("Off");
+    iException::Message(iException::IoError, "three", "Dst", 9);
+    EXPECT_EQ(iException::Errors(), "**I/O ERROR** three in Dst at 9");
+  }
+  else if (name == "pvl") {
+    OrvaTest::writeFile(prefs, "Group = ErrorFacility\n  Format = pvl\nEnd_Group\n");
+    iException::Message(iException::ParseError, "inner", "A", 1);
+    iException &e = iException::Message(iException::UserError, "outer text", "B", 2);
+    EXPECT_TRUE(e.IsPvlFormat());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iException::Report(false), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Group = Error\n"
+              "  Program = Unknown\n"
+              "  Class   = \"USER ERROR\"\n"
+              "  Code    = 1\n"
+              "  Message = \"outer text\"\n"
+              "  File    = B\n"
+              "  Line    = 2\n"
+              "End_Group\n"
+              "\n"
+              "Group = Error\n"
+              "  Program = Unknown\n"
+              "  Class   = \"PARSE ERROR\"\n"
+              "  Code    = 8\n"
+              "  Message = inner\n"
+              "  File    = A\n"
+              "  Line    = 1\n"
+              "End_Group\n"
+              "End\n");
+    EXPECT_EQ(iException::Errors(), "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(iException::Report(true), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "End\n");
+  }
+  else if (name == "unreadable") {
+    // Reading the user's preference file fails inside the first Message.
+    OrvaTest::writeFile(prefs, "Group = ErrorFacility\n  Format = (PVL\nEnd_Group\nEnd_Object\n");
+    iException &e = iException::Message(iException::UserError, "first", "F", 1);
+    EXPECT_FALSE(e.IsPvlFormat());
+    EXPECT_EQ(iException::Errors(), "**USER ERROR** first");
+    iException::Message(iException::MathError, "second", "F", 2);
+    EXPECT_EQ(iException::Errors(), "**MATH ERROR** second\n**USER ERROR** first");
+  }
+  else if (name == "nogroup") {
+    Preference::Preferences().DeleteGroup("ErrorFacility");
+    iException &e = iException::Message(iException::UserError, "first", "F", 1);
+    EXPECT_FALSE(e.IsPvlFormat());
+    EXPECT_EQ(iException::Errors(), "**USER ERROR** first");
+  }
+  else if (name == "emptykeyword") {
+    OrvaTest::writeFile(prefs, "Group = ErrorFacility\n  FileLine = ()\n  Format = PVL\n"
+                               "  StackTrace = ()\nEnd_Group\n");
+    iException &e = iException::Message(iException::UserError, "first", "F", 1);
+    EXPECT_TRUE(e.IsPvlFormat());
+    EXPECT_EQ(iException::Errors(), "**USER ERROR** first");
+  }
+  else {
+    FAIL() << "unknown case " << name;
+  }
+}
+
+TEST(iExceptionSettings, ReadOnceFromTheErrorFacilityGroup) {
+  for (const char *name : { "fileline", "pvl", "unreadable", "nogroup", "emptykeyword" }) {
+    settings::Run run = settings::runChild(name);
+    EXPECT_EQ(run.status, 0) << name << ":\n" << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos)
+        << name << ":\n" << run.output;
+  }
+}
+
 
 TEST(iExceptionLifecycle, AfterShutdownNothingIsRecorded) {
   iException::Message(iException::UserError, "before", "L", 1);

@@ -1,0 +1,380 @@
+// Chunked cube I/O measured against plain sequential write() and read() of
+// the same number of bytes on the same disk.
+//
+// A Real cube (4096 samples, one band, as many lines as the size allows) is
+// written and then read line by line through the band-sequential and the
+// tiled layouts. Each benchmark first runs the yardstick (write() or read()
+// of 1 MiB blocks) and then the cube, both ending with the file's pages
+// synced and evicted, so reads come from the disk. The "ratio" counter is
+// the cube's time divided by the yardstick's.
+//
+// The spectral walk reads spectra (1 x 1 x 256 buffers) of a 256-band cube
+// of the same size and reports the peak resident memory it reached.
+//
+// Options (besides Google Benchmark's own):
+//   --size=BYTES          data size of the cubes, suffixes K, M, G; default 1G
+//   --dir=PATH            where the files go; default a new directory beside
+//                         the program (in the build tree), removed afterwards
+//   --spectral_lines=N    lines of spectra the walk reads; default 8
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+
+#include "Buffer.h"
+#include "CubeBsqHandler.h"
+#include "CubeIoHandler.h"
+#include "CubeTileHandler.h"
+#include "iException.h"
+#include "iString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+namespace {
+
+  struct Config {
+    long long size = 1LL << 30;
+    std::string dir;
+    int spectralLines = 8;
+    bool ownDir = false;
+  };
+
+  Config &config() {
+    static Config c;
+    return c;
+  }
+
+  const long long labelSpace = 65536;
+  const int samples = 4096;
+  const int spectralBands = 256;
+
+  enum Layout { Bsq = 0, Tile = 1 };
+
+  double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  long long parseSize(std::string text) {
+    long long factor = 1;
+    char last = text.empty() ? '\0' : text.back();
+    if (last == 'K' || last == 'k') factor = 1LL << 10;
+    if (last == 'M' || last == 'm') factor = 1LL << 20;
+    if (last == 'G' || last == 'g') factor = 1LL << 30;
+    if (factor != 1) text.pop_back();
+    return std::stoll(text) * factor;
+  }
+
+  Orva::Pvl label(int s, int l, int b) {
+    using namespace Orva;
+    PvlObject core("Core");
+    core.AddKeyword(PvlKeyword("StartByte", iString(labelSpace + 1)));
+    PvlGroup dimensions("Dimensions");
+    dimensions.AddKeyword(PvlKeyword("Samples", iString(s)));
+    dimensions.AddKeyword(PvlKeyword("Lines", iString(l)));
+    dimensions.AddKeyword(PvlKeyword("Bands", iString(b)));
+    core.AddGroup(dimensions);
+    PvlGroup pixels("Pixels");
+    pixels.AddKeyword(PvlKeyword("Type", "Real"));
+    pixels.AddKeyword(PvlKeyword("ByteOrder", "Lsb"));
+    pixels.AddKeyword(PvlKeyword("Base", "0.0"));
+    pixels.AddKeyword(PvlKeyword("Multiplier", "1.0"));
+    core.AddGroup(pixels);
+    PvlObject cube("OrvaCube");
+    cube.AddObject(core);
+    Pvl result;
+    result.AddObject(cube);
+    return result;
+  }
+
+  Orva::CubeIoHandler *makeHandler(Layout layout, QFile *file, Orva::Pvl const &lbl,
+                                   bool onDisk) {
+    if (layout == Bsq) return new Orva::CubeBsqHandler(file, nullptr, lbl, onDisk);
+    return new Orva::CubeTileHandler(file, nullptr, lbl, onDisk);
+  }
+
+  int cubeLines() {
+    long long lines = config().size / ((long long) samples * 4);
+    return (int) (lines < 1 ? 1 : lines);
+  }
+
+  std::string path(std::string const &name) {
+    return config().dir + "/" + name;
+  }
+
+  //! Writes a file's pages to the disk and drops them from the page cache.
+  void syncAndEvict(int fd) {
+    fsync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  }
+
+  void evict(std::string const &file) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      close(fd);
+    }
+  }
+
+  //! The yardstick: write() of labelSpace + data bytes in 1 MiB blocks.
+  double plainWrite(std::string const &file, long long bytes) {
+    std::vector<char> block(1 << 20, 'x');
+    auto start = std::chrono::steady_clock::now();
+    int fd = open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    long long left = bytes;
+    while (left > 0) {
+      size_t n = (size_t) std::min<long long>(left, (long long) block.size());
+      ssize_t w = write(fd, block.data(), n);
+      if (w <= 0) break;
+      left -= w;
+    }
+    syncAndEvict(fd);
+    close(fd);
+    return seconds(start);
+  }
+
+  //! The yardstick: read() of the whole file in 1 MiB blocks.
+  double plainRead(std::string const &file) {
+    evict(file);
+    std::vector<char> block(1 << 20);
+    auto start = std::chrono::steady_clock::now();
+    int fd = open(file.c_str(), O_RDONLY);
+    long long sum = 0;
+    ssize_t r;
+    while ((r = read(fd, block.data(), block.size())) > 0) sum += block[0];
+    close(fd);
+    benchmark::DoNotOptimize(sum);
+    return seconds(start);
+  }
+
+  //! Writes the cube line by line through a new handler, then syncs and evicts.
+  double cubeWrite(Layout layout, std::string const &file) {
+    int lines = cubeLines();
+    Orva::Pvl lbl = label(samples, lines, 1);
+    Orva::Buffer line(samples, 1, 1, Orva::Real);
+
+    auto start = std::chrono::steady_clock::now();
+    QFile qfile(QString::fromStdString(file));
+    qfile.open(QIODevice::ReadWrite | QIODevice::Truncate);
+    {
+      std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, false));
+      for (int l = 1; l <= lines; l++) {
+        line.SetBasePosition(1, l, 1);
+        for (int s = 0; s < samples; s++) line[s] = l + 0.25 * s;
+        handler->write(line);
+      }
+    }
+    qfile.flush();
+    syncAndEvict(qfile.handle());
+    qfile.close();
+    return seconds(start);
+  }
+
+  //! Reads the cube line by line through a handler of the existing file.
+  double cubeRead(Layout layout, std::string const &file) {
+    evict(file);
+    int lines = cubeLines();
+    Orva::Pvl lbl = label(samples, lines, 1);
+    Orva::Buffer line(samples, 1, 1, Orva::Real);
+    double sum = 0.0;
+
+    auto start = std::chrono::steady_clock::now();
+    QFile qfile(QString::fromStdString(file));
+    qfile.open(QIODevice::ReadOnly);
+    {
+      std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, true));
+      for (int l = 1; l <= lines; l++) {
+        line.SetBasePosition(1, l, 1);
+        handler->read(line);
+        sum += line[l % samples];
+      }
+    }
+    qfile.close();
+    benchmark::DoNotOptimize(sum);
+    return seconds(start);
+  }
+
+  long long dataBytes() {
+    return (long long) samples * cubeLines() * 4;
+  }
+
+  void setRatioCounters(benchmark::State &state, double plain, double cube) {
+    double mib = (double) dataBytes() / (1 << 20);
+    state.counters["ratio"] = cube / plain;
+    state.counters["plain_MiB_per_s"] = mib / plain;
+    state.counters["cube_MiB_per_s"] = mib / cube;
+    state.counters["MiB"] = mib;
+  }
+
+  void BM_WriteLines(benchmark::State &state, Layout layout) {
+    double plain = 0.0, cube = 0.0;
+    for (auto _ : state) {
+      plain += plainWrite(path("plain.dat"), labelSpace + dataBytes());
+      std::remove(path("plain.dat").c_str());
+      double elapsed = cubeWrite(layout, path("cube.cub"));
+      cube += elapsed;
+      state.SetIterationTime(elapsed);
+    }
+    setRatioCounters(state, plain, cube);
+  }
+
+  void BM_ReadLines(benchmark::State &state, Layout layout) {
+    // The files are made once, outside the timing.
+    plainWrite(path("plain.dat"), labelSpace + dataBytes());
+    cubeWrite(layout, path("cube.cub"));
+    double plain = 0.0, cube = 0.0;
+    for (auto _ : state) {
+      plain += plainRead(path("plain.dat"));
+      double elapsed = cubeRead(layout, path("cube.cub"));
+      cube += elapsed;
+      state.SetIterationTime(elapsed);
+    }
+    std::remove(path("plain.dat").c_str());
+    std::remove(path("cube.cub").c_str());
+    setRatioCounters(state, plain, cube);
+  }
+
+  //! A value of /proc/self/status in KiB.
+  long long statusKiB(std::string const &key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() &&
+          line[key.size()] == ':') {
+        return std::atoll(line.c_str() + key.size() + 1);
+      }
+    }
+    return -1;
+  }
+
+  //! Resets the peak resident size to the current one (Linux clear_refs).
+  void resetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+  }
+
+  // Spectra of a 256-band cube of about the same size: the peak resident
+  // memory shows how much of the cube the chunk cache holds.
+  void BM_SpectralWalk(benchmark::State &state, Layout layout) {
+    int side = 1;
+    while ((long long) (side * 2) * (side * 2) * spectralBands * 4 <= config().size) side *= 2;
+    Orva::Pvl lbl = label(side, side, spectralBands);
+    std::string file = path("spectral.cub");
+
+    long long before = 0, peak = 0;
+    for (auto _ : state) {
+      // Any content serves: the walk measures memory, so the file is sparse.
+      {
+        QFile qfile(QString::fromStdString(file));
+        qfile.open(QIODevice::ReadWrite | QIODevice::Truncate);
+        qfile.resize(labelSpace + (long long) side * side * spectralBands * 4);
+      }
+      QFile qfile(QString::fromStdString(file));
+      qfile.open(QIODevice::ReadOnly);
+      Orva::Buffer spectrum(1, 1, spectralBands, Orva::Real);
+      double sum = 0.0;
+
+      before = statusKiB("VmRSS");
+      resetPeak();
+      auto start = std::chrono::steady_clock::now();
+      {
+        std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, true));
+        int lines = std::min(side, config().spectralLines);
+        for (int l = 1; l <= lines; l++) {
+          for (int s = 1; s <= side; s++) {
+            spectrum.SetBasePosition(s, l, 1);
+            handler->read(spectrum);
+            sum += spectrum[spectralBands - 1];
+          }
+        }
+        peak = statusKiB("VmHWM");
+      }
+      state.SetIterationTime(seconds(start));
+      benchmark::DoNotOptimize(sum);
+      qfile.close();
+      std::remove(file.c_str());
+    }
+    state.counters["cube_MiB"] = (double) side * side * spectralBands * 4 / (1 << 20);
+    state.counters["peak_rss_MiB"] = (double) peak / 1024.0;
+    state.counters["rss_before_MiB"] = (double) before / 1024.0;
+    state.counters["peak_growth_MiB"] = (double) (peak - before) / 1024.0;
+  }
+}
+
+int main(int argc, char **argv) {
+  // Our own options first; the rest goes to Google Benchmark.
+  std::vector<char *> rest;
+  rest.push_back(argv[0]);
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg.rfind("--size=", 0) == 0) config().size = parseSize(arg.substr(7));
+    else if (arg.rfind("--dir=", 0) == 0) config().dir = arg.substr(6);
+    else if (arg.rfind("--spectral_lines=", 0) == 0) {
+      config().spectralLines = std::atoi(arg.c_str() + 17);
+    }
+    else rest.push_back(argv[i]);
+  }
+
+  if (config().dir.empty()) {
+    std::string exe = argv[0];
+    std::string base = exe.find('/') == std::string::npos ? "." :
+                       exe.substr(0, exe.rfind('/'));
+    std::string pattern = base + "/cubeio-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "cannot create a directory beside %s\n", argv[0]);
+      return 1;
+    }
+    config().dir = pattern;
+    config().ownDir = true;
+  }
+
+  std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
+              dataBytes(), samples, cubeLines(), config().dir.c_str());
+
+  benchmark::RegisterBenchmark("WriteLines/Bsq", BM_WriteLines, Bsq)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WriteLines/Tile", BM_WriteLines, Tile)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ReadLines/Bsq", BM_ReadLines, Bsq)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ReadLines/Tile", BM_ReadLines, Tile)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SpectralWalk/Bsq", BM_SpectralWalk, Bsq)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SpectralWalk/Tile", BM_SpectralWalk, Tile)
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+  int restCount = (int) rest.size();
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+
+  int status = 0;
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  catch (Orva::iException &) {
+    status = Orva::iException::Report(false);
+  }
+  benchmark::Shutdown();
+
+  if (config().ownDir) {
+    QDir(QString::fromStdString(config().dir)).removeRecursively();
+  }
+  return status;
+}

@@ -1,0 +1,109 @@
+// Writing a PVL label to a file against one fwrite of the same bytes.
+//
+// The benchmark reports "ratio": the time of Pvl::Write divided by the time
+// of writing the text it produced with a single fwrite, both measured in the
+// same iterations.
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "iString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+namespace {
+
+  /**
+   * A document of about the given size when written: objects with comments,
+   * groups of keywords with units, long arrays that wrap and quoted text.
+   */
+  Orva::Pvl makeLabel(size_t targetBytes) {
+    Orva::Pvl pvl;
+    size_t estimate = 0;
+    int number = 0;
+    while (estimate < targetBytes) {
+      Orva::PvlObject object("Observation_" + Orva::iString(number));
+      object.AddComment("# Object number " + Orva::iString(number));
+      object.AddKeyword(Orva::PvlKeyword("StartTime", "2004-01-0" +
+                                         Orva::iString(number % 9 + 1) + "T12:00:00.000"));
+      object.AddKeyword(Orva::PvlKeyword("Description",
+                                         "A quoted description with several words in it"));
+      for (int g = 0; g < 4; g++) {
+        Orva::PvlGroup group("Group_" + Orva::iString(g));
+        for (int k = 0; k < 12; k++) {
+          group.AddKeyword(Orva::PvlKeyword("Keyword_" + Orva::iString(k),
+                                            Orva::iString(number * 7 + k) + ".125", "km"));
+        }
+        Orva::PvlKeyword coefficients("Coefficients");
+        for (int v = 0; v < 40; v++) coefficients.AddValue(Orva::iString(v) + ".5");
+        group.AddKeyword(coefficients);
+        object.AddGroup(group);
+      }
+      pvl.AddObject(object);
+      estimate += 3150;
+      number++;
+    }
+    return pvl;
+  }
+
+  //! A file name in the temporary directory, removed when the program ends.
+  class TempName {
+    public:
+      TempName() {
+        char name[] = "/tmp/pvlwritebench-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        m_path = name;
+      }
+      ~TempName() { std::remove(m_path.c_str()); }
+      std::string const &path() const { return m_path; }
+    private:
+      std::string m_path;
+  };
+
+  //! The yardstick: the same bytes written with one fwrite.
+  void writeAtOnce(std::string const &file, std::string const &bytes) {
+    FILE *out = std::fopen(file.c_str(), "wb");
+    if (!out) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+
+  double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+
+  void BM_WriteLabelFile(benchmark::State &state) {
+    static Orva::Pvl label = makeLabel(20 * 1000 * 1000);
+    static TempName const pvlFile;
+    static TempName const rawFile;
+    static std::string const bytes = [] {
+      std::ostringstream text;
+      text << label << "\n";
+      return text.str();
+    }();
+
+    double pvlTime = 0.0, rawTime = 0.0;
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      label.Write(pvlFile.path());
+      auto t1 = std::chrono::steady_clock::now();
+      writeAtOnce(rawFile.path(), bytes);
+      auto t2 = std::chrono::steady_clock::now();
+      pvlTime += seconds(t0, t1);
+      rawTime += seconds(t1, t2);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
+    state.counters["fwrite_s"] = benchmark::Counter(rawTime, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = rawTime > 0 ? pvlTime / rawTime : 0.0;
+  }
+  BENCHMARK(BM_WriteLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
