@@ -1277,6 +1277,11 @@ TEST(PvlWrite, FilesThatCannotBeOpened) {
                         "Unable to create [" + name + "]");
   OrvaTest::expectError([&]() { pvl.Append(name); }, iException::IoError,
                         "Unable to open [" + name + "]");
+  OrvaTest::expectError([&]() { pvl.Write(dir.path()); }, iException::IoError,
+                        "Unable to create [" + dir.path() + "]");
+  OrvaTest::expectError([&]() { pvl.Write(""); }, iException::IoError, "Unable to create []");
+  OrvaTest::expectError([&]() { pvl.Append(""); }, iException::IoError, "Unable to open []");
+  EXPECT_TRUE(writing::entries(dir.path()).empty());
 }
 
 TEST(PvlWrite, FullDiskIsReported) {

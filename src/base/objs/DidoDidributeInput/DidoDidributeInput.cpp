@@ -1,0 +1,134 @@
+#include "DidoDidributeInput.h"
+
+#include <ostream>
+
+#include "iString.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+namespace Orva {
+
+  //! No band selection: all bands.
+  DidoDidributeInput::DidoDidributeInput() {
+  }
+
+
+  /**
+   * The band selection of a cube name. A range end that is not an integer
+   * raises the conversion's PARSE ERROR.
+   */
+  DidoDidributeInput::DidoDidributeInput(const iString &name) : DidoDidribute(name) {
+    parse(name);
+  }
+
+
+  DidoDidributeInput::~DidoDidributeInput() {
+  }
+
+
+  /**
+   * Appends the bands of the attribute text of att (after its first "+") to
+   * the selection. Bands appended before a failing token stay.
+   */
+  void DidoDidributeInput::Set(const std::string &att) {
+    parse(att);
+  }
+
+
+  //! Empties the selection.
+  void DidoDidributeInput::Reset() {
+    p_bands.clear();
+  }
+
+
+  //! The selected bands, in order.
+  std::vector<std::string> DidoDidributeInput::Bands() const {
+    return p_bands;
+  }
+
+
+  /**
+   * Replaces the selection by the bands of att, which must carry the "+"
+   * form (+1,3): text before its first "+" is ignored.
+   */
+  void DidoDidributeInput::Bands(const std::string &att) {
+    Reset();
+    parse(att);
+  }
+
+
+  //! Replaces the selection by the given bands exactly as they are.
+  void DidoDidributeInput::Bands(const std::vector<std::string> &bands) {
+    p_bands = bands;
+  }
+
+
+  //! The selected bands joined with ","; empty when none are selected.
+  std::string DidoDidributeInput::BandsStr() const {
+    std::string text;
+    for (unsigned int i = 0; i < p_bands.size(); i++) {
+      if (i > 0) text += ",";
+      text += p_bands[i];
+    }
+    return text;
+  }
+
+
+  //! Writes the text that Write to a string gives.
+  void DidoDidributeInput::Write(std::ostream &os) const {
+    std::string text;
+    Write(text);
+    os << text;
+  }
+
+
+  //! "+" and the selected bands joined with ","; empty when none are selected.
+  void DidoDidributeInput::Write(std::string &att) const {
+    att = p_bands.empty() ? std::string() : "+" + BandsStr();
+  }
+
+
+  //! Appends a group "InputAttributes" whose keyword "Bands" lists the selection.
+  void DidoDidributeInput::Write(Pvl &pvl) const {
+    PvlKeyword bands("Bands");
+    for (unsigned int i = 0; i < p_bands.size(); i++) {
+      bands.AddValue(p_bands[i]);
+    }
+    PvlGroup attributes("InputAttributes");
+    attributes.AddKeyword(bands);
+    pvl.AddGroup(attributes);
+  }
+
+
+  /**
+   * Appends the bands of the attribute text of att. Parsing stops at the
+   * first empty token, so +1,,3 selects band 1 only.
+   */
+  void DidoDidributeInput::parse(const std::string &att) {
+    iString text = CleanText(att);
+
+    while (true) {
+      iString token = text.Token(",");
+      if (token.empty()) break;
+
+      std::string::size_type dash = token.find('-');
+      if (dash == std::string::npos) {
+        p_bands.push_back(token);
+        continue;
+      }
+
+      // A range: the text after a second "-" is ignored (1-3-9 is 1 to 3).
+      iString firstText = token.substr(0, dash);
+      std::string rest = token.substr(dash + 1);
+      iString lastText = rest.substr(0, rest.find('-'));
+      int first = firstText.ToInteger();
+      int last = lastText.ToInteger();
+
+      int step = (last >= first) ? 1 : -1;
+      for (long long band = first; band != (long long) last + step; band += step) {
+        p_bands.push_back(iString((int) band));
+      }
+    }
+  }
+}
