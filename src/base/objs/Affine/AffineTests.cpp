@@ -1,7 +1,6 @@
 // Expected values of the noisy fit come from AffineExpected.py (numpy),
 // beside this file.
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,28 +9,11 @@
 
 #include "Affine.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   Affine::AMatrix matrix(std::vector<double> const &values, int rows, int cols) {
     Affine::AMatrix m(rows, cols);
     for (int i = 0; i < rows; i++) {
@@ -103,7 +85,7 @@ TEST(Affine, TranslateRotateScale) {
 TEST(Affine, ScaleByZeroFailsAndKeepsTheTransform) {
   Affine affine;
   affine.Translate(1, 2);
-  expectError([&]() { affine.Scale(0); }, iException::MathError, notInvertible);
+  OrvaTest::expectError([&]() { affine.Scale(0); }, iException::MathError, notInvertible);
   expectMaps(affine, 1, 1, 2, 3, 1e-15);
 }
 
@@ -120,16 +102,16 @@ TEST(Affine, FromAMatrix) {
   struct Case { int rows; int cols; std::string size; };
   std::vector<Case> cases = {{2, 3, "2x3"}, {3, 2, "3x2"}, {4, 4, "4x4"}};
   for (const Case &c : cases) {
-    expectError([&]() { Affine bad(Affine::AMatrix(c.rows, c.cols, 1.0)); },
-                iException::ProgrammerError,
-                "Affine matrices must be 3x3 - this one is " + c.size);
+    OrvaTest::expectError([&]() { Affine bad(Affine::AMatrix(c.rows, c.cols, 1.0)); },
+                          iException::ProgrammerError,
+                          "Affine matrices must be 3x3 - this one is " + c.size);
   }
 
-  expectError([]() { Affine bad(matrix({1, 2, 0, 2, 4, 0, 0, 0, 1}, 3, 3)); },
-              iException::MathError, notInvertible);
+  OrvaTest::expectError([]() { Affine bad(matrix({1, 2, 0, 2, 4, 0, 0, 0, 1}, 3, 3)); },
+                        iException::MathError, notInvertible);
   Affine::AMatrix nan = Affine::getIdentity();
   nan[0][1] = std::numeric_limits<double>::quiet_NaN();
-  expectError([&]() { Affine bad(nan); }, iException::MathError, notInvertible);
+  OrvaTest::expectError([&]() { Affine bad(nan); }, iException::MathError, notInvertible);
 }
 
 TEST(Affine, SolveReproducesAnExactRelation) {
@@ -181,16 +163,18 @@ TEST(Affine, SolveErrorsPropagateAndKeepTheTransform) {
   Affine affine;
   affine.Translate(5, 5);
   std::vector<double> v = {0, 1};
-  expectError([&]() { affine.Solve(v.data(), v.data(), v.data(), v.data(), 0); },
-              iException::MathError, "No solution available because no input data was provided");
-  expectError([&]() { affine.Solve(v.data(), v.data(), v.data(), v.data(), 2); },
-              iException::MathError,
-              "No solution available ... Not enough knowns or knowns are co-linear ... "
-              "[Unknowns = 3] [Knowns = 2]");
+  OrvaTest::expectError([&]() { affine.Solve(v.data(), v.data(), v.data(), v.data(), 0); },
+                        iException::MathError,
+                        "No solution available because no input data was provided");
+  OrvaTest::expectError([&]() { affine.Solve(v.data(), v.data(), v.data(), v.data(), 2); },
+                        iException::MathError,
+                        "No solution available ... Not enough knowns or knowns are co-linear ... "
+                        "[Unknowns = 3] [Knowns = 2]");
   // Points on one line leave the fitted matrix singular.
   std::vector<double> line = {0, 1, 2, 3};
-  expectError([&]() { affine.Solve(line.data(), line.data(), line.data(), line.data(), 4); },
-              iException::MathError, notInvertible);
+  OrvaTest::expectError(
+      [&]() { affine.Solve(line.data(), line.data(), line.data(), line.data(), 4); },
+      iException::MathError, notInvertible);
   expectMaps(affine, 0, 0, 5, 5, 1e-15);
 }
 

@@ -1,33 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "Angle.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 #include "iException.h"
 
 using namespace Orva;
 
 namespace {
-  //! Expects f to raise an iException of the type whose newest message is msg.
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   const double HalfPi = 1.5707963267948966;
 
   Angle::Units badUnit(int value) {
@@ -71,13 +54,13 @@ TEST(Angle, InvalidAngles) {
 
 TEST(Angle, UnitErrors) {
   std::string msg7 = "Angle can not interpret the enumerated value [7] as a unit";
-  expectError([] { Angle(1.0, badUnit(7)); }, iException::ProgrammerError, msg7);
-  expectError([] { Angle(1.0, Angle::Radians).GetAngle(badUnit(7)); },
-              iException::ProgrammerError, msg7);
-  expectError([] { Angle a(1.0, Angle::Radians); a.SetAngle(2.0, badUnit(7)); },
-              iException::ProgrammerError, msg7);
-  expectError([] { Angle().UnitWrapValue(badUnit(-1)); }, iException::ProgrammerError,
-              "Angle can not interpret the enumerated value [-1] as a unit");
+  OrvaTest::expectError([] { Angle(1.0, badUnit(7)); }, iException::ProgrammerError, msg7);
+  OrvaTest::expectError([] { Angle(1.0, Angle::Radians).GetAngle(badUnit(7)); },
+                        iException::ProgrammerError, msg7);
+  OrvaTest::expectError([] { Angle a(1.0, Angle::Radians); a.SetAngle(2.0, badUnit(7)); },
+                        iException::ProgrammerError, msg7);
+  OrvaTest::expectError([] { Angle().UnitWrapValue(badUnit(-1)); }, iException::ProgrammerError,
+                        "Angle can not interpret the enumerated value [-1] as a unit");
 
   // An invalid angle answers any unit with Null; Null is stored whatever the unit.
   EXPECT_EQ(Null, Angle().GetAngle(badUnit(7)));
@@ -94,14 +77,14 @@ TEST(Angle, SetAngle) {
   EXPECT_EQ(0.25, a.GetAngle(Angle::Radians));
 
   for (double special : {Lrs, Lis, His, Hrs}) {
-    expectError([&a, special] { a.SetAngle(special, Angle::Degrees); },
-                iException::ProgrammerError, "Angle cannot be a non-Null special pixel");
+    OrvaTest::expectError([&a, special] { a.SetAngle(special, Angle::Degrees); },
+                          iException::ProgrammerError, "Angle cannot be a non-Null special pixel");
     EXPECT_EQ(0.25, a.GetAngle(Angle::Radians));
   }
 
   // A failed unit leaves the old value.
-  expectError([&a] { a.SetAngle(3.0, badUnit(2)); }, iException::ProgrammerError,
-              "Angle can not interpret the enumerated value [2] as a unit");
+  OrvaTest::expectError([&a] { a.SetAngle(3.0, badUnit(2)); }, iException::ProgrammerError,
+                        "Angle can not interpret the enumerated value [2] as a unit");
   EXPECT_EQ(0.25, a.GetAngle(Angle::Radians));
 }
 
@@ -145,9 +128,9 @@ TEST(Angle, Comparisons) {
   std::string lessMsg = "Cannot compare a invalid angles with the < operator";
   std::string greaterMsg = "Cannot compare a invalid angles with the > operator";
   Angle invalid;
-  expectError([&] { (void)(invalid < a); }, iException::ProgrammerError, lessMsg);
-  expectError([&] { (void)(a < invalid); }, iException::ProgrammerError, lessMsg);
-  expectError([&] { (void)(invalid <= a); }, iException::ProgrammerError, lessMsg);
-  expectError([&] { (void)(invalid > a); }, iException::ProgrammerError, greaterMsg);
-  expectError([&] { (void)(a >= invalid); }, iException::ProgrammerError, greaterMsg);
+  OrvaTest::expectError([&] { (void)(invalid < a); }, iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([&] { (void)(a < invalid); }, iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([&] { (void)(invalid <= a); }, iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([&] { (void)(invalid > a); }, iException::ProgrammerError, greaterMsg);
+  OrvaTest::expectError([&] { (void)(a >= invalid); }, iException::ProgrammerError, greaterMsg);
 }

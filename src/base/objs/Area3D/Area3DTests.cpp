@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "Area3D.h"
 #include "Displacement.h"
 #include "Distance.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Displacement m(double meters) {
     return Displacement(meters, Displacement::Meters);
   }
@@ -134,28 +118,28 @@ TEST_F(Area3DTest, Moves) {
 }
 
 TEST_F(Area3DTest, RejectedEditsLeaveTheBoxAsItWas) {
-  expectError([&] { area.setStartX(m(20)); }, iException::ProgrammerError,
-              inverted("X", "20.0", "10.0"));
+  OrvaTest::expectError([&] { area.setStartX(m(20)); }, iException::ProgrammerError,
+                        inverted("X", "20.0", "10.0"));
   expectBox(area, 0, 0, 0, 10, 20, 30);
 
-  expectError([&] { area.setEndZ(m(-1)); }, iException::ProgrammerError,
-              inverted("Z", "0.0", "-1.0"));
+  OrvaTest::expectError([&] { area.setEndZ(m(-1)); }, iException::ProgrammerError,
+                        inverted("Z", "0.0", "-1.0"));
   expectBox(area, 0, 0, 0, 10, 20, 30);
 
-  expectError([&] { area.setStartY(m(30)); }, iException::ProgrammerError,
-              inverted("Y", "30.0", "20.0"));
+  OrvaTest::expectError([&] { area.setStartY(m(30)); }, iException::ProgrammerError,
+                        inverted("Y", "30.0", "20.0"));
   expectBox(area, 0, 0, 0, 10, 20, 30);
 }
 
 TEST(Area3D, InvertedAxesAreRejected) {
-  expectError([] { box(5, 0, 0, -5, 1, 1); }, iException::ProgrammerError,
-              inverted("X", "5.0", "-5.0"));
+  OrvaTest::expectError([] { box(5, 0, 0, -5, 1, 1); }, iException::ProgrammerError,
+                        inverted("X", "5.0", "-5.0"));
   EXPECT_TRUE(box(-5, 0, 0, 5, 1, 1).isValid());
   // Inverted on both Y and Z: Y is reported.
-  expectError([] { box(0, 3, 4, 1, 2, 1); }, iException::ProgrammerError,
-              inverted("Y", "3.0", "2.0"));
-  expectError([] { box(0, 0, 0.25, 1, 1, -0.5); }, iException::ProgrammerError,
-              inverted("Z", "0.25", "-0.5"));
+  OrvaTest::expectError([] { box(0, 3, 4, 1, 2, 1); }, iException::ProgrammerError,
+                        inverted("Y", "3.0", "2.0"));
+  OrvaTest::expectError([] { box(0, 0, 0.25, 1, 1, -0.5); }, iException::ProgrammerError,
+                        inverted("Z", "0.25", "-0.5"));
   // An unset coordinate is not compared.
   EXPECT_NO_THROW(Area3D(m(5), m(0), m(0), Displacement(), m(1), m(1)));
 }

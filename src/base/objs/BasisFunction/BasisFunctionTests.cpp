@@ -1,4 +1,3 @@
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,28 +5,9 @@
 
 #include "BasisFunction.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
-
-namespace {
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-}
 
 TEST(BasisFunction, PlainBasisTakesTheVariablesAsTerms) {
   BasisFunction basis("x", 3, 3);
@@ -57,8 +37,8 @@ TEST(BasisFunction, EvaluateChecksVariablesBeforeExpanding) {
   BasisFunction basis("x", 1, 1);
   basis.SetCoefficients({2});
   EXPECT_DOUBLE_EQ(6.0, basis.Evaluate({3}));
-  expectError([&]() { basis.Evaluate({1, 2}); }, iException::ProgrammerError,
-              "[vars] does not match the number of variables in the basis equation");
+  OrvaTest::expectError([&]() { basis.Evaluate({1, 2}); }, iException::ProgrammerError,
+                        "[vars] does not match the number of variables in the basis equation");
   // The terms of the last good expansion remain.
   EXPECT_DOUBLE_EQ(3.0, basis.Term(0));
 }
@@ -67,16 +47,17 @@ TEST(BasisFunction, EvaluateChecksTheNumberOfTerms) {
   // A plain basis whose coefficient count differs from its variable count
   // cannot be expanded into the right number of terms.
   BasisFunction basis("odd", 2, 3);
-  expectError([&]() { basis.Evaluate({1, 2}); }, iException::ProgrammerError,
-              "Expansion of [terms] does not match number of coefficients in the basis equation");
+  OrvaTest::expectError(
+      [&]() { basis.Evaluate({1, 2}); }, iException::ProgrammerError,
+      "Expansion of [terms] does not match number of coefficients in the basis equation");
 }
 
 TEST(BasisFunction, SetCoefficientsOfWrongLengthKeepsTheOldOnes) {
   BasisFunction basis("x", 6, 6);
   basis.SetCoefficients({1, 2, 3, 4, 5, 6});
-  expectError([&]() { basis.SetCoefficients({1, 2, 3, 4, 5}); },
-              iException::ProgrammerError,
-              "[coefs] does not match number of coefficients in the basis equation");
+  OrvaTest::expectError([&]() { basis.SetCoefficients({1, 2, 3, 4, 5}); },
+                        iException::ProgrammerError,
+                        "[coefs] does not match number of coefficients in the basis equation");
   for (int i = 0; i < 6; i++) EXPECT_DOUBLE_EQ(i + 1.0, basis.Coefficient(i));
 }
 

@@ -1,4 +1,3 @@
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +5,7 @@
 
 #include "CollectorMap.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
@@ -13,19 +13,6 @@ namespace {
   typedef CollectorMap<std::string, int, NoCaseStringCompare, NoopRemoval, DefaultCopy> NoCaseMap;
   typedef CollectorMap<std::string, int, SimpleCompare, NoopRemoval, DefaultCopy> CaseMap;
   typedef CollectorMap<int, int, SimpleCompare, NoopRemoval, DefaultCopy> IntMap;
-
-  void expectProgrammerError(std::function<void()> f, std::string const &message) {
-    iException::Clear();
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(e.Type(), iException::ProgrammerError);
-      EXPECT_EQ(iException::Errors(), "**PROGRAMMER ERROR** " + message);
-    }
-    iException::Clear();
-  }
 
   //! Records every value the collection lets go of.
   std::vector<int> released;
@@ -139,19 +126,28 @@ TEST(CollectorMap, NoCaseStringCompare) {
 
 TEST(CollectorMap, PositionAndKeyErrors) {
   IntMap m;
-  expectProgrammerError([&] { m.key(0); }, "Requested key index (0) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.key(0); }),
+            "**PROGRAMMER ERROR** Requested key index (0) out of range\n");
   m.add(5, 50);
   m.add(6, 60);
-  expectProgrammerError([&] { m.key(-1); }, "Requested key index (-1) out of range\n");
-  expectProgrammerError([&] { m.key(2); }, "Requested key index (2) out of range\n");
-  expectProgrammerError([&] { m.key(7); }, "Requested key index (7) out of range\n");
-  expectProgrammerError([&] { m.value(2); }, "Requested index (2) out of range\n");
-  expectProgrammerError([&] { m.value(-3); }, "Requested index (-3) out of range\n");
-  expectProgrammerError([&] { m.get(4); }, "Requested value does not exist!");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.key(-1); }),
+            "**PROGRAMMER ERROR** Requested key index (-1) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.key(2); }),
+            "**PROGRAMMER ERROR** Requested key index (2) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.key(7); }),
+            "**PROGRAMMER ERROR** Requested key index (7) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.value(2); }),
+            "**PROGRAMMER ERROR** Requested index (2) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.value(-3); }),
+            "**PROGRAMMER ERROR** Requested index (-3) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { m.get(4); }),
+            "**PROGRAMMER ERROR** Requested value does not exist!");
 
   IntMap const &cm = m;
-  expectProgrammerError([&] { cm.value(2); }, "Requested index (2) out of range\n");
-  expectProgrammerError([&] { cm.get(7); }, "Requested value does not exist!");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { cm.value(2); }),
+            "**PROGRAMMER ERROR** Requested index (2) out of range\n");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { cm.get(7); }),
+            "**PROGRAMMER ERROR** Requested value does not exist!");
   EXPECT_EQ(cm.get(6), 60);
   EXPECT_EQ(cm.value(0), 50);
 

@@ -1,32 +1,15 @@
 #include <climits>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Column.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with exactly one error of the given type and text.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    iException::Clear();
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(e.Type(), type);
-      std::string prefix = (type == iException::UserError) ? "**USER ERROR** "
-                                                          : "**PROGRAMMER ERROR** ";
-      EXPECT_EQ(iException::Errors(), prefix + message);
-    }
-    iException::Clear();
-  }
-
   std::string const typeNotSet = "Type has not been set yet!";
 }
 
@@ -36,7 +19,7 @@ TEST(Column, DefaultState) {
   EXPECT_EQ(c.Width(), 0u);
   EXPECT_EQ(c.Alignment(), Column::NoAlign);
   EXPECT_EQ(c.Precision(), 4u);
-  expectError([&] { c.DataType(); }, iException::UserError, typeNotSet);
+  EXPECT_EQ(OrvaTest::errorsOf([&] { c.DataType(); }), "**USER ERROR** " + typeNotSet);
 }
 
 TEST(Column, FourArgumentConstructor) {
@@ -49,15 +32,15 @@ TEST(Column, FourArgumentConstructor) {
 
   // The type is applied before the alignment, so integer with decimal
   // alignment fails in the alignment step.
-  expectError([] { Column("Line", 8, Column::String, Column::Decimal); },
-              iException::ProgrammerError,
-              "Decimal alignment does not make sense for integer or string values.");
-  expectError([] { Column("Line", 8, Column::Integer, Column::Decimal); },
-              iException::ProgrammerError,
-              "Decimal alignment does not make sense for integer or string values.");
+  EXPECT_EQ(
+      OrvaTest::errorsOf([] { Column("Line", 8, Column::String, Column::Decimal); }),
+      "**PROGRAMMER ERROR** Decimal alignment does not make sense for integer or string values.");
+  EXPECT_EQ(
+      OrvaTest::errorsOf([] { Column("Line", 8, Column::Integer, Column::Decimal); }),
+      "**PROGRAMMER ERROR** Decimal alignment does not make sense for integer or string values.");
   // The width is applied before the name.
-  expectError([] { Column("LongName", 4, Column::Integer, Column::Left); },
-              iException::UserError, "Name[LongName] is wider than width");
+  EXPECT_EQ(OrvaTest::errorsOf([] { Column("LongName", 4, Column::Integer, Column::Left); }),
+            "**USER ERROR** Name[LongName] is wider than width");
 
   // A negative width becomes a very large unsigned width.
   Column wide("Name", -1, Column::Integer, Column::Right);
@@ -69,15 +52,15 @@ TEST(Column, NameAndWidthMustFit) {
   c.SetWidth(5);
   c.SetName("abcde");  // exactly as long as the width
   EXPECT_EQ(c.Name(), "abcde");
-  expectError([&] { c.SetName("abcdef"); }, iException::UserError,
-              "Name[abcdef] is wider than width");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { c.SetName("abcdef"); }),
+            "**USER ERROR** Name[abcdef] is wider than width");
   EXPECT_EQ(c.Name(), "abcde");
 
-  expectError([&] { c.SetWidth(4); }, iException::UserError,
-              "Width is insufficient to contain name[abcde]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { c.SetWidth(4); }),
+            "**USER ERROR** Width is insufficient to contain name[abcde]");
   EXPECT_EQ(c.Width(), 5u);
-  expectError([&] { c.SetWidth(0); }, iException::UserError,
-              "Width is insufficient to contain name[abcde]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { c.SetWidth(0); }),
+            "**USER ERROR** Width is insufficient to contain name[abcde]");
   c.SetWidth(6);
   EXPECT_EQ(c.Width(), 6u);
 
@@ -98,13 +81,13 @@ TEST(Column, DecimalAlignmentAndTypes) {
   for (Column::Type type : {Column::Integer, Column::String}) {
     Column aligned;
     aligned.SetAlignment(Column::Decimal);
-    expectError([&] { aligned.SetType(type); }, iException::UserError, typeError);
-    expectError([&] { aligned.DataType(); }, iException::UserError, typeNotSet);
+    EXPECT_EQ(OrvaTest::errorsOf([&] { aligned.SetType(type); }), "**USER ERROR** " + typeError);
+    EXPECT_EQ(OrvaTest::errorsOf([&] { aligned.DataType(); }), "**USER ERROR** " + typeNotSet);
 
     Column typed;
     typed.SetType(type);
-    expectError([&] { typed.SetAlignment(Column::Decimal); }, iException::ProgrammerError,
-                alignError);
+    EXPECT_EQ(OrvaTest::errorsOf([&] { typed.SetAlignment(Column::Decimal); }),
+              "**PROGRAMMER ERROR** " + alignError);
     EXPECT_EQ(typed.Alignment(), Column::NoAlign);
     typed.SetAlignment(Column::Left);
     EXPECT_EQ(typed.Alignment(), Column::Left);
@@ -120,7 +103,7 @@ TEST(Column, DecimalAlignmentAndTypes) {
 
 TEST(Column, Precision) {
   Column fresh;
-  expectError([&] { fresh.SetPrecision(2); }, iException::UserError, typeNotSet);
+  EXPECT_EQ(OrvaTest::errorsOf([&] { fresh.SetPrecision(2); }), "**USER ERROR** " + typeNotSet);
 
   Column real;
   real.SetType(Column::Real);
@@ -135,8 +118,8 @@ TEST(Column, Precision) {
   for (Column::Type type : {Column::Integer, Column::String}) {
     Column c;
     c.SetType(type);
-    expectError([&] { c.SetPrecision(2); }, iException::UserError,
-                "Setting precision only makes sense for Decimal Alignment");
+    EXPECT_EQ(OrvaTest::errorsOf([&] { c.SetPrecision(2); }),
+              "**USER ERROR** Setting precision only makes sense for Decimal Alignment");
     EXPECT_EQ(c.Precision(), 4u);
   }
 }

@@ -1,9 +1,15 @@
 #include "Cube.h"
 
+#include "Camera.h"
+#include "CameraFactory.h"
+#include "Projection.h"
+#include "ProjectionFactory.h"
+
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include <QFile>
@@ -19,13 +25,18 @@
 #include "CubeIoHandler.h"
 #include "CubeTileHandler.h"
 #include "Filename.h"
+#include "Histogram.h"
 #include "iException.h"
+#include "LineManager.h"
 #include "Message.h"
 #include "Preference.h"
+#include "Progress.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
 
 namespace Orva {
 
@@ -117,6 +128,8 @@ namespace Orva {
     m_mutex = new QMutex();
     m_label = NULL;
     m_virtualBandList = NULL;
+    m_camera = NULL;
+    m_projection = NULL;
     m_formatTemplateFile = "$base/templates/labels/CubeFormatTemplate.pft";
     initialize();
   }
@@ -131,21 +144,22 @@ namespace Orva {
    */
   Cube::~Cube() {
     std::vector<SavedError> before;
-    bool haveSaved = false;
     try {
       before = savedErrors();
-      haveSaved = true;
+    }
+    catch (...) {
+    }
+
+    try {
       close(false);
     }
     catch (iException &e) {
       try {
+        // Report only what closing added, then put the caller's entries back.
         std::vector<SavedError> after = savedErrors();
         std::vector<SavedError> added;
-        if (haveSaved && after.size() >= before.size()) {
+        if (after.size() >= before.size()) {
           added.assign(after.begin() + before.size(), after.end());
-        }
-        else {
-          added = after;
         }
         iException::Clear();
         for (const SavedError &entry : added) {
@@ -159,24 +173,25 @@ namespace Orva {
       }
       catch (...) {
       }
-      try {
-        release(false);
-      }
-      catch (...) {
-      }
     }
     catch (std::exception &e) {
       std::cerr << "Unable to close the cube [" << m_labelFileName << "]: " << e.what()
                 << std::endl;
-      try {
-        release(false);
-      }
-      catch (...) {
-      }
+    }
+
+    // A failed close leaves the cube open: release it without its label.
+    try {
+      release(false);
+    }
+    catch (...) {
     }
 
     delete m_mutex;
     m_mutex = NULL;
+    delete m_camera;
+    m_camera = NULL;
+    delete m_projection;
+    m_projection = NULL;
   }
 
 
@@ -822,14 +837,29 @@ namespace Orva {
 
 
   /**
-   * The cube's camera model. Camera models are not part of this build of the
-   * library: a closed cube gives none, an open one raises an error.
+   * The cube's camera model, made by CameraFactory from the label held in
+   * memory on the first request and kept (also across close and reopen of the
+   * same file); none for a cube that is not open and has none. A camera made
+   * for one file is never handed out for another file opened on this object.
    */
   Camera *Cube::getCamera() {
+    dropGeometryOfOtherFile();
+    if (m_camera) return m_camera;
     if (!isOpen()) return NULL;
-    std::string msg = "Unable to create a camera model for [" + nameOnly(m_labelFileName) +
-                      "]: camera models are not available in this build of the library";
-    throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    m_camera = CameraFactory::Create(*m_label);
+    m_geometryFile = m_labelFileName;
+    return m_camera;
+  }
+
+
+  //! Frees a camera or projection that was made for another file than the open one.
+  void Cube::dropGeometryOfOtherFile() {
+    if (!isOpen() || m_labelFileName == m_geometryFile) return;
+    delete m_camera;
+    m_camera = NULL;
+    delete m_projection;
+    m_projection = NULL;
+    m_geometryFile = m_labelFileName;
   }
 
 
@@ -901,14 +931,16 @@ namespace Orva {
 
 
   /**
-   * The cube's map projection. Map projections are not part of this build
-   * of the library: a closed cube gives none, an open one raises an error.
+   * The cube's map projection, made by ProjectionFactory::CreateFromCube from
+   * the label held in memory on the first request and kept like the camera.
    */
   Projection *Cube::getProjection() {
+    dropGeometryOfOtherFile();
+    if (m_projection) return m_projection;
     if (!isOpen()) return NULL;
-    std::string msg = "Unable to create a map projection for [" + nameOnly(m_labelFileName) +
-                      "]: map projections are not available in this build of the library";
-    throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    m_projection = ProjectionFactory::CreateFromCube(*m_label);
+    m_geometryFile = m_labelFileName;
+    return m_projection;
   }
 
 
@@ -1030,6 +1062,113 @@ namespace Orva {
     else {
       orvaCube.AddGroup(group);
     }
+  }
+
+
+  //! The histogram of a band (0: all bands) over the whole valid range.
+  Histogram *Cube::getHistogram(const int &band, iString message) {
+    return getHistogram(band, Orva::ValidMinimum, Orva::ValidMaximum, message);
+  }
+
+
+  /**
+   * A new histogram, owned by the caller, of a band (0: all bands), counting
+   * the valid pixels within [validMin, validMax]. The bins follow the pixel
+   * type (a Real cube is read once more for its minimum and maximum), except
+   * that a validMin other than ValidMinimum starts the binning range and a
+   * validMax other than ValidMaximum ends it. Progress is reported under
+   * message, one step per line read.
+   */
+  Histogram *Cube::getHistogram(const int &band, const double &validMin,
+                                const double &validMax, iString message) {
+    if (band < 0 || band > getBandCount()) {
+      std::string msg = "Invalid band in [CubeInfo::Histogram]";
+      throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    }
+    if (!isOpen()) {
+      std::string msg = "Try opening a file before you read it";
+      throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    }
+
+    const int bandStart = (band == 0) ? 1 : band;
+    const int bandStop = (band == 0) ? getBandCount() : band;
+    const int maxSteps = getLineCount() * (bandStop - bandStart + 1);
+
+    Progress progress;
+    std::unique_ptr<Histogram> hist(new Histogram(*this, band, &progress, 1.0, 1.0,
+                                                  Orva::Null, Orva::Null, 0, false));
+    LineManager line(*this);
+
+    hist->SetValidRange(validMin, validMax);
+
+    double binMin = validMin;
+    double binMax = validMax;
+    if (binMin == Orva::ValidMinimum) binMin = hist->BinRangeStart();
+    if (binMax == Orva::ValidMaximum) binMax = hist->BinRangeEnd();
+    hist->SetBinRange(binMin, binMax);
+
+    progress.SetText(message);
+    progress.SetMaximumSteps(maxSteps);
+    progress.CheckStatus();
+
+    for (int useBand = bandStart; useBand <= bandStop; useBand++) {
+      for (int i = 1; i <= getLineCount(); i++) {
+        line.SetLine(i, useBand);
+        read(line);
+        hist->AddData(line.DoubleBuffer(), line.size());
+        progress.CheckStatus();
+      }
+    }
+
+    return hist.release();
+  }
+
+
+  //! The statistics of a band (0: all bands) over the whole valid range.
+  Statistics *Cube::getStatistics(const int &band, iString message) {
+    return getStatistics(band, Orva::ValidMinimum, Orva::ValidMaximum, message);
+  }
+
+
+  /**
+   * New statistics, owned by the caller, of the pixels of a band (0: all
+   * bands) that are valid and within [validMin, validMax]. Progress is
+   * reported under message, one step per line read.
+   */
+  Statistics *Cube::getStatistics(const int &band, const double &validMin,
+                                  const double &validMax, iString message) {
+    if (band < 0 || band > getBandCount()) {
+      std::string msg = "Invalid band in [CubeInfo::Statistics]";
+      throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    }
+    if (!isOpen()) {
+      std::string msg = "Try opening a file before you read it";
+      throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+    }
+
+    LineManager line(*this);
+    std::unique_ptr<Statistics> stats(new Statistics());
+    stats->SetValidRange(validMin, validMax);
+
+    const int bandStart = (band == 0) ? 1 : band;
+    const int bandStop = (band == 0) ? getBandCount() : band;
+    const int maxSteps = getLineCount() * (bandStop - bandStart + 1);
+
+    Progress progress;
+    progress.SetText(message);
+    progress.SetMaximumSteps(maxSteps);
+    progress.CheckStatus();
+
+    for (int useBand = bandStart; useBand <= bandStop; useBand++) {
+      for (int i = 1; i <= getLineCount(); i++) {
+        line.SetLine(i, useBand);
+        read(line);
+        stats->AddData(line.DoubleBuffer(), line.size());
+        progress.CheckStatus();
+      }
+    }
+
+    return stats.release();
   }
 
 

@@ -18,11 +18,13 @@ namespace Orva {
   class Blob;
   class Buffer;
   class Camera;
+  class Histogram;
   class CubeCachingAlgorithm;
   class CubeIoHandler;
   class Projection;
   class Pvl;
   class PvlGroup;
+  class Statistics;
 
   /**
    * A cube file: a three-dimensional image with its PVL label and blobs.
@@ -105,6 +107,13 @@ namespace Orva {
       bool hasTable(const iString &name);
       void putGroup(const PvlGroup &group);
 
+      Histogram *getHistogram(const int &band, iString message);
+      Histogram *getHistogram(const int &band, const double &validMin,
+                              const double &validMax, iString message);
+      Statistics *getStatistics(const int &band, iString message);
+      Statistics *getStatistics(const int &band, const double &validMin,
+                                const double &validMax, iString message);
+
     private:
       Cube(const Cube &other);
       Cube &operator=(const Cube &other);
@@ -116,6 +125,7 @@ namespace Orva {
       void convertOldFormat(const iString &cfile);
       iString resolveDataFile(const iString &pointer, const iString &labelFile) const;
       void applyVirtualBands();
+      void dropGeometryOfOtherFile();
       std::string labelText() const;
 
       QFile *m_labelFile;            //!< Owned; the file holding the label, or null.
@@ -138,6 +148,9 @@ namespace Orva {
       double m_base;                 //!< Pixel base.
       double m_multiplier;           //!< Pixel multiplier.
       QList<int> *m_virtualBandList; //!< Owned; 1-based file bands in caller order, or null.
+      Camera *m_camera;              //!< Owned; made on request for the file m_geometryFile.
+      Projection *m_projection;      //!< Owned; made on request for the file m_geometryFile.
+      iString m_geometryFile;        //!< The label file the camera or projection was made for.
   };
 }
 

@@ -950,10 +950,13 @@ TEST(Cube, StateErrors) {
               "The cube [ro.cub] is opened read-only ... you can't write to it");
   expectError([&]() { cube.write(blob); }, iException::ProgrammerError,
               "The cube must be opened in read/write mode, not readOnly");
+  // The factories report a label without Instrument or Mapping group; nothing is kept.
   std::string camera = OrvaTest::errorsOf([&]() { cube.getCamera(); });
-  EXPECT_NE(camera.find("camera models are not available"), std::string::npos);
+  EXPECT_EQ(0u, camera.find("**CAMERA ERROR** Unable to initialize camera model from group "
+                            "[Instrument]\n**PVL ERROR**")) << camera;
   std::string projection = OrvaTest::errorsOf([&]() { cube.getProjection(); });
-  EXPECT_NE(projection.find("map projections are not available"), std::string::npos);
+  EXPECT_EQ(0u, projection.find("**PROJECTION ERROR** Unable to initialize cube projection "
+                                "from file [")) << projection;
 
   const std::string setter = "Sorry you can't do a SetMethod after the cube is opened";
   std::vector<std::function<void()>> setters = {

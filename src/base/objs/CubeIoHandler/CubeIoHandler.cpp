@@ -941,14 +941,25 @@ namespace Orva {
     const double multiplier = m_multiplier;
     const int count = endX - startX + 1;
 
+    const int firstBufferBand = output.Band();
+    const int lastBufferBand = output.Band() + output.BandDimension() - 1;
+    std::vector<int> bufferBands;
     for (int band = startZ; band <= endZ; band++) {
-      int bufferBand = band;
-      if (m_virtualBands) bufferBand = m_virtualBands->indexOf(band) + 1;
-      if (bufferBand < output.Band() ||
-          bufferBand > output.Band() + output.BandDimension() - 1) {
-        continue;
+      // Every buffer band that stands for this file band receives it: a file
+      // band may be selected more than once by the virtual bands.
+      bufferBands.clear();
+      if (m_virtualBands) {
+        for (int b = firstBufferBand; b <= lastBufferBand; b++) {
+          if (b >= 1 && b <= m_virtualBands->size() && (*m_virtualBands)[b - 1] == band) {
+            bufferBands.push_back(b);
+          }
+        }
+      }
+      else if (band >= firstBufferBand && band <= lastBufferBand) {
+        bufferBands.push_back(band);
       }
 
+      for (int bufferBand : bufferBands)
       for (int line = startY; line <= endY; line++) {
         int bufferIndex = output.Index(startX, line, bufferBand);
         long long chunkIndex =

@@ -508,15 +508,20 @@ TEST(CubeIoHandler, VirtualBandsSelectFileBands) {
   EXPECT_EQ(pattern(2, 2, 1), pixel(h, 2, 2, 1));
   EXPECT_EQ(pattern(2, 2, 2), pixel(h, 2, 2, 2));
 
-  // A repeated band fills the first buffer band that names it.
+  // A repeated band fills every buffer band that names it, read together or one at a time.
   QList<int> twice;
-  twice << 2 << 2;
+  twice << 2 << 1 << 2;
   h.setVirtualBands(&twice);
-  Buffer pair(1, 1, 2, Orva::Real);
-  pair.SetBasePosition(3, 1, 1);
-  h.read(pair);
-  EXPECT_EQ(pattern(3, 1, 2), pair[0]);
-  EXPECT_TRUE(IsNullPixel(pair[1]));
+  Buffer all(1, 1, 3, Orva::Real);
+  all.SetBasePosition(3, 1, 1);
+  h.read(all);
+  EXPECT_EQ(pattern(3, 1, 2), all[0]);
+  EXPECT_EQ(pattern(3, 1, 1), all[1]);
+  EXPECT_EQ(pattern(3, 1, 2), all[2]);
+  Buffer third(1, 1, 1, Orva::Real);
+  third.SetBasePosition(3, 1, 3);
+  h.read(third);
+  EXPECT_EQ(pattern(3, 1, 2), third[0]);
 
   // A band number outside the file reads as Null and is never written.
   QList<int> outside;

@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "Displacement.h"
 #include "Distance.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 #include "iException.h"
 
 using namespace Orva;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Displacement::Units badUnit(int value) {
     return static_cast<Displacement::Units>(value);
   }
@@ -66,15 +50,16 @@ TEST(Displacement, InvalidDisplacements) {
 
 TEST(Displacement, Errors) {
   Displacement d(1.0, Displacement::Meters);
-  expectError([&] { d.SetDisplacement(5.0, Displacement::Pixels); },
-              iException::ProgrammerError,
-              "Cannot SetDisplacement with pixels, must convert to another unit first");
-  expectError([&] { d.GetDisplacement(Displacement::Pixels); }, iException::ProgrammerError,
-              "Cannot GetDisplacement with pixels, ask for another unit");
-  expectError([&] { d.SetDisplacement(5.0, badUnit(3)); }, iException::ProgrammerError,
-              "Displacement does not understand the enumerated value [3] as a unit");
-  expectError([&] { d.GetDisplacement(badUnit(12)); }, iException::ProgrammerError,
-              "Displacement does not understand the enumerated value [12] as a unit");
+  OrvaTest::expectError([&] { d.SetDisplacement(5.0, Displacement::Pixels); },
+                        iException::ProgrammerError,
+                        "Cannot SetDisplacement with pixels, must convert to another unit first");
+  OrvaTest::expectError([&] { d.GetDisplacement(Displacement::Pixels); },
+                        iException::ProgrammerError,
+                        "Cannot GetDisplacement with pixels, ask for another unit");
+  OrvaTest::expectError([&] { d.SetDisplacement(5.0, badUnit(3)); }, iException::ProgrammerError,
+                        "Displacement does not understand the enumerated value [3] as a unit");
+  OrvaTest::expectError([&] { d.GetDisplacement(badUnit(12)); }, iException::ProgrammerError,
+                        "Displacement does not understand the enumerated value [12] as a unit");
   EXPECT_EQ(1.0, d.GetMeters());
 }
 
@@ -137,10 +122,12 @@ TEST(Displacement, Comparisons) {
   EXPECT_FALSE(minusOne > zero);
   EXPECT_TRUE(zero > minusOne);
 
-  expectError([&] { (void)(invalid < zero); }, iException::ProgrammerError,
-              "Displacement has not been initialized, you must initialize it first before "
-              "comparing with another displacement using [<]");
-  expectError([&] { (void)(zero > invalid); }, iException::ProgrammerError,
-              "Displacement has not been initialized, you must initialize it first before "
-              "comparing with another displacement using [>]");
+  OrvaTest::expectError(
+      [&] { (void)(invalid < zero); }, iException::ProgrammerError,
+      "Displacement has not been initialized, you must initialize it first before "
+      "comparing with another displacement using [<]");
+  OrvaTest::expectError(
+      [&] { (void)(zero > invalid); }, iException::ProgrammerError,
+      "Displacement has not been initialized, you must initialize it first before "
+      "comparing with another displacement using [>]");
 }

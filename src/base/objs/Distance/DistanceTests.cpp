@@ -1,32 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "Displacement.h"
 #include "Distance.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 #include "iException.h"
 
 using namespace Orva;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Distance::Units badUnit(int value) {
     return static_cast<Distance::Units>(value);
   }
@@ -78,22 +62,23 @@ TEST(Distance, InvalidDistances) {
 }
 
 TEST(Distance, Errors) {
-  expectError([] { Distance(-1.0, Distance::Kilometers); }, iException::ProgrammerError,
-              "Negative distances are not supported, the value [-1000.0 meters] cannot be "
-              "stored in the Distance class");
+  OrvaTest::expectError(
+      [] { Distance(-1.0, Distance::Kilometers); }, iException::ProgrammerError,
+      "Negative distances are not supported, the value [-1000.0 meters] cannot be "
+      "stored in the Distance class");
 
   Distance d(5.0, Distance::Meters);
-  expectError([&] { d.SetDistance(5.0, Distance::Pixels); }, iException::ProgrammerError,
-              PixelSet);
-  expectError([&] { d.GetDistance(Distance::Pixels); }, iException::ProgrammerError,
-              PixelGet);
-  expectError([&] { d.SetDistance(5.0, badUnit(3)); }, iException::ProgrammerError,
-              "Distance does not understand the enumerated value [3] as a unit");
-  expectError([&] { d.GetDistance(badUnit(-4)); }, iException::ProgrammerError,
-              "Distance does not understand the enumerated value [-4] as a unit");
-  expectError([&] { d.SetMeters(-0.5); }, iException::ProgrammerError,
-              "Negative distances are not supported, the value [-0.5 meters] cannot be "
-              "stored in the Distance class");
+  OrvaTest::expectError([&] { d.SetDistance(5.0, Distance::Pixels); }, iException::ProgrammerError,
+                        PixelSet);
+  OrvaTest::expectError([&] { d.GetDistance(Distance::Pixels); }, iException::ProgrammerError,
+                        PixelGet);
+  OrvaTest::expectError([&] { d.SetDistance(5.0, badUnit(3)); }, iException::ProgrammerError,
+                        "Distance does not understand the enumerated value [3] as a unit");
+  OrvaTest::expectError([&] { d.GetDistance(badUnit(-4)); }, iException::ProgrammerError,
+                        "Distance does not understand the enumerated value [-4] as a unit");
+  OrvaTest::expectError([&] { d.SetMeters(-0.5); }, iException::ProgrammerError,
+                        "Negative distances are not supported, the value [-0.5 meters] cannot be "
+                        "stored in the Distance class");
   // Every failure leaves the old value.
   EXPECT_EQ(5.0, d.GetMeters());
 }
@@ -122,9 +107,9 @@ TEST(Distance, Arithmetic) {
   // A zero divisor has no length to give.
   EXPECT_FALSE((three / 0.0).Valid());
 
-  expectError([&] { (void)(three * -1.0); }, iException::ProgrammerError,
-              "Negative distances are not supported, the value [-3.0 meters] cannot be "
-              "stored in the Distance class");
+  OrvaTest::expectError([&] { (void)(three * -1.0); }, iException::ProgrammerError,
+                        "Negative distances are not supported, the value [-3.0 meters] cannot be "
+                        "stored in the Distance class");
 }
 
 TEST(Distance, CompoundAssignment) {
@@ -139,9 +124,10 @@ TEST(Distance, CompoundAssignment) {
   EXPECT_EQ(2.5, d.GetMeters());
 
   Distance small(3.0, Distance::Meters);
-  expectError([&] { small -= Distance(5.0, Distance::Meters); }, iException::ProgrammerError,
-              "Negative distances are not supported, the value [-2.0 meters] cannot be "
-              "stored in the Distance class");
+  OrvaTest::expectError([&] { small -= Distance(5.0, Distance::Meters); },
+                        iException::ProgrammerError,
+                        "Negative distances are not supported, the value [-2.0 meters] cannot be "
+                        "stored in the Distance class");
   EXPECT_EQ(3.0, small.GetMeters());
 
   Distance a(3.0, Distance::Meters);
@@ -174,9 +160,9 @@ TEST(Distance, Comparisons) {
                         "before comparing with another distance using [<]";
   std::string greaterMsg = "Distance has not been initialized, you must initialize it first "
                            "before comparing with another distance using [>]";
-  expectError([&] { (void)(invalid < a); }, iException::ProgrammerError, lessMsg);
-  expectError([&] { (void)(a < invalid); }, iException::ProgrammerError, lessMsg);
-  expectError([&] { (void)(invalid > a); }, iException::ProgrammerError, greaterMsg);
+  OrvaTest::expectError([&] { (void)(invalid < a); }, iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([&] { (void)(a < invalid); }, iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([&] { (void)(invalid > a); }, iException::ProgrammerError, greaterMsg);
 }
 
 TEST(Distance, AssignmentGoesThroughTheVirtualSetter) {

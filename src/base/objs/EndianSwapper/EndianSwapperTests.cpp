@@ -7,6 +7,7 @@
 
 #include "EndianSwapper.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
@@ -110,15 +111,7 @@ TEST(EndianSwapper, RefusesOtherNames) {
   std::string const names[] = {"lsb", "Msb", "", "NoByteOrder", "LSB ", "BIG"};
   for (std::string const &name : names) {
     SCOPED_TRACE(name);
-    iException::Clear();
-    try {
-      EndianSwapper swapper(name);
-      ADD_FAILURE() << "no error";
-    }
-    catch (iException &e) {
-      EXPECT_EQ(e.Type(), iException::ProgrammerError);
-      EXPECT_EQ(iException::Errors(),
-                "**PROGRAMMER ERROR** Invalid parameter-InputEndian must be LSB or MSB");
-    }
+    EXPECT_EQ(OrvaTest::errorsOf([&] { EndianSwapper swapper(name); }),
+              "**PROGRAMMER ERROR** Invalid parameter-InputEndian must be LSB or MSB");
   }
 }

@@ -77,16 +77,8 @@ TEST_F(EnvironmentVersion, VersionText) {
 }
 
 TEST_F(EnvironmentVersion, MissingVersionFile) {
-  try {
-    Environment::orvaVersion();
-    ADD_FAILURE() << "no exception was raised";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(iException::IoError, e.Type());
-    EXPECT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + m_dir.file("version") + "]",
-              iException::Errors());
-    iException::Clear();
-  }
+  EXPECT_EQ("**I/O ERROR** TextFile:Open:-> Unable to open: [input]:[" + m_dir.file("version") + "]",
+            OrvaTest::errorsOf([] { Environment::orvaVersion(); }));
 }
 
 TEST(EnvironmentInstallation, TheTestTreeHasAVersion) {

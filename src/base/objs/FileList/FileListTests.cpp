@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -14,25 +13,6 @@
 using namespace Orva;
 
 namespace {
-
-  struct Failure {
-    int type = 0;
-    std::string errors;
-  };
-
-  Failure failureOf(std::function<void()> const &operation) {
-    Failure f;
-    try {
-      operation();
-      ADD_FAILURE() << "no exception was raised";
-    }
-    catch (iException &e) {
-      f.type = e.Type();
-      f.errors = iException::Errors();
-      iException::Clear();
-    }
-    return f;
-  }
 
   std::vector<std::string> entriesOf(std::string const &text) {
     std::istringstream in(text);
@@ -97,9 +77,8 @@ TEST(FileList, EmptyStreams) {
   for (std::string text : {"", "\n\n", "# a\n// b\n"}) {
     FileList list;
     std::istringstream in(text);
-    Failure f = failureOf([&] { list.Read(in); });
-    EXPECT_EQ(iException::UserError, f.type) << text;
-    EXPECT_EQ("**USER ERROR** Input Stream Empty", f.errors) << text;
+    EXPECT_EQ("**USER ERROR** Input Stream Empty", OrvaTest::errorsOf([&] { list.Read(in); }))
+        << text;
   }
 }
 
@@ -115,16 +94,14 @@ TEST(FileList, ReadingAFile) {
 TEST(FileList, ReadingFileErrors) {
   OrvaTest::TempDir dir;
   std::string missing = dir.file("missing.lis");
-  Failure open = failureOf([&] { FileList list(missing); });
-  EXPECT_EQ(iException::IoError, open.type);
-  EXPECT_EQ("**I/O ERROR** Unable to open [" + missing + "]", open.errors);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + missing + "]",
+            OrvaTest::errorsOf([&] { FileList list(missing); }));
 
   std::string empty = dir.file("empty.lis");
   OrvaTest::writeFile(empty, "\n# nothing here\n");
-  Failure none = failureOf([&] { FileList list(empty); });
-  EXPECT_EQ(iException::UserError, none.type);
   EXPECT_EQ("**USER ERROR** File [" + empty + "] contains no data\n"
-            "**USER ERROR** Input Stream Empty", none.errors);
+            "**USER ERROR** Input Stream Empty",
+            OrvaTest::errorsOf([&] { FileList list(empty); }));
 }
 
 TEST(FileList, WritingAndReadingBack) {
@@ -150,18 +127,15 @@ TEST(FileList, WritingErrors) {
 
   OrvaTest::TempDir dir;
   std::string nodir = dir.file("nodir/out.lis");
-  Failure open = failureOf([&] { list.Write(nodir); });
-  EXPECT_EQ(iException::IoError, open.type);
-  EXPECT_EQ("**I/O ERROR** Unable to open [" + nodir + "]", open.errors);
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + nodir + "]",
+            OrvaTest::errorsOf([&] { list.Write(nodir); }));
 
   // A device that accepts the open but no data.
-  Failure full = failureOf([&] { list.Write("/dev/full"); });
-  EXPECT_EQ(iException::IoError, full.type);
-  EXPECT_EQ(0u, full.errors.find("**I/O ERROR** Unable to write [/dev/full]")) << full.errors;
+  std::string full = OrvaTest::errorsOf([&] { list.Write("/dev/full"); });
+  EXPECT_EQ(0u, full.find("**I/O ERROR** Unable to write [/dev/full]")) << full;
 
   FailingBuffer buffer;
   std::ostream failing(&buffer);
-  Failure stream = failureOf([&] { list.Write(failing); });
-  EXPECT_EQ(iException::IoError, stream.type);
-  EXPECT_EQ("**I/O ERROR** Unable to write the list to its output stream", stream.errors);
+  EXPECT_EQ("**I/O ERROR** Unable to write the list to its output stream",
+            OrvaTest::errorsOf([&] { list.Write(failing); }));
 }

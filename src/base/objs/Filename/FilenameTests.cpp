@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -22,25 +21,6 @@ using namespace Orva;
 namespace {
 
   //! The outcome of an operation expected to fail: the newest type and the report.
-  struct Failure {
-    int type = 0;
-    std::string errors;
-  };
-
-  Failure failureOf(std::function<void()> const &operation) {
-    Failure f;
-    try {
-      operation();
-      ADD_FAILURE() << "no exception was raised";
-    }
-    catch (iException &e) {
-      f.type = e.Type();
-      f.errors = iException::Errors();
-      iException::Clear();
-    }
-    return f;
-  }
-
   std::string cwd() {
     char buffer[4096];
     return ::getcwd(buffer, sizeof(buffer)) ? buffer : "";
@@ -151,10 +131,9 @@ TEST_F(FilenameTest, SelfReferenceIsAnErrorNotAnEndlessExpansion) {
     {"/a/$ORVATEST_PING/q", "ORVATEST_PING"},
   };
   for (Case const &c : cases) {
-    Failure f = failureOf([&] { Filename name(c.written); });
-    EXPECT_EQ(iException::UserError, f.type) << c.written;
     EXPECT_EQ("**USER ERROR** Unable to expand [" + c.written + "]: the variable [" +
-              c.variable + "] refers back to itself", f.errors) << c.written;
+              c.variable + "] refers back to itself",
+              OrvaTest::errorsOf([&] { Filename name(c.written); })) << c.written;
   }
 }
 
@@ -285,10 +264,8 @@ TEST_F(FilenameTest, VersionsInAnEmptyDirectory) {
   EXPECT_EQ(dir.file("img001.cub"), next.Expanded());
 
   Filename highest(dir.file("img???.cub"));
-  Failure f = failureOf([&] { highest.HighestVersion(); });
-  EXPECT_EQ(iException::ProgrammerError, f.type);
   EXPECT_EQ("**PROGRAMMER ERROR** No versions available for file [" + dir.file("img???.cub") + "]",
-            f.errors);
+            OrvaTest::errorsOf([&] { highest.HighestVersion(); }));
   EXPECT_EQ(dir.file("img???.cub"), highest.Expanded());
 }
 
@@ -334,8 +311,8 @@ TEST_F(FilenameTest, HiddenEntriesAreNoVersions) {
   OrvaTest::TempDir dir;
   touch(dir.file(".img5.cub"));
   Filename highest(dir.file(".img?.cub"));
-  Failure f = failureOf([&] { highest.HighestVersion(); });
-  EXPECT_EQ(iException::ProgrammerError, f.type);
+  EXPECT_EQ(0u,
+            OrvaTest::errorsOf([&] { highest.HighestVersion(); }).find("**PROGRAMMER ERROR** "));
 }
 
 TEST_F(FilenameTest, VersionSequenceErrors) {
@@ -366,13 +343,12 @@ TEST_F(FilenameTest, VersionSequenceErrors) {
       // CheckVersion looks at the name only; a missing directory is found by the search.
       if (op == 0 && c.type == iException::IoError) continue;
       Filename f(c.name);
-      Failure fail = failureOf([&] {
+      std::string errors = OrvaTest::errorsOf([&] {
         if (op == 0) f.CheckVersion();
         else if (op == 1) f.HighestVersion();
         else f.NewVersion();
       });
-      EXPECT_EQ(c.type, fail.type) << c.name << " op " << op;
-      EXPECT_EQ(c.message, fail.errors) << c.name << " op " << op;
+      EXPECT_EQ(c.message, errors) << c.name << " op " << op;
       EXPECT_EQ(c.name, f.Expanded());
     }
   }
@@ -435,16 +411,14 @@ TEST_F(FilenameTest, TemporaryWithARelativeDirectoryStaysRelative) {
 
 TEST_F(FilenameTest, TemporaryErrors) {
   Filename f("/keep/this.cub");
-  Failure empty = failureOf([&] { f.Temporary("", "txt"); });
-  EXPECT_EQ(iException::ProgrammerError, empty.type);
-  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create a temporary file: the prefix is empty", empty.errors);
+  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create a temporary file: the prefix is empty",
+            OrvaTest::errorsOf([&] { f.Temporary("", "txt"); }));
   EXPECT_EQ("/keep/this.cub", f.Expanded());
 
   OrvaTest::TempDir dir;
   std::string prefix = dir.file("missing/abc");
-  Failure missing = failureOf([&] { Filename t(prefix, "txt"); });
-  EXPECT_EQ(iException::IoError, missing.type);
-  EXPECT_EQ("**I/O ERROR** Unable to create [" + prefix + "100000.txt]", missing.errors);
+  EXPECT_EQ("**I/O ERROR** Unable to create [" + prefix + "100000.txt]",
+            OrvaTest::errorsOf([&] { Filename t(prefix, "txt"); }));
 }
 
 TEST_F(FilenameTest, ConcurrentTemporaryNamesAreDistinct) {
@@ -474,7 +448,6 @@ TEST_F(FilenameTest, MakeDirectory) {
 
   // One level only: the parent must exist.
   Filename deep(dir.file("a/b"));
-  Failure f = failureOf([&] { deep.MakeDirectory(); });
-  EXPECT_EQ(iException::ProgrammerError, f.type);
-  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create directory [" + dir.file("a/b") + "]", f.errors);
+  EXPECT_EQ("**PROGRAMMER ERROR** Unable to create directory [" + dir.file("a/b") + "]",
+            OrvaTest::errorsOf([&] { deep.MakeDirectory(); }));
 }

@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -9,31 +8,17 @@
 
 #include "GSLUtility.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 using Orva::GSL::GSLUtility;
 
 namespace {
-  //! The newest error entry's text, without its type.
-  std::string newestError() {
-    std::string errors = iException::Errors();
+  //! The newest entry's text of an error report, without its type.
+  std::string newestOf(std::string const &errors) {
     std::string newest = errors.substr(0, errors.find('\n'));
-    return newest.substr(newest.find("** ") + 3);
-  }
-
-  //! Runs f, which must fail with a programmer error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string newest = newestError();
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
+    std::size_t tag = newest.find("** ");
+    return tag == std::string::npos ? newest : newest.substr(tag + 3);
   }
 
   //! A function of the GSL library that the library loaded (the tests do not link GSL).
@@ -66,18 +51,12 @@ TEST(GSLUtility, OneInstance) {
 TEST(GSLUtility, CheckStatus) {
   GSLUtility *gsl = GSLUtility::getInstance();
   EXPECT_EQ(0, gsl->check(GSL_SUCCESS, "Caller", 12));
-  try {
-    gsl->check(GSL_EDOM, "Caller", 12);
-    ADD_FAILURE() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(iException::ProgrammerError, e.Type());
-    std::string expected = "GSL error occured: " + gslText(GSL_EDOM);
-    EXPECT_EQ("GSL error occured: input domain error", expected);
-    std::string newest = newestError();
-    EXPECT_TRUE(newest == expected || newest == expected + " in Caller at 12") << newest;
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&]() { gsl->check(GSL_EDOM, "Caller", 12); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ")) << errors;
+  std::string expected = "GSL error occured: " + gslText(GSL_EDOM);
+  EXPECT_EQ("GSL error occured: input domain error", expected);
+  std::string newest = newestOf(errors);
+  EXPECT_TRUE(newest == expected || newest == expected + " in Caller at 12") << newest;
 }
 
 TEST(GSLUtility, HandlerRecordsAndRaisesFromOurOwnFrame) {
@@ -91,37 +70,25 @@ TEST(GSLUtility, HandlerRecordsAndRaisesFromOurOwnFrame) {
   EXPECT_EQ(GSL_ESING, gsl->pendingError());
 
   const std::string msg = "GSLError (" + std::to_string(GSL_ESING) + ") -> matrix is singular";
-  try {
-    gsl->raisePendingError();
-    ADD_FAILURE() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(iException::ProgrammerError, e.Type());
-    std::string newest = newestError();
-    EXPECT_TRUE(newest == msg || newest == msg + " in lu.c at 42") << newest;
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&]() { gsl->raisePendingError(); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ")) << errors;
+  std::string newest = newestOf(errors);
+  EXPECT_TRUE(newest == msg || newest == msg + " in lu.c at 42") << newest;
   EXPECT_EQ(0, gsl->pendingError());
   EXPECT_NO_THROW(gsl->raisePendingError());
 
   // check() raises a recorded error even for a call that returned success.
   GSLUtility::handler("bad step", "ode.c", 9, GSL_EBADFUNC);
-  expectError([&]() { gsl->check(GSL_SUCCESS, "Caller", 1); },
-              "GSLError (" + std::to_string(GSL_EBADFUNC) + ") -> bad step");
+  OrvaTest::expectError([&]() { gsl->check(GSL_SUCCESS, "Caller", 1); },
+                        iException::ProgrammerError,
+                        "GSLError (" + std::to_string(GSL_EBADFUNC) + ") -> bad step");
 
   // With a failing status both entries are listed, the status text newest.
   GSLUtility::handler("bad step", "ode.c", 9, GSL_EBADFUNC);
-  try {
-    gsl->check(GSL_EBADFUNC, "Caller", 1);
-    ADD_FAILURE() << "no error";
-  }
-  catch (iException &) {
-    std::string errors = iException::Errors();
-    EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** GSL error occured: ")) << errors;
-    EXPECT_NE(std::string::npos, errors.find("GSLError (" + std::to_string(GSL_EBADFUNC) +
-                                             ") -> bad step"));
-    iException::Clear();
-  }
+  errors = OrvaTest::errorsOf([&]() { gsl->check(GSL_EBADFUNC, "Caller", 1); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** GSL error occured: ")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("GSLError (" + std::to_string(GSL_EBADFUNC) +
+                                           ") -> bad step"));
 
   GSLUtility::handler("dropped", "x.c", 1, GSL_EDOM);
   gsl->clearPendingError();
@@ -154,16 +121,10 @@ TEST(GSLUtility, RealGslErrorReachesTheInstalledHandler) {
   gsl_matrix *m = gsl->matrix(2, 2, true);
   get(m, 5, 0);
   EXPECT_EQ(GSL_EINVAL, gsl->pendingError());
-  try {
-    gsl->check(GSL_SUCCESS, "Caller", 1);
-    ADD_FAILURE() << "no error";
-  }
-  catch (iException &e) {
-    std::string newest = newestError();
-    EXPECT_EQ(0u, newest.find("GSLError (" + std::to_string(GSL_EINVAL) + ") -> ")) << newest;
-    EXPECT_NE(std::string::npos, newest.find("out of range")) << newest;
-    iException::Clear();
-  }
+  std::string newest =
+      newestOf(OrvaTest::errorsOf([&]() { gsl->check(GSL_SUCCESS, "Caller", 1); }));
+  EXPECT_EQ(0u, newest.find("GSLError (" + std::to_string(GSL_EINVAL) + ") -> ")) << newest;
+  EXPECT_NE(std::string::npos, newest.find("out of range")) << newest;
   gsl->free(m);
   setHandler(previous);
 }
@@ -195,11 +156,11 @@ TEST(GSLUtility, MatrixConversions) {
   EXPECT_EQ(12.5, given->data[1 * given->tda + 2]);
 
   gsl_matrix *wide = gsl->matrix(2, 4, true);
-  expectError([&]() { gsl->GSLTogsl(a, wide); },
-              "Size of NL matrix (2,3) not same as GSL matrix (2,4)");
+  OrvaTest::expectError([&]() { gsl->GSLTogsl(a, wide); }, iException::ProgrammerError,
+                        "Size of NL matrix (2,3) not same as GSL matrix (2,4)");
   gsl_matrix *tall = gsl->matrix(3, 3, true);
-  expectError([&]() { gsl->GSLTogsl(a, tall); },
-              "Size of NL matrix (2,3) not same as GSL matrix (3,3)");
+  OrvaTest::expectError([&]() { gsl->GSLTogsl(a, tall); }, iException::ProgrammerError,
+                        "Size of NL matrix (2,3) not same as GSL matrix (3,3)");
   // Nothing was written.
   for (size_t k = 0; k < 8; k++) EXPECT_EQ(0.0, wide->data[k]);
 
@@ -225,8 +186,8 @@ TEST(GSLUtility, VectorConversions) {
   EXPECT_EQ(2.5, given->data[3 * given->stride]);
 
   gsl_vector *shorter = gsl->vector(3, true);
-  expectError([&]() { gsl->GSLTogsl(a, shorter); },
-              "Size of NL vector (4) not same as GSL vector (3)");
+  OrvaTest::expectError([&]() { gsl->GSLTogsl(a, shorter); }, iException::ProgrammerError,
+                        "Size of NL vector (4) not same as GSL vector (3)");
   gsl->free(v);
   gsl->free(given);
   gsl->free(shorter);

@@ -7,6 +7,7 @@
 
 #include "GaussianDistribution.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
@@ -139,18 +140,10 @@ TEST(GaussianDistribution, InverseEndsAndErrors) {
   EXPECT_GT(top, g.InverseCumulativeDistribution(99.9999));
 
   for (double percent : {-0.1, 100.1, (double) NAN}) {
-    try {
-      g.InverseCumulativeDistribution(percent);
-      ADD_FAILURE() << "no error for " << percent;
-    }
-    catch (iException &e) {
-      EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string expected = "**PROGRAMMER ERROR** Argument percent outside of the range 0 to 100 "
-                             "in [GaussianDistribution::InverseCumulativeDistribution]";
-      EXPECT_EQ(0u, errors.rfind(expected, 0)) << errors;
-      iException::Clear();
-    }
+    std::string errors = OrvaTest::errorsOf([&] { g.InverseCumulativeDistribution(percent); });
+    std::string expected = "**PROGRAMMER ERROR** Argument percent outside of the range 0 to 100 "
+                           "in [GaussianDistribution::InverseCumulativeDistribution]";
+    EXPECT_EQ(0u, errors.rfind(expected, 0)) << "percent " << percent << ": " << errors;
   }
 }
 

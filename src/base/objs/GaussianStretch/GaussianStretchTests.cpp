@@ -9,6 +9,7 @@
 #include "GaussianStretch.h"
 #include "Histogram.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
@@ -98,13 +99,7 @@ TEST(GaussianStretch, HistogramWithRemovedDataFails) {
   const double values[] = {1.0, 2.0, 3.0};
   h.AddData(values, 3);
   h.RemoveData(values, 1);
-  try {
-    GaussianStretch s(h, 0.0, 1.0);
-    FAIL() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-    EXPECT_EQ(0u, e.Errors().rfind("**PROGRAMMER ERROR** Minimum is invalid since you removed data", 0));
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&] { GaussianStretch s(h, 0.0, 1.0); });
+  EXPECT_EQ(0u, errors.rfind("**PROGRAMMER ERROR** Minimum is invalid since you removed data", 0))
+      << errors;
 }

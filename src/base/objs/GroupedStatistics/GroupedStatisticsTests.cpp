@@ -4,6 +4,7 @@
 
 #include "GroupedStatistics.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
@@ -21,18 +22,10 @@ TEST(GroupedStatistics, AddsByName) {
 TEST(GroupedStatistics, UnknownNameFails) {
   GroupedStatistics g;
   g.AddStatistic("a", 1.0);
-  try {
-    g.GetStatistics("Sigma");
-    FAIL() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-    std::string errors = e.Errors();
-    std::string expected = "**PROGRAMMER ERROR** Sigma passed to GetStats but does not exist "
-                           "within the map";
-    EXPECT_EQ(0u, errors.rfind(expected, 0)) << errors;
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&] { g.GetStatistics("Sigma"); });
+  std::string expected = "**PROGRAMMER ERROR** Sigma passed to GetStats but does not exist "
+                         "within the map";
+  EXPECT_EQ(0u, errors.rfind(expected, 0)) << errors;
 }
 
 

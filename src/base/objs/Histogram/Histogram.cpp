@@ -1,10 +1,14 @@
 #include "Histogram.h"
 
+#include <climits>
 #include <cmath>
 
+#include "Buffer.h"
+#include "Cube.h"
 #include "iException.h"
 #include "iString.h"
 #include "Message.h"
+#include "Progress.h"
 #include "SpecialPixel.h"
 
 namespace Orva {
@@ -19,6 +23,173 @@ namespace Orva {
     SetValidRange(minimum, maximum);
     SetBinRange(minimum, maximum);
     SetBins(bins);
+  }
+
+
+  /**
+   * A histogram of one band of a cube (band 0: all bands) over a sample and
+   * line window, binned as InitializeFromCube chooses. With addCubeData the
+   * window's pixels are read and added; otherwise the histogram starts
+   * empty. A Null window bound stands for the cube's edge.
+   */
+  Histogram::Histogram(Cube &cube, int band, Progress *progress,
+                       double startSample, double startLine,
+                       double endSample, double endLine,
+                       int bins, bool addCubeData) : Statistics() {
+    p_binRangeStart = 0.0;
+    p_binRangeEnd = 0.0;
+
+    InitializeFromCube(cube, band, progress, bins, startSample, startLine,
+                       endSample, endLine);
+
+    if (addCubeData) {
+      resolveWindow(cube, startSample, startLine, endSample, endLine);
+      readWindow(cube, band, progress, "Gathering histogram", startSample, startLine,
+                 endSample, endLine, NULL);
+    }
+  }
+
+
+  /**
+   * Chooses the binning range and the bin count for a band of a cube (band 0:
+   * all bands) and applies them, discarding any data.
+   *
+   * With bins 0, UnsignedByte pixels get 256 bins over the stored codes 0 to
+   * 255 and SignedWord pixels 65536 bins over -32768 to 32767, both scaled
+   * by the cube's base and multiplier, without reading the cube. Otherwise
+   * (Real pixels, or a bin count given) the range is the minimum to maximum
+   * of the valid pixels in the window, found by reading it, or 0 to 1 when
+   * it holds none; Real pixels with bins 0 get 65536 bins.
+   */
+  void Histogram::InitializeFromCube(Cube &cube, int band, Progress *progress, int bins,
+                                     double startSample, double startLine,
+                                     double endSample, double endLine) {
+    if (band < 0 || band > cube.getBandCount()) {
+      iString msg = "Cannot gather histogram for band [" + iString(band) + "]";
+      throw iException::Message(iException::ProgrammerError, msg, "Histogram", __LINE__);
+    }
+
+    double rangeStart = Orva::Null;
+    double rangeEnd = Orva::Null;
+    int binCount = bins;
+    const double base = cube.getBase();
+    const double multiplier = cube.getMultiplier();
+
+    switch (cube.getPixelType()) {
+      case Orva::UnsignedByte:
+        if (bins == 0) {
+          rangeStart = base + 0.0 * multiplier;
+          rangeEnd = base + 255.0 * multiplier;
+          binCount = 256;
+        }
+        break;
+      case Orva::SignedWord:
+        if (bins == 0) {
+          rangeStart = base - 32768.0 * multiplier;
+          rangeEnd = base + 32767.0 * multiplier;
+          binCount = 65536;
+        }
+        break;
+      case Orva::Real:
+        if (bins == 0) binCount = 65536;
+        break;
+      default:
+        throw iException::Message(iException::ProgrammerError, "Unsupported pixel type",
+                                  "Histogram", __LINE__);
+    }
+
+    resolveWindow(cube, startSample, startLine, endSample, endLine);
+
+    if (rangeStart == Orva::Null || rangeEnd == Orva::Null) {
+      Statistics stats;
+      readWindow(cube, band, progress, "Computing min/max for histogram", startSample,
+                 startLine, endSample, endLine, &stats);
+      if (stats.ValidPixels() > 0) {
+        rangeStart = stats.Minimum();
+        rangeEnd = stats.Maximum();
+      }
+      else {
+        rangeStart = 0.0;
+        rangeEnd = 1.0;
+      }
+    }
+
+    SetBinRange(rangeStart, rangeEnd);
+    SetBins(binCount);
+  }
+
+
+  //! Replaces Null window bounds by the cube's edges.
+  void Histogram::resolveWindow(const Cube &cube, double &startSample, double &startLine,
+                                double &endSample, double &endLine) {
+    if (startSample == Orva::Null) startSample = 1.0;
+    if (startLine == Orva::Null) startLine = 1.0;
+    if (endSample == Orva::Null) endSample = cube.getSampleCount();
+    if (endLine == Orva::Null) endLine = cube.getLineCount();
+  }
+
+
+  namespace {
+    //! Truncates toward zero, limited to the range of int (NaN gives 0).
+    int truncatedInt(double value) {
+      if (!(value == value)) return 0;
+      if (value >= (double) INT_MAX) return INT_MAX;
+      if (value <= (double) INT_MIN) return INT_MIN;
+      return (int) value;
+    }
+  }
+
+
+  /**
+   * Reads the window line by line, band by band (band 0: every band), and
+   * adds each line to target, or to this histogram when target is null.
+   *
+   * The buffer is (endSample - startSample + 1) samples wide, truncated,
+   * and starts at startSample rounded to the nearest sample; lines run from
+   * startLine truncated while they do not pass endLine. The progress gets
+   * one step per line read.
+   */
+  void Histogram::readWindow(Cube &cube, int band, Progress *progress,
+                             const std::string &text, double startSample,
+                             double startLine, double endSample, double endLine,
+                             Statistics *target) {
+    const int width = truncatedInt(endSample - startSample + 1.0);
+    Buffer line(width, 1, 1, cube.getPixelType());
+
+    const int firstBand = (band == 0) ? 1 : band;
+    const int lastBand = (band == 0) ? cube.getBandCount() : band;
+    const int sample = truncatedInt(std::floor(startSample + 0.5));
+    const int firstLine = truncatedInt(startLine);
+
+    // The number of lines the loop below visits. It equals the truncated
+    // window height for whole-numbered bounds, and unlike that height it
+    // also matches the visits for fractional ones, where the height would
+    // run the progress past its last step.
+    const double lastLine = std::floor(endLine);
+    int lines = 0;
+    if (lastLine >= (double) firstLine) {
+      lines = truncatedInt(lastLine - (double) firstLine + 1.0);
+    }
+
+    if (progress != NULL) {
+      progress->SetText(text);
+      progress->SetMaximumSteps((lastBand - firstBand + 1) * lines);
+      progress->CheckStatus();
+    }
+
+    for (int b = firstBand; b <= lastBand; b++) {
+      for (int l = 0; l < lines; l++) {
+        line.SetBasePosition(sample, firstLine + l, b);
+        cube.read(line);
+        if (target != NULL) {
+          target->AddData(line.DoubleBuffer(), line.size());
+        }
+        else {
+          AddData(line.DoubleBuffer(), line.size());
+        }
+        if (progress != NULL) progress->CheckStatus();
+      }
+    }
   }
 
 

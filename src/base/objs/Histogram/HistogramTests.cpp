@@ -1,17 +1,27 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Buffer.h"
+#include "Cube.h"
+#include "CubeCachingAlgorithm.h"
 #include "Histogram.h"
 #include "iException.h"
+#include "LineManager.h"
 #include "OrvaTestSupport.h"
+#include "Progress.h"
+#include "RawCubeChunk.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
@@ -361,4 +371,415 @@ TEST(Histogram, CopiesAreIndependent) {
   EXPECT_EQ(2, b.BinCount(3));
   a = b;
   EXPECT_EQ(2, a.BinCount(3));
+}
+
+
+// =======================================================================
+// Histograms of cube bands.
+// =======================================================================
+
+namespace {
+
+  //! A cube of the fixture: shape, pixel type, scaling and every pixel.
+  struct FixtureCube {
+    std::string type;
+    int samples, lines, bands;
+    double base, multiplier;
+    std::vector<double> values;  // band by band, line by line, sample by sample
+  };
+
+  //! One expected result of the fixture.
+  struct FixtureCase {
+    std::string kind;                         // "stats", "hist" or "window"
+    std::string cube;
+    std::vector<std::string> arguments;       // band, then the case's bounds
+    std::map<std::string, double> expect;     // Null where undefined
+    std::vector<std::pair<int, std::int64_t> > bins;  // the non-empty bins
+  };
+
+  struct CubeFixture {
+    std::map<std::string, FixtureCube> cubes;
+    std::vector<FixtureCase> cases;
+  };
+
+  double fixtureNumber(const std::string &word) {
+    static const std::map<std::string, double> specials = {
+      {"NULL", Null}, {"LRS", Lrs}, {"LIS", Lis}, {"HIS", His}, {"HRS", Hrs},
+    };
+    auto it = specials.find(word);
+    if (it != specials.end()) return it->second;
+    return std::strtod(word.c_str(), NULL);
+  }
+
+  //! Reads the fixture written by test/fixtures/cubestats/make_cubestats_fixture.py.
+  CubeFixture const &cubeFixture() {
+    static CubeFixture fixture;
+    static bool read = false;
+    if (read) return fixture;
+    read = true;
+
+    std::istringstream in(OrvaTest::readFile(
+        OrvaTest::sourceDir() + "/test/fixtures/cubestats/cubestats_fixture.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string kind, word;
+      words >> kind;
+      if (kind == "cube") {
+        std::string name;
+        FixtureCube cube;
+        words >> name >> cube.type >> cube.samples >> cube.lines >> cube.bands >> word;
+        cube.base = fixtureNumber(word);
+        words >> word;
+        cube.multiplier = fixtureNumber(word);
+        fixture.cubes[name] = cube;
+      }
+      else if (kind == "values") {
+        std::string name;
+        words >> name;
+        while (words >> word) fixture.cubes[name].values.push_back(fixtureNumber(word));
+      }
+      else if (kind == "stats" || kind == "hist" || kind == "window") {
+        FixtureCase c;
+        c.kind = kind;
+        words >> c.cube;
+        while (words >> word) c.arguments.push_back(word);
+        fixture.cases.push_back(c);
+      }
+      else if (kind == "expect") {
+        while (words >> word) {
+          std::string::size_type eq = word.find('=');
+          fixture.cases.back().expect[word.substr(0, eq)] = fixtureNumber(word.substr(eq + 1));
+        }
+      }
+      else if (kind == "bins") {
+        while (words >> word) {
+          std::string::size_type colon = word.find(':');
+          fixture.cases.back().bins.push_back(std::make_pair(
+              std::atoi(word.substr(0, colon).c_str()),
+              (std::int64_t) std::atoll(word.substr(colon + 1).c_str())));
+        }
+      }
+    }
+    return fixture;
+  }
+
+  PixelType fixturePixelType(const std::string &name) {
+    if (name == "UnsignedByte") return UnsignedByte;
+    if (name == "SignedWord") return SignedWord;
+    return Real;
+  }
+
+  //! Creates the fixture cube of that name as a closed cube file.
+  void writeFixtureCube(const std::string &name, const std::string &path) {
+    FixtureCube const &spec = cubeFixture().cubes.at(name);
+    Cube cube;
+    cube.setDimensions(spec.samples, spec.lines, spec.bands);
+    cube.setPixelType(fixturePixelType(spec.type));
+    cube.setBaseMultiplier(spec.base, spec.multiplier);
+    cube.create(path);
+    LineManager line(cube);
+    std::size_t next = 0;
+    for (line.begin(); !line.end(); line.next()) {
+      for (int i = 0; i < line.size(); i++) line[i] = spec.values.at(next++);
+      cube.write(line);
+    }
+    cube.close();
+  }
+
+  //! Creates a closed cube whose every pixel holds one value.
+  void writeConstantCube(const std::string &path, int ns, int nl, int nb, PixelType type,
+                         double value) {
+    Cube cube;
+    cube.setDimensions(ns, nl, nb);
+    cube.setPixelType(type);
+    cube.create(path);
+    LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      line = value;
+      cube.write(line);
+    }
+    cube.close();
+  }
+
+  /**
+   * A caching policy that records the line and band of every buffer the
+   * cube reads and leaves the freeing to the default policy.
+   */
+  class ReadRecorder : public CubeCachingAlgorithm {
+    public:
+      typedef std::vector<std::pair<int, int> > Log;
+
+      explicit ReadRecorder(std::shared_ptr<Log> log) : m_log(log) {}
+
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *>, QList<RawCubeChunk *>,
+                                        Buffer const &justRequested) override {
+        m_log->push_back(std::make_pair(justRequested.Line(), justRequested.Band()));
+        return CacheResult();
+      }
+
+    private:
+      std::shared_ptr<Log> m_log;
+  };
+
+  //! Opens a cube and records its buffer reads from then on.
+  std::shared_ptr<ReadRecorder::Log> recordReads(Cube &cube) {
+    std::shared_ptr<ReadRecorder::Log> log(new ReadRecorder::Log());
+    cube.addCachingAlgorithm(new ReadRecorder(log));
+    return log;
+  }
+
+  //! The terminal output of a progress pass of steps steps (10 % increments).
+  std::string progressOutput(const std::string &text) {
+    std::string out = text + "\n";
+    for (int p = 0; p < 100; p += 10) out += std::to_string(p) + "% Processed\r";
+    return out + "100% Processed\n";
+  }
+
+  double windowBound(const std::string &word) {
+    return word == "-" ? Null : std::strtod(word.c_str(), NULL);
+  }
+
+  //! Compares a histogram with an expected case: statistics, binning and bins.
+  void expectHistogram(Histogram const &h, FixtureCase const &c) {
+    std::map<std::string, double> const &e = c.expect;
+    EXPECT_EQ((std::int64_t) e.at("total"), h.TotalPixels());
+    EXPECT_EQ((std::int64_t) e.at("valid"), h.ValidPixels());
+    EXPECT_EQ((std::int64_t) e.at("null"), h.NullPixels());
+    EXPECT_EQ((std::int64_t) e.at("lrs"), h.LrsPixels());
+    EXPECT_EQ((std::int64_t) e.at("lis"), h.LisPixels());
+    EXPECT_EQ((std::int64_t) e.at("his"), h.HisPixels());
+    EXPECT_EQ((std::int64_t) e.at("hrs"), h.HrsPixels());
+    EXPECT_EQ((std::int64_t) e.at("under"), h.UnderRangePixels());
+    EXPECT_EQ((std::int64_t) e.at("over"), h.OverRangePixels());
+
+    ASSERT_EQ((int) e.at("bins"), h.Bins());
+    EXPECT_DOUBLE_EQ(e.at("start"), h.BinRangeStart());
+    EXPECT_DOUBLE_EQ(e.at("end"), h.BinRangeEnd());
+    EXPECT_EQ((std::int64_t) e.at("maxbin"), h.MaxBinCount());
+
+    std::vector<std::pair<int, std::int64_t> > bins;
+    for (int i = 0; i < h.Bins(); i++) {
+      if (h.BinCount(i) != 0) bins.push_back(std::make_pair(i, h.BinCount(i)));
+    }
+    EXPECT_EQ(c.bins, bins);
+
+    for (const char *key : {"average", "stddev", "minimum", "maximum", "skew", "mode",
+                            "p0", "p0.5", "p25", "p50", "p99.5", "p100"}) {
+      double expected = e.at(key);
+      double got = 0.0;
+      std::string k = key;
+      if (k == "average") got = h.Average();
+      else if (k == "stddev") got = h.StandardDeviation();
+      else if (k == "minimum") got = h.Minimum();
+      else if (k == "maximum") got = h.Maximum();
+      else if (k == "skew") got = h.Skew();
+      else if (k == "mode") got = h.Mode();
+      else got = h.Percent(std::strtod(k.c_str() + 1, NULL));
+      if (expected == Null) {
+        EXPECT_EQ(Null, got) << key;
+      }
+      else {
+        EXPECT_NEAR(expected, got, 1e-12 * std::max(1.0, std::fabs(expected))) << key;
+      }
+    }
+    EXPECT_DOUBLE_EQ(e.at("p50"), h.Median());
+    EXPECT_NEAR(e.at("sum"), h.Sum(), 1e-12 * std::max(1.0, std::fabs(e.at("sum"))));
+  }
+
+  class HistogramOfCube : public ::testing::Test {
+    protected:
+      //! The fixture cube of that name, created in the test's directory and opened.
+      Cube &open(const std::string &name) {
+        std::string path = dir.file(name + ".cub");
+        if (!std::ifstream(path).good()) writeFixtureCube(name, path);
+        cubes.push_back(std::unique_ptr<Cube>(new Cube()));
+        cubes.back()->open(path);
+        return *cubes.back();
+      }
+
+      OrvaTest::TempDir dir;
+      std::vector<std::unique_ptr<Cube> > cubes;
+  };
+}
+
+
+TEST_F(HistogramOfCube, WindowsMatchNumpy) {
+  int count = 0;
+  for (FixtureCase const &c : cubeFixture().cases) {
+    if (c.kind != "window") continue;
+    count++;
+    SCOPED_TRACE(c.cube + " band " + c.arguments[0] + " window " + c.arguments[1] + " " +
+                 c.arguments[2] + " " + c.arguments[3] + " " + c.arguments[4] + " bins " +
+                 c.arguments[5]);
+    Cube &cube = open(c.cube);
+    Progress progress;
+    Histogram h(cube, std::atoi(c.arguments[0].c_str()), &progress,
+                windowBound(c.arguments[1]), windowBound(c.arguments[2]),
+                windowBound(c.arguments[3]), windowBound(c.arguments[4]),
+                std::atoi(c.arguments[5].c_str()), true);
+    expectHistogram(h, c);
+  }
+  EXPECT_EQ(9, count);
+}
+
+
+TEST_F(HistogramOfCube, ReadingPassesAndProgress) {
+  // Fractional bounds: samples from 2.4 rounded (2) over trunc(5.2 - 2.4 + 1) = 3
+  // samples, lines from trunc(1.6) = 1 through 4: four lines per pass.
+  Cube &real = open("real");
+  std::shared_ptr<ReadRecorder::Log> reads = recordReads(real);
+  Progress progress;
+  testing::internal::CaptureStdout();
+  Histogram h(real, 2, &progress, 2.4, 1.6, 5.2, 4.0, 0, true);
+  std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(progressOutput("Computing min/max for histogram") +
+            progressOutput("Gathering histogram"), output);
+  EXPECT_EQ("Gathering histogram", progress.Text());
+  const ReadRecorder::Log pass = {{1, 2}, {2, 2}, {3, 2}, {4, 2}};
+  ReadRecorder::Log both = pass;
+  both.insert(both.end(), pass.begin(), pass.end());
+  EXPECT_EQ(both, *reads);
+  EXPECT_EQ(12, h.TotalPixels());
+
+  // Every band of a window, without a progress: no output.
+  reads->clear();
+  testing::internal::CaptureStdout();
+  Histogram all(real, 0, NULL, Null, 4.0, Null, 5.0, 3, true);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  const ReadRecorder::Log allPass = {{4, 1}, {5, 1}, {4, 2}, {5, 2}, {4, 3}, {5, 3}};
+  ReadRecorder::Log allBoth = allPass;
+  allBoth.insert(allBoth.end(), allPass.begin(), allPass.end());
+  EXPECT_EQ(allBoth, *reads);
+  EXPECT_EQ(36, all.TotalPixels());
+  EXPECT_EQ(3, all.Bins());
+}
+
+
+TEST_F(HistogramOfCube, BinningChosenByPixelType) {
+  Cube &byte = open("byte");
+  std::shared_ptr<ReadRecorder::Log> reads = recordReads(byte);
+
+  // Bytes with no bin count: the whole stored range, without reading.
+  Progress progress;
+  testing::internal::CaptureStdout();
+  Histogram bytes(byte, 1, &progress, Null, Null, Null, Null, 0, false);
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(reads->empty());
+  EXPECT_EQ(256, bytes.Bins());
+  EXPECT_EQ(0.0, bytes.BinRangeStart());
+  EXPECT_EQ(255.0, bytes.BinRangeEnd());
+  EXPECT_EQ(1.0, bytes.BinSize());
+  EXPECT_EQ(0, bytes.TotalPixels());
+
+  // With a bin count: one pass for the range, no data added.
+  testing::internal::CaptureStdout();
+  Histogram hundred(byte, 2, &progress, Null, Null, Null, Null, 100, false);
+  EXPECT_EQ(progressOutput("Computing min/max for histogram"),
+            testing::internal::GetCapturedStdout());
+  const ReadRecorder::Log band2 = {{1, 2}, {2, 2}, {3, 2}, {4, 2}};
+  EXPECT_EQ(band2, *reads);
+  EXPECT_EQ(100, hundred.Bins());
+  FixtureCube const &spec = cubeFixture().cubes.at("byte");
+  double lo = DBL_MAX, hi = -DBL_MAX;
+  for (std::size_t i = 20; i < 40; i++) {
+    if (IsSpecial(spec.values[i])) continue;
+    lo = std::min(lo, spec.values[i]);
+    hi = std::max(hi, spec.values[i]);
+  }
+  EXPECT_EQ(lo, hundred.BinRangeStart());
+  EXPECT_EQ(hi, hundred.BinRangeEnd());
+  EXPECT_EQ(0, hundred.TotalPixels());
+
+  // Scaled bytes and words: base + code x multiplier over the stored codes.
+  Histogram scaled(open("scaledbyte"), 1, NULL, 1, 1, Null, Null, 0, false);
+  EXPECT_EQ(256, scaled.Bins());
+  EXPECT_EQ(5.0, scaled.BinRangeStart());
+  EXPECT_EQ(515.0, scaled.BinRangeEnd());
+  Histogram words(open("word"), 0, NULL, 1, 1, Null, Null, 0, false);
+  EXPECT_EQ(65536, words.Bins());
+  EXPECT_EQ(10.0 - 16384.0, words.BinRangeStart());
+  EXPECT_EQ(10.0 + 16383.5, words.BinRangeEnd());
+  EXPECT_EQ(0.5, words.BinSize());
+
+  // A Real band with no valid pixel: [0, 1].
+  writeConstantCube(dir.file("nulls.cub"), 3, 2, 2, Real, Null);
+  Cube nulls;
+  nulls.open(dir.file("nulls.cub"));
+  Histogram empty(nulls, 0, NULL, Null, Null, Null, Null, 0, true);
+  EXPECT_EQ(65536, empty.Bins());
+  EXPECT_EQ(0.0, empty.BinRangeStart());
+  EXPECT_EQ(1.0, empty.BinRangeEnd());
+  EXPECT_EQ(12, empty.NullPixels());
+  EXPECT_EQ(0, empty.MaxBinCount());
+  EXPECT_EQ(Null, empty.Median());
+}
+
+
+TEST_F(HistogramOfCube, ValidRangeIsNeverChanged) {
+  // Pixels beyond the binning range still count and land in the end bins.
+  Cube &byte = open("byte");
+  FixtureCube const &spec = cubeFixture().cubes.at("byte");
+  const double first = std::min(spec.values[0], spec.values[1]);
+  const double second = std::max(spec.values[0], spec.values[1]);
+  ASSERT_LT(first, second);
+  Histogram narrow(byte, 1, NULL, 1, 1, 2, 1, 2, false);  // range of two pixels
+  const double values[] = {first - 0.5, 1000.0, first};
+  narrow.AddData(values, 3);
+  EXPECT_EQ(first, narrow.BinRangeStart());
+  EXPECT_EQ(second, narrow.BinRangeEnd());
+  EXPECT_EQ(3, narrow.ValidPixels());
+  EXPECT_EQ(2, narrow.BinCount(0));
+  EXPECT_EQ(1, narrow.BinCount(1));
+
+  // Initializing an existing histogram rebins and discards its data, and
+  // keeps the valid range it had.
+  Histogram h(0.0, 10.0, 11);
+  const double five = 5.0;
+  h.AddData(&five, 1);
+  h.InitializeFromCube(byte, 2, NULL, 0, Null, Null, Null, Null);
+  EXPECT_EQ(256, h.Bins());
+  EXPECT_EQ(0, h.TotalPixels());
+  EXPECT_EQ(0.0, h.BinRangeStart());
+  EXPECT_EQ(255.0, h.BinRangeEnd());
+  const double fifty = 50.0;
+  h.AddData(&fifty, 1);
+  EXPECT_EQ(1, h.OverRangePixels());
+  EXPECT_EQ(0, h.MaxBinCount());
+}
+
+
+TEST_F(HistogramOfCube, Errors) {
+  Cube &real = open("real");
+  for (int band : {-1, 4}) {
+    OrvaTest::expectError([&] { Histogram h(real, band, NULL, 1, 1, Null, Null, 0, true); },
+                          iException::ProgrammerError,
+                          "Cannot gather histogram for band [" + std::to_string(band) + "]");
+    Histogram h(0.0, 1.0, 2);
+    OrvaTest::expectError([&] { h.InitializeFromCube(real, band, NULL, 0, 1, 1, 1, 1); },
+                          iException::ProgrammerError,
+                          "Cannot gather histogram for band [" + std::to_string(band) + "]");
+  }
+
+  for (PixelType type : {UnsignedWord, SignedInteger}) {
+    std::string path = dir.file("other" + std::to_string((int) type) + ".cub");
+    writeConstantCube(path, 2, 2, 1, type, 100.0);
+    Cube other;
+    other.open(path);
+    OrvaTest::expectError([&] { Histogram h(other, 1, NULL, 1, 1, Null, Null, 0, true); },
+                          iException::ProgrammerError, "Unsupported pixel type");
+    OrvaTest::expectError([&] { Histogram h(other, 1, NULL, 1, 1, Null, Null, 9, false); },
+                          iException::ProgrammerError, "Unsupported pixel type");
+  }
+
+  // A window less than one sample wide fails when its buffer is made.
+  OrvaTest::expectError([&] { Histogram h(real, 1, NULL, 3, 1, 2.5, 5, 0, true); },
+                        iException::ProgrammerError,
+                        "Invalid value for sample dimensions (nsamps)");
+
+  // A cube that is not open has no bands.
+  Cube closed;
+  OrvaTest::expectError([&] { Histogram h(closed, 1, NULL, 1, 1, 1, 1, 0, true); },
+                        iException::ProgrammerError, "Cannot gather histogram for band [1]");
 }

@@ -1,5 +1,4 @@
 #include <climits>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,23 +6,9 @@
 
 #include "ID.h"
 #include "iException.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
-
-namespace {
-  void expectUserError(std::function<void()> f, std::string const &message) {
-    iException::Clear();
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(e.Type(), iException::UserError);
-      EXPECT_EQ(iException::Errors(), "**USER ERROR** " + message);
-    }
-    iException::Clear();
-  }
-}
 
 TEST(ID, Sequences) {
   struct Case {
@@ -60,16 +45,20 @@ TEST(ID, MaximumNumberReached) {
   ID id("Point???", 998);
   EXPECT_EQ(id.Next(), "Point998");
   EXPECT_EQ(id.Next(), "Point999");
-  expectUserError([&] { id.Next(); }, "Maximum number reached for string [Point???]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { id.Next(); }),
+            "**USER ERROR** Maximum number reached for string [Point???]");
   // The counter does not advance, so the error repeats.
-  expectUserError([&] { id.Next(); }, "Maximum number reached for string [Point???]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { id.Next(); }),
+            "**USER ERROR** Maximum number reached for string [Point???]");
 
   ID one("x?", 9);
   EXPECT_EQ(one.Next(), "x9");
-  expectUserError([&] { one.Next(); }, "Maximum number reached for string [x?]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { one.Next(); }),
+            "**USER ERROR** Maximum number reached for string [x?]");
 
   ID negative("n??", -10);
-  expectUserError([&] { negative.Next(); }, "Maximum number reached for string [n??]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { negative.Next(); }),
+            "**USER ERROR** Maximum number reached for string [n??]");
 }
 
 // The largest int has no successor: it is handed out once, then the maximum
@@ -77,18 +66,25 @@ TEST(ID, MaximumNumberReached) {
 TEST(ID, LargestIntegerIsTheLast) {
   ID id("big??????????", INT_MAX);
   EXPECT_EQ(id.Next(), "big2147483647");
-  expectUserError([&] { id.Next(); }, "Maximum number reached for string [big??????????]");
-  expectUserError([&] { id.Next(); }, "Maximum number reached for string [big??????????]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { id.Next(); }),
+            "**USER ERROR** Maximum number reached for string [big??????????]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { id.Next(); }),
+            "**USER ERROR** Maximum number reached for string [big??????????]");
 
   ID wider("w???????????", INT_MAX - 1);
   EXPECT_EQ(wider.Next(), "w02147483646");
   EXPECT_EQ(wider.Next(), "w02147483647");
-  expectUserError([&] { wider.Next(); }, "Maximum number reached for string [w???????????]");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { wider.Next(); }),
+            "**USER ERROR** Maximum number reached for string [w???????????]");
 }
 
 TEST(ID, RefusedPatterns) {
-  expectUserError([] { ID id("abc", 1); }, "No replacement set in string [abc]");
-  expectUserError([] { ID id("", 1); }, "No replacement set in string []");
-  expectUserError([] { ID id("a?b?c", 1); }, "iString [a?b?c] contains more than one replacement set");
-  expectUserError([] { ID id("??x??", 1); }, "iString [??x??] contains more than one replacement set");
+  EXPECT_EQ(OrvaTest::errorsOf([] { ID id("abc", 1); }),
+            "**USER ERROR** No replacement set in string [abc]");
+  EXPECT_EQ(OrvaTest::errorsOf([] { ID id("", 1); }),
+            "**USER ERROR** No replacement set in string []");
+  EXPECT_EQ(OrvaTest::errorsOf([] { ID id("a?b?c", 1); }),
+            "**USER ERROR** iString [a?b?c] contains more than one replacement set");
+  EXPECT_EQ(OrvaTest::errorsOf([] { ID id("??x??", 1); }),
+            "**USER ERROR** iString [??x??] contains more than one replacement set");
 }

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,27 +6,12 @@
 
 #include "iException.h"
 #include "Interpolator.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
 
 namespace {
-
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = "**PROGRAMMER ERROR** " + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   //! Keys' cubic convolution kernel with a = -1, as a function of distance.
   double keys(double d) {
@@ -46,16 +30,18 @@ TEST(Interpolator, TypeNotSetOrInvalid) {
   invalid.SetType((Interpolator::interpType) 3);
   struct Case { Interpolator *interp; std::string message; };
   for (Case c : {Case {&unset, "Interpolator type not set"}, Case {&invalid, "Invalid interpolator"}}) {
-    expectError([&] { c.interp->Samples(); }, c.message);
-    expectError([&] { c.interp->Lines(); }, c.message);
-    expectError([&] { c.interp->HotSample(); }, c.message);
-    expectError([&] { c.interp->HotLine(); }, c.message);
-    expectError([&] { c.interp->Interpolate(1.5, 1.5, window); }, c.message);
+    OrvaTest::expectError([&] { c.interp->Samples(); }, iException::ProgrammerError, c.message);
+    OrvaTest::expectError([&] { c.interp->Lines(); }, iException::ProgrammerError, c.message);
+    OrvaTest::expectError([&] { c.interp->HotSample(); }, iException::ProgrammerError, c.message);
+    OrvaTest::expectError([&] { c.interp->HotLine(); }, iException::ProgrammerError, c.message);
+    OrvaTest::expectError([&] { c.interp->Interpolate(1.5, 1.5, window); },
+                          iException::ProgrammerError, c.message);
   }
 
   Interpolator reset(Interpolator::BiLinearType);
   reset.Init();
-  expectError([&] { reset.Samples(); }, "Interpolator type not set");
+  OrvaTest::expectError([&] { reset.Samples(); }, iException::ProgrammerError,
+                        "Interpolator type not set");
 }
 
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Distance.h"
 #include "Latitude.h"
+#include "OrvaTestSupport.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
@@ -15,22 +15,6 @@
 using namespace Orva;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Distance meters(double m) {
     return Distance(m, Distance::Meters);
   }
@@ -69,10 +53,12 @@ TEST(Latitude, PastPoleTestByMode) {
   for (Case c : std::vector<Case>{{0, false}, {1, false}, {2, true}, {3, true}}) {
     auto mode = static_cast<Latitude::ErrorChecking>(c.mode);
     if (c.rejects) {
-      expectError([mode] { Latitude(95.0, Angle::Degrees, mode); },
-                  iException::ProgrammerError, PastPoles + "95.0 degrees] is not allowed");
-      expectError([mode] { Latitude(-90.5, Angle::Degrees, mode); },
-                  iException::ProgrammerError, PastPoles + "-90.5 degrees] is not allowed");
+      OrvaTest::expectError(
+          [mode] { Latitude(95.0, Angle::Degrees, mode); }, iException::ProgrammerError,
+          PastPoles + "95.0 degrees] is not allowed");
+      OrvaTest::expectError([mode] { Latitude(-90.5, Angle::Degrees, mode); },
+                            iException::ProgrammerError,
+                            PastPoles + "-90.5 degrees] is not allowed");
     }
     else {
       EXPECT_DOUBLE_EQ(95.0, Latitude(95.0, Angle::Degrees, mode).GetAngle(Angle::Degrees))
@@ -86,8 +72,8 @@ TEST(Latitude, PastPoleTestByMode) {
 
   // A rejected value leaves the old one.
   Latitude lat(10.0, Angle::Degrees, Latitude::RejectPastPoles);
-  expectError([&] { lat.SetPlanetocentric(100.0, Angle::Degrees); },
-              iException::ProgrammerError, PastPoles + "100.0 degrees] is not allowed");
+  OrvaTest::expectError([&] { lat.SetPlanetocentric(100.0, Angle::Degrees); },
+                        iException::ProgrammerError, PastPoles + "100.0 degrees] is not allowed");
   EXPECT_DOUBLE_EQ(10.0, lat.GetAngle(Angle::Degrees));
 
   // Set through an Angle reference, the past-pole test is bypassed.
@@ -95,8 +81,8 @@ TEST(Latitude, PastPoleTestByMode) {
   asAngle.SetAngle(95.0, Angle::Degrees);
   EXPECT_DOUBLE_EQ(95.0, lat.GetAngle(Angle::Degrees));
 
-  expectError([&] { lat.SetAngle(Lrs, Angle::Degrees); }, iException::ProgrammerError,
-              "Angle cannot be a non-Null special pixel");
+  OrvaTest::expectError([&] { lat.SetAngle(Lrs, Angle::Degrees); }, iException::ProgrammerError,
+                        "Angle cannot be a non-Null special pixel");
 }
 
 // Expected values: src/base/objs/SurfacePoint/SurfacePointExpected.py (the angle of
@@ -143,50 +129,52 @@ TEST(Latitude, PlanetographicConversions) {
 
 TEST(Latitude, PlanetographicErrors) {
   Latitude noRadii(10.0, Angle::Degrees);
-  expectError([&] { noRadii.SetPlanetographic(0.5, Angle::Radians); },
-              iException::ProgrammerError,
-              "Latitude [0.5] cannot be converted to Planetocentic without the planetary radii, "
-              "please use the other Latitude constructor");
-  expectError([&] { noRadii.GetPlanetographic(Angle::Radians); }, iException::ProgrammerError,
-              "Latitude [10.0 degrees] cannot be converted to Planetographic without the "
-              "planetary radii, please use the other Latitude constructor");
+  OrvaTest::expectError(
+      [&] { noRadii.SetPlanetographic(0.5, Angle::Radians); }, iException::ProgrammerError,
+      "Latitude [0.5] cannot be converted to Planetocentic without the planetary radii, "
+      "please use the other Latitude constructor");
+  OrvaTest::expectError([&] { noRadii.GetPlanetographic(Angle::Radians); },
+                        iException::ProgrammerError,
+                        "Latitude [10.0 degrees] cannot be converted to Planetographic without the "
+                        "planetary radii, please use the other Latitude constructor");
 
   Latitude lat(10.0, meters(2.0), meters(1.0), Latitude::Planetocentric, Angle::Degrees);
-  expectError([&] { lat.SetPlanetographic(Null, Angle::Degrees); },
-              iException::ProgrammerError,
-              "Invalid planetographic latitudes are not currently supported");
-  expectError([&] { lat.SetPlanetographic(His, Angle::Degrees); },
-              iException::ProgrammerError,
-              "Invalid planetographic latitudes are not currently supported");
-  expectError([&] { lat.SetPlanetographic(90.5, Angle::Degrees); },
-              iException::ProgrammerError, OutOfRange);
+  OrvaTest::expectError([&] { lat.SetPlanetographic(Null, Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Invalid planetographic latitudes are not currently supported");
+  OrvaTest::expectError([&] { lat.SetPlanetographic(His, Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Invalid planetographic latitudes are not currently supported");
+  OrvaTest::expectError([&] { lat.SetPlanetographic(90.5, Angle::Degrees); },
+                        iException::ProgrammerError, OutOfRange);
   EXPECT_DOUBLE_EQ(10.0, lat.GetPlanetocentric(Angle::Degrees));
 
   Latitude beyond(100.0, meters(2.0), meters(1.0), Latitude::Planetocentric, Angle::Degrees);
-  expectError([&] { beyond.GetPlanetographic(Angle::Degrees); }, iException::ProgrammerError,
-              OutOfRange);
+  OrvaTest::expectError([&] { beyond.GetPlanetographic(Angle::Degrees); },
+                        iException::ProgrammerError, OutOfRange);
 
   Latitude invalid(Null, meters(2.0), meters(1.0), Latitude::Planetocentric, Angle::Radians);
-  expectError([&] { invalid.GetPlanetographic(Angle::Degrees); }, iException::ProgrammerError,
-              "Invalid planetographic latitudes are not currently supported");
+  OrvaTest::expectError([&] { invalid.GetPlanetographic(Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Invalid planetographic latitudes are not currently supported");
 
-  expectError([] {
-                Latitude(1.0, meters(2.0), meters(1.0),
-                         static_cast<Latitude::CoordinateType>(4), Angle::Degrees);
-              },
-              iException::ProgrammerError,
-              "Enumeration value [4] is not a valid CoordinateType");
+  OrvaTest::expectError([] {
+                          Latitude(1.0, meters(2.0), meters(1.0),
+                                   static_cast<Latitude::CoordinateType>(4), Angle::Degrees);
+                        },
+                        iException::ProgrammerError,
+                        "Enumeration value [4] is not a valid CoordinateType");
   // The unit is checked first, by the angle.
-  expectError([] {
-                Latitude(1.0, meters(2.0), meters(1.0),
-                         static_cast<Latitude::CoordinateType>(4),
-                         static_cast<Angle::Units>(5));
-              },
-              iException::ProgrammerError,
-              "Angle can not interpret the enumerated value [5] as a unit");
-  expectError([&] { lat.GetPlanetographic(static_cast<Angle::Units>(6)); },
-              iException::ProgrammerError,
-              "Angle can not interpret the enumerated value [6] as a unit");
+  OrvaTest::expectError([] {
+                          Latitude(1.0, meters(2.0), meters(1.0),
+                                   static_cast<Latitude::CoordinateType>(4),
+                                   static_cast<Angle::Units>(5));
+                        },
+                        iException::ProgrammerError,
+                        "Angle can not interpret the enumerated value [5] as a unit");
+  OrvaTest::expectError([&] { lat.GetPlanetographic(static_cast<Angle::Units>(6)); },
+                        iException::ProgrammerError,
+                        "Angle can not interpret the enumerated value [6] as a unit");
 }
 
 TEST(Latitude, FromMappingGroup) {
@@ -207,25 +195,21 @@ TEST(Latitude, FromMappingGroup) {
 
   PvlGroup lowerCase = mapping({{"EquatorialRadius", "2.0"}, {"PolarRadius", "1.0"},
                                 {"LatitudeType", "planetographic"}});
-  expectError([&] { Latitude(10.0, lowerCase, Angle::Degrees); }, iException::ProgrammerError,
-              "Latitude type [planetographic] is not recognized");
+  OrvaTest::expectError([&] { Latitude(10.0, lowerCase, Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Latitude type [planetographic] is not recognized");
 
-  expectError([&] { Latitude(100.0, centric, Angle::Degrees, Latitude::RejectPastPoles); },
-              iException::ProgrammerError, PastPoles + "100.0 degrees] is not allowed");
+  OrvaTest::expectError(
+      [&] { Latitude(100.0, centric, Angle::Degrees, Latitude::RejectPastPoles); },
+      iException::ProgrammerError, PastPoles + "100.0 degrees] is not allowed");
 }
 
 TEST(Latitude, MappingGroupWithoutRadii) {
   PvlGroup noEquatorial = mapping({{"LatitudeType", "Planetographic"}});
-  try {
-    Latitude(10.0, noEquatorial, Angle::Degrees);
-    ADD_FAILURE() << "a group without EquatorialRadius was accepted";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(static_cast<int>(iException::PvlError), static_cast<int>(e.Type()));
-    EXPECT_NE(std::string::npos, e.Errors().find("EquatorialRadius"));
-    EXPECT_EQ(std::string::npos, e.Errors().find("PolarRadius"));
-  }
-  iException::Clear();
+  std::string errors = OrvaTest::errorsOf([&] { Latitude(10.0, noEquatorial, Angle::Degrees); });
+  EXPECT_EQ(0u, errors.find("**PVL ERROR** ")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("EquatorialRadius"));
+  EXPECT_EQ(std::string::npos, errors.find("PolarRadius"));
 }
 
 TEST(Latitude, IsInRange) {
@@ -236,11 +220,12 @@ TEST(Latitude, IsInRange) {
   EXPECT_FALSE(Latitude(10.001, Angle::Degrees).IsInRange(minimum, maximum));
   EXPECT_FALSE(Latitude(-10.001, Angle::Degrees).IsInRange(minimum, maximum));
 
-  expectError([&] { Latitude(0.0, Angle::Degrees).IsInRange(maximum, minimum); },
-              iException::UserError,
-              "Minimum latitude [10.0] degrees is greater than maximum latitude [-10.0] degrees");
-  expectError([&] { Latitude().IsInRange(minimum, maximum); }, iException::ProgrammerError,
-              "Cannot compare a invalid angles with the > operator");
+  OrvaTest::expectError(
+      [&] { Latitude(0.0, Angle::Degrees).IsInRange(maximum, minimum); }, iException::UserError,
+      "Minimum latitude [10.0] degrees is greater than maximum latitude [-10.0] degrees");
+  OrvaTest::expectError([&] { Latitude().IsInRange(minimum, maximum); },
+                        iException::ProgrammerError,
+                        "Cannot compare a invalid angles with the > operator");
 }
 
 TEST(Latitude, CopyAndAssignment) {
@@ -249,8 +234,8 @@ TEST(Latitude, CopyAndAssignment) {
   Latitude copy(withRadii);
   EXPECT_EQ(withRadii.GetAngle(Angle::Radians), copy.GetAngle(Angle::Radians));
   EXPECT_NEAR(30.0, copy.GetPlanetographic(Angle::Degrees), 1e-12);
-  expectError([&] { copy.SetPlanetocentric(91.0, Angle::Degrees); },
-              iException::ProgrammerError, PastPoles + "91.0 degrees] is not allowed");
+  OrvaTest::expectError([&] { copy.SetPlanetocentric(91.0, Angle::Degrees); },
+                        iException::ProgrammerError, PastPoles + "91.0 degrees] is not allowed");
 
   Latitude target(5.0, Angle::Degrees);
   target = withRadii;
@@ -260,9 +245,10 @@ TEST(Latitude, CopyAndAssignment) {
   Latitude noRadii(20.0, Angle::Degrees);
   target = noRadii;
   EXPECT_DOUBLE_EQ(20.0, target.GetAngle(Angle::Degrees));
-  expectError([&] { target.GetPlanetographic(Angle::Degrees); }, iException::ProgrammerError,
-              "Latitude [20.0 degrees] cannot be converted to Planetographic without the "
-              "planetary radii, please use the other Latitude constructor");
+  OrvaTest::expectError([&] { target.GetPlanetographic(Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Latitude [20.0 degrees] cannot be converted to Planetographic without the "
+                        "planetary radii, please use the other Latitude constructor");
   // It also takes the mode: past-pole values are accepted again.
   target.SetPlanetocentric(95.0, Angle::Degrees);
   EXPECT_DOUBLE_EQ(95.0, target.GetAngle(Angle::Degrees));

@@ -1,7 +1,6 @@
 // Expected values of the weighted fits come from LeastSquaresExpected.py
 // (numpy), beside this file.
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,29 +10,12 @@
 #include "BasisFunction.h"
 #include "iException.h"
 #include "LeastSquares.h"
+#include "OrvaTestSupport.h"
 #include "PolynomialUnivariate.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   void expectVectorNear(std::vector<double> const &expected, std::vector<double> const &actual,
                         double tolerance, std::string const &what) {
     ASSERT_EQ(expected.size(), actual.size()) << what;
@@ -137,30 +119,26 @@ TEST(LeastSquares, WeightReplacesTheWeightOfAKnown) {
   expectVectorNear(quadCoefs, coefficients(quad), 1e-12, "coefficients");
   EXPECT_NEAR(quadSigma0, lsq.Sigma0(), 1e-13);
 
-  expectError([&]() { lsq.Weight(8, 1.0); }, iException::ProgrammerError,
-              "Index out of bounds [Given = 8]");
-  expectError([&]() { lsq.Weight(-1, 1.0); }, iException::ProgrammerError,
-              "Index out of bounds [Given = -1]");
+  OrvaTest::expectError([&]() { lsq.Weight(8, 1.0); }, iException::ProgrammerError,
+                        "Index out of bounds [Given = 8]");
+  OrvaTest::expectError([&]() { lsq.Weight(-1, 1.0); }, iException::ProgrammerError,
+                        "Index out of bounds [Given = -1]");
 }
 
 TEST(LeastSquares, ZeroNegativeOrNonFiniteWeightIsAnError) {
   PolynomialUnivariate line(1);
   LeastSquares lsq(line, false, 0, 0, false);
   lsq.AddKnown({0}, 1, 1);
-  expectError([&]() { lsq.AddKnown({1}, 3, 0.0); }, iException::ProgrammerError,
-              "Invalid weight [0.0]: the weight of a known must be a finite number greater than 0");
-  expectError([&]() { lsq.Weight(0, -2.0); }, iException::ProgrammerError,
-              "Invalid weight [-2.0]: the weight of a known must be a finite number greater than 0");
+  OrvaTest::expectError(
+      [&]() { lsq.AddKnown({1}, 3, 0.0); }, iException::ProgrammerError,
+      "Invalid weight [0.0]: the weight of a known must be a finite number greater than 0");
+  OrvaTest::expectError(
+      [&]() { lsq.Weight(0, -2.0); }, iException::ProgrammerError,
+      "Invalid weight [-2.0]: the weight of a known must be a finite number greater than 0");
   for (double weight : {-1.0, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity()}) {
-    try {
-      lsq.AddKnown({1}, 3, weight);
-      ADD_FAILURE() << "accepted weight " << weight;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      iException::Clear();
-    }
+    EXPECT_EQ(0u, OrvaTest::errorsOf([&]() { lsq.AddKnown({1}, 3, weight); })
+                      .find("**PROGRAMMER ERROR** ")) << "weight " << weight;
     EXPECT_THROW(lsq.Weight(0, weight), iException) << weight;
     iException::Clear();
   }
@@ -204,10 +182,11 @@ TEST(LeastSquares, UnderdeterminedAndRankDeficientFits) {
   LeastSquares lsq(quad, false, 0, 0, false);
   lsq.AddKnown({0}, 1, 1);
   lsq.AddKnown({1}, 2, 1);
-  expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError,
-              "No solution available ... Not enough knowns or knowns are co-linear ... "
-              "[Unknowns = 3] [Knowns = 2]");
-  expectError([&]() { lsq.Solve(LeastSquares::QRD); }, iException::MathError, "Not full rank");
+  OrvaTest::expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError,
+                        "No solution available ... Not enough knowns or knowns are co-linear ... "
+                        "[Unknowns = 3] [Knowns = 2]");
+  OrvaTest::expectError([&]() { lsq.Solve(LeastSquares::QRD); }, iException::MathError,
+                        "Not full rank");
 
   lsq.AddKnown({2}, 5, 1);
   EXPECT_EQ(0, lsq.Solve(LeastSquares::SVD));
@@ -221,7 +200,8 @@ TEST(LeastSquares, UnderdeterminedAndRankDeficientFits) {
   LeastSquares same(line, false, 0, 0, false);
   same.AddKnown({0}, 1, 1);
   same.AddKnown({0}, 2, 1);
-  expectError([&]() { same.Solve(LeastSquares::QRD); }, iException::MathError, "Not full rank");
+  OrvaTest::expectError([&]() { same.Solve(LeastSquares::QRD); }, iException::MathError,
+                        "Not full rank");
   EXPECT_EQ(0, same.Solve(LeastSquares::SVD));
   EXPECT_NEAR(1.5, line.Coefficient(0), 1e-12);
   EXPECT_NEAR(0.0, line.Coefficient(1), 1e-12);
@@ -232,24 +212,26 @@ TEST(LeastSquares, UnderdeterminedAndRankDeficientFits) {
 TEST(LeastSquares, NoDataForTheMethod) {
   PolynomialUnivariate line(1);
   LeastSquares dense(line, false, 0, 0, false);
-  expectError([&]() { dense.Solve(LeastSquares::SVD); }, iException::MathError, noData);
-  expectError([&]() { dense.Solve(LeastSquares::QRD); }, iException::MathError, noData);
+  OrvaTest::expectError([&]() { dense.Solve(LeastSquares::SVD); }, iException::MathError, noData);
+  OrvaTest::expectError([&]() { dense.Solve(LeastSquares::QRD); }, iException::MathError, noData);
   dense.AddKnown({0}, 1, 1);
   dense.AddKnown({1}, 2, 1);
-  expectError([&]() { dense.Solve(LeastSquares::SPARSE); }, iException::MathError, noData);
+  OrvaTest::expectError(
+      [&]() { dense.Solve(LeastSquares::SPARSE); }, iException::MathError, noData);
 
   // A failed solve clears the solved flag.
   dense.Solve(LeastSquares::SVD);
   EXPECT_NEAR(3.0, dense.Evaluate({2}), 1e-12);
-  expectError([&]() { dense.Solve(LeastSquares::SPARSE); }, iException::MathError, noData);
-  expectError([&]() { dense.Evaluate({2}); }, iException::ProgrammerError,
-              "Unable to evaluate until a solution has been computed");
+  OrvaTest::expectError(
+      [&]() { dense.Solve(LeastSquares::SPARSE); }, iException::MathError, noData);
+  OrvaTest::expectError([&]() { dense.Evaluate({2}); }, iException::ProgrammerError,
+                        "Unable to evaluate until a solution has been computed");
 
   BasisFunction plain("plain", 2, 2);
   LeastSquares sparse(plain, true, 2, 2, false);
   sparse.AddKnown({1, 0}, 1, 1);
   sparse.AddKnown({0, 1}, 1, 1);
-  expectError([&]() { sparse.Solve(LeastSquares::SVD); }, iException::MathError, noData);
+  OrvaTest::expectError([&]() { sparse.Solve(LeastSquares::SVD); }, iException::MathError, noData);
 }
 
 TEST(LeastSquares, AccessBeforeASolutionAndOutOfRange) {
@@ -257,22 +239,23 @@ TEST(LeastSquares, AccessBeforeASolutionAndOutOfRange) {
   LeastSquares lsq(line, false, 0, 0, false);
   lsq.AddKnown({0.5}, 1, 1);
   lsq.AddKnown({1.5}, 2, 4);
-  expectError([&]() { lsq.Residual(0); }, iException::ProgrammerError,
-              "Unable to return residuals until a solution has been computed");
-  expectError([&]() { lsq.Residuals(); }, iException::ProgrammerError,
-              "Unable to return residuals until a solution has been computed");
-  expectError([&]() { lsq.Evaluate({1}); }, iException::ProgrammerError,
-              "Unable to evaluate until a solution has been computed");
+  OrvaTest::expectError([&]() { lsq.Residual(0); }, iException::ProgrammerError,
+                        "Unable to return residuals until a solution has been computed");
+  OrvaTest::expectError([&]() { lsq.Residuals(); }, iException::ProgrammerError,
+                        "Unable to return residuals until a solution has been computed");
+  OrvaTest::expectError([&]() { lsq.Evaluate({1}); }, iException::ProgrammerError,
+                        "Unable to evaluate until a solution has been computed");
 
   EXPECT_EQ(std::vector<double>{1.5}, lsq.GetInput(1));
   EXPECT_EQ(2.0, lsq.GetExpected(1));
-  expectError([&]() { lsq.GetInput(2); }, iException::ProgrammerError,
-              "Index out of bounds [Given = 2]");
-  expectError([&]() { lsq.GetExpected(-1); }, iException::ProgrammerError,
-              "Index out of bounds [Given = -1]");
+  OrvaTest::expectError([&]() { lsq.GetInput(2); }, iException::ProgrammerError,
+                        "Index out of bounds [Given = 2]");
+  OrvaTest::expectError([&]() { lsq.GetExpected(-1); }, iException::ProgrammerError,
+                        "Index out of bounds [Given = -1]");
 
-  expectError([&]() { lsq.AddKnown({1, 2}, 3, 1); }, iException::ProgrammerError,
-              "Number of elements in data does not match basis [PolynomialUnivariate] requirements");
+  OrvaTest::expectError(
+      [&]() { lsq.AddKnown({1, 2}, 3, 1); }, iException::ProgrammerError,
+      "Number of elements in data does not match basis [PolynomialUnivariate] requirements");
   lsq.Solve(LeastSquares::SVD);
   EXPECT_THROW(lsq.Residual(2), iException);
   iException::Clear();
@@ -293,7 +276,7 @@ TEST(LeastSquares, ResetForgetsTheKnowns) {
   EXPECT_EQ(0.0, lsq.Sigma0());
   EXPECT_THROW(lsq.Residuals(), iException);
   iException::Clear();
-  expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError, noData);
+  OrvaTest::expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError, noData);
 
   lsq.AddKnown({0}, -1, 1);
   lsq.AddKnown({1}, 1, 1);
@@ -309,16 +292,18 @@ TEST(LeastSquares, NonFiniteKnownsFailInsteadOfHanging) {
   lsq.AddKnown({0}, 1, 1);
   lsq.AddKnown({std::numeric_limits<double>::quiet_NaN()}, 3, 1);
   lsq.AddKnown({2}, 5, 1);
-  expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError,
-              "No solution available because the weighted knowns hold values that are "
-              "not finite numbers");
+  OrvaTest::expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError,
+                        "No solution available because the weighted knowns hold values that are "
+                        "not finite numbers");
 }
 
 TEST(LeastSquares, SparseConstructionNeedsRowsAndColumns) {
   BasisFunction plain("plain", 2, 2);
   const std::string msg = "If solving using sparse matrices, you must enter the number of rows/columns";
-  expectError([&]() { LeastSquares lsq(plain, true, 0, 2, false); }, iException::ProgrammerError, msg);
-  expectError([&]() { LeastSquares lsq(plain, true, 3, 0, false); }, iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { LeastSquares lsq(plain, true, 0, 2, false); },
+                        iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { LeastSquares lsq(plain, true, 3, 0, false); },
+                        iException::ProgrammerError, msg);
 }
 
 TEST(LeastSquares, SparseSolutionMatchesNumpy) {
@@ -327,8 +312,8 @@ TEST(LeastSquares, SparseSolutionMatchesNumpy) {
   addSparseKnowns(lsq);
   EXPECT_EQ(0, lsq.Rows());
   EXPECT_EQ(7, lsq.KnownCount());
-  expectError([&]() { lsq.GetExpected(0); }, iException::ProgrammerError,
-              "Index out of bounds [Given = 0]");
+  OrvaTest::expectError([&]() { lsq.GetExpected(0); }, iException::ProgrammerError,
+                        "Index out of bounds [Given = 0]");
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -464,8 +449,9 @@ TEST(LeastSquares, SparseParameterWeightingAccumulatesCorrectionsOverResets) {
   }
   testing::internal::GetCapturedStderr();
 
-  expectError([&]() { lsq.SetParameterWeights({1.0, 2.0}); }, iException::ProgrammerError,
-              "Number of parameter weights [2] does not match the number of parameters [4]");
+  OrvaTest::expectError(
+      [&]() { lsq.SetParameterWeights({1.0, 2.0}); }, iException::ProgrammerError,
+      "Number of parameter weights [2] does not match the number of parameters [4]");
 }
 
 TEST(LeastSquares, SparseSolvingAgainWithoutResetDoesNotAccumulate) {
@@ -484,11 +470,13 @@ TEST(LeastSquares, SparseKnownCountMustMatchTheRows) {
   BasisFunction plain("plain", 2, 2);
   LeastSquares lsq(plain, true, 2, 2, false);
   lsq.AddKnown({1, 1}, 3, 1);
-  expectError([&]() { lsq.Solve(LeastSquares::SPARSE); }, iException::ProgrammerError,
-              "Unable to solve: the sparse solver holds [2] rows but [1] knowns were added");
+  OrvaTest::expectError(
+      [&]() { lsq.Solve(LeastSquares::SPARSE); }, iException::ProgrammerError,
+      "Unable to solve: the sparse solver holds [2] rows but [1] knowns were added");
   lsq.AddKnown({1, -1}, 1, 1);
-  expectError([&]() { lsq.AddKnown({1, 0}, 1, 1); }, iException::ProgrammerError,
-              "Unable to add a known: the sparse solver holds [2] rows and all are filled");
+  OrvaTest::expectError(
+      [&]() { lsq.AddKnown({1, 0}, 1, 1); }, iException::ProgrammerError,
+      "Unable to add a known: the sparse solver holds [2] rows and all are filled");
   EXPECT_EQ(2, lsq.KnownCount());
   testing::internal::CaptureStderr();
   EXPECT_EQ(0, lsq.Solve(LeastSquares::SPARSE));
@@ -502,15 +490,9 @@ TEST(LeastSquares, SparseSingularNormalMatrixIsAMathError) {
   lsq.AddKnown({1, 1, 0}, 1, 1);
   lsq.AddKnown({2, 2, 1}, 2, 1);
   lsq.AddKnown({0, 0, 1}, 3, 1);
-  try {
-    lsq.Solve(LeastSquares::SPARSE);
-    ADD_FAILURE() << "singular system solved";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(iException::MathError, e.Type());
-    EXPECT_NE(std::string::npos, iException::Errors().find("the normal matrix is singular"));
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&]() { lsq.Solve(LeastSquares::SPARSE); });
+  EXPECT_EQ(0u, errors.find("**MATH ERROR** ")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("the normal matrix is singular"));
   EXPECT_THROW(lsq.SparseErrorPropagation(), iException);
   iException::Clear();
 }
@@ -522,18 +504,21 @@ TEST(LeastSquares, ErrorPropagationNeedsASparseSolution) {
   dense.AddKnown({1}, 2, 1);
   dense.Solve(LeastSquares::SVD);
   const std::string msg = "Unable to propagate errors until a sparse solution has been computed";
-  expectError([&]() { dense.SparseErrorPropagation(); }, iException::ProgrammerError, msg);
+  OrvaTest::expectError(
+      [&]() { dense.SparseErrorPropagation(); }, iException::ProgrammerError, msg);
 
   BasisFunction plain("plain", 2, 2);
   LeastSquares sparse(plain, true, 2, 2, false);
   sparse.AddKnown({1, 1}, 3, 1);
   sparse.AddKnown({1, -1}, 1, 1);
-  expectError([&]() { sparse.SparseErrorPropagation(); }, iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { sparse.SparseErrorPropagation(); }, iException::ProgrammerError,
+                        msg);
   testing::internal::CaptureStderr();
   sparse.Solve(LeastSquares::SPARSE);
   testing::internal::GetCapturedStderr();
   sparse.Reset();
-  expectError([&]() { sparse.SparseErrorPropagation(); }, iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { sparse.SparseErrorPropagation(); }, iException::ProgrammerError,
+                        msg);
 }
 
 TEST(LeastSquares, SparseWeightChangesOnlyRightHandSideAndResiduals) {

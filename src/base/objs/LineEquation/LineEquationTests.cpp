@@ -1,31 +1,14 @@
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "iException.h"
 #include "LineEquation.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with an I/O error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::IoError, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   const std::string undefined = "Line equation undefined:  2 points are required";
 }
 
@@ -41,24 +24,26 @@ TEST(LineEquation, ThroughTwoPoints) {
 
 TEST(LineEquation, PointByPoint) {
   LineEquation line;
-  expectError([&]() { line.Slope(); }, undefined);
+  OrvaTest::expectError([&]() { line.Slope(); }, iException::IoError, undefined);
   line.AddPoint(4, 3);
-  expectError([&]() { line.Slope(); }, undefined);
-  expectError([&]() { line.Intercept(); }, undefined);
+  OrvaTest::expectError([&]() { line.Slope(); }, iException::IoError, undefined);
+  OrvaTest::expectError([&]() { line.Intercept(); }, iException::IoError, undefined);
   line.AddPoint(2, 2);
   EXPECT_DOUBLE_EQ(0.5, line.Slope());
   EXPECT_DOUBLE_EQ(1.0, line.Intercept());
-  expectError([&]() { line.AddPoint(1, 1); }, "Line equation is already defined with 2 points");
+  OrvaTest::expectError([&]() { line.AddPoint(1, 1); }, iException::IoError,
+                        "Line equation is already defined with 2 points");
   EXPECT_DOUBLE_EQ(0.5, line.Slope());
 }
 
 TEST(LineEquation, VerticalLine) {
-  expectError([]() { LineEquation line(1, 1, 1, 5); },
-              "Points have identical independent variables -- no slope");
+  OrvaTest::expectError([]() { LineEquation line(1, 1, 1, 5); }, iException::IoError,
+                        "Points have identical independent variables -- no slope");
   LineEquation line;
   line.AddPoint(1, 1);
   line.AddPoint(1, 5);
-  expectError([&]() { line.Slope(); }, "Points have identical independent variables -- no slope");
-  expectError([&]() { line.Intercept(); },
-              "Points have identical independent variables -- no intercept");
+  OrvaTest::expectError([&]() { line.Slope(); }, iException::IoError,
+                        "Points have identical independent variables -- no slope");
+  OrvaTest::expectError([&]() { line.Intercept(); }, iException::IoError,
+                        "Points have identical independent variables -- no intercept");
 }

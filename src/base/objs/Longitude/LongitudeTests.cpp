@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Longitude.h"
+#include "OrvaTestSupport.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
@@ -14,22 +14,6 @@
 using namespace Orva;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Longitude deg(double value, Longitude::Domain domain = Longitude::Domain360) {
     return Longitude(value, Angle::Degrees, Longitude::PositiveEast, domain);
   }
@@ -97,8 +81,8 @@ TEST(Longitude, PositiveWestConversions) {
   EXPECT_EQ(Null, Longitude().GetPositiveWest(Angle::Degrees));
 
   Longitude lon = deg(10.0);
-  expectError([&] { lon.SetPositiveWest(Lis, Angle::Degrees); }, iException::ProgrammerError,
-              "Angle cannot be a non-Null special pixel");
+  OrvaTest::expectError([&] { lon.SetPositiveWest(Lis, Angle::Degrees); },
+                        iException::ProgrammerError, "Angle cannot be a non-Null special pixel");
   lon.SetPositiveWest(Null, Angle::Degrees);
   EXPECT_FALSE(lon.Valid());
 }
@@ -159,26 +143,26 @@ TEST(Longitude, IsInRange) {
   }
 
   std::string lessMsg = "Cannot compare a invalid angles with the < operator";
-  expectError([] { deg(5.0).IsInRange(Longitude(), deg(10.0)); }, iException::ProgrammerError,
-              lessMsg);
-  expectError([] { Longitude().IsInRange(deg(0.0), deg(10.0)); }, iException::ProgrammerError,
-              lessMsg);
+  OrvaTest::expectError([] { deg(5.0).IsInRange(Longitude(), deg(10.0)); },
+                        iException::ProgrammerError, lessMsg);
+  OrvaTest::expectError([] { Longitude().IsInRange(deg(0.0), deg(10.0)); },
+                        iException::ProgrammerError, lessMsg);
   // The whole-turn rule does not look at the longitude.
   EXPECT_TRUE(Longitude().IsInRange(deg(0.0), deg(360.0)));
 }
 
 TEST(Longitude, ConstructionErrors) {
-  expectError([] {
-                Longitude(1.0, Angle::Degrees, static_cast<Longitude::Direction>(2));
-              },
-              iException::ProgrammerError, "Longitude direction [2] not valid");
-  expectError([] {
-                Longitude(Angle(1.0, Angle::Degrees), static_cast<Longitude::Direction>(-1));
-              },
-              iException::ProgrammerError, "Longitude direction [-1] not valid");
-  expectError([] { Longitude(1.0, static_cast<Angle::Units>(3)); },
-              iException::ProgrammerError,
-              "Angle can not interpret the enumerated value [3] as a unit");
+  OrvaTest::expectError([] {
+                          Longitude(1.0, Angle::Degrees, static_cast<Longitude::Direction>(2));
+                        },
+                        iException::ProgrammerError, "Longitude direction [2] not valid");
+  OrvaTest::expectError(
+      [] {
+        Longitude(Angle(1.0, Angle::Degrees), static_cast<Longitude::Direction>(-1));
+      }, iException::ProgrammerError, "Longitude direction [-1] not valid");
+  OrvaTest::expectError([] { Longitude(1.0, static_cast<Angle::Units>(3)); },
+                        iException::ProgrammerError,
+                        "Angle can not interpret the enumerated value [3] as a unit");
 }
 
 TEST(Longitude, FromMappingGroup) {
@@ -196,23 +180,18 @@ TEST(Longitude, FromMappingGroup) {
 
   PvlGroup badDomain = mapping({{"LongitudeDomain", "360.0"},
                                 {"LongitudeDirection", "PositiveEast"}});
-  expectError([&] { Longitude(1.0, badDomain, Angle::Degrees); }, iException::ProgrammerError,
-              "Longitude domain [360.0] not recognized");
+  OrvaTest::expectError([&] { Longitude(1.0, badDomain, Angle::Degrees); },
+                        iException::ProgrammerError, "Longitude domain [360.0] not recognized");
   PvlGroup badDirection = mapping({{"LongitudeDomain", "180"},
                                    {"LongitudeDirection", "positiveeast"}});
-  expectError([&] { Longitude(1.0, badDirection, Angle::Degrees); },
-              iException::ProgrammerError, "Longitude direction [positiveeast] not recognized");
+  OrvaTest::expectError([&] { Longitude(1.0, badDirection, Angle::Degrees); },
+                        iException::ProgrammerError,
+                        "Longitude direction [positiveeast] not recognized");
 
   PvlGroup noDomain = mapping({{"LongitudeDirection", "Bogus"}});
-  try {
-    Longitude(1.0, noDomain, Angle::Degrees);
-    ADD_FAILURE() << "a group without LongitudeDomain was accepted";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(static_cast<int>(iException::PvlError), static_cast<int>(e.Type()));
-    EXPECT_NE(std::string::npos, e.Errors().find("LongitudeDomain"));
-  }
-  iException::Clear();
+  std::string errors = OrvaTest::errorsOf([&] { Longitude(1.0, noDomain, Angle::Degrees); });
+  EXPECT_EQ(0u, errors.find("**PVL ERROR** ")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("LongitudeDomain"));
 }
 
 TEST(Longitude, CopyAndAssignment) {

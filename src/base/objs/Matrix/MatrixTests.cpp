@@ -1,7 +1,6 @@
 // Expected values of the decompositions come from MatrixExpected.py (numpy),
 // beside this file.
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -12,27 +11,11 @@
 
 #include "iException.h"
 #include "Matrix.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with a programmer error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   Matrix fromRows(std::vector<std::vector<double> > const &rows) {
     Matrix m((int) rows.size(), (int) rows[0].size());
     for (size_t i = 0; i < rows.size(); i++) {
@@ -65,9 +48,12 @@ TEST(Matrix, ConstructionAndInvalidDimensions) {
   EXPECT_EQ(3, m.Columns());
   EXPECT_EQ(1.5, m[1][2]);
 
-  expectError([]() { Matrix bad(0, 3, 0); }, "Invalid matrix dimensions");
-  expectError([]() { Matrix bad(3, -1, 0); }, "Invalid matrix dimensions");
-  expectError([]() { Matrix::Identity(0); }, "Invalid matrix dimensions");
+  OrvaTest::expectError([]() { Matrix bad(0, 3, 0); }, iException::ProgrammerError,
+                        "Invalid matrix dimensions");
+  OrvaTest::expectError([]() { Matrix bad(3, -1, 0); }, iException::ProgrammerError,
+                        "Invalid matrix dimensions");
+  OrvaTest::expectError([]() { Matrix::Identity(0); }, iException::ProgrammerError,
+                        "Invalid matrix dimensions");
 
   Matrix identity = Matrix::Identity(3);
   EXPECT_EQ("1 0 0\n0 1 0\n0 0 1", text(identity));
@@ -99,9 +85,10 @@ TEST(Matrix, TraceAndDeterminant) {
   EXPECT_EQ(0.0, singular.Determinant());
 
   Matrix wide(2, 3);
-  expectError([&]() { wide.Trace(); }, "Unable to calculate the trace, the matrix is not square.");
-  expectError([&]() { wide.Determinant(); },
-              "Unable to calculate the determinant, the matrix is not square.");
+  OrvaTest::expectError([&]() { wide.Trace(); }, iException::ProgrammerError,
+                        "Unable to calculate the trace, the matrix is not square.");
+  OrvaTest::expectError([&]() { wide.Determinant(); }, iException::ProgrammerError,
+                        "Unable to calculate the determinant, the matrix is not square.");
 }
 
 TEST(Matrix, Inverse) {
@@ -116,9 +103,11 @@ TEST(Matrix, Inverse) {
   EXPECT_EQ(2.0, a[0][0]);  // operand unchanged
 
   Matrix singular = fromRows({{1, 2}, {2, 4}});
-  expectError([&]() { singular.Inverse(); }, "Cannot take the inverse of the matrix");
+  OrvaTest::expectError([&]() { singular.Inverse(); }, iException::ProgrammerError,
+                        "Cannot take the inverse of the matrix");
   Matrix wide(2, 3);
-  expectError([&]() { wide.Inverse(); }, "Unable to calculate the inverse, the matrix is not square.");
+  OrvaTest::expectError([&]() { wide.Inverse(); }, iException::ProgrammerError,
+                        "Unable to calculate the inverse, the matrix is not square.");
 }
 
 TEST(Matrix, Products) {
@@ -128,12 +117,12 @@ TEST(Matrix, Products) {
   expectMatrixNear({8.0, -4.0, 5.0, 5.0, 18.5, -7.0, 14.0, 11.0}, bc, 2, 4, 0.0);
 
   Matrix b2 = fromRows({{2, 0, -1}, {1, 1, 0.5}});
-  expectError([&]() { b.Multiply(b2); },
-              "Incompatible matrix dimensions, cannot multiply the matrices.");
+  OrvaTest::expectError([&]() { b.Multiply(b2); }, iException::ProgrammerError,
+                        "Incompatible matrix dimensions, cannot multiply the matrices.");
   Matrix elementWise = b.MultiplyElementWise(b2);
   expectMatrixNear({2, 0, -3, 4, 5, 3}, elementWise, 2, 3, 0.0);
-  expectError([&]() { b.MultiplyElementWise(c); },
-              "Incompatible matrix dimensions, cannot multiply the matrices.");
+  OrvaTest::expectError([&]() { b.MultiplyElementWise(c); }, iException::ProgrammerError,
+                        "Incompatible matrix dimensions, cannot multiply the matrices.");
 
   Matrix scaled = b.Multiply(-2.0);
   expectMatrixNear({-2, -4, -6, -8, -10, -12}, scaled, 2, 3, 0.0);
@@ -150,9 +139,10 @@ TEST(Matrix, SumsDifferencesAndTranspose) {
 
   Matrix transpose = b.Transpose();
   expectMatrixNear({1, 4, 2, 5, 3, 6}, transpose, 3, 2, 0.0);
-  expectError([&]() { b.Add(transpose); }, "Incompatible matrix dimensions, cannot add the matrices.");
-  expectError([&]() { b.Subtract(transpose); },
-              "Incompatible matrix dimensions, cannot subtract the matrices.");
+  OrvaTest::expectError([&]() { b.Add(transpose); }, iException::ProgrammerError,
+                        "Incompatible matrix dimensions, cannot add the matrices.");
+  OrvaTest::expectError([&]() { b.Subtract(transpose); }, iException::ProgrammerError,
+                        "Incompatible matrix dimensions, cannot subtract the matrices.");
 }
 
 TEST(Matrix, EigenvaluesOfSymmetricMatricesAscend) {
@@ -192,20 +182,22 @@ TEST(Matrix, EigenvaluesOfARotationAreRealParts) {
   EXPECT_NEAR(0.0, values[1], 1e-15);
 
   Matrix wide(2, 3);
-  expectError([&]() { wide.Eigenvalues(); },
-              "Unable to calculate eigenvalues, the matrix is not square.");
-  expectError([&]() { wide.Eigenvectors(); },
-              "Unable to calculate eigenvectors, the matrix is not square.");
+  OrvaTest::expectError([&]() { wide.Eigenvalues(); }, iException::ProgrammerError,
+                        "Unable to calculate eigenvalues, the matrix is not square.");
+  OrvaTest::expectError([&]() { wide.Eigenvectors(); }, iException::ProgrammerError,
+                        "Unable to calculate eigenvectors, the matrix is not square.");
 }
 
 TEST(Matrix, EigenOfNonFiniteMatricesFailsInsteadOfHanging) {
   Matrix m = fromRows({{1, 2, 0}, {2, 1, 0}, {0, 0, 1}});
   m[1][0] = std::numeric_limits<double>::quiet_NaN();
-  expectError([&]() { m.Eigenvalues(); },
-              "Unable to calculate eigenvalues, the matrix holds values that are not finite numbers.");
+  OrvaTest::expectError(
+      [&]() { m.Eigenvalues(); }, iException::ProgrammerError,
+      "Unable to calculate eigenvalues, the matrix holds values that are not finite numbers.");
   m[1][0] = std::numeric_limits<double>::infinity();
-  expectError([&]() { m.Eigenvectors(); },
-              "Unable to calculate eigenvectors, the matrix holds values that are not finite numbers.");
+  OrvaTest::expectError(
+      [&]() { m.Eigenvectors(); }, iException::ProgrammerError,
+      "Unable to calculate eigenvectors, the matrix holds values that are not finite numbers.");
 }
 
 TEST(Matrix, TextForm) {

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,23 +15,6 @@
 using namespace Orva;
 
 namespace {
-
-  //! Runs f, which must fail with a PROGRAMMER ERROR whose newest message is given.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = "**PROGRAMMER ERROR** " + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   std::map<std::string, std::vector<double> > readFixture() {
     std::map<std::string, std::vector<double> > rows;
@@ -102,13 +84,15 @@ TEST(MultivariateStatistics, TooFewOrDegeneratePairs) {
   EXPECT_EQ(Null, empty.Covariance());
   EXPECT_EQ(Null, empty.Correlation());
   double a, b;
-  expectError([&] { empty.LinearRegression(a, b); }, regressionError);
+  OrvaTest::expectError([&] { empty.LinearRegression(a, b); }, iException::ProgrammerError,
+                        regressionError);
 
   MultivariateStatistics one;
   one.AddData(1.0, 2.0, 1);
   EXPECT_EQ(Null, one.Covariance());
   EXPECT_EQ(Null, one.Correlation());
-  expectError([&] { one.LinearRegression(a, b); }, regressionError);
+  OrvaTest::expectError([&] { one.LinearRegression(a, b); }, iException::ProgrammerError,
+                        regressionError);
 
   MultivariateStatistics sameX;
   const double x[] = {2.0, 2.0, 2.0};
@@ -116,7 +100,8 @@ TEST(MultivariateStatistics, TooFewOrDegeneratePairs) {
   sameX.AddData(x, y, 3);
   EXPECT_EQ(0.0, sameX.Covariance());
   EXPECT_EQ(Null, sameX.Correlation());
-  expectError([&] { sameX.LinearRegression(a, b); }, regressionError);
+  OrvaTest::expectError([&] { sameX.LinearRegression(a, b); }, iException::ProgrammerError,
+                        regressionError);
 
   // Equal x values whose sums do not cancel exactly in doubles still have no
   // line through them.
@@ -124,7 +109,8 @@ TEST(MultivariateStatistics, TooFewOrDegeneratePairs) {
     for (int n : {3, 5, 7, 11}) {
       MultivariateStatistics m;
       for (int i = 0; i < n; i++) m.AddData(v, (double) i, 1);
-      expectError([&] { m.LinearRegression(a, b); }, regressionError);
+      OrvaTest::expectError([&] { m.LinearRegression(a, b); }, iException::ProgrammerError,
+                            regressionError);
     }
   }
 
@@ -180,20 +166,22 @@ TEST(MultivariateStatistics, RemoveData) {
   EXPECT_DOUBLE_EQ(28.0, m.SumXY());
   EXPECT_DOUBLE_EQ(1.0, m.Correlation());
   // The member statistics were removed from.
-  expectError([&] { m.X().Minimum(); }, "Minimum is invalid since you removed data");
+  OrvaTest::expectError([&] { m.X().Minimum(); }, iException::ProgrammerError,
+                        "Minimum is invalid since you removed data");
 
   // Removing invalid pairs that were never added: only the total can fail.
   const double bad[] = {Null, Null, Null, Null};
-  expectError([&] { m.RemoveData(bad, bad, 4); },
-              "You are removing non-existant data in [MultivariateStatistics::RemoveData]");
+  OrvaTest::expectError(
+      [&] { m.RemoveData(bad, bad, 4); }, iException::ProgrammerError,
+      "You are removing non-existant data in [MultivariateStatistics::RemoveData]");
   EXPECT_EQ(-1, m.TotalPixels());
   EXPECT_EQ(-4, m.InvalidPixels());
 
   // A valid pair never added: the member statistics fail first.
   MultivariateStatistics fresh;
   const double one = 1.0;
-  expectError([&] { fresh.RemoveData(&one, &one, 1); },
-              "You are removing non-existant data in [Statistics::RemoveData]");
+  OrvaTest::expectError([&] { fresh.RemoveData(&one, &one, 1); }, iException::ProgrammerError,
+                        "You are removing non-existant data in [Statistics::RemoveData]");
 }
 
 

@@ -57,10 +57,7 @@ namespace Orva {
   // ---------------------------------------------------------------------------
   // Construction, copy and destruction
 
-  NumericalApproximation::NumericalApproximation(InterpType const &itype)
-      : p_type(Linear), p_validated(false), p_accel(nullptr), p_spline(nullptr),
-        p_endDerivsSet(false), p_secondDerivsReady(false), p_firstEndDeriv(0.0),
-        p_lastEndDeriv(0.0) {
+  NumericalApproximation::NumericalApproximation(InterpType const &itype) {
     try {
       Init(itype);
       p_validated = false;
@@ -73,10 +70,7 @@ namespace Orva {
   }
 
   NumericalApproximation::NumericalApproximation(unsigned int n, double *x, double *y,
-                                                 InterpType const &itype)
-      : p_type(Linear), p_validated(false), p_accel(nullptr), p_spline(nullptr),
-        p_endDerivsSet(false), p_secondDerivsReady(false), p_firstEndDeriv(0.0),
-        p_lastEndDeriv(0.0) {
+                                                 InterpType const &itype) {
     try {
       Init(itype);
       AddData(n, x, y);
@@ -92,10 +86,7 @@ namespace Orva {
 
   NumericalApproximation::NumericalApproximation(std::vector<double> const &x,
                                                  std::vector<double> const &y,
-                                                 InterpType const &itype)
-      : p_type(Linear), p_validated(false), p_accel(nullptr), p_spline(nullptr),
-        p_endDerivsSet(false), p_secondDerivsReady(false), p_firstEndDeriv(0.0),
-        p_lastEndDeriv(0.0) {
+                                                 InterpType const &itype) {
     try {
       Init(itype);
       AddData(x, y);
@@ -109,10 +100,7 @@ namespace Orva {
     }
   }
 
-  NumericalApproximation::NumericalApproximation(NumericalApproximation const &other)
-      : p_type(Linear), p_validated(false), p_accel(nullptr), p_spline(nullptr),
-        p_endDerivsSet(false), p_secondDerivsReady(false), p_firstEndDeriv(0.0),
-        p_lastEndDeriv(0.0) {
+  NumericalApproximation::NumericalApproximation(NumericalApproximation const &other) {
     try {
       Init(other.p_type);
       CopyState(other);
@@ -203,29 +191,15 @@ namespace Orva {
     }
 
     p_type = itype;
-    p_validated = false;
-    p_secondDerivsReady = false;
-    p_endDerivsSet = false;
-    p_secondDerivs.clear();
-    p_nevilleErrors.clear();
     p_hermiteDerivs.clear();
-    p_firstEndDeriv = 0.0;
-    p_lastEndDeriv = 0.0;
-    GslDeallocation();
+    Invalidate();
   }
 
   void NumericalApproximation::Reset() {
-    GslDeallocation();
     p_x.clear();
     p_y.clear();
-    p_secondDerivs.clear();
-    p_nevilleErrors.clear();
     p_hermiteDerivs.clear();
-    p_validated = false;
-    p_endDerivsSet = false;
-    p_secondDerivsReady = false;
-    p_firstEndDeriv = 0.0;
-    p_lastEndDeriv = 0.0;
+    Invalidate();
   }
 
   void NumericalApproximation::Reset(InterpType itype) {
@@ -414,21 +388,11 @@ namespace Orva {
   }
 
   void NumericalApproximation::AddCubicHermiteDeriv(double fprime) {
-    if (p_type != CubicHermite) {
-      ReportException(iException::ProgrammerError, "SetCubicHermiteDeriv()",
-          "This method is only valid for cspline-Hermite interpolation, may not be used for "
-          + Name() + " interpolation", SOURCE, __LINE__);
-    }
-    p_hermiteDerivs.push_back(fprime);
+    AddCubicHermiteDeriv(std::vector<double>{fprime});
   }
 
   void NumericalApproximation::AddCubicHermiteDeriv(unsigned int n, double *fprime) {
-    if (p_type != CubicHermite) {
-      ReportException(iException::ProgrammerError, "SetCubicHermiteDeriv()",
-          "This method is only valid for cspline-Hermite interpolation, may not be used for "
-          + Name() + " interpolation", SOURCE, __LINE__);
-    }
-    p_hermiteDerivs.insert(p_hermiteDerivs.end(), fprime, fprime + n);
+    AddCubicHermiteDeriv(std::vector<double>(fprime, fprime + n));
   }
 
   void NumericalApproximation::AddCubicHermiteDeriv(std::vector<double> const &fprime) {
@@ -498,9 +462,14 @@ namespace Orva {
           "Invalid argument. Cannot extrapolate for type " + Name()
           + ", must choose to throw error or return nearest neighbor", SOURCE, __LINE__);
     }
-    ReportException(iException::ProgrammerError, "Evaluate()",
-        "Invalid argument. Value entered, a = " + num(a) + ", is outside of domain = ["
-        + num(DomainMinimum()) + ", " + num(DomainMaximum()) + "]", SOURCE, __LINE__);
+    ReportException(iException::ProgrammerError, "Evaluate()", OutsideDomain(a),
+                    SOURCE, __LINE__);
+  }
+
+  //! The message for a value a outside the domain.
+  std::string NumericalApproximation::OutsideDomain(double a) {
+    return "Invalid argument. Value entered, a = " + num(a) + ", is outside of domain = ["
+           + num(DomainMinimum()) + ", " + num(DomainMaximum()) + "]";
   }
 
   int NumericalApproximation::FindIntervalLowerIndex(double a) {
@@ -902,9 +871,7 @@ namespace Orva {
                                                                 double h) {
     std::string label = method + "()";
     if (!InsideDomain(a)) {
-      ReportException(iException::ProgrammerError, label,
-          "Invalid argument. Value entered, a = " + num(a) + ", is outside of domain = ["
-          + num(DomainMinimum()) + ", " + num(DomainMaximum()) + "]", SOURCE, __LINE__);
+      ReportException(iException::ProgrammerError, label, OutsideDomain(a), SOURCE, __LINE__);
     }
 
     long long k = static_cast<long long>(n) - 1;
@@ -1074,55 +1041,41 @@ namespace Orva {
   }
 
   double NumericalApproximation::GslFirstDerivative(double a) {
-    try {
-      if (!GslComputed()) ComputeGsl();
-    }
-    catch (iException &e) {
-      throw iException::Message(e.Type(),
-          "GslFirstDerivative() - Unable to compute the first derivative at a = " + num(a)
-          + " using the GSL interpolation", SOURCE, __LINE__);
-    }
-    if (!InsideDomain(a)) {
-      ReportException(iException::ProgrammerError, "GslFirstDerivative()",
-          "Invalid argument. Value entered, a = " + num(a) + ", is outside of domain = ["
-          + num(DomainMinimum()) + ", " + num(DomainMaximum()) + "]", SOURCE, __LINE__);
-    }
-    double result = 0.0;
-    try {
-      GslIntegrityCheck(gsl_spline_eval_deriv_e(p_spline, a, p_accel, &result),
-                        SOURCE, __LINE__);
-    }
-    catch (iException &e) {
-      throw iException::Message(e.Type(),
-          "GslFirstDerivative() - Unable to compute the first derivative at a = " + num(a)
-          + ". GSL integrity check failed", SOURCE, __LINE__);
-    }
-    return result;
+    return GslDerivative(a, gsl_spline_eval_deriv_e, "GslFirstDerivative", "first");
   }
 
   double NumericalApproximation::GslSecondDerivative(double a) {
+    return GslDerivative(a, gsl_spline_eval_deriv2_e, "GslSecondDerivative", "second");
+  }
+
+  /**
+   * A derivative of the GSL interpolation at a, computed by evaluate; method
+   * and order ("first", "second") name the caller and the derivative in the
+   * messages.
+   */
+  double NumericalApproximation::GslDerivative(double a, GslSplineEvaluation evaluate,
+                                               std::string const &method,
+                                               std::string const &order) {
+    std::string failure = method + "() - Unable to compute the " + order
+                          + " derivative at a = " + num(a);
     try {
       if (!GslComputed()) ComputeGsl();
     }
     catch (iException &e) {
-      throw iException::Message(e.Type(),
-          "GslSecondDerivative() - Unable to compute the second derivative at a = " + num(a)
-          + " using the GSL interpolation", SOURCE, __LINE__);
+      throw iException::Message(e.Type(), failure + " using the GSL interpolation",
+                                SOURCE, __LINE__);
     }
     if (!InsideDomain(a)) {
-      ReportException(iException::ProgrammerError, "GslSecondDerivative()",
-          "Invalid argument. Value entered, a = " + num(a) + ", is outside of domain = ["
-          + num(DomainMinimum()) + ", " + num(DomainMaximum()) + "]", SOURCE, __LINE__);
+      ReportException(iException::ProgrammerError, method + "()", OutsideDomain(a),
+                      SOURCE, __LINE__);
     }
     double result = 0.0;
     try {
-      GslIntegrityCheck(gsl_spline_eval_deriv2_e(p_spline, a, p_accel, &result),
-                        SOURCE, __LINE__);
+      GslIntegrityCheck(evaluate(p_spline, a, p_accel, &result), SOURCE, __LINE__);
     }
     catch (iException &e) {
-      throw iException::Message(e.Type(),
-          "GslSecondDerivative() - Unable to compute the second derivative at a = " + num(a)
-          + ". GSL integrity check failed", SOURCE, __LINE__);
+      throw iException::Message(e.Type(), failure + ". GSL integrity check failed",
+                                SOURCE, __LINE__);
     }
     return result;
   }

@@ -116,16 +116,16 @@ namespace Orva {
       double GslIntegral(double a, double b);
 
     protected:
-      InterpType p_type;                    //!< The type in force.
+      InterpType p_type = Linear;           //!< The type in force.
       std::vector<double> p_x;              //!< x values, in the order added.
       std::vector<double> p_y;              //!< y values, parallel to p_x.
-      bool p_validated;                     //!< Data passed validation since the last change.
-      gsl_interp_accel *p_accel;            //!< GSL lookup accelerator (owned, may be null).
-      gsl_spline *p_spline;                 //!< GSL interpolation (owned, may be null).
-      bool p_endDerivsSet;                  //!< Clamped end derivatives set since the last change.
-      bool p_secondDerivsReady;             //!< Clamped second derivatives are computed.
-      double p_firstEndDeriv;               //!< Clamped y' at the first point.
-      double p_lastEndDeriv;                //!< Clamped y' at the last point.
+      bool p_validated = false;             //!< Data passed validation since the last change.
+      gsl_interp_accel *p_accel = nullptr;  //!< GSL lookup accelerator (owned, may be null).
+      gsl_spline *p_spline = nullptr;       //!< GSL interpolation (owned, may be null).
+      bool p_endDerivsSet = false;          //!< Clamped end derivatives set since the last change.
+      bool p_secondDerivsReady = false;     //!< Clamped second derivatives are computed.
+      double p_firstEndDeriv = 0.0;         //!< Clamped y' at the first point.
+      double p_lastEndDeriv = 0.0;          //!< Clamped y' at the last point.
       std::vector<double> p_secondDerivs;   //!< Clamped second derivatives, one per point.
       std::vector<double> p_nevilleErrors;  //!< Neville error estimates of the latest evaluation.
       std::vector<double> p_hermiteDerivs;  //!< Hermite first derivatives, one per point.
@@ -168,6 +168,11 @@ namespace Orva {
       std::vector<double> IntegrationSamples(std::string const &prefix,
                                              std::string const &tail, double a, double b,
                                              unsigned int n);
+      typedef int (*GslSplineEvaluation)(gsl_spline const *, double, gsl_interp_accel *,
+                                         double *);
+      double GslDerivative(double a, GslSplineEvaluation evaluate, std::string const &method,
+                           std::string const &order);
+      std::string OutsideDomain(double a);
       void CopyState(NumericalApproximation const &other);
       void Invalidate();
   };

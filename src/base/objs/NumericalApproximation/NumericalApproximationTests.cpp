@@ -93,26 +93,10 @@ namespace {
     return text;
   }
 
-  //! Runs f, which must fail with an iException; returns the error report and
-  //! the newest error type, and clears the error list.
-  std::pair<std::string, int> failure(std::function<void()> const &f) {
-    try {
-      f();
-    }
-    catch (iException &e) {
-      std::pair<std::string, int> result(e.Errors(), e.Type());
-      iException::Clear();
-      return result;
-    }
-    ADD_FAILURE() << "no iException was thrown";
-    return {"", 0};
-  }
-
+  //! Runs f, which must fail with exactly the given entries, newest first.
   void expectFailure(std::function<void()> const &f,
                      std::vector<std::pair<int, std::string>> const &newestFirst) {
-    auto result = failure(f);
-    EXPECT_EQ(result.first, report(newestFirst));
-    EXPECT_EQ(result.second, newestFirst.front().first);
+    EXPECT_EQ(OrvaTest::errorsOf(f), report(newestFirst));
   }
 
   void expectValues(NA &na, std::vector<double> const &at, std::vector<double> const &expected,
@@ -594,7 +578,8 @@ TEST(NumericalApproximationLifecycle, ResetKeepsOnlyTheType) {
                     "data points - currently have 0"}});
   // The Hermite derivatives went too: the same points again need them again.
   na.AddData(X, Y);
-  EXPECT_EQ(failure([&] { na.Evaluate(1.0, NA::ThrowError); }).second, USER);
+  EXPECT_EQ(OrvaTest::errorsOf([&] { na.Evaluate(1.0, NA::ThrowError); }).find("**USER ERROR** "),
+            0u);
 
   na.Reset(NA::Linear);
   EXPECT_EQ(na.type(), NA::Linear);

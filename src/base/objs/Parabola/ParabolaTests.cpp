@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "Parabola.h"
 
 using namespace Orva;
@@ -24,18 +25,11 @@ TEST(Parabola, OneVariableThreeTerms) {
 TEST(Parabola, ExpandChecksTheVariableCount) {
   Parabola parabola;
   parabola.Expand({2});
-  try {
-    parabola.Expand({1, 2});
-    ADD_FAILURE() << "no error";
-  }
-  catch (iException &e) {
-    EXPECT_EQ(iException::ProgrammerError, e.Type());
-    std::string errors = iException::Errors();
-    EXPECT_NE(std::string::npos,
-              errors.find("Number of variables given (2) does not match expected (1)!"))
-        << errors;
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&] { parabola.Expand({1, 2}); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ")) << errors;
+  EXPECT_NE(std::string::npos,
+            errors.find("Number of variables given (2) does not match expected (1)!"))
+      << errors;
   // Nothing changed.
   EXPECT_DOUBLE_EQ(4.0, parabola.Term(2));
 }

@@ -1,34 +1,14 @@
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "PolynomialUnivariate.h"
 
 using namespace Orva;
-
-namespace {
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-}
 
 TEST(PolynomialUnivariate, ExpandsToPowers) {
   PolynomialUnivariate poly(3);
@@ -71,10 +51,10 @@ TEST(PolynomialUnivariate, DerivativeWithRespectToACoefficient) {
   EXPECT_DOUBLE_EQ(1.0, poly.DerivativeCoef(2, 0));
   EXPECT_DOUBLE_EQ(2.0, poly.DerivativeCoef(2, 1));
   EXPECT_DOUBLE_EQ(8.0, poly.DerivativeCoef(2, 3));
-  expectError([&]() { poly.DerivativeCoef(2, 4); }, iException::ProgrammerError,
-              "Coeff index, 4 exceeds degree of polynomial");
-  expectError([&]() { poly.DerivativeCoef(2, -1); }, iException::ProgrammerError,
-              "Coeff index, -1 exceeds degree of polynomial");
+  OrvaTest::expectError([&]() { poly.DerivativeCoef(2, 4); }, iException::ProgrammerError,
+                        "Coeff index, 4 exceeds degree of polynomial");
+  OrvaTest::expectError([&]() { poly.DerivativeCoef(2, -1); }, iException::ProgrammerError,
+                        "Coeff index, -1 exceeds degree of polynomial");
 }
 
 TEST(PolynomialUnivariate, ExpandWithoutAVariableFails) {

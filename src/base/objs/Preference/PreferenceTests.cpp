@@ -234,15 +234,8 @@ TEST_F(PreferenceTest, AMalformedUserFileRaisesAndKeepsTheSystemGroups) {
   writeSystem(systemText);
   writeUser("Group = Broken\n  A = (1 2)\nEnd_Group\n");
   std::string user = home() + "/.Orva/OrvaPreferences";
-  try {
-    Preference::Preferences(false);
-    ADD_FAILURE() << "no exception was raised";
-  }
-  catch (iException &) {
-    std::string errors = iException::Errors();
-    iException::Clear();
-    EXPECT_EQ(0u, errors.find("**I/O ERROR** Unable to read PVL file [" + user + "]")) << errors;
-  }
+  std::string errors = OrvaTest::errorsOf([] { Preference::Preferences(false); });
+  EXPECT_EQ(0u, errors.find("**I/O ERROR** Unable to read PVL file [" + user + "]")) << errors;
   Preference &prefs = Preference::Preferences(false);
   EXPECT_EQ((std::vector<std::string>{"UserInterface", "DataDirectory", "SessionLog"}),
             groupNames(prefs));

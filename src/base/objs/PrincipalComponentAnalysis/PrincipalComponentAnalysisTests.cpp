@@ -1,7 +1,6 @@
 // Expected values come from PrincipalComponentAnalysisExpected.py (numpy),
 // beside this file.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,29 +8,13 @@
 #include <tnt/tnt_array2d.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "PrincipalComponentAnalysis.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with a programmer error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   TNT::Array2D<double> row(std::vector<double> const &values) {
     TNT::Array2D<double> r(1, (int) values.size());
     for (size_t i = 0; i < values.size(); i++) r[0][i] = values[i];
@@ -109,9 +92,10 @@ TEST(PrincipalComponentAnalysis, ThreeBandsMatchNumpy) {
   EXPECT_NEAR(-1.0, back[0][1], 1e-12);
   EXPECT_NEAR(0.5, back[0][2], 1e-12);
 
-  expectError([&]() { pca.ComputeTransform(); }, "This PCA already has a computed transform");
-  expectError([&]() { pca.AddData(data.data(), 8); },
-              "Cannot add data to a PCA that has a defined transform matrix");
+  OrvaTest::expectError([&]() { pca.ComputeTransform(); }, iException::ProgrammerError,
+                        "This PCA already has a computed transform");
+  OrvaTest::expectError([&]() { pca.AddData(data.data(), 8); }, iException::ProgrammerError,
+                        "Cannot add data to a PCA that has a defined transform matrix");
 }
 
 TEST(PrincipalComponentAnalysis, GivenTransform) {
@@ -120,8 +104,8 @@ TEST(PrincipalComponentAnalysis, GivenTransform) {
   EXPECT_EQ(3.0, out[0][0]);
   EXPECT_EQ(4.0, out[0][1]);
   std::vector<double> data = {1, 2};
-  expectError([&]() { identity.AddData(data.data(), 1); },
-              "Cannot add data to a PCA that has a defined transform matrix");
+  OrvaTest::expectError([&]() { identity.AddData(data.data(), 1); }, iException::ProgrammerError,
+                        "Cannot add data to a PCA that has a defined transform matrix");
 
   TNT::Array2D<double> rotation = square({0, -1, 1, 0}, 2);
   PrincipalComponentAnalysis rotated(rotation);
@@ -133,18 +117,22 @@ TEST(PrincipalComponentAnalysis, GivenTransform) {
   EXPECT_NEAR(3.0, out[0][0], 1e-15);
   EXPECT_NEAR(4.0, out[0][1], 1e-15);
 
-  expectError([]() { PrincipalComponentAnalysis pca(0); }, "Invalid number of bands [0]");
-  expectError([]() { PrincipalComponentAnalysis pca(TNT::Array2D<double>(2, 3, 1.0)); },
-              "Illegal transform matrix");
-  expectError([]() { PrincipalComponentAnalysis pca(square({1, 2, 2, 4}, 2)); },
-              "Cannot take the inverse of the transform matrix");
+  OrvaTest::expectError([]() { PrincipalComponentAnalysis pca(0); }, iException::ProgrammerError,
+                        "Invalid number of bands [0]");
+  OrvaTest::expectError([]() { PrincipalComponentAnalysis pca(TNT::Array2D<double>(2, 3, 1.0)); },
+                        iException::ProgrammerError, "Illegal transform matrix");
+  OrvaTest::expectError([]() { PrincipalComponentAnalysis pca(square({1, 2, 2, 4}, 2)); },
+                        iException::ProgrammerError,
+                        "Cannot take the inverse of the transform matrix");
 }
 
 TEST(PrincipalComponentAnalysis, InputMustBeOneRowPerBand) {
   PrincipalComponentAnalysis pca(3);
   const std::string msg = "Transform input must be of dimension 1 x 3";
-  expectError([&]() { pca.Transform(TNT::Array2D<double>(2, 3, 1.0)); }, msg);
-  expectError([&]() { pca.Inverse(TNT::Array2D<double>(1, 2, 1.0)); }, msg);
+  OrvaTest::expectError([&]() { pca.Transform(TNT::Array2D<double>(2, 3, 1.0)); },
+                        iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { pca.Inverse(TNT::Array2D<double>(1, 2, 1.0)); },
+                        iException::ProgrammerError, msg);
 
   // Before a transform is defined the product is empty.
   TNT::Array2D<double> out = pca.Transform(row({1, 2, 3}));
@@ -171,9 +159,9 @@ TEST(PrincipalComponentAnalysis, UndefinedCorrelationIsAnErrorNotAnInput) {
   for (const Case &c : cases) {
     PrincipalComponentAnalysis pca(2);
     pca.AddData(c.data.data(), c.count);
-    expectError([&]() { pca.ComputeTransform(); },
-                "Cannot compute the transform: the correlation of bands " + c.bands +
-                " is undefined");
+    OrvaTest::expectError([&]() { pca.ComputeTransform(); }, iException::ProgrammerError,
+                          "Cannot compute the transform: the correlation of bands " + c.bands +
+                          " is undefined");
     // Still gathering: more data can come and then the transform succeeds.
     std::vector<double> more = {7, 9, 11, 1, 0, 2};
     pca.AddData(more.data(), 3);

@@ -145,11 +145,16 @@ namespace Orva {
     return foundNewLine;
   }
 
-  std::string PvlTokenizer::ReadComment(std::istream &stream) {
+  /**
+   * Reads characters, each checked, up to the end of the stream or the first
+   * one for which stop is true; that one stays in the stream.
+   */
+  template <typename Stop>
+  std::string PvlTokenizer::readUntil(std::istream &stream, Stop stop) {
     std::string s;
     int c = stream.peek();
     ValidateCharacter(c);
-    while (c != EOF && c != '\n' && c != '\r' && c != 0) {
+    while (c != EOF && !stop(c)) {
       s += (char) stream.get();
       c = stream.peek();
       ValidateCharacter(c);
@@ -157,16 +162,12 @@ namespace Orva {
     return s;
   }
 
+  std::string PvlTokenizer::ReadComment(std::istream &stream) {
+    return readUntil(stream, [](int c) { return c == '\n' || c == '\r' || c == 0; });
+  }
+
   std::string PvlTokenizer::ReadToken(std::istream &stream) {
-    std::string s;
-    int c = stream.peek();
-    ValidateCharacter(c);
-    while (c != EOF && !isWhite(c) && c != 0 && c != '=') {
-      s += (char) stream.get();
-      c = stream.peek();
-      ValidateCharacter(c);
-    }
-    return s;
+    return readUntil(stream, [](int c) { return isWhite(c) || c == 0 || c == '='; });
   }
 
   std::string PvlTokenizer::ReadToDoubleQuote(std::istream &stream) {
@@ -183,15 +184,8 @@ namespace Orva {
    * (so a carriage return and line feed always leave one), none otherwise.
    */
   std::string PvlTokenizer::readToQuote(std::istream &stream, char quote) {
-    std::string s;
-    int c = stream.peek();
-    ValidateCharacter(c);
-    while (c != EOF && c != quote) {
-      s += (char) stream.get();
-      c = stream.peek();
-      ValidateCharacter(c);
-    }
-    if (c == EOF) {
+    std::string s = readUntil(stream, [quote](int c) { return c == quote; });
+    if (stream.peek() == EOF) {
       throw iException::Message(iException::ParseError, Message::MissingDelimiter(quote, s),
                                 "PvlTokenizer", __LINE__);
     }

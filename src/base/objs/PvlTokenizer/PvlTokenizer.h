@@ -34,6 +34,8 @@ namespace Orva {
       void ParseCommaList(PvlToken &token, std::string const &text);
       void ValidateCharacter(int c);
 
+      template <typename Stop>
+      std::string readUntil(std::istream &stream, Stop stop);
       std::string readToQuote(std::istream &stream, char quote);
       std::string readToClose(std::istream &stream, char open, char close);
 

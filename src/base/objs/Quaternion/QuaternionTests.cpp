@@ -1,7 +1,6 @@
 // Expected values come from QuaternionExpected.py (numpy and scipy), beside
 // this file.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,28 +8,12 @@
 
 #include "iException.h"
 #include "NaifToolkit.h"
+#include "OrvaTestSupport.h"
 #include "Quaternion.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with a programmer error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   void expectNear(std::vector<double> const &expected, std::vector<double> const &actual,
                   double tolerance, std::string const &what) {
     ASSERT_EQ(expected.size(), actual.size()) << what;
@@ -147,9 +130,11 @@ TEST(Quaternion, ScalarProductReturnsToUnitLength) {
   }
 
   Quaternion one({1, 0, 0, 0});
-  expectError([&]() { one * 0.0; }, "Unable to make quaternion a unit quaternion");
+  OrvaTest::expectError([&]() { one * 0.0; }, iException::ProgrammerError,
+                        "Unable to make quaternion a unit quaternion");
   Quaternion nan({std::nan(""), 0, 0, 0});
-  expectError([&]() { nan * 1.0; }, "Unable to make quaternion a unit quaternion");
+  OrvaTest::expectError([&]() { nan * 1.0; }, iException::ProgrammerError,
+                        "Unable to make quaternion a unit quaternion");
 }
 
 TEST(Quaternion, EulerAngles) {
@@ -173,10 +158,12 @@ TEST(Quaternion, EulerAngles) {
 
 TEST(Quaternion, WrongSizesFail) {
   Quaternion q({1, 2, 3, 4});
-  expectError([&]() { q.Set({1, 2, 3}); },
-              "Input vector of unexpected size for matrix or quaternion");
+  OrvaTest::expectError([&]() { q.Set({1, 2, 3}); }, iException::ProgrammerError,
+                        "Input vector of unexpected size for matrix or quaternion");
   EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), q.GetQuaternion());
-  expectError([]() { Quaternion bad(std::vector<double>(8, 0.0)); },
-              "Input vector of unexpected size for matrix or quaternion");
-  expectError([&]() { q.Qxv({1, 2}); }, "Unexpected vector size -- 3 expected");
+  OrvaTest::expectError([]() { Quaternion bad(std::vector<double>(8, 0.0)); },
+                        iException::ProgrammerError,
+                        "Input vector of unexpected size for matrix or quaternion");
+  OrvaTest::expectError([&]() { q.Qxv({1, 2}); }, iException::ProgrammerError,
+                        "Unexpected vector size -- 3 expected");
 }

@@ -1,6 +1,5 @@
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -8,29 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "QuickFilter.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
 
 namespace {
-
-  //! Runs f, which must fail with a PROGRAMMER ERROR whose newest message is given.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = "**PROGRAMMER ERROR** " + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   //! Reflects a column position into [0, ns) by repeated mirroring at the edges.
   int reflect(int c, int ns) {
@@ -205,8 +188,9 @@ TEST(QuickFilter, MinimumPixels) {
   EXPECT_EQ(9, filter.MinimumPixels());
   filter.SetMinimumPixels(0);
   EXPECT_EQ(0, filter.MinimumPixels());
-  expectError([&] { filter.SetMinimumPixels(-1); },
-              "Pixels must be greater than or equal to zero in [QuickFilter::SetMinimumPixels]");
+  OrvaTest::expectError(
+      [&] { filter.SetMinimumPixels(-1); }, iException::ProgrammerError,
+      "Pixels must be greater than or equal to zero in [QuickFilter::SetMinimumPixels]");
   EXPECT_EQ(0, filter.MinimumPixels());
 }
 
@@ -215,8 +199,9 @@ TEST(QuickFilter, LinesHeldAreLimitedByTheHeight) {
   QuickFilter filter(4, 3, 3);
   const double line[] = {1, 2, 3, 4};
   for (int i = 0; i < 3; i++) filter.AddLine(line);
-  expectError([&] { filter.AddLine(line); },
-              "Number of lines added exceeds boxcar height ... use RemoveLine before AddLine");
+  OrvaTest::expectError(
+      [&] { filter.AddLine(line); }, iException::ProgrammerError,
+      "Number of lines added exceeds boxcar height ... use RemoveLine before AddLine");
   EXPECT_EQ(9, filter.Count(0));  // the refused line changed nothing
   filter.RemoveLine(line);
   filter.AddLine(line);
@@ -231,10 +216,10 @@ TEST(QuickFilter, LinesHeldAreLimitedByTheHeight) {
 
 TEST(QuickFilter, SetMinMax) {
   QuickFilter filter(4, 3, 3);
-  expectError([&] { filter.SetMinMax(5.0, 5.0); },
-              "Minimum must be less than maximum in [QuickFilter::SetMinMax]");
-  expectError([&] { filter.SetMinMax(6.0, 5.0); },
-              "Minimum must be less than maximum in [QuickFilter::SetMinMax]");
+  OrvaTest::expectError([&] { filter.SetMinMax(5.0, 5.0); }, iException::ProgrammerError,
+                        "Minimum must be less than maximum in [QuickFilter::SetMinMax]");
+  OrvaTest::expectError([&] { filter.SetMinMax(6.0, 5.0); }, iException::ProgrammerError,
+                        "Minimum must be less than maximum in [QuickFilter::SetMinMax]");
   EXPECT_EQ(-DBL_MAX, filter.Low());
   filter.SetMinMax(2.0, 3.0);
   EXPECT_EQ(2.0, filter.Low());
@@ -257,6 +242,7 @@ TEST(QuickFilter, ConstructorErrors) {
     {10, 3, 4, "[Height] must be must be odd in QuickFilter constructor"},
   };
   for (Case const &c : cases) {
-    expectError([&] { QuickFilter filter(c.ns, c.width, c.height); }, c.message);
+    OrvaTest::expectError([&] { QuickFilter filter(c.ns, c.width, c.height); },
+                          iException::ProgrammerError, c.message);
   }
 }

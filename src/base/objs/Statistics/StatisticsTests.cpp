@@ -1,7 +1,6 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,24 +16,6 @@
 using namespace Orva;
 
 namespace {
-
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, int type, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = std::string(type == iException::UserError ? "**USER ERROR** " :
-                                         "**PROGRAMMER ERROR** ") + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   //! The numpy-computed fixture: keyed rows of numbers.
   std::map<std::string, std::vector<std::vector<double> > > readFixture() {
@@ -77,8 +58,8 @@ TEST(Statistics, EmptyGivesNullEverywhere) {
 
   // The percent is checked by the Chebyshev limits even without data, but a
   // best limit answers Null before looking at it.
-  expectError([&] { stats.ChebyshevMinimum(0.0); }, iException::ProgrammerError,
-              "Invalid value for percent");
+  OrvaTest::expectError([&] { stats.ChebyshevMinimum(0.0); }, iException::ProgrammerError,
+                        "Invalid value for percent");
   EXPECT_EQ(Null, stats.BestMinimum(0.0));
   EXPECT_EQ(Null, stats.BestMaximum(100.0));
 }
@@ -258,8 +239,8 @@ TEST(Statistics, SetValidRange) {
   stats.AddData(3.0);
   EXPECT_EQ(1, stats.ValidPixels());
 
-  expectError([&] { stats.SetValidRange(10.5, -2.25); }, iException::ProgrammerError,
-              "Invalid Range: Minimum [10.5] must be less than the Maximum [-2.25]");
+  OrvaTest::expectError([&] { stats.SetValidRange(10.5, -2.25); }, iException::ProgrammerError,
+                        "Invalid Range: Minimum [10.5] must be less than the Maximum [-2.25]");
   // The refused limits are stored all the same: 5 now lies above the maximum.
   stats.AddData(5.0);
   EXPECT_EQ(1, stats.OverRangePixels());
@@ -305,12 +286,12 @@ TEST(Statistics, RemoveData) {
   EXPECT_DOUBLE_EQ(2.0, stats.Average());
   EXPECT_DOUBLE_EQ(1.0, stats.Variance());
 
-  expectError([&] { stats.Minimum(); }, iException::ProgrammerError,
-              "Minimum is invalid since you removed data");
-  expectError([&] { stats.Maximum(); }, iException::ProgrammerError,
-              "Maximum is invalid since you removed data");
-  expectError([&] { stats.BestMinimum(50.0); }, iException::ProgrammerError,
-              "Minimum is invalid since you removed data");
+  OrvaTest::expectError([&] { stats.Minimum(); }, iException::ProgrammerError,
+                        "Minimum is invalid since you removed data");
+  OrvaTest::expectError([&] { stats.Maximum(); }, iException::ProgrammerError,
+                        "Maximum is invalid since you removed data");
+  OrvaTest::expectError([&] { stats.BestMinimum(50.0); }, iException::ProgrammerError,
+                        "Minimum is invalid since you removed data");
 }
 
 
@@ -328,12 +309,12 @@ TEST(Statistics, RemovingWhatWasNeverAdded) {
   Statistics untouched;
   untouched.AddData(1.0);
   untouched.RemoveData(NULL, 0);
-  expectError([&] { untouched.Maximum(); }, iException::ProgrammerError,
-              "Maximum is invalid since you removed data");
+  OrvaTest::expectError([&] { untouched.Maximum(); }, iException::ProgrammerError,
+                        "Maximum is invalid since you removed data");
 
   const double more[] = {His, His};
-  expectError([&] { stats.RemoveData(more, 2); }, iException::ProgrammerError,
-              "You are removing non-existant data in [Statistics::RemoveData]");
+  OrvaTest::expectError([&] { stats.RemoveData(more, 2); }, iException::ProgrammerError,
+                        "You are removing non-existant data in [Statistics::RemoveData]");
   // Every decrement was made before the failure.
   EXPECT_EQ(-2, stats.TotalPixels());
   EXPECT_EQ(-2, stats.HisPixels());
@@ -345,12 +326,12 @@ TEST(Statistics, ChebyshevPercentOutOfRange) {
   const double values[] = {1.0, 2.0, 3.0};
   stats.AddData(values, 3);
   for (double percent : {0.0, 100.0, -1.0, 101.0, (double) NAN}) {
-    expectError([&] { stats.ChebyshevMinimum(percent); }, iException::ProgrammerError,
-                "Invalid value for percent");
-    expectError([&] { stats.ChebyshevMaximum(percent); }, iException::ProgrammerError,
-                "Invalid value for percent");
-    expectError([&] { stats.BestMaximum(percent); }, iException::ProgrammerError,
-                "Invalid value for percent");
+    OrvaTest::expectError([&] { stats.ChebyshevMinimum(percent); }, iException::ProgrammerError,
+                          "Invalid value for percent");
+    OrvaTest::expectError([&] { stats.ChebyshevMaximum(percent); }, iException::ProgrammerError,
+                          "Invalid value for percent");
+    OrvaTest::expectError([&] { stats.BestMaximum(percent); }, iException::ProgrammerError,
+                          "Invalid value for percent");
   }
   // k = sqrt(1 / (1 - 0.75)) = 2, deviation 1.
   EXPECT_DOUBLE_EQ(0.0, stats.ChebyshevMinimum(75.0));
@@ -371,9 +352,9 @@ TEST(Statistics, ZScore) {
   const double equal[] = {2.5, 2.5, 2.5};
   same.AddData(equal, 3);
   EXPECT_EQ(0.0, same.ZScore(2.5));
-  expectError([&] { same.ZScore(3.75); }, iException::ProgrammerError,
-              "Undefined Z-score. Standard deviation is zero and the input value[3.75] "
-              "is out of range [2.5].");
+  OrvaTest::expectError([&] { same.ZScore(3.75); }, iException::ProgrammerError,
+                        "Undefined Z-score. Standard deviation is zero and the input value[3.75] "
+                        "is out of range [2.5].");
 }
 
 

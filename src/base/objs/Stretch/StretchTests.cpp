@@ -1,6 +1,5 @@
 #include <cfloat>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,33 +19,6 @@
 using namespace Orva;
 
 namespace {
-
-  std::string typeText(int type) {
-    switch (type) {
-      case iException::UserError: return "USER ERROR";
-      case iException::ProgrammerError: return "PROGRAMMER ERROR";
-      case iException::PvlError: return "PVL ERROR";
-      case iException::ParseError: return "PARSE ERROR";
-      default: return "OTHER";
-    }
-  }
-
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, int type, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + typeText(type) + "** " + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   std::vector<std::pair<double, double> > pairsOf(Stretch const &s) {
     std::vector<std::pair<double, double> > pairs;
@@ -166,10 +138,10 @@ TEST(Stretch, InterpolatesOnTheRightSegment) {
 TEST(Stretch, AddPairMustAscend) {
   Stretch s;
   s.AddPair(1.0, 5.0);
-  expectError([&] { s.AddPair(1.0, 0.0); }, iException::ProgrammerError,
-              "Input pairs must be in ascending order");
-  expectError([&] { s.AddPair(0.5, 0.0); }, iException::ProgrammerError,
-              "Input pairs must be in ascending order");
+  OrvaTest::expectError([&] { s.AddPair(1.0, 0.0); }, iException::ProgrammerError,
+                        "Input pairs must be in ascending order");
+  OrvaTest::expectError([&] { s.AddPair(0.5, 0.0); }, iException::ProgrammerError,
+                        "Input pairs must be in ascending order");
   EXPECT_EQ(1, s.Pairs());
   EXPECT_EQ(5.0, s.Output(0));
 }
@@ -221,21 +193,14 @@ TEST(Stretch, ParseBadTexts) {
   };
   for (std::string const &text : texts) {
     Stretch s;
-    expectError([&] { s.Parse(text); }, iException::UserError,
-                "Invalid stretch pairs [" + text + "]");
+    OrvaTest::expectError([&] { s.Parse(text); }, iException::UserError,
+                          "Invalid stretch pairs [" + text + "]");
   }
 
   // Pairs read before the failure stay; the cause stays under the message.
   Stretch s;
-  try {
-    s.Parse("10:0 5:255");
-    FAIL();
-  }
-  catch (iException &e) {
-    std::string errors = e.Errors();
-    EXPECT_NE(std::string::npos, errors.find("Input pairs must be in ascending order"));
-    iException::Clear();
-  }
+  std::string errors = OrvaTest::errorsOf([&] { s.Parse("10:0 5:255"); });
+  EXPECT_NE(std::string::npos, errors.find("Input pairs must be in ascending order")) << errors;
   EXPECT_EQ((Pairs {{10, 0}}), pairsOf(s));
 }
 
@@ -249,7 +214,8 @@ TEST(Stretch, NextPair) {
   EXPECT_EQ("", text);
 
   iString alone = "7";
-  expectError([&] { s.NextPair(alone); }, iException::UserError, "Invalid stretch pairs []");
+  OrvaTest::expectError([&] { s.NextPair(alone); }, iException::UserError,
+                        "Invalid stretch pairs []");
 }
 
 
@@ -326,8 +292,8 @@ TEST(Stretch, ParseWithHistogramPercents) {
   EXPECT_EQ((Pairs {{0, 0}, {49, 10}, {99, 255}}), pairsOf(s));
 
   for (std::string text : {"0:0 101:255", "-1:0", "50:0 10:1", "50:"}) {
-    expectError([&] { s.Parse(text, &h); }, iException::UserError,
-                "Invalid stretch pairs [" + text + "]");
+    OrvaTest::expectError([&] { s.Parse(text, &h); }, iException::UserError,
+                          "Invalid stretch pairs [" + text + "]");
   }
 
   // Without a histogram the plain form is used.
@@ -369,8 +335,8 @@ TEST(Stretch, SaveAndLoadThroughPvl) {
   more.AddPair(-10.0, -1.0);
   more.Load(pvl, "GrayStretch");
   EXPECT_EQ(4, more.Pairs());
-  expectError([&] { more.Load(pvl, "GrayStretch"); }, iException::ProgrammerError,
-              "Input pairs must be in ascending order");
+  OrvaTest::expectError([&] { more.Load(pvl, "GrayStretch"); }, iException::ProgrammerError,
+                        "Input pairs must be in ascending order");
 }
 
 
@@ -400,20 +366,13 @@ TEST(Stretch, LoadFindsNestedGroupsAndChecksCounts) {
   uneven.AddKeyword(one, PvlContainer::Append);
   pvl.AddGroup(uneven);
   Stretch t;
-  expectError([&] { t.Load(pvl, "Uneven"); }, iException::UserError,
-              "Invalid Pvl file: The number of Input values must equal the number of "
-              "Output values");
+  OrvaTest::expectError([&] { t.Load(pvl, "Uneven"); }, iException::UserError,
+                        "Invalid Pvl file: The number of Input values must equal the number of "
+                        "Output values");
   EXPECT_EQ(0, t.Pairs());
 
   // A missing group or keyword is the PVL classes' own error.
-  try {
-    t.Load(pvl, "Nowhere");
-    FAIL();
-  }
-  catch (iException &e) {
-    EXPECT_EQ((int) iException::PvlError, (int) e.Type());
-    iException::Clear();
-  }
+  EXPECT_EQ(0u, OrvaTest::errorsOf([&] { t.Load(pvl, "Nowhere"); }).find("**PVL ERROR** "));
 }
 
 

@@ -8,29 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "SurfaceModel.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with the given type and newest message.
-  void expectError(std::function<void()> f, iException::errType type,
-                   std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(type, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   void addGrid(SurfaceModel &model, std::function<double(double, double)> f) {
     for (double x = -1; x <= 1; x++) {
       for (double y = -1; y <= 1; y++) model.AddTriplet(x, y, f(x, y));
@@ -96,17 +79,17 @@ TEST(SurfaceModel, NoisyFitMatchesNumpy) {
 
 TEST(SurfaceModel, ErrorsOfTheSolverPassThrough) {
   SurfaceModel model;
-  expectError([&]() { model.Evaluate(0, 0); }, iException::ProgrammerError,
-              "Unable to evaluate until a solution has been computed");
-  expectError([&]() { model.Solve(); }, iException::MathError,
-              "No solution available because no input data was provided");
+  OrvaTest::expectError([&]() { model.Evaluate(0, 0); }, iException::ProgrammerError,
+                        "Unable to evaluate until a solution has been computed");
+  OrvaTest::expectError([&]() { model.Solve(); }, iException::MathError,
+                        "No solution available because no input data was provided");
   for (int i = 0; i < 5; i++) model.AddTriplet(i, i * i, 1.0);
-  expectError([&]() { model.Solve(); }, iException::MathError,
-              "No solution available ... Not enough knowns or knowns are co-linear ... "
-              "[Unknowns = 6] [Knowns = 5]");
+  OrvaTest::expectError([&]() { model.Solve(); }, iException::MathError,
+                        "No solution available ... Not enough knowns or knowns are co-linear ... "
+                        "[Unknowns = 6] [Knowns = 5]");
   double x = 0, y = 0;
-  expectError([&]() { model.MinMax(x, y); }, iException::ProgrammerError,
-              "Unable to find the stationary point until a solution has been computed");
+  OrvaTest::expectError([&]() { model.MinMax(x, y); }, iException::ProgrammerError,
+                        "Unable to find the stationary point until a solution has been computed");
 }
 
 TEST(SurfaceModel, ShortYOrZListsAreRefused) {
@@ -114,11 +97,13 @@ TEST(SurfaceModel, ShortYOrZListsAreRefused) {
   std::vector<double> three = {1, 2, 3}, two = {1, 2};
   const std::string msg =
       "Unable to add triplets: the y and z lists must be at least as long as the x list";
-  expectError([&]() { model.AddTriplets(three, two, three); }, iException::ProgrammerError, msg);
-  expectError([&]() { model.AddTriplets(three, three, two); }, iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { model.AddTriplets(three, two, three); },
+                        iException::ProgrammerError, msg);
+  OrvaTest::expectError([&]() { model.AddTriplets(three, three, two); },
+                        iException::ProgrammerError, msg);
   // Longer y and z lists are fine; the extra values are not used.
   model.AddTriplets(two, three, three);
-  expectError([&]() { model.Solve(); }, iException::MathError,
-              "No solution available ... Not enough knowns or knowns are co-linear ... "
-              "[Unknowns = 6] [Knowns = 2]");
+  OrvaTest::expectError([&]() { model.Solve(); }, iException::MathError,
+                        "No solution available ... Not enough knowns or knowns are co-linear ... "
+                        "[Unknowns = 6] [Knowns = 2]");
 }

@@ -30,14 +30,40 @@ namespace Orva {
       return m;
     }
 
-    //! Rejects a covariance matrix that is not 3x3.
-    void checkSize(SurfacePoint::CovarianceMatrix const &covar, int line) {
+    //! Rejects a covariance matrix for a point that is not set, or one that is not 3x3.
+    void checkCovariance(SurfacePoint const &point, SurfacePoint::CovarianceMatrix const &covar,
+                         int line) {
+      if (!point.Valid()) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "A point must be set before a variance/covariance matrix can "
+                                  "be set.",
+                                  "SurfacePoint", line);
+      }
       if (covar.size1() != 3 || covar.size2() != 3) {
         iString msg = "A variance/covariance matrix must be 3x3, not [" +
                       iString(static_cast<int>(covar.size1())) + "x" +
                       iString(static_cast<int>(covar.size2())) + "]";
         throw iException::Message(iException::ProgrammerError, msg, "SurfacePoint", line);
       }
+    }
+
+    //! The first equatorial radius, which sigmas in meters need.
+    Distance const &radiusForSigmas(std::optional<Distance> const &majorAxis, int line) {
+      if (!majorAxis || !majorAxis->Valid()) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "In order to calculate sigmas in meter units, the equitorial "
+                                  "radius must be set with a call to SetRadii.",
+                                  "SurfacePoint", line);
+      }
+      return *majorAxis;
+    }
+
+    //! 1 / sigma^2, refusing a sigma that is Null or not above 0 with the message.
+    double inverseSquare(double sigma, char const *message, int line) {
+      if (sigma == Null || !(sigma > 0.0)) {
+        throw iException::Message(iException::ProgrammerError, message, "SurfacePoint", line);
+      }
+      return 1.0 / (sigma * sigma);
     }
 
     /**
@@ -84,12 +110,6 @@ namespace Orva {
 
   //! A point with nothing set.
   SurfacePoint::SurfacePoint() {
-  }
-
-  SurfacePoint::SurfacePoint(SurfacePoint const &other)
-      : p_majorAxis(other.p_majorAxis), p_minorAxis(other.p_minorAxis),
-        p_polarAxis(other.p_polarAxis), p_x(other.p_x), p_y(other.p_y), p_z(other.p_z),
-        p_rectCovar(other.p_rectCovar), p_sphereCovar(other.p_sphereCovar) {
   }
 
   SurfacePoint::SurfacePoint(Latitude const &lat, Longitude const &lon,
@@ -263,13 +283,7 @@ namespace Orva {
    * axis, where longitude has no derivative, so such a point is rejected.
    */
   void SurfacePoint::SetRectangularMatrix(CovarianceMatrix const &covar) {
-    if (!Valid()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "A point must be set before a variance/covariance matrix can "
-                                "be set.",
-                                "SurfacePoint", __LINE__);
-    }
-    checkSize(covar, __LINE__);
+    checkCovariance(*this, covar, __LINE__);
 
     double x = p_x->GetMeters();
     double y = p_y->GetMeters();
@@ -304,13 +318,7 @@ namespace Orva {
    * at the current position.
    */
   void SurfacePoint::SetSphericalMatrix(CovarianceMatrix const &covar) {
-    if (!Valid()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "A point must be set before a variance/covariance matrix can "
-                                "be set.",
-                                "SurfacePoint", __LINE__);
-    }
-    checkSize(covar, __LINE__);
+    checkCovariance(*this, covar, __LINE__);
 
     double lat = GetLatitude().GetAngle(Angle::Radians);
     double lon = GetLongitude().GetAngle(Angle::Radians);
@@ -548,13 +556,7 @@ namespace Orva {
     Distance latSigmaDistance;
     Angle latSigma = GetLatSigma();
     if (Valid() && latSigma.Valid()) {
-      if (!p_majorAxis || !p_majorAxis->Valid()) {
-        throw iException::Message(iException::ProgrammerError,
-                                  "In order to calculate sigmas in meter units, the equitorial "
-                                  "radius must be set with a call to SetRadii.",
-                                  "SurfacePoint", __LINE__);
-      }
-      latSigmaDistance = *p_majorAxis * latSigma.GetAngle(Angle::Radians);
+      latSigmaDistance = radiusForSigmas(p_majorAxis, __LINE__) * latSigma.GetAngle(Angle::Radians);
     }
     return latSigmaDistance;
   }
@@ -567,15 +569,10 @@ namespace Orva {
     Distance lonSigmaDistance;
     Angle lonSigma = GetLonSigma();
     if (Valid() && lonSigma.Valid()) {
-      if (!p_majorAxis || !p_majorAxis->Valid()) {
-        throw iException::Message(iException::ProgrammerError,
-                                  "In order to calculate sigmas in meter units, the equitorial "
-                                  "radius must be set with a call to SetRadii.",
-                                  "SurfacePoint", __LINE__);
-      }
+      Distance const &majorAxis = radiusForSigmas(p_majorAxis, __LINE__);
       double cosLat = std::cos(GetLatitude().GetAngle(Angle::Radians));
       if (cosLat != 0.0) {
-        lonSigmaDistance = *p_majorAxis * lonSigma.GetAngle(Angle::Radians) / cosLat;
+        lonSigmaDistance = majorAxis * lonSigma.GetAngle(Angle::Radians) / cosLat;
       }
     }
     return lonSigmaDistance;
@@ -583,35 +580,20 @@ namespace Orva {
 
   //! 1 / sigma^2 of the latitude, sigma in radians.
   double SurfacePoint::GetLatWeight() const {
-    double sigma = GetLatSigma().GetAngle(Angle::Radians);
-    if (sigma == Null || !(sigma > 0.0)) {
-      throw iException::Message(iException::ProgrammerError,
-                                "SurfacePoint::GetLatWeight(): Sigma <= 0.0",
-                                "SurfacePoint", __LINE__);
-    }
-    return 1.0 / (sigma * sigma);
+    return inverseSquare(GetLatSigma().GetAngle(Angle::Radians),
+                         "SurfacePoint::GetLatWeight(): Sigma <= 0.0", __LINE__);
   }
 
   //! 1 / sigma^2 of the longitude, sigma in radians.
   double SurfacePoint::GetLonWeight() const {
-    double sigma = GetLonSigma().GetAngle(Angle::Radians);
-    if (sigma == Null || !(sigma > 0.0)) {
-      throw iException::Message(iException::ProgrammerError,
-                                "SurfacePoint::GetLonWeight(): Sigma <= 0.0",
-                                "SurfacePoint", __LINE__);
-    }
-    return 1.0 / (sigma * sigma);
+    return inverseSquare(GetLonSigma().GetAngle(Angle::Radians),
+                         "SurfacePoint::GetLonWeight(): Sigma <= 0.0", __LINE__);
   }
 
   //! 1 / sigma^2 of the local radius, sigma in kilometers.
   double SurfacePoint::GetLocalRadiusWeight() const {
-    double sigma = GetLocalRadiusSigma().GetKilometers();
-    if (sigma == Null || !(sigma > 0.0)) {
-      throw iException::Message(iException::ProgrammerError,
-                                "SurfacePoint::GetRadWeight(): Sigma <= 0.0",
-                                "SurfacePoint", __LINE__);
-    }
-    return 1.0 / (sigma * sigma);
+    return inverseSquare(GetLocalRadiusSigma().GetKilometers(),
+                         "SurfacePoint::GetRadWeight(): Sigma <= 0.0", __LINE__);
   }
 
   bool SurfacePoint::hasAnyRadius() const {
@@ -654,19 +636,5 @@ namespace Orva {
 
     return sameMatrix(p_rectCovar, other.p_rectCovar) &&
            sameMatrix(p_sphereCovar, other.p_sphereCovar);
-  }
-
-  SurfacePoint &SurfacePoint::operator=(SurfacePoint const &other) {
-    if (this != &other) {
-      p_majorAxis = other.p_majorAxis;
-      p_minorAxis = other.p_minorAxis;
-      p_polarAxis = other.p_polarAxis;
-      p_x = other.p_x;
-      p_y = other.p_y;
-      p_z = other.p_z;
-      p_rectCovar = other.p_rectCovar;
-      p_sphereCovar = other.p_sphereCovar;
-    }
-    return *this;
   }
 }

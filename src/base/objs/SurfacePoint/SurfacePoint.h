@@ -34,7 +34,7 @@ namespace Orva {
           CovarianceMatrix;
 
       SurfacePoint();
-      SurfacePoint(SurfacePoint const &other);
+      SurfacePoint(SurfacePoint const &other) = default;
       SurfacePoint(Latitude const &lat, Longitude const &lon, Distance const &radius);
       SurfacePoint(Latitude const &lat, Longitude const &lon, Distance const &radius,
                    Angle const &latSigma, Angle const &lonSigma,
@@ -106,7 +106,7 @@ namespace Orva {
       double GetLocalRadiusWeight() const;
 
       bool operator==(SurfacePoint const &other) const;
-      SurfacePoint &operator=(SurfacePoint const &other);
+      SurfacePoint &operator=(SurfacePoint const &other) = default;
 
     private:
       void SetRectangularPoint(Displacement const &x, Displacement const &y,

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "Distance.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 #include "SurfacePoint.h"
 #include "iException.h"
@@ -19,22 +19,6 @@ using namespace Orva;
 using Matrix = SurfacePoint::CovarianceMatrix;
 
 namespace {
-  void expectError(std::function<void()> f, iException::errType type, std::string const &msg) {
-    try {
-      f();
-      ADD_FAILURE() << "no exception, expected: " << msg;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(static_cast<int>(type), static_cast<int>(e.Type()));
-      std::string errors = e.Errors();
-      std::string line = errors.substr(0, errors.find('\n'));
-      std::string expected = "**" + e.enumString(type) + "** " + msg;
-      EXPECT_TRUE(line == expected || line.rfind(expected + " in ", 0) == 0)
-          << "got: " << line << "\nexpected: " << expected;
-    }
-    iException::Clear();
-  }
-
   Displacement m(double meters) {
     return Displacement(meters, Displacement::Meters);
   }
@@ -142,10 +126,10 @@ TEST(SurfacePoint, TheBodyCentreIsNotValid) {
   EXPECT_FALSE(centre.GetLongitude().Valid());
   EXPECT_FALSE(centre.GetLocalRadius().Valid());
   double out[3];
-  expectError([&] { centre.ToNaifArray(out); }, iException::ProgrammerError,
-              "Cannot convert an invalid surface point to a naif array");
-  expectError([&] { centre.ResetLocalRadius(len(10)); }, iException::ProgrammerError,
-              "In order to reset the local radius, a Surface Point must already be set.");
+  OrvaTest::expectError([&] { centre.ToNaifArray(out); }, iException::ProgrammerError,
+                        "Cannot convert an invalid surface point to a naif array");
+  OrvaTest::expectError([&] { centre.ResetLocalRadius(len(10)); }, iException::ProgrammerError,
+                        "In order to reset the local radius, a Surface Point must already be set.");
 
   SurfacePoint unset;
   EXPECT_FALSE(unset.Valid());
@@ -158,24 +142,25 @@ TEST(SurfacePoint, InvalidCoordinatesAreRejected) {
   std::string sphMsg = "Latitude, longitude, or radius is an invalid value.";
 
   SurfacePoint p(m(1), m(2), m(3));
-  expectError([&] { p.SetRectangular(m(4), Displacement(), m(6)); }, iException::UserError,
-              rectMsg);
+  OrvaTest::expectError([&] { p.SetRectangular(m(4), Displacement(), m(6)); },
+                        iException::UserError, rectMsg);
   EXPECT_EQ(1.0, p.GetX().GetMeters());
   EXPECT_EQ(3.0, p.GetZ().GetMeters());
 
-  expectError([&] { p.SetSphericalCoordinates(Latitude(), lonDeg(1), len(5)); },
-              iException::UserError, sphMsg);
-  expectError([&] { p.SetSpherical(latDeg(1), Longitude(), len(5)); }, iException::UserError,
-              sphMsg);
-  expectError([&] { SurfacePoint(latDeg(1), lonDeg(1), Distance()); }, iException::UserError,
-              sphMsg);
-  expectError([] { SurfacePoint(m(1), m(1), Displacement(Lrs, Displacement::Meters)); },
-              iException::UserError, rectMsg);
+  OrvaTest::expectError([&] { p.SetSphericalCoordinates(Latitude(), lonDeg(1), len(5)); },
+                        iException::UserError, sphMsg);
+  OrvaTest::expectError([&] { p.SetSpherical(latDeg(1), Longitude(), len(5)); },
+                        iException::UserError, sphMsg);
+  OrvaTest::expectError([&] { SurfacePoint(latDeg(1), lonDeg(1), Distance()); },
+                        iException::UserError, sphMsg);
+  OrvaTest::expectError([] { SurfacePoint(m(1), m(1), Displacement(Lrs, Displacement::Meters)); },
+                        iException::UserError, rectMsg);
   EXPECT_EQ(2.0, p.GetY().GetMeters());
 
-  expectError([&] { p.SetRadii(len(1), Distance(), len(1)); }, iException::ProgrammerError,
-              "Radii must be set to valid distances.  One or more radii have been set to an "
-              "invalid distance.");
+  OrvaTest::expectError(
+      [&] { p.SetRadii(len(1), Distance(), len(1)); }, iException::ProgrammerError,
+      "Radii must be set to valid distances.  One or more radii have been set to an "
+      "invalid distance.");
 }
 
 TEST(SurfacePoint, NaifArrays) {
@@ -198,8 +183,8 @@ TEST(SurfacePoint, NaifArrays) {
   double special[3] = {1.0, Null, 1.0};
   p.FromNaifArray(special);
   EXPECT_FALSE(p.Valid());
-  expectError([&] { p.ToNaifArray(out); }, iException::ProgrammerError,
-              "Cannot convert an invalid surface point to a naif array");
+  OrvaTest::expectError([&] { p.ToNaifArray(out); }, iException::ProgrammerError,
+                        "Cannot convert an invalid surface point to a naif array");
 }
 
 TEST(SurfacePoint, ResetLocalRadius) {
@@ -217,10 +202,11 @@ TEST(SurfacePoint, ResetLocalRadius) {
     }
   }
 
-  expectError([&] { p.ResetLocalRadius(Distance()); }, iException::ProgrammerError,
-              "Radius value must be a valid Distance.");
-  expectError([] { SurfacePoint().ResetLocalRadius(len(1)); }, iException::ProgrammerError,
-              "In order to reset the local radius, a Surface Point must already be set.");
+  OrvaTest::expectError([&] { p.ResetLocalRadius(Distance()); }, iException::ProgrammerError,
+                        "Radius value must be a valid Distance.");
+  OrvaTest::expectError([] { SurfacePoint().ResetLocalRadius(len(1)); },
+                        iException::ProgrammerError,
+                        "In order to reset the local radius, a Surface Point must already be set.");
 }
 
 TEST(SurfacePoint, GreatCircleDistances) {
@@ -254,10 +240,10 @@ TEST(SurfacePoint, GreatCircleDistances) {
   SurfacePoint withRadii = high;
   withRadii.SetRadii(len(1100), len(1100), len(1000));
   std::string ellipsoid = "SurfacePoint::GetDistanceToPoint not yet implemented for ellipsoids";
-  expectError([&] { low.GetDistanceToPoint(withRadii); }, iException::ProgrammerError,
-              ellipsoid);
-  expectError([&] { withRadii.GetDistanceToPoint(SurfacePoint()); },
-              iException::ProgrammerError, ellipsoid);
+  OrvaTest::expectError([&] { low.GetDistanceToPoint(withRadii); }, iException::ProgrammerError,
+                        ellipsoid);
+  OrvaTest::expectError([&] { withRadii.GetDistanceToPoint(SurfacePoint()); },
+                        iException::ProgrammerError, ellipsoid);
   EXPECT_NEAR(1100.0 * M_PI / 2.0, withRadii.GetDistanceToPoint(low, len(1100)).GetMeters(),
               1e-9);
 }
@@ -374,21 +360,24 @@ TEST(SurfacePoint, SigmaDistances) {
   EXPECT_FALSE(p.GetLonSigmaDistance().Valid());
 
   SurfacePoint noRadii(latDeg(60), lonDeg(10), len(1000));
-  expectError([&] { noRadii.SetSphericalSigmasDistance(len(1), len(1), len(1)); },
-              iException::ProgrammerError,
-              "In order to use sigmas in meter units, the equitorial radius must be set with a "
-              "call to SetRadii or an appropriate constructor");
+  OrvaTest::expectError(
+      [&] { noRadii.SetSphericalSigmasDistance(len(1), len(1), len(1)); },
+      iException::ProgrammerError,
+      "In order to use sigmas in meter units, the equitorial radius must be set with a "
+      "call to SetRadii or an appropriate constructor");
   noRadii.SetSphericalSigmas(rad(0.1), rad(0.1), len(1));
   std::string getMsg = "In order to calculate sigmas in meter units, the equitorial radius "
                        "must be set with a call to SetRadii.";
-  expectError([&] { noRadii.GetLatSigmaDistance(); }, iException::ProgrammerError, getMsg);
-  expectError([&] { noRadii.GetLonSigmaDistance(); }, iException::ProgrammerError, getMsg);
+  OrvaTest::expectError(
+      [&] { noRadii.GetLatSigmaDistance(); }, iException::ProgrammerError, getMsg);
+  OrvaTest::expectError(
+      [&] { noRadii.GetLonSigmaDistance(); }, iException::ProgrammerError, getMsg);
 
   SurfacePoint centre(m(0), m(0), m(0));
   centre.SetRadii(len(1), len(1), len(1));
-  expectError([&] { centre.SetSphericalSigmasDistance(len(1), len(1), len(1)); },
-              iException::ProgrammerError,
-              "Cannot set spherical sigmas on an invalid surface point");
+  OrvaTest::expectError([&] { centre.SetSphericalSigmasDistance(len(1), len(1), len(1)); },
+                        iException::ProgrammerError,
+                        "Cannot set spherical sigmas on an invalid surface point");
   // Without a matrix the sigma distances are simply invalid.
   EXPECT_FALSE(centre.GetLatSigmaDistance().Valid());
 }
@@ -400,19 +389,19 @@ TEST(SurfacePoint, Weights) {
   EXPECT_NEAR(10000.0, p.GetLocalRadiusWeight(), 1e-8);
 
   SurfacePoint none(latDeg(20), lonDeg(30), len(5000));
-  expectError([&] { none.GetLatWeight(); }, iException::ProgrammerError,
-              "SurfacePoint::GetLatWeight(): Sigma <= 0.0");
-  expectError([&] { none.GetLonWeight(); }, iException::ProgrammerError,
-              "SurfacePoint::GetLonWeight(): Sigma <= 0.0");
-  expectError([&] { none.GetLocalRadiusWeight(); }, iException::ProgrammerError,
-              "SurfacePoint::GetRadWeight(): Sigma <= 0.0");
+  OrvaTest::expectError([&] { none.GetLatWeight(); }, iException::ProgrammerError,
+                        "SurfacePoint::GetLatWeight(): Sigma <= 0.0");
+  OrvaTest::expectError([&] { none.GetLonWeight(); }, iException::ProgrammerError,
+                        "SurfacePoint::GetLonWeight(): Sigma <= 0.0");
+  OrvaTest::expectError([&] { none.GetLocalRadiusWeight(); }, iException::ProgrammerError,
+                        "SurfacePoint::GetRadWeight(): Sigma <= 0.0");
   EXPECT_FALSE(none.GetLatSigma().Valid());
   EXPECT_FALSE(none.GetLocalRadiusSigma().Valid());
   expectMatrix({0, 0, 0, 0, 0, 0, 0, 0, 0}, none.GetSphericalMatrix(), 0.0);
 
   SurfacePoint zero(latDeg(20), lonDeg(30), len(5000), rad(0.0), rad(0.1), len(1));
-  expectError([&] { zero.GetLatWeight(); }, iException::ProgrammerError,
-              "SurfacePoint::GetLatWeight(): Sigma <= 0.0");
+  OrvaTest::expectError([&] { zero.GetLatWeight(); }, iException::ProgrammerError,
+                        "SurfacePoint::GetLatWeight(): Sigma <= 0.0");
 }
 
 TEST(SurfacePoint, SettersKeepOrDropTheCovariance) {
@@ -432,10 +421,10 @@ TEST(SurfacePoint, SettersKeepOrDropTheCovariance) {
   EXPECT_FALSE(p.GetLatSigma().Valid());
   EXPECT_FALSE(p.GetZSigma().Valid());
 
-  expectError([&] { p.SetRectangularSigmas(len(1), Distance(), len(1)); },
-              iException::UserError,
-              "x sigma, y sigma , and z sigma must be set to valid distances.  One or more "
-              "sigmas have been set to an invalid distance.");
+  OrvaTest::expectError(
+      [&] { p.SetRectangularSigmas(len(1), Distance(), len(1)); }, iException::UserError,
+      "x sigma, y sigma , and z sigma must be set to valid distances.  One or more "
+      "sigmas have been set to an invalid distance.");
 
   p.SetRectangular(m(100), m(200), m(300), len(3), len(4), len(12));
   EXPECT_NEAR(4.0, p.GetYSigma().GetMeters(), 1e-12);
@@ -445,19 +434,19 @@ TEST(SurfacePoint, SettersKeepOrDropTheCovariance) {
 TEST(SurfacePoint, MatrixNeedsAValidPoint) {
   Matrix covar = matrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
   SurfacePoint unset;
-  expectError([&] { unset.SetRectangularMatrix(covar); }, iException::ProgrammerError,
-              NoPointForMatrix);
-  expectError([&] { unset.SetSphericalMatrix(covar); }, iException::ProgrammerError,
-              NoPointForMatrix);
-  expectError([&] { unset.SetRectangularSigmas(len(1), len(1), len(1)); },
-              iException::ProgrammerError, NoPointForMatrix);
-  expectError([&] { unset.SetSphericalSigmas(rad(1), rad(1), len(1)); },
-              iException::ProgrammerError, NoPointForMatrix);
+  OrvaTest::expectError([&] { unset.SetRectangularMatrix(covar); }, iException::ProgrammerError,
+                        NoPointForMatrix);
+  OrvaTest::expectError([&] { unset.SetSphericalMatrix(covar); }, iException::ProgrammerError,
+                        NoPointForMatrix);
+  OrvaTest::expectError([&] { unset.SetRectangularSigmas(len(1), len(1), len(1)); },
+                        iException::ProgrammerError, NoPointForMatrix);
+  OrvaTest::expectError([&] { unset.SetSphericalSigmas(rad(1), rad(1), len(1)); },
+                        iException::ProgrammerError, NoPointForMatrix);
 
   // A setter with a matrix keeps the new point when the matrix step fails.
   SurfacePoint centre(m(1), m(1), m(1));
-  expectError([&] { centre.SetRectangular(m(0), m(0), m(0), covar); },
-              iException::ProgrammerError, NoPointForMatrix);
+  OrvaTest::expectError([&] { centre.SetRectangular(m(0), m(0), m(0), covar); },
+                        iException::ProgrammerError, NoPointForMatrix);
   EXPECT_EQ(0.0, centre.GetX().GetMeters());
   EXPECT_FALSE(centre.GetXSigma().Valid());
 }
@@ -467,15 +456,16 @@ TEST(SurfacePoint, MatricesThatCannotBeConverted) {
   SurfacePoint pole(m(0), m(0), m(1000));
   pole.SetSphericalSigmas(rad(0.1), rad(0.1), len(1));
   Matrix before = pole.GetRectangularMatrix();
-  expectError([&] { pole.SetRectangularMatrix(matrix({1, 0, 0, 0, 1, 0, 0, 0, 1})); },
-              iException::ProgrammerError,
-              "A rectangular variance/covariance matrix cannot be converted to spherical form "
-              "at a point on the polar axis");
+  OrvaTest::expectError(
+      [&] { pole.SetRectangularMatrix(matrix({1, 0, 0, 0, 1, 0, 0, 0, 1})); },
+      iException::ProgrammerError,
+      "A rectangular variance/covariance matrix cannot be converted to spherical form "
+      "at a point on the polar axis");
   EXPECT_EQ(before(0, 0), pole.GetRectangularMatrix()(0, 0));
   EXPECT_NEAR(0.1, pole.GetLatSigma().GetAngle(Angle::Radians), 1e-15);
 
   SurfacePoint p(m(1), m(2), m(3));
-  expectError([&] { p.SetSphericalMatrix(Matrix(2)); }, iException::ProgrammerError,
-              "A variance/covariance matrix must be 3x3, not [2x2]");
+  OrvaTest::expectError([&] { p.SetSphericalMatrix(Matrix(2)); }, iException::ProgrammerError,
+                        "A variance/covariance matrix must be 3x3, not [2x2]");
   EXPECT_FALSE(p.GetLatSigma().Valid());
 }

@@ -15,25 +15,6 @@ using namespace Orva;
 
 namespace {
 
-  struct Failure {
-    int type = 0;
-    std::string errors;
-  };
-
-  Failure failureOf(std::function<void()> const &operation) {
-    Failure f;
-    try {
-      operation();
-      ADD_FAILURE() << "no exception was raised";
-    }
-    catch (iException &e) {
-      f.type = e.Type();
-      f.errors = iException::Errors();
-      iException::Clear();
-    }
-    return f;
-  }
-
   //! All lines of an open file, each with the result GetLine gave for it.
   std::vector<std::string> readAll(TextFile &file, bool skipComments) {
     std::vector<std::string> out;
@@ -101,25 +82,22 @@ TEST_F(TextFileTest, OpenErrors) {
   struct Case {
     std::string name;
     char const *mode;
-    int type;
     std::string message;
   };
   std::vector<Case> cases = {
-    {existing, "output", iException::IoError,
+    {existing, "output",
      "**I/O ERROR** TextFile:Open: -> Output file already exists [output]:[" + existing + "]"},
-    {file("missing.txt"), "Input", iException::IoError,
+    {file("missing.txt"), "Input",
      "**I/O ERROR** TextFile:Open:-> Unable to open: [Input]:[" + file("missing.txt") + "]"},
-    {existing, "Read", iException::ProgrammerError,
+    {existing, "Read",
      "**PROGRAMMER ERROR** TextFile::-> Unknown openmode: (input, output, overwrite, append):[Read]:[" +
      existing + "]"},
-    {file("nodir/x.txt"), "overwrite", iException::IoError,
+    {file("nodir/x.txt"), "overwrite",
      "**I/O ERROR** TextFile:Open:-> Unable to open: [overwrite]:[" + file("nodir/x.txt") + "]"},
   };
   for (Case const &c : cases) {
     TextFile t;
-    Failure f = failureOf([&] { t.Open(c.name, c.mode); });
-    EXPECT_EQ(c.type, f.type) << c.mode;
-    EXPECT_EQ(c.message, f.errors) << c.mode;
+    EXPECT_EQ(c.message, OrvaTest::errorsOf([&] { t.Open(c.name, c.mode); })) << c.mode;
     EXPECT_FALSE(t.OpenChk(false));
   }
   EXPECT_EQ("keep\n", OrvaTest::readFile(existing));
@@ -132,10 +110,8 @@ TEST_F(TextFileTest, OpenTwiceAndReopenAfterClose) {
   OrvaTest::writeFile(second, "2\n");
 
   TextFile t(first, "input");
-  Failure f = failureOf([&] { t.Open(second, "input"); });
-  EXPECT_EQ(iException::ProgrammerError, f.type);
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile:Open:-> Already opened with this object: [input]:[" + first + "]",
-            f.errors);
+            OrvaTest::errorsOf([&] { t.Open(second, "input"); }));
 
   t.Close();
   EXPECT_FALSE(t.OpenChk());
@@ -232,10 +208,8 @@ TEST_F(TextFileTest, WritingToAnInputFile) {
   std::string name = file("in.txt");
   OrvaTest::writeFile(name, "a\n");
   TextFile t(name, "input");
-  Failure f = failureOf([&] { t.PutLine("x"); });
-  EXPECT_EQ(iException::ProgrammerError, f.type);
   EXPECT_EQ("**PROGRAMMER ERROR** TextFile:PutLine: -> Attempt to write to INPUT - Read Only text file: [" +
-            name + "]", f.errors);
+            name + "]", OrvaTest::errorsOf([&] { t.PutLine("x"); }));
   EXPECT_EQ("a\n", OrvaTest::readFile(name));
 }
 
@@ -247,9 +221,8 @@ TEST_F(TextFileTest, WritingAfterTheEndNeedsARewind) {
     t.PutLine("one");
     t.Rewind();
     EXPECT_EQ((std::vector<std::string>{"one"}), readAll(t, false));
-    Failure f = failureOf([&] { t.PutLine("two"); });
-    EXPECT_EQ(iException::IoError, f.type) << mode;
-    EXPECT_EQ("**I/O ERROR** TextFile:PutLine: -> Error writing text file: [" + name + "]", f.errors);
+    EXPECT_EQ("**I/O ERROR** TextFile:PutLine: -> Error writing text file: [" + name + "]",
+              OrvaTest::errorsOf([&] { t.PutLine("two"); })) << mode;
     t.Rewind();
     t.PutLine("three");
     t.Close();
@@ -279,9 +252,8 @@ TEST_F(TextFileTest, ReadingAnUnreadableFile) {
   // A directory opens but cannot be read.
   TextFile t(m_dir.path(), "input");
   std::string line = "stale";
-  Failure f = failureOf([&] { t.GetLine(line); });
-  EXPECT_EQ(iException::IoError, f.type);
-  EXPECT_EQ("**I/O ERROR** TextFile:GetLine: -> Error reading text file: [" + m_dir.path() + "]", f.errors);
+  EXPECT_EQ("**I/O ERROR** TextFile:GetLine: -> Error reading text file: [" + m_dir.path() + "]",
+            OrvaTest::errorsOf([&] { t.GetLine(line); }));
   EXPECT_EQ("", line);
 }
 
@@ -513,17 +485,16 @@ TEST_F(TextFileTest, OperationsOnAClosedFile) {
     [&] { t.OpenChk(true); },
   };
   for (std::size_t i = 0; i < operations.size(); i++) {
-    Failure f = failureOf(operations[i]);
-    EXPECT_EQ(iException::ProgrammerError, f.type) << i;
-    EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> File not open: []", f.errors) << i;
+    EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> File not open: []",
+              OrvaTest::errorsOf(operations[i])) << i;
   }
 
   std::string name = file("closed.txt");
   OrvaTest::writeFile(name, "a\n");
   TextFile closed(name, "input");
   closed.Close();
-  Failure f = failureOf([&] { closed.GetLine(); });
-  EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> File not open: [" + name + "]", f.errors);
+  EXPECT_EQ("**PROGRAMMER ERROR** TextFile::-> File not open: [" + name + "]",
+            OrvaTest::errorsOf([&] { closed.GetLine(); }));
 }
 
 TEST_F(TextFileTest, NamesAreExpanded) {

@@ -1,33 +1,16 @@
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "iException.h"
+#include "OrvaTestSupport.h"
 #include "VecFilter.h"
 
 using namespace Orva;
 
 namespace {
-  //! Runs f, which must fail with a programmer error of the given newest message.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(iException::ProgrammerError, e.Type());
-      std::string errors = iException::Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      newest = newest.substr(newest.find("** ") + 3);
-      EXPECT_TRUE(newest == message || newest.rfind(message + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << message;
-      iException::Clear();
-    }
-  }
-
   typedef std::vector<double> V;
 }
 
@@ -55,7 +38,8 @@ TEST(VecFilter, LowPassBoxSizes) {
   VecFilter filter;
   const std::string msg = "Boxcar size must be odd and greater than 1 in [VecFilter::LowPass]";
   for (int box : {2, 1, -3, 0, 4}) {
-    expectError([&]() { filter.LowPass({1, 2, 3}, box); }, msg);
+    OrvaTest::expectError([&]() { filter.LowPass({1, 2, 3}, box); }, iException::ProgrammerError,
+                          msg);
   }
 }
 
@@ -64,8 +48,8 @@ TEST(VecFilter, HighPass) {
   V out = filter.HighPass({5, 0, 7, -1}, {2, 3, 0, 2});
   EXPECT_EQ((V{3, 0, 0, -3}), out);
   EXPECT_TRUE(filter.HighPass({}, {}).empty());
-  expectError([&]() { filter.HighPass({1, 2}, {1}); },
-              "Both vectors must be the same size in [VecFilter::HighPass]");
+  OrvaTest::expectError([&]() { filter.HighPass({1, 2}, {1}); }, iException::ProgrammerError,
+                        "Both vectors must be the same size in [VecFilter::HighPass]");
 }
 
 TEST(VecFilter, SelectiveHighPass) {
@@ -79,11 +63,13 @@ TEST(VecFilter, SelectiveHighPass) {
   EXPECT_EQ((V{-999999, 2, -999999}), filter.HighPass(in1, in2, counts, 8, "DIVIDE"));
   EXPECT_TRUE(filter.HighPass({}, {}, {}, 1, "SUBTRACT").empty());
 
-  expectError([&]() { filter.HighPass({1, 2}, {1}, {1, 1}, 1, "SUBTRACT"); },
-              "Both vectors must be the same size in [VecFilter::HighPass]");
-  expectError([&]() { filter.HighPass({1, 2}, {1, 2}, {1}, 1, "SUBTRACT"); },
-              "The counts vector must be at least as long as the input vectors "
-              "in [VecFilter::HighPass]");
+  OrvaTest::expectError([&]() { filter.HighPass({1, 2}, {1}, {1, 1}, 1, "SUBTRACT"); },
+                        iException::ProgrammerError,
+                        "Both vectors must be the same size in [VecFilter::HighPass]");
+  OrvaTest::expectError([&]() { filter.HighPass({1, 2}, {1, 2}, {1}, 1, "SUBTRACT"); },
+                        iException::ProgrammerError,
+                        "The counts vector must be at least as long as the input vectors "
+                        "in [VecFilter::HighPass]");
   // A longer counts list is fine.
   EXPECT_EQ((V{1, 1}), filter.HighPass({2, 3}, {1, 2}, {1, 1, 5}, 1, "SUBTRACT"));
 }

@@ -11,25 +11,9 @@
 
 #include "iException.h"
 #include "iString.h"
+#include "OrvaTestSupport.h"
 
 using namespace Orva;
-
-namespace {
-  //! Runs f, which must raise; returns the type and the newest error line.
-  template <typename F>
-  void expectParseError(F f, const std::string &message) {
-    iException::Clear();
-    try {
-      f();
-      ADD_FAILURE() << "no error for: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ(e.Type(), iException::ParseError);
-      EXPECT_EQ(iException::Errors(), "**PARSE ERROR** " + message);
-    }
-    iException::Clear();
-  }
-}
 
 // ------------------------------------------------------------ number to text
 
@@ -298,14 +282,14 @@ TEST(iStringToInteger, Accepts) {
 TEST(iStringToInteger, Failures) {
   for (const char *text : { "42 ", "4.2", "", "99999999999", "0x10", "abc", "1 2", "-",
                             "2147483648" }) {
-    expectParseError([&]() { iString::ToInteger(text); },
-                     std::string("Cannot convert (") + text + ") to an integer");
-    expectParseError([&]() { iString(text).ToInteger(); },
-                     std::string("Cannot convert (") + text + ") to an integer");
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString::ToInteger(text); }),
+              std::string("**PARSE ERROR** Cannot convert (") + text + ") to an integer");
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString(text).ToInteger(); }),
+              std::string("**PARSE ERROR** Cannot convert (") + text + ") to an integer");
   }
   for (const char *text : { "9223372036854775808", "1e3", "", " 7 " }) {
-    expectParseError([&]() { iString::ToBigInteger(text); },
-                     std::string("Cannot convert (") + text + ") to a big integer");
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString::ToBigInteger(text); }),
+              std::string("**PARSE ERROR** Cannot convert (") + text + ") to a big integer");
   }
 }
 
@@ -316,8 +300,8 @@ TEST(iStringToDouble, Decimal) {
   EXPECT_EQ(iString::ToDouble(".5"), 0.5);
   EXPECT_EQ(iString("1.25E-2").ToDouble(), 0.0125);
   for (const char *text : { "1.5x", "", "nan", "inf", "1.0 ", "1e999", "16#3F800000", "--1" }) {
-    expectParseError([&]() { iString::ToDouble(text); },
-                     std::string("Cannot convert [") + text + "] to a double");
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString::ToDouble(text); }),
+              std::string("**PARSE ERROR** Cannot convert [") + text + "] to a double");
   }
 }
 
@@ -330,8 +314,8 @@ TEST(iStringToDouble, Hexadecimal) {
   EXPECT_EQ(iString::ToDouble("16#FF7FFFFF#"),
             -static_cast<double>(std::numeric_limits<float>::max()));
   for (const char *text : { "16#zz#", "16#", "16##", "16#100000000#" }) {
-    expectParseError([&]() { iString::ToDouble(text); },
-                     std::string("Cannot convert HEX value [") + text + "] to a double");
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString::ToDouble(text); }),
+              std::string("**PARSE ERROR** Cannot convert HEX value [") + text + "] to a double");
   }
 }
 

@@ -1,0 +1,10 @@
+#include "Camera.h"
+
+namespace Orva {
+
+  Camera::Camera() {
+  }
+
+  Camera::~Camera() {
+  }
+}

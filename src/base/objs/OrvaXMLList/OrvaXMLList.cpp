@@ -1,0 +1,64 @@
+#include "OrvaXMLList.h"
+
+#include "OrvaXMLIgnore.h"
+#include "OrvaXMLMultipleValues.h"
+
+namespace Orva {
+
+  /**
+   * @param reader The reader, not owned.
+   * @param option The list option being read, not owned.
+   */
+  OrvaXMLList::OrvaXMLList(XERCES_CPP_NAMESPACE::SAX2XMLReader *reader,
+                           OrvaListOptionData *option)
+      : OrvaXMLHandler(reader),
+        p_option(option),
+        p_textHandler(nullptr),
+        p_multipleValuesHandler(nullptr),
+        p_ignoreHandler(nullptr) {
+  }
+
+
+  OrvaXMLList::~OrvaXMLList() {
+    delete p_textHandler;
+    delete p_multipleValuesHandler;
+    delete p_ignoreHandler;
+  }
+
+
+  void OrvaXMLList::characters(const XMLCh *const, const XMLSize_t) {
+  }
+
+
+  void OrvaXMLList::startElement(const XMLCh *const, const XMLCh *const localname,
+                                 const XMLCh *const, const XERCES_CPP_NAMESPACE::Attributes &) {
+    std::string name = transcode(localname);
+    std::string *text = nullptr;
+    std::vector<std::string> *list = nullptr;
+    if (name == "brief") text = &p_option->brief;
+    else if (name == "description") text = &p_option->description;
+    else if (name == "exclusions") list = &p_option->exclusions;
+    else if (name == "inclusions") list = &p_option->inclusions;
+
+    if (text != nullptr) {
+      delete p_textHandler;
+      p_textHandler = nullptr;
+      p_textHandler = new OrvaXMLHandler(p_parser, text);
+    }
+    else if (list != nullptr) {
+      delete p_multipleValuesHandler;
+      p_multipleValuesHandler = nullptr;
+      p_multipleValuesHandler = new OrvaXMLMultipleValues(p_parser, list);
+    }
+    else {
+      delete p_ignoreHandler;
+      p_ignoreHandler = nullptr;
+      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+    }
+  }
+
+
+  void OrvaXMLList::endElement(const XMLCh *const, const XMLCh *const, const XMLCh *const) {
+    giveBack();
+  }
+}

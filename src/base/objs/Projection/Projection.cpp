@@ -1,0 +1,10 @@
+#include "Projection.h"
+
+namespace Orva {
+
+  Projection::Projection() {
+  }
+
+  Projection::~Projection() {
+  }
+}

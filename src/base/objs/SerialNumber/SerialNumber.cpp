@@ -1,0 +1,178 @@
+#include "SerialNumber.h"
+
+#include <map>
+
+#include "Cube.h"
+#include "Filename.h"
+#include "iException.h"
+#include "iString.h"
+#include "ObservationNumber.h"
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlTranslationManager.h"
+#include "SerialNumberList.h"
+
+namespace Orva {
+
+  namespace {
+    /*
+     * The translation state of serial numbers, created at first use and kept
+     * until the process ends. Each object is built the first time a search
+     * reaches it; one whose construction fails is not kept, so the next
+     * search tries again. Function statics make the first construction safe
+     * when it is reached from several threads at once.
+     */
+
+    //! The preference group DataDirectory as it was at first use.
+    PvlGroup &dataDir() {
+      static PvlGroup group = Preference::Preferences().FindGroup("DataDirectory");
+      return group;
+    }
+
+    std::string &missionTransFile() {
+      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
+                                "/translations/MissionName2DataDir.trn";
+      return file;
+    }
+
+    PvlTranslationManager &missionXlater() {
+      static PvlTranslationManager manager(missionTransFile());
+      return manager;
+    }
+
+    std::string &instTransFile() {
+      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
+                                "/translations/Instruments.trn";
+      return file;
+    }
+
+    PvlTranslationManager &instrumentXlater() {
+      static PvlTranslationManager manager(instTransFile());
+      return manager;
+    }
+
+    //! Serial-number translators by mission name + "_" + instrument name.
+    std::map<std::string, PvlTranslationManager> &missionTranslators() {
+      static std::map<std::string, PvlTranslationManager> translators;
+      return translators;
+    }
+  }
+
+
+  SerialNumber::SerialNumber() {
+  }
+
+
+  SerialNumber::~SerialNumber() {
+  }
+
+
+  /**
+   * The serial number of a label. A label that cannot be translated gives
+   * "Unknown", or with def2filename the name (without directory) of the file
+   * the label was read from, when it holds one; the error list is cleared.
+   */
+  std::string SerialNumber::Compose(Pvl &label, bool def2filename) {
+    try {
+      PvlGroup snGroup = FindSerialTranslation(label);
+      int keys = iString(snGroup.FindKeyword("ObservationKeys")[0]).ToInteger();
+      return CreateSerialNumber(snGroup, keys);
+    }
+    catch (iException &) {
+      iException::Clear();
+      return Fallback(label, def2filename);
+    }
+  }
+
+
+  /**
+   * The serial number of the label of a file. A file whose label cannot be
+   * read fails with the reader's error.
+   */
+  std::string SerialNumber::Compose(const std::string &filename, bool def2filename) {
+    Pvl label(filename);
+    return Compose(label, def2filename);
+  }
+
+
+  //! The serial number of an open cube, from its label.
+  std::string SerialNumber::Compose(Cube &cube, bool def2filename) {
+    return Compose(*cube.getLabel(), def2filename);
+  }
+
+
+  /**
+   * The observation number of the cube that the list holds under the serial
+   * number sn; an unlisted serial number fails in the list's lookup.
+   */
+  std::string SerialNumber::ComposeObservation(const std::string &sn, SerialNumberList &list,
+                                               bool def2filename) {
+    std::string filename = list.Filename(sn);
+    return ObservationNumber::Compose(filename, def2filename);
+  }
+
+
+  /**
+   * Translates a label through the mission, instrument and serial-number
+   * tables. Returns a copy of the translated group SerialNumberKeywords with
+   * a keyword ObservationKeys appended that counts the keywords the table
+   * wrote into it.
+   */
+  PvlGroup SerialNumber::FindSerialTranslation(Pvl &label) {
+    PvlTranslationManager &missionManager = missionXlater();
+    missionManager.SetInputLabel(label);
+    std::string mission = missionManager.Translate("MissionName");
+
+    PvlTranslationManager &instrumentManager = instrumentXlater();
+    instrumentManager.SetInputLabel(label);
+    std::string instrument = instrumentManager.Translate("InstrumentName");
+
+    std::string key = mission + "_" + instrument;
+    std::map<std::string, PvlTranslationManager> &translators = missionTranslators();
+    std::map<std::string, PvlTranslationManager>::iterator entry = translators.find(key);
+    if (entry == translators.end()) {
+      iString directory = dataDir().FindKeyword(mission)[0];
+      Filename snFile(directory + "/translations/" + instrument + "SerialNumber????.trn");
+      snFile.HighestVersion();
+      PvlTranslationManager manager(snFile.Expanded());
+      entry = translators.insert(std::make_pair(key, manager)).first;
+    }
+
+    PvlTranslationManager &snManager = entry->second;
+    snManager.SetInputLabel(label);
+    Pvl outLabel;
+    snManager.Auto(outLabel);
+
+    PvlGroup snGroup = outLabel.FindGroup("SerialNumberKeywords", Pvl::Traverse);
+    snGroup.AddKeyword(PvlKeyword("ObservationKeys", iString(snGroup.Keywords()), ""));
+    return snGroup;
+  }
+
+
+  /**
+   * Joins the first values of Keyword1 to Keyword<key> with "/". Keyword1 is
+   * always used, so a key count below 1 gives its value alone.
+   */
+  std::string SerialNumber::CreateSerialNumber(PvlGroup &snGroup, int key) {
+    std::string sn = snGroup.FindKeyword("Keyword1")[0];
+    for (int i = 2; i <= key; i++) {
+      sn += "/" + snGroup.FindKeyword("Keyword" + iString(i))[0];
+    }
+    return sn;
+  }
+
+
+  /**
+   * The result for a label that cannot be translated: with def2filename the
+   * name and extension of the file the label was read from, else (or for a
+   * label built in memory) "Unknown".
+   */
+  std::string SerialNumber::Fallback(const Pvl &label, bool def2filename) {
+    if (def2filename && !label.FileName().empty()) {
+      return Filename(label.FileName()).Name();
+    }
+    return "Unknown";
+  }
+}
