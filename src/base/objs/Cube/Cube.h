@@ -18,9 +18,9 @@ namespace Orva {
   class Blob;
   class Buffer;
   class Camera;
-  class Histogram;
   class CubeCachingAlgorithm;
   class CubeIoHandler;
+  class Histogram;
   class Projection;
   class Pvl;
   class PvlGroup;
