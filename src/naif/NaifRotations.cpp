@@ -18,6 +18,21 @@ namespace {
   }
 
   /**
+   * The first angle t1 about z of m = [t3]axis3 [t2]axis2 [t1]z, taken from
+   * [t2]axis2^T [t3]axis3^T m so that the three angles reproduce m as
+   * closely as rounding allows, whatever t3 and t2 hold.
+   */
+  double firstAngle(double const m[3][3], double t3, SpiceInt axis3, double t2,
+                    SpiceInt axis2) {
+    double a[3][3], b[3][3], n[3][3];
+    rotate_c(t3, axis3, a);
+    rotate_c(t2, axis2, b);
+    mtxm_c(a, m, n);
+    mtxm_c(b, n, n);
+    return std::atan2(n[0][1], n[0][0]);
+  }
+
+  /**
    * Euler angles of m = [t3]x [t2]y [t1]z (middle angle in [-pi/2, pi/2]).
    */
   void anglesXYZ(double const m[3][3], double *t3, double *t2, double *t1) {
@@ -30,14 +45,7 @@ namespace {
       return;
     }
     *t3 = std::atan2(m[1][2], m[2][2]);
-    // Whatever t3 and t2 hold, t1 is taken from [t2]y^T [t3]x^T m, so that
-    // the three angles reproduce m as closely as rounding allows.
-    double a[3][3], b[3][3], n[3][3];
-    rotate_c(*t3, 1, a);
-    rotate_c(*t2, 2, b);
-    mtxm_c(a, m, n);
-    mtxm_c(b, n, n);
-    *t1 = std::atan2(n[0][1], n[0][0]);
+    *t1 = firstAngle(m, *t3, 1, *t2, 2);
   }
 
   /**
@@ -53,12 +61,7 @@ namespace {
       return;
     }
     *t3 = std::atan2(m[0][2], m[1][2]);
-    double a[3][3], b[3][3], n[3][3];
-    rotate_c(*t3, 3, a);
-    rotate_c(*t2, 1, b);
-    mtxm_c(a, m, n);
-    mtxm_c(b, n, n);
-    *t1 = std::atan2(n[0][1], n[0][0]);
+    *t1 = firstAngle(m, *t3, 3, *t2, 1);
   }
 }
 

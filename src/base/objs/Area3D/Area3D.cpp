@@ -56,12 +56,6 @@ namespace Orva {
     setArea(startX, startY, startZ, endX, endY, endZ);
   }
 
-  Area3D::Area3D(Area3D const &areaToCopy)
-      : m_startX(areaToCopy.m_startX), m_startY(areaToCopy.m_startY),
-        m_startZ(areaToCopy.m_startZ), m_endX(areaToCopy.m_endX),
-        m_endY(areaToCopy.m_endY), m_endZ(areaToCopy.m_endZ) {
-  }
-
   Area3D::~Area3D() {
   }
 
@@ -245,18 +239,6 @@ namespace Orva {
 
   bool Area3D::operator!=(Area3D const &otherArea) const {
     return !(*this == otherArea);
-  }
-
-  Area3D &Area3D::operator=(Area3D const &areaToCopy) {
-    if (this != &areaToCopy) {
-      m_startX = areaToCopy.m_startX;
-      m_startY = areaToCopy.m_startY;
-      m_startZ = areaToCopy.m_startZ;
-      m_endX = areaToCopy.m_endX;
-      m_endY = areaToCopy.m_endY;
-      m_endZ = areaToCopy.m_endZ;
-    }
-    return *this;
   }
 
   /**

@@ -27,7 +27,7 @@ namespace Orva {
       Area3D(Displacement const &startX, Displacement const &startY,
              Displacement const &startZ, Displacement const &endX,
              Displacement const &endY, Displacement const &endZ);
-      Area3D(Area3D const &areaToCopy);
+      Area3D(Area3D const &areaToCopy) = default;
       virtual ~Area3D();
 
       Displacement getStartX() const;
@@ -65,7 +65,7 @@ namespace Orva {
 
       bool operator==(Area3D const &otherArea) const;
       bool operator!=(Area3D const &otherArea) const;
-      Area3D &operator=(Area3D const &areaToCopy);
+      Area3D &operator=(Area3D const &areaToCopy) = default;
 
     protected:
       virtual void setArea(Displacement const &startX, Displacement const &startY,

@@ -140,12 +140,7 @@ namespace Orva {
   }
 
   void Distance::operator+=(Distance const &distanceToAdd) {
-    if (!Valid() || !distanceToAdd.Valid()) {
-      SetDistance(Null, Meters);
-    }
-    else {
-      SetDistance(GetMeters() + distanceToAdd.GetMeters(), Meters);
-    }
+    *this = *this + distanceToAdd;
   }
 
   void Distance::operator-=(Distance const &distanceToSub) {
@@ -158,21 +153,11 @@ namespace Orva {
   }
 
   void Distance::operator/=(double const &valueToDiv) {
-    if (!Valid() || valueToDiv < ValidMinimum || valueToDiv == 0.0) {
-      SetDistance(Null, Meters);
-    }
-    else {
-      SetDistance(GetMeters() / valueToDiv, Meters);
-    }
+    *this = *this / valueToDiv;
   }
 
   void Distance::operator*=(double const &valueToMult) {
-    if (!Valid() || valueToMult < ValidMinimum) {
-      SetDistance(Null, Meters);
-    }
-    else {
-      SetDistance(GetMeters() * valueToMult, Meters);
-    }
+    *this = *this * valueToMult;
   }
 
   //! The distance in the unit; Null for an invalid distance, whatever the unit.

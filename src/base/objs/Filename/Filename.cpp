@@ -113,6 +113,14 @@ namespace Orva {
       }
     }
 
+    //! The directory part of a path: "." when it has none, "/" for the root.
+    std::string directoryOf(std::string const &path) {
+      std::string::size_type slash = path.rfind('/');
+      if (slash == std::string::npos) return ".";
+      if (slash == 0) return "/";
+      return path.substr(0, slash);
+    }
+
     //! Joins a directory and an entry name.
     std::string joinPath(std::string const &dir, std::string const &name) {
       if (dir == "/") return "/" + name;
@@ -215,10 +223,7 @@ namespace Orva {
   iString Filename::Path() const {
     std::string full = Expanded();
     if (full.empty()) return full;
-    std::string::size_type slash = full.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return full.substr(0, slash);
+    return directoryOf(full);
   }
 
   iString Filename::Name() const {
@@ -242,10 +247,7 @@ namespace Orva {
   }
 
   iString Filename::OriginalPath() const {
-    std::string::size_type slash = p_original.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return p_original.substr(0, slash);
+    return directoryOf(p_original);
   }
 
   bool Filename::Exists() const {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -27,23 +26,6 @@
 using namespace Orva;
 
 namespace {
-
-  //! Runs f, which must fail with a PROGRAMMER ERROR whose newest message is given.
-  void expectError(std::function<void()> f, std::string const &message) {
-    try {
-      f();
-      ADD_FAILURE() << "no error raised, expected: " << message;
-    }
-    catch (iException &e) {
-      EXPECT_EQ((int) iException::ProgrammerError, (int) e.Type());
-      std::string errors = e.Errors();
-      std::string newest = errors.substr(0, errors.find('\n'));
-      std::string expected = "**PROGRAMMER ERROR** " + message;
-      EXPECT_TRUE(newest == expected || newest.rfind(expected + " in ", 0) == 0)
-          << "got: " << newest << "\nexpected: " << expected;
-      iException::Clear();
-    }
-  }
 
   std::map<std::string, std::vector<std::vector<double> > > readFixture() {
     std::map<std::string, std::vector<std::vector<double> > > rows;
@@ -154,22 +136,23 @@ TEST(Histogram, IndexErrors) {
   double low, high;
   for (int index : {-1, 11, 1000}) {
     std::string text = "Array subscript [" + std::to_string(index) + "] is out of array bounds";
-    expectError([&] { h.BinCount(index); }, text);
-    expectError([&] { h.BinRange(index, low, high); }, text);
-    expectError([&] { h.BinMiddle(index); }, text);
+    OrvaTest::expectError([&] { h.BinCount(index); }, iException::ProgrammerError, text);
+    OrvaTest::expectError([&] { h.BinRange(index, low, high); }, iException::ProgrammerError, text);
+    OrvaTest::expectError([&] { h.BinMiddle(index); }, iException::ProgrammerError, text);
   }
   Histogram none(0.0, 1.0, 0);
-  expectError([&] { none.BinSize(); }, "Array subscript [0] is out of array bounds");
+  OrvaTest::expectError([&] { none.BinSize(); }, iException::ProgrammerError,
+                        "Array subscript [0] is out of array bounds");
 }
 
 
 TEST(Histogram, RangeErrors) {
-  expectError([] { Histogram h(5.5, 1.0, 10); },
-              "Invalid Range: Minimum [5.5] must be less than the Maximum [1.0]");
+  OrvaTest::expectError([] { Histogram h(5.5, 1.0, 10); }, iException::ProgrammerError,
+                        "Invalid Range: Minimum [5.5] must be less than the Maximum [1.0]");
 
   Histogram h(0.0, 10.0, 11);
-  expectError([&] { h.SetBinRange(5.5, 1.25); },
-              "The binning range start [5.5 must be less than the end [1.25.");
+  OrvaTest::expectError([&] { h.SetBinRange(5.5, 1.25); }, iException::ProgrammerError,
+                        "The binning range start [5.5 must be less than the end [1.25.");
   // Nothing was stored: 4 still lands in bin 4.
   const double v = 4.0;
   h.AddData(&v, 1);
@@ -223,8 +206,8 @@ TEST(Histogram, PercentEdges) {
   EXPECT_EQ(3.0, h.Median());
 
   for (double percent : {-0.1, 100.1, (double) NAN}) {
-    expectError([&] { h.Percent(percent); },
-                "Argument percent outside of the range 0 to 100 in [Histogram::Percent]");
+    OrvaTest::expectError([&] { h.Percent(percent); }, iException::ProgrammerError,
+                          "Argument percent outside of the range 0 to 100 in [Histogram::Percent]");
   }
 
   Histogram empty(0.0, 10.0, 11);
@@ -302,11 +285,12 @@ TEST(Histogram, RemoveData) {
   EXPECT_EQ(2, h.ValidPixels());
   EXPECT_EQ(0, h.UnderRangePixels());
   EXPECT_EQ(2.0, h.Percent(100.0));
-  expectError([&] { h.Minimum(); }, "Minimum is invalid since you removed data");
+  OrvaTest::expectError([&] { h.Minimum(); }, iException::ProgrammerError,
+                        "Minimum is invalid since you removed data");
 
   const double more[] = {1.0, 2.0, 3.0};
-  expectError([&] { h.RemoveData(more, 3); },
-              "You are removing non-existant data in [Statistics::RemoveData]");
+  OrvaTest::expectError([&] { h.RemoveData(more, 3); }, iException::ProgrammerError,
+                        "You are removing non-existant data in [Statistics::RemoveData]");
   // Bins and counts were taken down together before the failure.
   EXPECT_EQ(0, h.BinCount(1));
   EXPECT_EQ(-1, h.BinCount(3));
@@ -354,10 +338,10 @@ TEST(Histogram, NoBins) {
   h.RemoveData(values, 1);
   EXPECT_EQ(1, h.ValidPixels());
 
-  expectError([&] { h.SetBins(-1); },
-              "The number of bins [-1] must be greater than or equal to zero");
-  expectError([] { Histogram bad(0.0, 1.0, -5); },
-              "The number of bins [-5] must be greater than or equal to zero");
+  OrvaTest::expectError([&] { h.SetBins(-1); }, iException::ProgrammerError,
+                        "The number of bins [-1] must be greater than or equal to zero");
+  OrvaTest::expectError([] { Histogram bad(0.0, 1.0, -5); }, iException::ProgrammerError,
+                        "The number of bins [-5] must be greater than or equal to zero");
 }
 
 

@@ -14,7 +14,14 @@
 #include "PvlObject.h"
 #include "SerialNumberList.h"
 
-using namespace Orva;
+using Orva::iException;
+using Orva::Preference;
+using Orva::Pvl;
+using Orva::PvlContainer;
+using Orva::PvlGroup;
+using Orva::PvlKeyword;
+using Orva::PvlObject;
+using Orva::SerialNumberList;
 
 namespace {
   typedef std::vector<std::string> Texts;
@@ -42,7 +49,7 @@ namespace {
    *   x2  CAM 3     observation X
    *   z   PLAIN 4   observation Z = ALPHA_ORBITER/PLAIN/4
    */
-  class ObservationNumberListTest : public ::testing::Test {
+  class ObservationNumberList : public ::testing::Test {
     protected:
       void SetUp() override {
         x1 = write("x1.cub", "CAM", "1");
@@ -83,7 +90,7 @@ namespace {
       }
 
       //! The observation index of each position, -1 where none is grouped.
-      static std::vector<int> indices(ObservationNumberList &onl) {
+      static std::vector<int> indices(Orva::ObservationNumberList &onl) {
         std::vector<int> result;
         for (int i = 0; i < onl.Size(); i++) {
           int index = -1;
@@ -108,9 +115,9 @@ namespace {
   };
 }
 
-TEST_F(ObservationNumberListTest, GroupsByFirstAppearance) {
+TEST_F(ObservationNumberList, GroupsByFirstAppearance) {
   SerialNumberList snl = serials({x1, y, x2});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
 
   EXPECT_EQ(onl.Size(), 3);
   EXPECT_EQ(onl.ObservationSize(), 2);
@@ -133,27 +140,27 @@ TEST_F(ObservationNumberListTest, GroupsByFirstAppearance) {
   EXPECT_EQ(onl.PossibleFilenames(Y), (Texts{y}));
 }
 
-TEST_F(ObservationNumberListTest, FromListFile) {
-  ObservationNumberList onl(list("all.lis", {x1, y, x2, z}), true);
+TEST_F(ObservationNumberList, FromListFile) {
+  Orva::ObservationNumberList onl(list("all.lis", {x1, y, x2, z}), true);
   EXPECT_EQ(onl.Size(), 4);
   EXPECT_EQ(onl.ObservationSize(), 3);
   EXPECT_EQ(indices(onl), (std::vector<int>{0, 1, 0, 2}));
 
   std::string missing = "no/such.lis";
-  std::string errors = OrvaTest::errorsOf([&]() { ObservationNumberList bad(missing); });
+  std::string errors = OrvaTest::errorsOf([&]() { Orva::ObservationNumberList bad(missing); });
   EXPECT_EQ(errors.find("**USER ERROR** Can't open or invalid file list [no/such.lis]"), 0u)
       << errors;
 }
 
-TEST_F(ObservationNumberListTest, EmptyListFails) {
+TEST_F(ObservationNumberList, EmptyListFails) {
   SerialNumberList empty;
-  OrvaTest::expectError([&]() { ObservationNumberList onl(&empty); }, iException::UserError,
+  OrvaTest::expectError([&]() { Orva::ObservationNumberList onl(&empty); }, iException::UserError,
                         "Serial number list is empty");
 }
 
-TEST_F(ObservationNumberListTest, RemoveLeavesCubesOutOfGrouping) {
+TEST_F(ObservationNumberList, RemoveLeavesCubesOutOfGrouping) {
   SerialNumberList snl = serials({x1, y, z});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
   EXPECT_EQ(indices(onl), (std::vector<int>{0, 1, 2}));
 
   SerialNumberList second = serials({y});
@@ -175,9 +182,9 @@ TEST_F(ObservationNumberListTest, RemoveLeavesCubesOutOfGrouping) {
   EXPECT_EQ(indices(onl), (std::vector<int>{-1, 0, 1}));
 }
 
-TEST_F(ObservationNumberListTest, RemoveByListFile) {
+TEST_F(ObservationNumberList, RemoveByListFile) {
   SerialNumberList snl = serials({x1, y, x2, z});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
   onl.Remove(list("drop.lis", {x1, z}));
   EXPECT_EQ(onl.ObservationSize(), 2);
   EXPECT_EQ(indices(onl), (std::vector<int>{-1, 0, 1, -1}));
@@ -188,9 +195,9 @@ TEST_F(ObservationNumberListTest, RemoveByListFile) {
   EXPECT_EQ(indices(onl), (std::vector<int>{-1, 0, 1, -1}));
 }
 
-TEST_F(ObservationNumberListTest, RemoveEmptyListChangesNothing) {
+TEST_F(ObservationNumberList, RemoveEmptyListChangesNothing) {
   SerialNumberList snl = serials({x1, y, x2});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
   SerialNumberList empty;
   OrvaTest::expectError([&]() { onl.Remove(&empty); }, iException::UserError,
                         "Removing serial number list is empty");
@@ -198,17 +205,17 @@ TEST_F(ObservationNumberListTest, RemoveEmptyListChangesNothing) {
   EXPECT_EQ(indices(onl), (std::vector<int>{0, 1, 0}));
 }
 
-TEST_F(ObservationNumberListTest, AddAppendsAGroupedEntry) {
+TEST_F(ObservationNumberList, AddAppendsAGroupedEntry) {
   SerialNumberList snl = serials({x1});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
   onl.Add(5, 7, "SEVEN");
   EXPECT_EQ(onl.ObservationNumberMapIndex(5), 7);
   EXPECT_EQ(onl.ObservationSize(), 1);
 }
 
-TEST_F(ObservationNumberListTest, LookupErrors) {
+TEST_F(ObservationNumberList, LookupErrors) {
   SerialNumberList snl = serials({x1, y});
-  ObservationNumberList onl(&snl);
+  Orva::ObservationNumberList onl(&snl);
   std::string expanded = x1.substr(0, x1.rfind('/')) + "/other.cub";
 
   struct Case { std::function<void()> f; std::string message; };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -49,11 +50,7 @@ namespace Orva {
       return false;
     }
 
-    /**
-     * Turns the reader's own exceptions into iExceptions. Xerces reports
-     * through its XMLException; the reader's error handlers raise
-     * iExceptions, which pass unchanged.
-     */
+    //! The text of one of the XML library's own exceptions.
     std::string xmlMessage(XMLException const &e) {
       return OrvaXMLHandler::transcode(e.getMessage());
     }
@@ -116,6 +113,12 @@ namespace Orva {
     }
     catch (XMLException const &e) {
       std::string msg = "Error in application XML file: " + xmlMessage(e);
+      release();
+      throw programmerError(msg, __LINE__);
+    }
+    catch (SAXException const &e) {
+      std::string msg = "Error in application XML file: " +
+                        OrvaXMLHandler::transcode(e.getMessage());
       release();
       throw programmerError(msg, __LINE__);
     }

@@ -65,8 +65,8 @@ namespace Orva {
 
   /**
    * Appends the text gathered since the last tag to the target. The reader
-   * may deliver one run of text in several pieces (entity references start
-   * new ones), so the run is trimmed as a whole, not piece by piece.
+   * may deliver one run of text in several chunks (entity references start
+   * new ones), so the run is trimmed as a whole, not chunk by chunk.
    */
   void OrvaXMLHandler::flushText() {
     if (p_value == nullptr || p_pending.empty()) return;

@@ -131,14 +131,16 @@ TEST(Progress, AddStepsContinuesFromTheCurrentPercent) {
 TEST(Progress, ReportsGoThroughTheApplication) {
   setUserInterface("ProgressBarPercent", "5");
   setUserInterface("ProgressBar", "On");
-  char arg0[] = "myprog";
-  char *argv[] = {arg0, nullptr};
-  int argc = 1;
+  // A program of the test tree: its description is found under $ZEZUZODU/bin/xml/.
+  char arg0[] = "apptest";
+  char arg1[] = "MODE=ok";
+  char *argv[] = {arg0, arg1, nullptr};
+  int argc = 2;
   Application app(argc, argv);
   Progress p;
   p.SetText("Reading");
   p.SetMaximumSteps(1);
-  EXPECT_EQ("myprog: Reading\n0% Processed\r", captured([&] { p.CheckStatus(); }));
+  EXPECT_EQ("apptest: Reading\n0% Processed\r", captured([&] { p.CheckStatus(); }));
   std::string last;
   for (int percent = 5; percent < 100; percent += 5) last += std::to_string(percent) + "% Processed\r";
   last += "100% Processed\n";

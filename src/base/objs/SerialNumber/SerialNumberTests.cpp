@@ -236,10 +236,9 @@ TEST(SerialNumber, CreateSerialNumber) {
 
   struct Case { int keys; std::string serial; };
   std::vector<Case> cases = {
-    {0, "v1"}, {1, "v1"}, {2, "v2"}, {3, "v1/v2/v3"},
+    {0, "v1"}, {1, "v1"}, {2, "v1/v2"}, {3, "v1/v2/v3"},
     {11, "v1/v2/v3/v4/v5/v6/v7/v8/v9/v10/v11"},
   };
-  cases[2].serial = "v1/v2";
   for (const Case &c : cases) {
     EXPECT_EQ(SerialNumber::CreateSerialNumber(group, c.keys), c.serial) << c.keys;
   }

@@ -66,6 +66,15 @@ namespace Orva {
     [[noreturn]] void parseFailure(const string &message, int line) {
       throw iException::Message(iException::ParseError, message, "iString", line);
     }
+
+    //! Reads the whole text as one value in the "C" locale; false unless all of it was used.
+    template <typename T>
+    bool readWhole(const string &str, T &value) {
+      istringstream in(str);
+      in.imbue(std::locale::classic());
+      in >> value;
+      return !in.fail() && in.eof();
+    }
   }
 
   bool nocase_compare(const char c1, const char c2) {
@@ -379,11 +388,8 @@ namespace Orva {
   }
 
   int iString::ToInteger(const std::string &str) {
-    istringstream in(str);
-    in.imbue(std::locale::classic());
     int value = 0;
-    in >> value;
-    if (in.fail() || !in.eof()) {
+    if (!readWhole(str, value)) {
       parseFailure("Cannot convert (" + str + ") to an integer", __LINE__);
     }
     return value;
@@ -394,11 +400,8 @@ namespace Orva {
   }
 
   long long iString::ToBigInteger(const std::string &str) {
-    istringstream in(str);
-    in.imbue(std::locale::classic());
     long long value = 0;
-    in >> value;
-    if (in.fail() || !in.eof()) {
+    if (!readWhole(str, value)) {
       parseFailure("Cannot convert (" + str + ") to a big integer", __LINE__);
     }
     return value;
@@ -427,11 +430,8 @@ namespace Orva {
       return static_cast<double>(f);
     }
 
-    istringstream in(str);
-    in.imbue(std::locale::classic());
     double value = 0.0;
-    in >> value;
-    if (in.fail() || !in.eof()) {
+    if (!readWhole(str, value)) {
       parseFailure("Cannot convert [" + str + "] to a double", __LINE__);
     }
     return value;

@@ -1,0 +1,515 @@
+#include "Process.h"
+
+#include <exception>
+#include <memory>
+
+#include "Application.h"
+#include "Blob.h"
+#include "Cube.h"
+#include "DidoDidributeInput.h"
+#include "DidoDidributeOutput.h"
+#include "Filename.h"
+#include "History.h"
+#include "iException.h"
+#include "iString.h"
+#include "LineManager.h"
+#include "OriginalLabel.h"
+#include "Preference.h"
+#include "Progress.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "Statistics.h"
+#include "UserInterface.h"
+
+namespace Orva {
+
+  namespace {
+    //! Appends the running application's entry for this run.
+    void addRunEntry(History &history) {
+      PvlObject entry = iApp->History();
+      history.AddEntry(entry);
+    }
+
+    //! The first value of an object's Name keyword.
+    std::string blobName(const PvlObject &object) {
+      return object.FindKeyword("Name")[0];
+    }
+
+    //! The error of a cube size that is not positive.
+    iException &invalidSize(int ns, int nl, int nb, int line) {
+      std::string msg = "Invalid cube size specifications [ns=" + iString(ns) + ",nl=" +
+                        iString(nl) + ",nb=" + iString(nb) + "]";
+      return iException::Message(iException::ProgrammerError, msg, "Process", line);
+    }
+  }
+
+
+  //! A process without cubes, progress text "Working", every propagation on.
+  Process::Process() {
+    p_progress = new Progress();
+    p_progress->SetText("Working");
+    p_propagateLabels = true;
+    p_propagateTables = true;
+    p_propagatePolygons = true;
+    p_propagateHistory = true;
+    p_propagateOriginalLabel = true;
+  }
+
+
+  /**
+   * Closes and deletes every cube still held, then the statistics and the
+   * progress. A destructor cannot raise: a cube whose label cannot be
+   * written reports that on standard error as it is deleted.
+   */
+  Process::~Process() {
+    for (Cube *cube : p_inputCubes) delete cube;
+    p_inputCubes.clear();
+    for (Cube *cube : p_outputCubes) delete cube;
+    p_outputCubes.clear();
+
+    for (std::vector<Statistics *> &band : p_bandStats) {
+      for (Statistics *stats : band) delete stats;
+    }
+    for (Statistics *stats : p_cubeStats) delete stats;
+    delete p_progress;
+  }
+
+
+  /**
+   * Adds a cube the caller has opened; the process owns it from now on. No
+   * requirement is tested.
+   */
+  void Process::SetInputCube(Cube *inCube) {
+    if (inCube == nullptr || !inCube->isOpen()) {
+      throw iException::Message(iException::UserError, "Input cube does not exist",
+                                "Process", __LINE__);
+    }
+    p_inputCubes.push_back(inCube);
+  }
+
+
+  /**
+   * Opens the cube named by a program parameter, with the parameter's input
+   * attribute, and adds it as SetInputCube(fname, att, requirements) does.
+   */
+  Cube *Process::SetInputCube(const std::string &parameter, const int requirements) {
+    UserInterface &ui = Application::GetUserInterface();
+    std::string fname = ui.GetFilename(parameter, "");
+    DidoDidributeInput &att = ui.GetInputAttribute(parameter);
+    return SetInputCube(fname, att, requirements);
+  }
+
+
+  /**
+   * Opens a cube with the attribute's band selection, read-write when the
+   * requirements hold OpenReadWrite, tests the size requirements against the
+   * first input and appends it. A cube that cannot be opened or fails a
+   * requirement is deleted and not added.
+   */
+  Cube *Process::SetInputCube(const std::string &fname, const DidoDidributeInput &att,
+                              int requirements) {
+    std::unique_ptr<Cube> cube(new Cube());
+    std::vector<std::string> bands = att.Bands();
+    if (!bands.empty()) cube->setVirtualBands(bands);
+    cube->open(fname, (requirements & OpenReadWrite) ? "rw" : "r");
+
+    checkRequirements(cube.get(), fname, requirements);
+
+    p_inputCubes.push_back(cube.get());
+    return cube.release();
+  }
+
+
+  //! The size tests of SetInputCube, in the order of the requirement rules.
+  void Process::checkRequirements(Cube *cube, const std::string &fname,
+                                  int requirements) const {
+    Cube *first = p_inputCubes.empty() ? nullptr : p_inputCubes[0];
+
+    if ((requirements & RequireEachMatchOrOne) && first) {
+      if (cube->getLineCount() != 1 && cube->getLineCount() != first->getLineCount()) {
+        std::string msg = "The number of lines in the secondary input cubes must match "
+                          "the primary input cube or be exactly one";
+        throw iException::Message(iException::UserError, msg, "Process", __LINE__);
+      }
+      if (cube->getSampleCount() != 1 && cube->getSampleCount() != first->getSampleCount()) {
+        std::string msg = "The number of samples in the secondary input cubes must match "
+                          "the primary input cube or be exactly one";
+        throw iException::Message(iException::UserError, msg, "Process", __LINE__);
+      }
+      if (cube->getBandCount() != 1 && cube->getBandCount() != first->getBandCount()) {
+        std::string msg = "The number of bands in the secondary input cubes must match "
+                          "the primary input cube or be exactly one";
+        throw iException::Message(iException::UserError, msg, "Process", __LINE__);
+      }
+      return;
+    }
+
+    if ((requirements & (RequireSameSize | RequireSameSpatialSize)) && first) {
+      if (cube->getLineCount() != first->getLineCount()) {
+        throw iException::Message(iException::UserError,
+                                  "The number of lines in the input cubes must match",
+                                  "Process", __LINE__);
+      }
+      if (cube->getSampleCount() != first->getSampleCount()) {
+        throw iException::Message(iException::UserError,
+                                  "The number of samples in the input cubes must match",
+                                  "Process", __LINE__);
+      }
+      if ((requirements & RequireSameSize) &&
+          cube->getBandCount() != first->getBandCount()) {
+        throw iException::Message(iException::UserError,
+                                  "The number of bands in the input cubes must match",
+                                  "Process", __LINE__);
+      }
+    }
+
+    if ((requirements & RequireOneBand) && cube->getBandCount() != 1) {
+      throw iException::Message(iException::UserError,
+                                "Input cube [" + fname + "] must have one band",
+                                "Process", __LINE__);
+    }
+
+    if ((requirements & RequireBandsMatchOrOne) && first &&
+        cube->getBandCount() != 1 && cube->getBandCount() != first->getBandCount()) {
+      std::string msg = "The number of bands in the secondary input cubes must match "
+                        "the primary input cube or be exactly one";
+      throw iException::Message(iException::UserError, msg, "Process", __LINE__);
+    }
+  }
+
+
+  /**
+   * Creates the output cube named by a program parameter with the first
+   * input's samples, lines and bands.
+   */
+  Cube *Process::SetOutputCube(const std::string &parameter) {
+    if (p_inputCubes.empty()) {
+      std::string msg = "No input images have been selected ... therefore the output "
+                        "image size can not be determined";
+      throw iException::Message(iException::ProgrammerError, msg, "Process", __LINE__);
+    }
+    Cube *first = p_inputCubes[0];
+    return SetOutputCube(parameter, first->getSampleCount(), first->getLineCount(),
+                         first->getBandCount());
+  }
+
+
+  /**
+   * Creates the output cube named by a program parameter, with the
+   * parameter's output attribute and the given size. The size is tested
+   * before the parameter is read.
+   */
+  Cube *Process::SetOutputCube(const std::string &parameter, const int ns, const int nl,
+                               const int nb) {
+    if (ns <= 0 || nl <= 0 || nb <= 0) throw invalidSize(ns, nl, nb, __LINE__);
+
+    UserInterface &ui = Application::GetUserInterface();
+    std::string fname = ui.GetFilename(parameter, "");
+    DidoDidributeOutput &att = ui.GetOutputAttribute(parameter);
+    return SetOutputCube(fname, att, ns, nl, nb);
+  }
+
+
+  /**
+   * Creates an output cube of ns x nl x nb with the attribute's layout, byte
+   * order, label attachment, pixel type and range, copies what the
+   * propagation switches allow from the first input and writes this run's
+   * history. A cube that fails on the way is deleted and not added.
+   */
+  Cube *Process::SetOutputCube(const std::string &fname, const DidoDidributeOutput &att,
+                               const int ns, const int nl, const int nb) {
+    if (ns <= 0 || nl <= 0 || nb <= 0) throw invalidSize(ns, nl, nb, __LINE__);
+
+    Cube *first = p_inputCubes.empty() ? nullptr : p_inputCubes[0];
+
+    std::unique_ptr<Cube> cube(new Cube());
+    cube->setDimensions(ns, nl, nb);
+    cube->setByteOrder(att.ByteOrder());
+    cube->setFormat(att.FileFormat());
+    cube->setLabelsAttached(att.Attachment() != DidoDidributeOutput::Detached);
+
+    if (!att.PropagatePixelType()) {
+      cube->setPixelType(att.PixelType());
+    }
+    else if (first) {
+      cube->setPixelType(first->getPixelType());
+    }
+    else {
+      std::string msg = "You told me to propagate PixelType from input to output cube but "
+                        "there are no input cubes loaded";
+      throw iException::Message(iException::ProgrammerError, msg, "Process", __LINE__);
+    }
+
+    PixelType type = cube->getPixelType();
+    if (att.RangeSet()) {
+      cube->setMinMax(att.Minimum(), att.Maximum());
+    }
+    else if (type == Real) {
+      cube->setBaseMultiplier(0.0, 1.0);
+    }
+    else if (!first) {
+      std::string msg = "You told me to propagate base/multiplier from input to output "
+                        "cube but there are no input cubes loaded";
+      throw iException::Message(iException::ProgrammerError, msg, "Process", __LINE__);
+    }
+    else if (type < first->getPixelType()) {
+      if (type == Real || type == UnsignedByte || type == SignedWord) {
+        std::string msg = "You've chosen to reduce your output PixelType for [" + fname +
+                          "] you must specify the output pixel range too";
+        throw iException::Message(iException::UserError, msg, "Process", __LINE__);
+      }
+      std::string msg = "Looks like your refactoring to add different pixel types you'll "
+                        "need to make changes here";
+      throw iException::Message(iException::ProgrammerError, msg, "Process", __LINE__);
+    }
+    else {
+      cube->setBaseMultiplier(first->getBase(), first->getMultiplier());
+    }
+
+    if (first) {
+      int wanted = first->getLabelSize(true) + 6144;
+      if (cube->getLabelSize() < wanted) cube->setLabelSize(wanted);
+    }
+
+    cube->create(fname);
+    propagate(cube.get());
+    WriteHistory(*cube);
+
+    p_outputCubes.push_back(cube.get());
+    return cube.release();
+  }
+
+
+  //! Copies the first input's label groups and blobs into a new output cube.
+  void Process::propagate(Cube *cube) {
+    if (p_inputCubes.empty()) return;
+    Cube *first = p_inputCubes[0];
+    Pvl &inLabel = *first->getLabel();
+    Pvl &outLabel = *cube->getLabel();
+
+    if (p_propagateLabels) {
+      PvlObject &inCube = inLabel.FindObject("OrvaCube");
+      PvlObject &outCube = outLabel.FindObject("OrvaCube");
+      for (int g = 0; g < inCube.Groups(); g++) outCube.AddGroup(inCube.Group(g));
+      if (inLabel.HasObject("NaifKeywords")) {
+        outLabel.AddObject(inLabel.FindObject("NaifKeywords"));
+      }
+    }
+
+    // Tables, then polygons, then the original label, each in label order.
+    if (p_propagateTables) copyBlobs(first, cube, "Table");
+    if (p_propagatePolygons) copyBlobs(first, cube, "Polygon");
+    if (p_propagateOriginalLabel) {
+      for (int i = 0; i < inLabel.Objects(); i++) {
+        if (!inLabel.Object(i).IsNamed("OriginalLabel")) continue;
+        OriginalLabel original;
+        first->read(original);
+        cube->write(original);
+      }
+    }
+  }
+
+
+  //! Copies every blob of a type from one cube to another, named as in the source label.
+  void Process::copyBlobs(Cube *from, Cube *to, const std::string &type) {
+    Pvl &label = *from->getLabel();
+    for (int i = 0; i < label.Objects(); i++) {
+      if (!label.Object(i).IsNamed(type)) continue;
+      Blob blob(blobName(label.Object(i)), type);
+      from->read(blob);
+      to->write(blob);
+    }
+  }
+
+
+  /**
+   * Writes this run's history entry into a cube: added to every History
+   * blob of the first input, or, when the first input has none, as a new
+   * History blob named "OrvaCube". Nothing is written with the history
+   * switch off or without a running Application.
+   */
+  void Process::WriteHistory(Cube &cube) {
+    if (!p_propagateHistory || iApp == nullptr) return;
+
+    bool written = false;
+    if (!p_inputCubes.empty()) {
+      Cube *first = p_inputCubes[0];
+      Pvl &inLabel = *first->getLabel();
+      for (int i = 0; i < inLabel.Objects(); i++) {
+        const PvlObject &object = inLabel.Object(i);
+        if (!object.IsNamed("History")) continue;
+        History history(blobName(object));
+        first->read(history);
+        addRunEntry(history);
+        cube.write(history);
+        written = true;
+      }
+    }
+
+    if (!written) {
+      History history("OrvaCube");
+      addRunEntry(history);
+      cube.write(history);
+    }
+  }
+
+
+  //! Turns the copy of the first input's label groups on or off.
+  void Process::PropagateLabels(const bool prop) {
+    p_propagateLabels = prop;
+  }
+
+
+  /**
+   * Appends the groups of another cube file's OrvaCube object, and its
+   * NaifKeywords object, to every output cube. Nothing is replaced.
+   */
+  void Process::PropagateLabels(const std::string &cube) {
+    Pvl label(Filename(cube).Expanded());
+    PvlObject &source = label.FindObject("OrvaCube");
+    bool hasNaif = label.HasObject("NaifKeywords");
+
+    for (Cube *out : p_outputCubes) {
+      Pvl &outLabel = *out->getLabel();
+      PvlObject &outCube = outLabel.FindObject("OrvaCube");
+      for (int g = 0; g < source.Groups(); g++) outCube.AddGroup(source.Group(g));
+      if (hasNaif) outLabel.AddObject(label.FindObject("NaifKeywords"));
+    }
+  }
+
+
+  //! Turns the copy of the first input's Table blobs on or off.
+  void Process::PropagateTables(const bool prop) {
+    p_propagateTables = prop;
+  }
+
+
+  //! Turns the copy of the first input's Polygon blobs on or off.
+  void Process::PropagatePolygons(const bool prop) {
+    p_propagatePolygons = prop;
+  }
+
+
+  //! Turns the writing of this run's history entry on or off.
+  void Process::PropagateHistory(const bool prop) {
+    p_propagateHistory = prop;
+  }
+
+
+  //! Turns the copy of the first input's original label on or off.
+  void Process::PropagateOriginalLabel(const bool prop) {
+    p_propagateOriginalLabel = prop;
+  }
+
+
+  /**
+   * Computes the statistics of every band of every input cube and of each
+   * input cube as a whole, line by line with a progress of its own per cube.
+   * Each call appends a further set.
+   */
+  void Process::CalculateStatistics() {
+    int count = (int) p_inputCubes.size();
+    for (int i = 0; i < count; i++) {
+      Cube *cube = p_inputCubes[i];
+      int lines = cube->getLineCount();
+      int bands = cube->getBandCount();
+
+      Progress progress;
+      progress.SetText("Calculating statistics for cube " + iString(i + 1) + " of " +
+                       iString(count));
+      progress.SetMaximumSteps(lines * bands);
+      progress.CheckStatus();
+
+      std::unique_ptr<Statistics> cubeStats(new Statistics());
+      std::vector<Statistics *> bandStats;
+      try {
+        LineManager line(*cube);
+        for (int b = 1; b <= bands; b++) {
+          bandStats.push_back(new Statistics());
+          for (int l = 1; l <= lines; l++) {
+            line.SetLine(l, b);
+            cube->read(line);
+            bandStats.back()->AddData(line.DoubleBuffer(), line.size());
+            cubeStats->AddData(line.DoubleBuffer(), line.size());
+            progress.CheckStatus();
+          }
+        }
+      }
+      catch (...) {
+        for (Statistics *stats : bandStats) delete stats;
+        throw;
+      }
+
+      p_bandStats.push_back(bandStats);
+      p_cubeStats.push_back(cubeStats.release());
+    }
+  }
+
+
+  /**
+   * The expanded path of a file in a mission's data area: the directory of
+   * the keyword of that name in the preference group DataDirectory, with
+   * the run of "?" in the file resolved to the highest existing version
+   * when asked.
+   */
+  std::string Process::MissionData(const std::string &mission, const std::string &file,
+                                   bool highestVersion) {
+    PvlGroup &dataDir = Preference::Preferences().FindGroup("DataDirectory");
+    iString dir = dataDir[mission.c_str()][0];
+
+    if (!Filename(dir).Exists()) {
+      std::string msg = "Data directory for mission [" + mission + "] is not installed at "
+                        "your site";
+      throw iException::Message(iException::IoError, msg, "Process", __LINE__);
+    }
+
+    Filename name(dir + "/" + file);
+    if (highestVersion) name.HighestVersion();
+    return name.Expanded();
+  }
+
+
+  //! Closes and deletes every input and output cube.
+  void Process::EndProcess() {
+    Process::ClearInputCubes();
+    Process::ClearOutputCubes();
+  }
+
+
+  //! Closes every input cube (keeping its files), deletes it and empties the list.
+  void Process::ClearInputCubes() {
+    closeAll(p_inputCubes);
+  }
+
+
+  //! Closes every output cube (keeping its files), deletes it and empties the list.
+  void Process::ClearOutputCubes() {
+    closeAll(p_outputCubes);
+  }
+
+
+  /**
+   * Closes and deletes every cube of a list and empties it. A cube whose
+   * label cannot be written does not stop the others; the first such error
+   * is raised once every cube is gone.
+   */
+  void Process::closeAll(std::vector<Cube *> &cubes) {
+    std::vector<Cube *> list;
+    list.swap(cubes);
+
+    std::exception_ptr error;
+    for (Cube *cube : list) {
+      try {
+        cube->close(false);
+      }
+      catch (iException &) {
+        if (!error) error = std::current_exception();
+      }
+      delete cube;
+    }
+
+    if (error) std::rethrow_exception(error);
+  }
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Buffer.h"
+#include "Cube.h"
+#include "DidoDidributeInput.h"
+#include "DidoDidributeOutput.h"
+#include "iException.h"
+#include "LineManager.h"
+#include "OrvaTestSupport.h"
+#include "Preference.h"
+#include "ProcessBySample.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+
+using namespace Orva;
+using OrvaTest::TempDir;
+using OrvaTest::expectError;
+
+namespace {
+
+  double where(int s, int l, int b) {
+    return s + 1000.0 * l + 1000000.0 * b;
+  }
+
+  //! Shape, position and first value of a buffer the function was given.
+  struct Seen {
+    int ns, nl, nb, s, l, b;
+    double first;
+  };
+
+  Seen seen(const Buffer &buf) {
+    return Seen{buf.SampleDimension(), buf.LineDimension(), buf.BandDimension(),
+                buf.Sample(), buf.Line(), buf.Band(), buf[0]};
+  }
+
+  class CubeFixture : public ::testing::Test {
+    protected:
+      TempDir dir;
+
+      CubeFixture() {
+        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
+        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
+      }
+
+      //! A closed Real cube whose pixels tell their position.
+      std::string makeCube(const std::string &name, int ns, int nl, int nb) {
+        std::string path = dir.file(name);
+        Cube cube;
+        cube.setDimensions(ns, nl, nb);
+        cube.create(path);
+        LineManager line(cube);
+        for (line.begin(); !line.end(); line.next()) {
+          for (int i = 0; i < line.size(); i++) {
+            line[i] = where(line.Sample(i), line.Line(), line.Band());
+          }
+          cube.write(line);
+        }
+        cube.close();
+        return path;
+      }
+
+      double pixel(const std::string &path, int s, int l, int b) {
+        Cube cube;
+        cube.open(path);
+        LineManager line(cube);
+        line.SetLine(l, b);
+        cube.read(line);
+        return line[s - 1];
+      }
+
+      //! An input added through the process's own SetInputCube.
+      template <class P>
+      Cube *input(P &p, const std::string &name, int ns, int nl, int nb) {
+        return p.SetInputCube(makeCube(name, ns, nl, nb), DidoDidributeInput(), 0);
+      }
+
+      Cube *output(Process &p, const std::string &name, int ns, int nl, int nb) {
+        return p.SetOutputCube(dir.file(name), DidoDidributeOutput("+Real"), ns, nl, nb);
+      }
+  };
+}
+
+namespace {
+  std::vector<Seen> g_seen;
+
+  void record(Buffer &buf) {
+    g_seen.push_back(seen(buf));
+  }
+
+  //! Output line k is input line k + 1 of the column; the last is Null.
+  void shiftUp(Buffer &in, Buffer &out) {
+    g_seen.push_back(seen(in));
+    for (int i = 0; i < out.size(); i++) out[i] = (i + 1 < in.size()) ? in[i + 1] : Null;
+  }
+
+  void product(std::vector<Buffer *> &in, std::vector<Buffer *> &out) {
+    std::vector<Buffer *> all(in);
+    all.insert(all.end(), out.begin(), out.end());
+    for (Buffer *b : all) g_seen.push_back(seen(*b));
+    for (int i = 0; i < out[0]->size(); i++) (*out[0])[i] = (*in[0])[i] * 2.0 + (*in[1])[i];
+  }
+
+  class ProcessBySampleTest : public CubeFixture {
+    protected:
+      ProcessBySampleTest() { g_seen.clear(); }
+  };
+}
+
+
+TEST_F(ProcessBySampleTest, InPlaceWalksColumns) {
+  ProcessBySample p;
+  input(p, "in.cub", 3, 4, 2);
+  p.StartProcess(record);
+  ASSERT_EQ(g_seen.size(), 6u);
+  EXPECT_EQ(g_seen[0].ns, 1);
+  EXPECT_EQ(g_seen[0].nl, 4);
+  EXPECT_EQ(g_seen[0].nb, 1);
+  EXPECT_EQ(g_seen[2].s, 3);
+  EXPECT_EQ(g_seen[4].s, 2);
+  EXPECT_EQ(g_seen[4].b, 2);
+  EXPECT_EQ(g_seen[4].first, where(2, 1, 2));
+}
+
+TEST_F(ProcessBySampleTest, OneToOneWithDifferentLineCounts) {
+  ProcessBySample p;
+  input(p, "in.cub", 2, 5, 1);
+  output(p, "out.cub", 2, 3, 1);
+  p.StartProcess(shiftUp);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].nl, 5);
+  p.EndProcess();
+  EXPECT_EQ(pixel(dir.file("out.cub"), 2, 3, 1), where(2, 4, 1));
+}
+
+TEST_F(ProcessBySampleTest, OneToOneErrors) {
+  struct Case {
+    int inputs, outputs, inNs, inNb, outNs, outNb;
+    const char *error;
+  };
+  std::vector<Case> cases = {
+    {0, 1, 2, 1, 2, 1, "You must specify exactly one input cube"},
+    {1, 2, 2, 1, 2, 1, "You must specify exactly one output cube"},
+    {1, 1, 2, 1, 3, 1, "The number of samples in the input and output cubes must match"},
+    {1, 1, 2, 2, 2, 1, "The number of bands in the input and output cubes must match"},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.error);
+    ProcessBySample p;
+    for (int i = 0; i < c.inputs; i++) input(p, "i" + iString(k++) + ".cub", c.inNs, 2, c.inNb);
+    for (int i = 0; i < c.outputs; i++) {
+      output(p, "o" + iString(k++) + ".cub", c.outNs, 2, c.outNb);
+    }
+    expectError([&] { p.StartProcess(shiftUp); }, iException::ProgrammerError, c.error);
+  }
+  EXPECT_TRUE(g_seen.empty());
+}
+
+TEST_F(ProcessBySampleTest, InPlaceAndListErrors) {
+  ProcessBySample none;
+  expectError([&] { none.StartProcess(record); }, iException::ProgrammerError,
+              "You haven't specified an input or output cube");
+  expectError([&] { none.StartProcess(product); }, iException::ProgrammerError,
+              "You have not specified any input or output cubes");
+
+  ProcessBySample samples;
+  output(samples, "a.cub", 2, 2, 1);
+  output(samples, "b.cub", 3, 2, 1);
+  expectError([&] { samples.StartProcess(record); }, iException::ProgrammerError,
+              "You can only specify exactly one input or output cube");
+  expectError([&] { samples.StartProcess(product); }, iException::ProgrammerError,
+              "All output cubes must have the same number of samples as the first input cube "
+              "or output cube");
+
+  ProcessBySample bands;
+  output(bands, "c.cub", 2, 2, 1);
+  output(bands, "d.cub", 2, 2, 3);
+  expectError([&] { bands.StartProcess(product); }, iException::ProgrammerError,
+              "All output cubes must have the same number of bands as the first input cube "
+              "or output cube");
+}
+
+TEST_F(ProcessBySampleTest, ListWithAOneBandInput) {
+  ProcessBySample p;
+  input(p, "two.cub", 2, 3, 2);
+  input(p, "one.cub", 2, 3, 1);
+  expectError([&] { input(p, "bad.cub", 2, 2, 1); }, iException::UserError,
+              "The number of lines in the input cubes must match");
+  output(p, "out.cub", 2, 3, 2);
+  p.StartProcess(product);
+  // Four columns of the two-band cube; the one-band columns start again for band 2.
+  ASSERT_EQ(g_seen.size(), 12u);
+  EXPECT_EQ(g_seen[3 * 3 + 0].b, 2);
+  EXPECT_EQ(g_seen[3 * 3 + 1].b, 1);
+  EXPECT_EQ(g_seen[3 * 3 + 1].s, 2);
+  p.EndProcess();
+  EXPECT_EQ(pixel(dir.file("out.cub"), 2, 3, 2), 2.0 * where(2, 3, 2) + where(2, 3, 1));
+}

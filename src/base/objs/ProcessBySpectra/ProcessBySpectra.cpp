@@ -1,0 +1,125 @@
+#include "ProcessBySpectra.h"
+
+#include "Cube.h"
+#include "iException.h"
+
+namespace Orva {
+
+  //! A brick process of per-pixel spectra, with wrapping on.
+  ProcessBySpectra::ProcessBySpectra() {
+    p_spectraType = PerPixel;
+    SetWrap(true);
+  }
+
+
+  //! Chooses the spectra type: PerPixel, PerLine or PerSample.
+  void ProcessBySpectra::SetType(const int type) {
+    if (type != PerPixel && type != PerLine && type != PerSample) {
+      throw iException::Message(iException::ProgrammerError,
+                                "The specified spectra type is invalid", "ProcessBySpectra",
+                                __LINE__);
+    }
+    p_spectraType = type;
+  }
+
+
+  //! Adds a cube the caller has opened, as Process::SetInputCube(Cube*) does.
+  void ProcessBySpectra::SetInputCube(Cube *inCube) {
+    Process::SetInputCube(inCube);
+  }
+
+
+  //! The brick process's SetInputCube by parameter with RequireSameSpatialSize added.
+  Cube *ProcessBySpectra::SetInputCube(const std::string &parameter, int requirements) {
+    return ProcessByBrick::SetInputCube(parameter, requirements | RequireSameSpatialSize);
+  }
+
+
+  //! The brick process's SetInputCube by file name with RequireSameSpatialSize added.
+  Cube *ProcessBySpectra::SetInputCube(const std::string &fname, const DidoDidributeInput &att,
+                                       int requirements) {
+    return ProcessByBrick::SetInputCube(fname, att, requirements | RequireSameSpatialSize);
+  }
+
+
+  //! The brick of the spectra type for a cube's size.
+  std::vector<int> ProcessBySpectra::brickOf(const Cube *cube) const {
+    int bands = cube->getBandCount();
+    if (p_spectraType == PerLine) return std::vector<int>{cube->getSampleCount(), 1, bands};
+    if (p_spectraType == PerSample) return std::vector<int>{1, cube->getLineCount(), bands};
+    return std::vector<int>{1, 1, bands};
+  }
+
+
+  //! Exactly one cube; its bricks are spectra of the type.
+  void ProcessBySpectra::verifyInPlace() {
+    int count = (int) (p_inputCubes.size() + p_outputCubes.size());
+    if (count > 1) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You can only specify exactly one input or output cube",
+                                "ProcessBySpectra", __LINE__);
+    }
+    if (count == 0) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You haven't specified an input or output cube",
+                                "ProcessBySpectra", __LINE__);
+    }
+    Cube *cube = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
+    std::vector<int> brick = brickOf(cube);
+    SetBrickSize(brick[0], brick[1], brick[2]);
+  }
+
+
+  //! One input and one output, each with the spectra of its own size; no size tests.
+  void ProcessBySpectra::verifyIO() {
+    if (p_inputCubes.size() != 1) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You must specify exactly one input cube", "ProcessBySpectra",
+                                __LINE__);
+    }
+    if (p_outputCubes.size() != 1) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You must specify exactly one output cube", "ProcessBySpectra",
+                                __LINE__);
+    }
+    std::vector<int> in = brickOf(p_inputCubes[0]);
+    std::vector<int> out = brickOf(p_outputCubes[0]);
+    SetInputBrickSize(in[0], in[1], in[2]);
+    SetOutputBrickSize(out[0], out[1], out[2]);
+  }
+
+
+  //! Each cube gets the spectra of its own size; the brick loop tests the rest.
+  void ProcessBySpectra::verifyIOList() {
+    for (int i = 1; i <= (int) p_inputCubes.size(); i++) {
+      std::vector<int> brick = brickOf(p_inputCubes[i - 1]);
+      SetInputBrickSize(brick[0], brick[1], brick[2], i);
+    }
+    for (int i = 1; i <= (int) p_outputCubes.size(); i++) {
+      std::vector<int> brick = brickOf(p_outputCubes[i - 1]);
+      SetOutputBrickSize(brick[0], brick[1], brick[2], i);
+    }
+  }
+
+
+  //! The in-place loop over spectra.
+  void ProcessBySpectra::StartProcess(void funct(Buffer &inout)) {
+    verifyInPlace();
+    runInPlace(funct);
+  }
+
+
+  //! The one-to-one loop over spectra.
+  void ProcessBySpectra::StartProcess(void funct(Buffer &in, Buffer &out)) {
+    verifyIO();
+    runIO(funct);
+  }
+
+
+  //! The list loop over spectra.
+  void ProcessBySpectra::StartProcess(void funct(std::vector<Buffer *> &in,
+                                                 std::vector<Buffer *> &out)) {
+    verifyIOList();
+    runIOList(funct);
+  }
+}

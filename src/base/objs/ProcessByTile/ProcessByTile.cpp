@@ -1,0 +1,139 @@
+#include "ProcessByTile.h"
+
+#include "Cube.h"
+#include "iException.h"
+
+namespace Orva {
+
+  //! A brick process without a tile size, with wrapping on.
+  ProcessByTile::ProcessByTile() {
+    p_tileSizeSet = false;
+    p_tileSamples = 0;
+    p_tileLines = 0;
+    SetWrap(true);
+  }
+
+
+  ProcessByTile::~ProcessByTile() {
+  }
+
+
+  //! The size of the tiles of the next run.
+  void ProcessByTile::SetTileSize(const int ns, const int nl) {
+    p_tileSamples = ns;
+    p_tileLines = nl;
+    p_tileSizeSet = true;
+  }
+
+
+  //! Every run needs a tile size first.
+  void ProcessByTile::requireTileSize() const {
+    if (!p_tileSizeSet) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Use the SetTileSize method to set the tile size",
+                                "ProcessByTile", __LINE__);
+    }
+  }
+
+
+  //! An input cube and a tile size; the brick loop tests that it is the only cube.
+  void ProcessByTile::verifyInPlace() {
+    if (p_inputCubes.size() != 1) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You must specify exactly one input cube", "ProcessByTile",
+                                __LINE__);
+    }
+    requireTileSize();
+    SetBrickSize(p_tileSamples, p_tileLines, 1);
+  }
+
+
+  //! The first input and the first output of the same size, and a tile size.
+  void ProcessByTile::verifyIO() {
+    if (p_inputCubes.empty()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You must specify exactly one input cube", "ProcessByTile",
+                                __LINE__);
+    }
+    if (p_outputCubes.empty()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You must specify exactly one output cube", "ProcessByTile",
+                                __LINE__);
+    }
+
+    Cube *in = p_inputCubes[0];
+    Cube *out = p_outputCubes[0];
+    if (in->getLineCount() != out->getLineCount()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "The number of lines in the input and output cubes must match",
+                                "ProcessByTile", __LINE__);
+    }
+    if (in->getSampleCount() != out->getSampleCount()) {
+      std::string msg = "The number of samples in the input and output cubes must match";
+      throw iException::Message(iException::ProgrammerError, msg, "ProcessByTile", __LINE__);
+    }
+    if (in->getBandCount() != out->getBandCount()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "The number of bands in the input and output cubes must match",
+                                "ProcessByTile", __LINE__);
+    }
+
+    requireTileSize();
+    SetBrickSize(p_tileSamples, p_tileLines, 1);
+  }
+
+
+  /**
+   * At least one cube, every output with the band count of the first input
+   * (of the first output when there is no input), and a tile size.
+   */
+  void ProcessByTile::verifyIOList() {
+    if (p_inputCubes.empty() && p_outputCubes.empty()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "You have not specified any input or output cubes",
+                                "ProcessByTile", __LINE__);
+    }
+
+    Cube *first = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
+    for (Cube *out : p_outputCubes) {
+      if (out->getBandCount() != first->getBandCount()) {
+        std::string msg = "All output cubes must have the same number of bands as the first "
+                          "input cube or output cube";
+        throw iException::Message(iException::ProgrammerError, msg, "ProcessByTile",
+                                  __LINE__);
+      }
+    }
+
+    requireTileSize();
+    SetBrickSize(p_tileSamples, p_tileLines, 1);
+  }
+
+
+  //! The in-place loop over the tiles of the one input cube.
+  void ProcessByTile::StartProcess(void funct(Buffer &inout)) {
+    verifyInPlace();
+    runInPlace(funct);
+  }
+
+
+  //! The one-to-one loop over tiles.
+  void ProcessByTile::StartProcess(void funct(Buffer &in, Buffer &out)) {
+    verifyIO();
+    runIO(funct);
+  }
+
+
+  //! The list loop over tiles.
+  void ProcessByTile::StartProcess(void funct(std::vector<Buffer *> &in,
+                                              std::vector<Buffer *> &out)) {
+    verifyIOList();
+    runIOList(funct);
+  }
+
+
+  //! Forgets the tile size, then ends as the brick process does.
+  void ProcessByTile::EndProcess() {
+    p_tileSizeSet = false;
+    ProcessByBrick::EndProcess();
+  }
+}
