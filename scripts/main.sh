@@ -14,7 +14,16 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TES
 cmake --build build-release -j "$jobs"
 cmake --install build-release
 
+export ZEZUZODU="$root/install"
+
+# A PVL label read, extended, written and read back.
 cmake -S examples/pvlroundtrip -B build-example -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
 cmake --build build-example
-export ZEZUZODU="$root/install"
-./build-example/pvlroundtrip "${1:-examples/pvlroundtrip/sample.lbl}" "${2:-build-example/sample-out.lbl}"
+./build-example/pvlroundtrip examples/pvlroundtrip/sample.lbl build-example/sample-out.lbl
+
+# A generated cube scaled line by line into a new cube with its history, and the
+# statistics of the result.
+cmake -S examples/cubescale -B build-cubescale -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-cubescale
+./build-cubescale/makecube build-cubescale/in.cub
+./build-cubescale/cubescale FROM=build-cubescale/in.cub TO=build-cubescale/out.cub FACTOR=2 OFFSET=-1
