@@ -25,7 +25,7 @@ int main(int argc, char *argv[]) {
     cube.setPixelType(Orva::Real);
     cube.create(argv[1]);
     Orva::LineManager line(cube);
-    for (line.begin(); !line.end(); line++) {
+    for (line.begin(); !line.end(); line.next()) {
       for (int i = 0; i < line.size(); i++) {
         int s = i + 1;
         line[i] = (s == 1 && line.Line() == 1) ? Orva::Null

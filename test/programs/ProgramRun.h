@@ -49,7 +49,7 @@ namespace ProgramRun {
   }
 
   //! What to run.
-  struct Spec {
+  struct Command {
     std::string path = program();            //!< The file executed.
     std::string argv0;                       //!< The first argument; the path when empty.
     std::vector<std::string> args;           //!< The further arguments.
@@ -94,7 +94,7 @@ namespace ProgramRun {
     return fd;
   }
 
-  inline Outcome run(Spec const &spec) {
+  inline Outcome run(Command const &what) {
     Outcome outcome;
 
     int outPipe[2], errPipe[2];
@@ -102,15 +102,15 @@ namespace ProgramRun {
 
     int server = -1;
     std::string serverPath;
-    if (spec.serveParent) {
+    if (what.serveParent) {
       serverPath = parentSocketPath(::getpid());
       server = listenAt(serverPath);
       if (server >= 0) setNonBlocking(server);
     }
 
     std::vector<std::string> words;
-    words.push_back(spec.argv0.empty() ? spec.path : spec.argv0);
-    for (std::string const &a : spec.args) words.push_back(a);
+    words.push_back(what.argv0.empty() ? what.path : what.argv0);
+    for (std::string const &a : what.args) words.push_back(a);
 
     std::map<std::string, std::string> env;
     for (char **e = environ; *e; e++) {
@@ -118,8 +118,8 @@ namespace ProgramRun {
       std::string::size_type eq = entry.find('=');
       if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    for (auto const &kv : spec.env) env[kv.first] = kv.second;
-    for (std::string const &name : spec.unset) env.erase(name);
+    for (auto const &kv : what.env) env[kv.first] = kv.second;
+    for (std::string const &name : what.unset) env.erase(name);
     std::vector<std::string> envWords;
     for (auto const &kv : env) envWords.push_back(kv.first + "=" + kv.second);
 
@@ -135,8 +135,8 @@ namespace ProgramRun {
       ::dup2(errPipe[1], 2);
       int devnull = ::open("/dev/null", O_RDONLY);
       if (devnull >= 0) ::dup2(devnull, 0);
-      if (!spec.workdir.empty() && ::chdir(spec.workdir.c_str()) != 0) ::_exit(126);
-      ::execve(spec.path.c_str(), argv.data(), envp.data());
+      if (!what.workdir.empty() && ::chdir(what.workdir.c_str()) != 0) ::_exit(126);
+      ::execve(what.path.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(outPipe[1]);
@@ -155,7 +155,7 @@ namespace ProgramRun {
       if (outOpen) fds.push_back({outPipe[0], POLLIN, 0});
       if (errOpen) fds.push_back({errPipe[0], POLLIN, 0});
       if (server >= 0 && connection < 0) fds.push_back({server, POLLIN, 0});
-      if (connection >= 0 && spec.readParent) fds.push_back({connection, POLLIN, 0});
+      if (connection >= 0 && what.readParent) fds.push_back({connection, POLLIN, 0});
       ::poll(fds.data(), fds.size(), 200);
 
       for (pollfd const &p : fds) {
@@ -186,7 +186,7 @@ namespace ProgramRun {
 
       timespec now;
       ::clock_gettime(CLOCK_MONOTONIC, &now);
-      if (now.tv_sec - start.tv_sec > spec.timeoutSeconds) {
+      if (now.tv_sec - start.tv_sec > what.timeoutSeconds) {
         ::kill(child, SIGKILL);
         outcome.timedOut = true;
         break;
@@ -204,7 +204,7 @@ namespace ProgramRun {
     }
 
     // Whatever the child sent before it ended.
-    if (connection >= 0 && spec.readParent) {
+    if (connection >= 0 && what.readParent) {
       ssize_t n;
       while ((n = ::read(connection, buffer, sizeof(buffer))) > 0) outcome.parent.append(buffer, n);
     }

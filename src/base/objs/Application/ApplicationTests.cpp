@@ -92,8 +92,8 @@ namespace {
         ProgramRun::writeUserPreferences(home(), groups);
       }
 
-      ProgramRun::Spec spec(std::vector<std::string> const &args) const {
-        ProgramRun::Spec s;
+      ProgramRun::Command command(std::vector<std::string> const &args) const {
+        ProgramRun::Command s;
         s.args = args;
         s.workdir = dir.path();
         s.env["HOME"] = home();
@@ -102,7 +102,7 @@ namespace {
       }
 
       ProgramRun::Outcome run(std::vector<std::string> const &args) const {
-        return ProgramRun::run(spec(args));
+        return ProgramRun::run(command(args));
       }
 
       //! A copy of apptest (and its description) under another name in the working directory.
@@ -257,7 +257,7 @@ TEST(Application, IdentityQueries) {
 
 TEST_F(AppRun, MissingOrEmptyInstallationAborts) {
   for (bool empty : {false, true}) {
-    ProgramRun::Spec s = spec({"MODE=ok"});
+    ProgramRun::Command s = command({"MODE=ok"});
     if (empty) s.env["ZEZUZODU"] = "";
     else s.unset.push_back("ZEZUZODU");
     ProgramRun::Outcome out = ProgramRun::run(s);
@@ -272,7 +272,7 @@ TEST_F(AppRun, MissingDescriptionIsAnIoError) {
   std::string program = dir.file("noxml");
   OrvaTest::copyFile(ProgramRun::program(), program);
   ::chmod(program.c_str(), 0755);
-  ProgramRun::Spec s = spec({"MODE=ok"});
+  ProgramRun::Command s = command({"MODE=ok"});
   s.path = program;
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(5, out.status);
@@ -287,7 +287,7 @@ TEST_F(AppRun, DescriptionBesideTheStartNameWins) {
   changed.replace(changed.find("<item>ok</item>"), 15, "<item>beside</item>");
   OrvaTest::writeFile(dir.file("apptest.xml"), changed);
 
-  ProgramRun::Spec s = spec({"-HELP=MODE"});
+  ProgramRun::Command s = command({"-HELP=MODE"});
   s.argv0 = "apptest";
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(0, out.status) << out.err;
@@ -304,12 +304,12 @@ TEST_F(AppRun, UnitTestProgramUsesTheTestPreferences) {
   // The user's preferences would report errors as PVL; the test preferences do not.
   preferences("Group = ErrorFacility\n  Format = PVL\nEnd_Group\n");
 
-  ProgramRun::Spec other = spec({"MODE=fail", "VALUE=x"});
+  ProgramRun::Command other = command({"MODE=fail", "VALUE=x"});
   other.path = copyAs("othertest");
   ProgramRun::Outcome out = ProgramRun::run(other);
   EXPECT_EQ(0u, out.err.find("Group = Error")) << out.err;
 
-  ProgramRun::Spec unit = spec({"MODE=fail", "VALUE=x"});
+  ProgramRun::Command unit = command({"MODE=fail", "VALUE=x"});
   unit.path = copyAs("unitTest");
   out = ProgramRun::run(unit);
   EXPECT_EQ(0u, out.err.find("**")) << out.err;
@@ -357,7 +357,7 @@ TEST_F(AppRun, InteractiveStartWithDisplayFailsClearly) {
     GTEST_SKIP() << "Xvfb did not start";
   }
 
-  ProgramRun::Spec s = spec({"-GUI"});
+  ProgramRun::Command s = command({"-GUI"});
   s.env["DISPLAY"] = ":" + std::to_string(display);
   s.unset = {"ORVA3DATA"};
   ProgramRun::Outcome out = ProgramRun::run(s);
@@ -596,7 +596,7 @@ TEST_F(AppRun, TerminalProgress) {
 // ---------------------------------------------------------- parent records
 
 TEST_F(AppRun, ProgressRecordsToTheParent) {
-  ProgramRun::Spec s = spec({"MODE=progress", "COUNT=2", "-pid=" + pid()});
+  ProgramRun::Command s = command({"MODE=progress", "COUNT=2", "-pid=" + pid()});
   s.serveParent = true;
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(0, out.status) << out.err;
@@ -608,7 +608,7 @@ TEST_F(AppRun, ProgressRecordsToTheParent) {
 }
 
 TEST_F(AppRun, ResultRecordsToTheParent) {
-  ProgramRun::Spec s = spec({"MODE=log", "VALUE=v", "-PID=" + pid()});
+  ProgramRun::Command s = command({"MODE=log", "VALUE=v", "-PID=" + pid()});
   s.serveParent = true;
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(0, out.status) << out.err;
@@ -623,7 +623,7 @@ TEST_F(AppRun, ResultRecordsToTheParent) {
 }
 
 TEST_F(AppRun, ErrorRecordsToTheParentNewestFirst) {
-  ProgramRun::Spec s = spec({"MODE=nested", "-pid=" + pid()});
+  ProgramRun::Command s = command({"MODE=nested", "-pid=" + pid()});
   s.serveParent = true;
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(1, out.status);
@@ -645,7 +645,7 @@ TEST_F(AppRun, ErrorRecordsToTheParentNewestFirst) {
 }
 
 TEST_F(AppRun, GuiLogAndSessionLogRecords) {
-  ProgramRun::Spec s = spec({"MODE=guilog", "VALUE=hello world", "-pid=" + pid()});
+  ProgramRun::Command s = command({"MODE=guilog", "VALUE=hello world", "-pid=" + pid()});
   s.serveParent = true;
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(0, out.status) << out.err;
@@ -663,7 +663,7 @@ TEST_F(AppRun, GuiLogAndSessionLogRecords) {
 }
 
 TEST_F(AppRun, EscapeBytesCannotForgeRecords) {
-  ProgramRun::Spec s = spec({"MODE=guilog", "VALUE=a\x1b" "ERROR\x1b" "forged\x1b\n",
+  ProgramRun::Command s = command({"MODE=guilog", "VALUE=a\x1b" "ERROR\x1b" "forged\x1b\n",
                              "-pid=" + pid()});
   s.serveParent = true;
   ProgramRun::Outcome out = ProgramRun::run(s);
@@ -686,7 +686,7 @@ TEST_F(AppRun, MissingParentFailsTheFirstRecord) {
 }
 
 TEST_F(AppRun, ParentThatNeverReadsDoesNotHangTheChild) {
-  ProgramRun::Spec s = spec({"MODE=biglog", "COUNT=50", "-pid=" + pid()});
+  ProgramRun::Command s = command({"MODE=biglog", "COUNT=50", "-pid=" + pid()});
   s.serveParent = true;
   s.readParent = false;
   s.timeoutSeconds = 150;
@@ -745,7 +745,7 @@ TEST_F(AppRun, ParentOfAnotherUserIsRefused) {
 // ------------------------------------------------------------ run record
 
 TEST_F(AppRun, HistoryEntryOfTheSessionLog) {
-  ProgramRun::Spec s = spec({"MODE=ok", "-VERBOSE"});
+  ProgramRun::Command s = command({"MODE=ok", "-VERBOSE"});
   s.env["HOST"] = "testhost";
   ProgramRun::Outcome out = ProgramRun::run(s);
   EXPECT_EQ(0, out.status) << out.err;

@@ -578,7 +578,7 @@ namespace {
       void SetUp() override { ProgramRun::writeUserPreferences(dir.file("home")); }
 
       ProgramRun::Outcome run(Strings const &args, std::string const &program = "") {
-        ProgramRun::Spec s;
+        ProgramRun::Command s;
         if (!program.empty()) s.path = program;
         s.args = args;
         s.workdir = dir.path();
