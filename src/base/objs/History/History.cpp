@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "Application.h"
 #include "iException.h"
 #include "PvlObject.h"
 
@@ -42,6 +43,17 @@ namespace Orva {
   }
 
   //! Appends a copy of obj as the last entry.
+  //! Appends the entry of the running program, as its Application describes it.
+  void History::AddEntry() {
+    if (!iApp) {
+      throw iException::Message(iException::ProgrammerError,
+          "A history entry of the running program needs an Application object", "History",
+          __LINE__);
+    }
+    PvlObject entry = iApp->History();
+    AddEntry(entry);
+  }
+
   void History::AddEntry(PvlObject &obj) {
     p_history.AddObject(obj);
   }

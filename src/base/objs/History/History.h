@@ -25,6 +25,7 @@ namespace Orva {
       History(std::string const &name, std::string const &file);
       ~History();
 
+      void AddEntry();
       void AddEntry(PvlObject &obj);
 
       Pvl ReturnHist();

@@ -201,3 +201,9 @@ TEST(History, MalformedStoredTextIsAReaderError) {
   EXPECT_EQ((int) text.size(), h.Size());
   EXPECT_NE("", errorsOf([&] { h.ReturnHist(); }));
 }
+
+TEST(History, RunningProgramEntryNeedsAnApplication) {
+  History history("OrvaCube");
+  OrvaTest::expectError([&] { history.AddEntry(); }, iException::ProgrammerError,
+                        "A history entry of the running program needs an Application object");
+}

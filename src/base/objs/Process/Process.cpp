@@ -26,12 +26,6 @@
 namespace Orva {
 
   namespace {
-    //! Appends the running application's entry for this run.
-    void addRunEntry(History &history) {
-      PvlObject entry = iApp->History();
-      history.AddEntry(entry);
-    }
-
     //! The first value of an object's Name keyword.
     std::string blobName(const PvlObject &object) {
       return object.FindKeyword("Name")[0];
@@ -342,7 +336,7 @@ namespace Orva {
         if (!object.IsNamed("History")) continue;
         History history(blobName(object));
         first->read(history);
-        addRunEntry(history);
+        history.AddEntry();
         cube.write(history);
         written = true;
       }
@@ -350,7 +344,7 @@ namespace Orva {
 
     if (!written) {
       History history("OrvaCube");
-      addRunEntry(history);
+      history.AddEntry();
       cube.write(history);
     }
   }
