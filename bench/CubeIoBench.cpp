@@ -32,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -49,37 +51,15 @@
 
 namespace {
 
-  struct Config {
-    long long size = 1LL << 30;
-    std::string dir;
-    int spectralLines = 8;
-    bool ownDir = false;
-  };
+  using namespace OrvaBench;
 
-  Config &config() {
-    static Config c;
-    return c;
-  }
+  //! Lines of spectra the spectral walk reads (--spectral_lines).
+  int spectralLines = 8;
 
   const long long labelSpace = 65536;
-  const int samples = 4096;
   const int spectralBands = 256;
 
   enum Layout { Bsq = 0, Tile = 1 };
-
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-
-  long long parseSize(std::string text) {
-    long long factor = 1;
-    char last = text.empty() ? '\0' : text.back();
-    if (last == 'K' || last == 'k') factor = 1LL << 10;
-    if (last == 'M' || last == 'm') factor = 1LL << 20;
-    if (last == 'G' || last == 'g') factor = 1LL << 30;
-    if (factor != 1) text.pop_back();
-    return std::stoll(text) * factor;
-  }
 
   Orva::Pvl label(int s, int l, int b) {
     using namespace Orva;
@@ -107,29 +87,6 @@ namespace {
                                    bool onDisk) {
     if (layout == Bsq) return new Orva::CubeBsqHandler(file, nullptr, lbl, onDisk);
     return new Orva::CubeTileHandler(file, nullptr, lbl, onDisk);
-  }
-
-  int cubeLines() {
-    long long lines = config().size / ((long long) samples * 4);
-    return (int) (lines < 1 ? 1 : lines);
-  }
-
-  std::string path(std::string const &name) {
-    return config().dir + "/" + name;
-  }
-
-  //! Writes a file's pages to the disk and drops them from the page cache.
-  void syncAndEvict(int fd) {
-    fsync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  }
-
-  void evict(std::string const &file) {
-    int fd = open(file.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-      close(fd);
-    }
   }
 
   //! The yardstick: write() of labelSpace + data bytes in 1 MiB blocks.
@@ -210,16 +167,8 @@ namespace {
     return seconds(start);
   }
 
-  long long dataBytes() {
-    return (long long) samples * cubeLines() * 4;
-  }
-
   void setRatioCounters(benchmark::State &state, double plain, double cube) {
-    double mib = (double) dataBytes() / (1 << 20);
-    state.counters["ratio"] = cube / plain;
-    state.counters["plain_MiB_per_s"] = mib / plain;
-    state.counters["cube_MiB_per_s"] = mib / cube;
-    state.counters["MiB"] = mib;
+    OrvaBench::setRatioCounters(state, plain, cube, "cube_MiB_per_s");
   }
 
   void BM_WriteLines(benchmark::State &state, Layout layout) {
@@ -295,7 +244,7 @@ namespace {
       auto start = std::chrono::steady_clock::now();
       {
         std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, true));
-        int lines = std::min(side, config().spectralLines);
+        int lines = std::min(side, spectralLines);
         for (int l = 1; l <= lines; l++) {
           for (int s = 1; s <= side; s++) {
             spectrum.SetBasePosition(s, l, 1);
@@ -323,26 +272,14 @@ int main(int argc, char **argv) {
   rest.push_back(argv[0]);
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
-    if (arg.rfind("--size=", 0) == 0) config().size = parseSize(arg.substr(7));
-    else if (arg.rfind("--dir=", 0) == 0) config().dir = arg.substr(6);
-    else if (arg.rfind("--spectral_lines=", 0) == 0) {
-      config().spectralLines = std::atoi(arg.c_str() + 17);
+    if (OrvaBench::parseCommonOption(arg)) continue;
+    if (arg.rfind("--spectral_lines=", 0) == 0) {
+      spectralLines = std::atoi(arg.c_str() + 17);
     }
     else rest.push_back(argv[i]);
   }
 
-  if (config().dir.empty()) {
-    std::string exe = argv[0];
-    std::string base = exe.find('/') == std::string::npos ? "." :
-                       exe.substr(0, exe.rfind('/'));
-    std::string pattern = base + "/cubeio-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-      std::fprintf(stderr, "cannot create a directory beside %s\n", argv[0]);
-      return 1;
-    }
-    config().dir = pattern;
-    config().ownDir = true;
-  }
+  if (!OrvaBench::makeDefaultDir(argv[0], "cubeio-bench")) return 1;
 
   std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
               dataBytes(), samples, cubeLines(), config().dir.c_str());
@@ -373,8 +310,6 @@ int main(int argc, char **argv) {
   }
   benchmark::Shutdown();
 
-  if (config().ownDir) {
-    QDir(QString::fromStdString(config().dir)).removeRecursively();
-  }
+  OrvaBench::removeDefaultDir();
   return status;
 }

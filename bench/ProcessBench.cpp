@@ -30,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <QDir>
 
 #include "Buffer.h"
@@ -47,55 +49,9 @@
 
 namespace {
 
-  struct Config {
-    long long size = 1LL << 30;
-    std::string dir;
-    bool ownDir = false;
-  };
+  using namespace OrvaBench;
 
-  Config &config() {
-    static Config c;
-    return c;
-  }
-
-  const int samples = 4096;
   const int tileSize = 256;
-
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-
-  long long parseSize(std::string text) {
-    long long factor = 1;
-    char last = text.empty() ? '\0' : text.back();
-    if (last == 'K' || last == 'k') factor = 1LL << 10;
-    if (last == 'M' || last == 'm') factor = 1LL << 20;
-    if (last == 'G' || last == 'g') factor = 1LL << 30;
-    if (factor != 1) text.pop_back();
-    return std::stoll(text) * factor;
-  }
-
-  int cubeLines() {
-    long long lines = config().size / ((long long) samples * 4);
-    return (int) (lines < 1 ? 1 : lines);
-  }
-
-  long long dataBytes() {
-    return (long long) samples * cubeLines() * 4;
-  }
-
-  std::string path(std::string const &name) {
-    return config().dir + "/" + name;
-  }
-
-  //! Drops a file's pages from the page cache, after writing them to the disk.
-  void syncAndEvict(std::string const &file) {
-    int fd = open(file.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    fsync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-  }
 
   //! The source cube, written once line by line.
   void makeSource(std::string const &file) {
@@ -164,11 +120,7 @@ namespace {
   }
 
   void setRatioCounters(benchmark::State &state, double plain, double cube) {
-    double mib = (double) dataBytes() / (1 << 20);
-    state.counters["ratio"] = cube / plain;
-    state.counters["plain_MiB_per_s"] = mib / plain;
-    state.counters["process_MiB_per_s"] = mib / cube;
-    state.counters["MiB"] = mib;
+    OrvaBench::setRatioCounters(state, plain, cube, "process_MiB_per_s");
   }
 
   template <class P>
@@ -202,23 +154,10 @@ int main(int argc, char **argv) {
   rest.push_back(argv[0]);
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
-    if (arg.rfind("--size=", 0) == 0) config().size = parseSize(arg.substr(7));
-    else if (arg.rfind("--dir=", 0) == 0) config().dir = arg.substr(6);
-    else rest.push_back(argv[i]);
+    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
   }
 
-  if (config().dir.empty()) {
-    std::string exe = argv[0];
-    std::string base = exe.find('/') == std::string::npos ? "." :
-                       exe.substr(0, exe.rfind('/'));
-    std::string pattern = base + "/process-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-      std::fprintf(stderr, "cannot create a directory beside %s\n", argv[0]);
-      return 1;
-    }
-    config().dir = pattern;
-    config().ownDir = true;
-  }
+  if (!OrvaBench::makeDefaultDir(argv[0], "process-bench")) return 1;
 
   int status = 0;
   try {
@@ -241,8 +180,6 @@ int main(int argc, char **argv) {
   }
   benchmark::Shutdown();
 
-  if (config().ownDir) {
-    QDir(QString::fromStdString(config().dir)).removeRecursively();
-  }
+  OrvaBench::removeDefaultDir();
   return status;
 }

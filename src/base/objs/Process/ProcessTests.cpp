@@ -25,6 +25,7 @@
 #include "LineManager.h"
 #include "OriginalLabel.h"
 #include "OrvaTestSupport.h"
+#include "ProcessTestCubes.h"
 #include "Preference.h"
 #include "Process.h"
 #include "Progress.h"
@@ -93,10 +94,7 @@ namespace {
   }
 
   //! Output attributes take their label attachment from this preference.
-  void attachedLabelsByDefault() {
-    PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
-    custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
-  }
+  using OrvaTest::attachedLabelsByDefault;
 
   class ProcessTest : public ::testing::Test {
     protected:
@@ -110,21 +108,7 @@ namespace {
       std::string makeCube(const std::string &name, int ns, int nl, int nb,
                            std::function<double(int, int, int)> value = nullptr,
                            PixelType type = Real, double base = 0.0, double mult = 1.0) {
-        std::string path = dir.file(name);
-        Cube cube;
-        cube.setDimensions(ns, nl, nb);
-        cube.setPixelType(type);
-        if (type != Real) cube.setBaseMultiplier(base, mult);
-        cube.create(path);
-        LineManager line(cube);
-        for (line.begin(); !line.end(); line.next()) {
-          for (int i = 0; i < line.size(); i++) {
-            line[i] = value ? value(line.Sample(i), line.Line(), line.Band()) : 0.0;
-          }
-          cube.write(line);
-        }
-        cube.close();
-        return path;
+        return OrvaTest::writeCube(dir.file(name), ns, nl, nb, value, type, base, mult);
       }
 
       //! Opens a cube read-write, lets f change it, closes it.
@@ -767,26 +751,10 @@ namespace {
     "</application>\n";
 
   //! A running Application of the program "procparams" with the given arguments.
-  class RunningApplication {
+  class RunningApplication : public OrvaTest::RunningApplication {
     public:
-      RunningApplication(const std::string &dir, const std::vector<std::string> &args) {
-        std::string program = dir + "/procparams";
-        OrvaTest::writeFile(program + ".xml", paramsXml);
-        m_words.push_back(program);
-        for (const std::string &a : args) m_words.push_back(a);
-        for (std::string &w : m_words) m_argv.push_back(&w[0]);
-        m_argv.push_back(nullptr);
-        m_argc = (int) m_words.size();
-        m_app = new Application(m_argc, m_argv.data());
-      }
-      ~RunningApplication() {
-        delete m_app;
-      }
-    private:
-      std::vector<std::string> m_words;
-      std::vector<char *> m_argv;
-      int m_argc;
-      Application *m_app;
+      RunningApplication(const std::string &dir, const std::vector<std::string> &args)
+          : OrvaTest::RunningApplication(dir, "procparams", paramsXml, args) {}
   };
 
   //! The entries of the History blob of that name in a closed cube.
@@ -975,12 +943,7 @@ namespace {
       }
 
       double pixel(const std::string &path, int s, int l, int b) {
-        Cube c;
-        c.open(path);
-        LineManager line(c);
-        line.SetLine(l, b);
-        c.read(line);
-        return line[s - 1];
+        return OrvaTest::readPixel(path, s, l, b);
       }
 
       ProgramResult run(const std::vector<std::string> &args) {

@@ -14,6 +14,7 @@
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
+#include "ProcessTestCubes.h"
 #include "Preference.h"
 #include "ProcessByBoxcar.h"
 #include "PvlGroup.h"
@@ -24,58 +25,8 @@ using namespace Orva;
 using OrvaTest::TempDir;
 using OrvaTest::expectError;
 
-namespace {
-
-  double where(int s, int l, int b) {
-    return s + 1000.0 * l + 1000000.0 * b;
-  }
-
-  class CubeFixture : public ::testing::Test {
-    protected:
-      TempDir dir;
-
-      CubeFixture() {
-        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
-        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
-      }
-
-      //! A closed Real cube whose pixels tell their position.
-      std::string makeCube(const std::string &name, int ns, int nl, int nb) {
-        std::string path = dir.file(name);
-        Cube cube;
-        cube.setDimensions(ns, nl, nb);
-        cube.create(path);
-        LineManager line(cube);
-        for (line.begin(); !line.end(); line.next()) {
-          for (int i = 0; i < line.size(); i++) {
-            line[i] = where(line.Sample(i), line.Line(), line.Band());
-          }
-          cube.write(line);
-        }
-        cube.close();
-        return path;
-      }
-
-      double pixel(const std::string &path, int s, int l, int b) {
-        Cube cube;
-        cube.open(path);
-        LineManager line(cube);
-        line.SetLine(l, b);
-        cube.read(line);
-        return line[s - 1];
-      }
-
-      //! An input added through the process's own SetInputCube.
-      template <class P>
-      Cube *input(P &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetInputCube(makeCube(name, ns, nl, nb), DidoDidributeInput(), 0);
-      }
-
-      Cube *output(Process &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetOutputCube(dir.file(name), DidoDidributeOutput("+Real"), ns, nl, nb);
-      }
-  };
-}
+using OrvaTest::CubeFixture;
+using OrvaTest::where;
 
 namespace {
   int g_calls = 0;

@@ -14,6 +14,7 @@
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
+#include "ProcessTestCubes.h"
 #include "Preference.h"
 #include "ProcessByBrick.h"
 #include "Progress.h"
@@ -25,33 +26,12 @@ using namespace Orva;
 using OrvaTest::TempDir;
 using OrvaTest::expectError;
 
+using OrvaTest::CubeFixture;
+using OrvaTest::where;
+using OrvaTest::Seen;
+using OrvaTest::seen;
+
 namespace {
-
-  //! A pixel value that tells where it came from.
-  double where(int s, int l, int b) {
-    return s + 1000.0 * l + 1000000.0 * b;
-  }
-
-  //! What the function saw of one buffer.
-  struct Seen {
-    int ns, nl, nb;      // buffer shape
-    int s, l, b;         // cube position of the first pixel
-    double first;        // its value
-    bool operator==(const Seen &o) const {
-      return ns == o.ns && nl == o.nl && nb == o.nb && s == o.s && l == o.l && b == o.b &&
-             (first == o.first || (IsNullPixel(first) && IsNullPixel(o.first)));
-    }
-  };
-
-  std::ostream &operator<<(std::ostream &os, const Seen &v) {
-    return os << "{" << v.ns << "x" << v.nl << "x" << v.nb << " at " << v.s << "," << v.l
-              << "," << v.b << " = " << v.first << "}";
-  }
-
-  Seen seen(const Buffer &buf) {
-    return Seen{buf.SampleDimension(), buf.LineDimension(), buf.BandDimension(),
-                buf.Sample(), buf.Line(), buf.Band(), buf[0]};
-  }
 
   //! A brick process that shows its cube lists.
   class TestBrick : public ProcessByBrick {
@@ -84,48 +64,12 @@ namespace {
     g_lists.push_back(step);
   }
 
-  class ProcessByBrickTest : public ::testing::Test {
+  class ProcessByBrickTest : public CubeFixture {
     protected:
-      TempDir dir;
-
       ProcessByBrickTest() {
-        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
-        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
         g_in.clear();
         g_out.clear();
         g_lists.clear();
-      }
-
-      //! A closed Real cube whose pixels tell their position.
-      std::string makeCube(const std::string &name, int ns, int nl, int nb) {
-        std::string path = dir.file(name);
-        Cube cube;
-        cube.setDimensions(ns, nl, nb);
-        cube.create(path);
-        LineManager line(cube);
-        for (line.begin(); !line.end(); line.next()) {
-          for (int i = 0; i < line.size(); i++) {
-            line[i] = where(line.Sample(i), line.Line(), line.Band());
-          }
-          cube.write(line);
-        }
-        cube.close();
-        return path;
-      }
-
-      //! The pixel (s, l, b) of a closed cube.
-      double pixel(const std::string &path, int s, int l, int b) {
-        Cube cube;
-        cube.open(path);
-        LineManager line(cube);
-        line.SetLine(l, b);
-        cube.read(line);
-        return line[s - 1];
-      }
-
-      Cube *input(ProcessByBrick &p, const std::string &name, int ns, int nl, int nb,
-                  int bits = 0) {
-        return p.SetInputCube(makeCube(name, ns, nl, nb), DidoDidributeInput(), bits);
       }
 
       //! An input handed over already open, so that no size rule applies.
@@ -134,10 +78,6 @@ namespace {
         cube->open(makeCube(name, ns, nl, nb));
         p.SetInputCube(cube);
         return cube;
-      }
-
-      Cube *output(ProcessByBrick &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetOutputCube(dir.file(name), DidoDidributeOutput("+Real"), ns, nl, nb);
       }
   };
 }

@@ -16,6 +16,7 @@
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
+#include "ProcessTestCubes.h"
 #include "Preference.h"
 #include "ProcessByQuickFilter.h"
 #include "PvlGroup.h"
@@ -27,58 +28,8 @@ using namespace Orva;
 using OrvaTest::TempDir;
 using OrvaTest::expectError;
 
-namespace {
-
-  double where(int s, int l, int b) {
-    return s + 1000.0 * l + 1000000.0 * b;
-  }
-
-  class CubeFixture : public ::testing::Test {
-    protected:
-      TempDir dir;
-
-      CubeFixture() {
-        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
-        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
-      }
-
-      //! A closed Real cube whose pixels tell their position.
-      std::string makeCube(const std::string &name, int ns, int nl, int nb) {
-        std::string path = dir.file(name);
-        Cube cube;
-        cube.setDimensions(ns, nl, nb);
-        cube.create(path);
-        LineManager line(cube);
-        for (line.begin(); !line.end(); line.next()) {
-          for (int i = 0; i < line.size(); i++) {
-            line[i] = where(line.Sample(i), line.Line(), line.Band());
-          }
-          cube.write(line);
-        }
-        cube.close();
-        return path;
-      }
-
-      double pixel(const std::string &path, int s, int l, int b) {
-        Cube cube;
-        cube.open(path);
-        LineManager line(cube);
-        line.SetLine(l, b);
-        cube.read(line);
-        return line[s - 1];
-      }
-
-      //! An input added through the process's own SetInputCube.
-      template <class P>
-      Cube *input(P &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetInputCube(makeCube(name, ns, nl, nb), DidoDidributeInput(), 0);
-      }
-
-      Cube *output(Process &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetOutputCube(dir.file(name), DidoDidributeOutput("+Real"), ns, nl, nb);
-      }
-  };
-}
+using OrvaTest::CubeFixture;
+using OrvaTest::where;
 
 namespace {
   //! Per call: the line, and per sample the sum of the window (average x count).
@@ -280,26 +231,10 @@ namespace {
     "</application>\n";
 
   //! A running Application of the program "filterparams" with the given arguments.
-  class RunningApplication {
+  class RunningApplication : public OrvaTest::RunningApplication {
     public:
-      RunningApplication(const std::string &dir, const std::vector<std::string> &args) {
-        std::string program = dir + "/filterparams";
-        OrvaTest::writeFile(program + ".xml", filterXml);
-        m_words.push_back(program);
-        for (const std::string &a : args) m_words.push_back(a);
-        for (std::string &w : m_words) m_argv.push_back(&w[0]);
-        m_argv.push_back(nullptr);
-        m_argc = (int) m_words.size();
-        m_app = new Application(m_argc, m_argv.data());
-      }
-      ~RunningApplication() {
-        delete m_app;
-      }
-    private:
-      std::vector<std::string> m_words;
-      std::vector<char *> m_argv;
-      int m_argc;
-      Application *m_app;
+      RunningApplication(const std::string &dir, const std::vector<std::string> &args)
+          : OrvaTest::RunningApplication(dir, "filterparams", filterXml, args) {}
   };
 }
 

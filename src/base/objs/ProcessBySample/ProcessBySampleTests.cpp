@@ -10,6 +10,7 @@
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
+#include "ProcessTestCubes.h"
 #include "Preference.h"
 #include "ProcessBySample.h"
 #include "PvlGroup.h"
@@ -20,69 +21,10 @@ using namespace Orva;
 using OrvaTest::TempDir;
 using OrvaTest::expectError;
 
-namespace {
-
-  double where(int s, int l, int b) {
-    return s + 1000.0 * l + 1000000.0 * b;
-  }
-
-  //! Shape, position and first value of a buffer the function was given.
-  struct Seen {
-    int ns, nl, nb, s, l, b;
-    double first;
-  };
-
-  Seen seen(const Buffer &buf) {
-    return Seen{buf.SampleDimension(), buf.LineDimension(), buf.BandDimension(),
-                buf.Sample(), buf.Line(), buf.Band(), buf[0]};
-  }
-
-  class CubeFixture : public ::testing::Test {
-    protected:
-      TempDir dir;
-
-      CubeFixture() {
-        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
-        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
-      }
-
-      //! A closed Real cube whose pixels tell their position.
-      std::string makeCube(const std::string &name, int ns, int nl, int nb) {
-        std::string path = dir.file(name);
-        Cube cube;
-        cube.setDimensions(ns, nl, nb);
-        cube.create(path);
-        LineManager line(cube);
-        for (line.begin(); !line.end(); line.next()) {
-          for (int i = 0; i < line.size(); i++) {
-            line[i] = where(line.Sample(i), line.Line(), line.Band());
-          }
-          cube.write(line);
-        }
-        cube.close();
-        return path;
-      }
-
-      double pixel(const std::string &path, int s, int l, int b) {
-        Cube cube;
-        cube.open(path);
-        LineManager line(cube);
-        line.SetLine(l, b);
-        cube.read(line);
-        return line[s - 1];
-      }
-
-      //! An input added through the process's own SetInputCube.
-      template <class P>
-      Cube *input(P &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetInputCube(makeCube(name, ns, nl, nb), DidoDidributeInput(), 0);
-      }
-
-      Cube *output(Process &p, const std::string &name, int ns, int nl, int nb) {
-        return p.SetOutputCube(dir.file(name), DidoDidributeOutput("+Real"), ns, nl, nb);
-      }
-  };
-}
+using OrvaTest::CubeFixture;
+using OrvaTest::where;
+using OrvaTest::Seen;
+using OrvaTest::seen;
 
 namespace {
   std::vector<Seen> g_seen;

@@ -1,0 +1,129 @@
+#ifndef BenchSupport_h
+#define BenchSupport_h
+// Helpers shared by the cube benchmarks: the common options, the size of the
+// Real test cube (4096 samples, one band), timing, page-cache eviction, the
+// ratio counters and the working directory beside the program.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QString>
+
+namespace OrvaBench {
+
+  //! The options every benchmark takes.
+  struct Config {
+    long long size = 1LL << 30;
+    std::string dir;
+    bool ownDir = false;
+  };
+
+  inline Config &config() {
+    static Config c;
+    return c;
+  }
+
+  //! Samples of a line of the test cube.
+  const int samples = 4096;
+
+  inline double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  //! A byte count with an optional K, M or G suffix.
+  inline long long parseSize(std::string text) {
+    long long factor = 1;
+    char last = text.empty() ? '\0' : text.back();
+    if (last == 'K' || last == 'k') factor = 1LL << 10;
+    if (last == 'M' || last == 'm') factor = 1LL << 20;
+    if (last == 'G' || last == 'g') factor = 1LL << 30;
+    if (factor != 1) text.pop_back();
+    return std::stoll(text) * factor;
+  }
+
+  //! Lines of the Real test cube holding about --size bytes.
+  inline int cubeLines() {
+    long long lines = config().size / ((long long) samples * 4);
+    return (int) (lines < 1 ? 1 : lines);
+  }
+
+  inline long long dataBytes() {
+    return (long long) samples * cubeLines() * 4;
+  }
+
+  inline std::string path(std::string const &name) {
+    return config().dir + "/" + name;
+  }
+
+  //! Writes a file's pages to the disk and drops them from the page cache.
+  inline void syncAndEvict(int fd) {
+    fsync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  }
+
+  inline void syncAndEvict(std::string const &file) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    syncAndEvict(fd);
+    close(fd);
+  }
+
+  //! Drops a file's pages from the page cache.
+  inline void evict(std::string const &file) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      close(fd);
+    }
+  }
+
+  //! The ratio of the measured time to the yardstick's, and both rates.
+  inline void setRatioCounters(benchmark::State &state, double plain, double measured,
+                               std::string const &rateName) {
+    double mib = (double) dataBytes() / (1 << 20);
+    state.counters["ratio"] = measured / plain;
+    state.counters["plain_MiB_per_s"] = mib / plain;
+    state.counters[rateName] = mib / measured;
+    state.counters["MiB"] = mib;
+  }
+
+  //! Takes --size= and --dir=; false for any other argument.
+  inline bool parseCommonOption(std::string const &arg) {
+    if (arg.rfind("--size=", 0) == 0) config().size = parseSize(arg.substr(7));
+    else if (arg.rfind("--dir=", 0) == 0) config().dir = arg.substr(6);
+    else return false;
+    return true;
+  }
+
+  //! Without --dir, a new directory prefix-XXXXXX beside the program; false if it fails.
+  inline bool makeDefaultDir(std::string const &exe, std::string const &prefix) {
+    if (!config().dir.empty()) return true;
+    std::string base = exe.find('/') == std::string::npos ? "." :
+                       exe.substr(0, exe.rfind('/'));
+    std::string pattern = base + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "cannot create a directory beside %s\n", exe.c_str());
+      return false;
+    }
+    config().dir = pattern;
+    config().ownDir = true;
+    return true;
+  }
+
+  //! Removes the directory made by makeDefaultDir.
+  inline void removeDefaultDir() {
+    if (config().ownDir) {
+      QDir(QString::fromStdString(config().dir)).removeRecursively();
+    }
+  }
+}
+
+#endif
