@@ -448,4 +448,28 @@ namespace Orva {
   bool IsBlob(PvlObject &object) {
     return PvlKeyword::StringEqual(object.Name(), "TABLE");
   }
+
+
+  /**
+   * Appends text to the bytes held, after one newline when there are any.
+   * Totals past 2^31-1 bytes raise a ProgrammerError under sourceName.
+   */
+  void Blob::AppendText(const std::string &text, const char *sourceName) {
+    int oldBytes = (p_buffer != nullptr) ? p_nbytes : 0;
+    std::string added = (oldBytes > 0) ? "\n" + text : text;
+
+    long long total = (long long) oldBytes + (long long) added.size();
+    if (total > 2147483647LL) {
+      throw iException::Message(iException::ProgrammerError,
+                                std::string(sourceName) + " [" + p_blobName +
+                                "] is too large to store",
+                                sourceName, __LINE__);
+    }
+    char *buffer = new char[total > 0 ? total : 1];
+    if (oldBytes > 0) std::memcpy(buffer, p_buffer, oldBytes);
+    if (!added.empty()) std::memcpy(buffer + oldBytes, added.data(), added.size());
+    delete [] p_buffer;
+    p_buffer = buffer;
+    p_nbytes = (int) total;
+  }
 }

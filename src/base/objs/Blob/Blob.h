@@ -63,6 +63,7 @@ namespace Orva {
       virtual void ReadInit();
       virtual void ReadData(std::istream &stream);
       virtual void WriteInit();
+      void AppendText(const std::string &text, const char *sourceName);
       virtual void WriteData(std::fstream &stream);
 
       static long long StreamLength(std::istream &stream);

@@ -52,50 +52,13 @@ namespace Orva {
 
   //! Fills a chunk from its run of bytes in the file.
   void CubeBsqHandler::readRaw(RawCubeChunk &chunkToFill) {
-    long long startByte = getChunkStartByte(chunkToFill);
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToFill.getByteCount();
-
-    bool success = false;
-    if (dataFile->seek(startByte)) {
-      QByteArray binaryData(byteCount, Qt::Uninitialized);
-      qint64 bytesRead = dataFile->read(binaryData.data(), byteCount);
-      if (bytesRead == byteCount) {
-        chunkToFill.setRawData(std::move(binaryData));
-        success = true;
-      }
-    }
-
-    if (!success) {
-      std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
-          "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, "CubeBsqHandler",
-                                __LINE__);
-    }
+    readChunkBytes(chunkToFill, getChunkStartByte(chunkToFill), "CubeBsqHandler");
   }
 
 
   //! Writes a chunk to its run of bytes in the file.
   void CubeBsqHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
-    long long startByte = getChunkStartByte(chunkToWrite);
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToWrite.getByteCount();
-
-    bool success = false;
-    if (dataFile->seek(startByte)) {
-      qint64 bytesWritten = dataFile->write(chunkToWrite.getRawData().constData(),
-                                            byteCount);
-      success = (bytesWritten == byteCount);
-    }
-
-    if (!success) {
-      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
-          "] failed with writing [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, "CubeBsqHandler",
-                                __LINE__);
-    }
+    writeChunkBytes(chunkToWrite, getChunkStartByte(chunkToWrite), "CubeBsqHandler");
   }
 
 

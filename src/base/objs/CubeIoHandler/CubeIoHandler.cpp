@@ -1142,4 +1142,57 @@ namespace Orva {
       }
     }
   }
+
+
+  /**
+   * Fills a chunk with its byte count of bytes read at startByte of the data
+   * file. A short read or failed seek raises an IoError under sourceName.
+   */
+  void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
+                                     const char *sourceName) {
+    QFile *dataFile = getDataFile();
+    int byteCount = chunkToFill.getByteCount();
+
+    bool success = false;
+    if (dataFile->seek(startByte)) {
+      QByteArray binaryData(byteCount, Qt::Uninitialized);
+      qint64 bytesRead = dataFile->read(binaryData.data(), byteCount);
+      if (bytesRead == byteCount) {
+        chunkToFill.setRawData(std::move(binaryData));
+        success = true;
+      }
+    }
+
+    if (!success) {
+      std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
+          "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
+          iString(startByte) + "]";
+      throw iException::Message(iException::IoError, message, sourceName, __LINE__);
+    }
+  }
+
+
+  /**
+   * Writes a chunk's bytes at startByte of the data file. A short write or
+   * failed seek raises an IoError under sourceName.
+   */
+  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite,
+                                      long long startByte, const char *sourceName) {
+    QFile *dataFile = getDataFile();
+    int byteCount = chunkToWrite.getByteCount();
+
+    bool success = false;
+    if (dataFile->seek(startByte)) {
+      qint64 bytesWritten = dataFile->write(chunkToWrite.getRawData().constData(),
+                                            byteCount);
+      success = (bytesWritten == byteCount);
+    }
+
+    if (!success) {
+      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
+          "] failed with writing [" + iString(byteCount) + "] bytes at position [" +
+          iString(startByte) + "]";
+      throw iException::Message(iException::IoError, message, sourceName, __LINE__);
+    }
+  }
 }

@@ -79,6 +79,11 @@ namespace Orva {
 
       void flushOnDestruction();
 
+      void readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
+                          const char *sourceName);
+      void writeChunkBytes(const RawCubeChunk &chunkToWrite, long long startByte,
+                           const char *sourceName);
+
       QList<RawCubeChunk *> findCubeChunks(int startSample, int numSamples,
                                            int startLine, int numLines,
                                            int startBand, int numBands);

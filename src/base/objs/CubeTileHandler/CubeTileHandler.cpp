@@ -82,50 +82,13 @@ namespace Orva {
 
   //! Fills a chunk from its tile.
   void CubeTileHandler::readRaw(RawCubeChunk &chunkToFill) {
-    long long startByte = getTileStartByte(chunkToFill);
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToFill.getByteCount();
-
-    bool success = false;
-    if (dataFile->seek(startByte)) {
-      QByteArray binaryData(byteCount, Qt::Uninitialized);
-      qint64 bytesRead = dataFile->read(binaryData.data(), byteCount);
-      if (bytesRead == byteCount) {
-        chunkToFill.setRawData(std::move(binaryData));
-        success = true;
-      }
-    }
-
-    if (!success) {
-      std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
-          "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, "CubeTileHandler",
-                                __LINE__);
-    }
+    readChunkBytes(chunkToFill, getTileStartByte(chunkToFill), "CubeTileHandler");
   }
 
 
   //! Writes a chunk, padding included, to its tile.
   void CubeTileHandler::writeRaw(const RawCubeChunk &chunkToWrite) {
-    long long startByte = getTileStartByte(chunkToWrite);
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToWrite.getByteCount();
-
-    bool success = false;
-    if (dataFile->seek(startByte)) {
-      qint64 bytesWritten = dataFile->write(chunkToWrite.getRawData().constData(),
-                                            byteCount);
-      success = (bytesWritten == byteCount);
-    }
-
-    if (!success) {
-      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
-          "] failed with writing [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, "CubeTileHandler",
-                                __LINE__);
-    }
+    writeChunkBytes(chunkToWrite, getTileStartByte(chunkToWrite), "CubeTileHandler");
   }
 
 

@@ -63,24 +63,9 @@ namespace Orva {
    * when there are any.
    */
   void History::WriteInit() {
-    int oldBytes = (p_buffer != nullptr) ? p_nbytes : 0;
     std::ostringstream text;
-    if (oldBytes > 0) text << '\n';
     text << p_history;
-    std::string added = text.str();
-
-    long long total = (long long) oldBytes + (long long) added.size();
-    if (total > 2147483647LL) {
-      throw iException::Message(iException::ProgrammerError,
-                                "History [" + p_blobName + "] is too large to store",
-                                "History", __LINE__);
-    }
-    char *buffer = new char[total > 0 ? total : 1];
-    if (oldBytes > 0) std::memcpy(buffer, p_buffer, oldBytes);
-    if (!added.empty()) std::memcpy(buffer + oldBytes, added.data(), added.size());
-    delete [] p_buffer;
-    p_buffer = buffer;
-    p_nbytes = (int) total;
+    AppendText(text.str(), "History");
   }
 
   //! All stored entries, parsed from the bytes.

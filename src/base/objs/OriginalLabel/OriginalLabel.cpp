@@ -30,24 +30,9 @@ namespace Orva {
    * newline when there are any.
    */
   void OriginalLabel::WriteInit() {
-    int oldBytes = (p_buffer != nullptr) ? p_nbytes : 0;
     std::ostringstream text;
-    if (oldBytes > 0) text << '\n';
     text << p_originalLabel;
-    std::string added = text.str();
-
-    long long total = (long long) oldBytes + (long long) added.size();
-    if (total > 2147483647LL) {
-      throw iException::Message(iException::ProgrammerError,
-                                "OriginalLabel [" + p_blobName + "] is too large to store",
-                                "OriginalLabel", __LINE__);
-    }
-    char *buffer = new char[total > 0 ? total : 1];
-    if (oldBytes > 0) std::memcpy(buffer, p_buffer, oldBytes);
-    if (!added.empty()) std::memcpy(buffer + oldBytes, added.data(), added.size());
-    delete [] p_buffer;
-    p_buffer = buffer;
-    p_nbytes = (int) total;
+    AppendText(text.str(), "OriginalLabel");
   }
 
   //! The label parsed from all stored bytes.
