@@ -371,52 +371,7 @@ namespace {
     return word == "-" ? Null : std::strtod(word.c_str(), NULL);
   }
 
-  //! Compares a histogram with an expected case: statistics, binning and bins.
-  void expectHistogram(Histogram const &h, FixtureCase const &c) {
-    std::map<std::string, double> const &e = c.expect;
-    EXPECT_EQ((std::int64_t) e.at("total"), h.TotalPixels());
-    EXPECT_EQ((std::int64_t) e.at("valid"), h.ValidPixels());
-    EXPECT_EQ((std::int64_t) e.at("null"), h.NullPixels());
-    EXPECT_EQ((std::int64_t) e.at("lrs"), h.LrsPixels());
-    EXPECT_EQ((std::int64_t) e.at("lis"), h.LisPixels());
-    EXPECT_EQ((std::int64_t) e.at("his"), h.HisPixels());
-    EXPECT_EQ((std::int64_t) e.at("hrs"), h.HrsPixels());
-    EXPECT_EQ((std::int64_t) e.at("under"), h.UnderRangePixels());
-    EXPECT_EQ((std::int64_t) e.at("over"), h.OverRangePixels());
 
-    ASSERT_EQ((int) e.at("bins"), h.Bins());
-    EXPECT_DOUBLE_EQ(e.at("start"), h.BinRangeStart());
-    EXPECT_DOUBLE_EQ(e.at("end"), h.BinRangeEnd());
-    EXPECT_EQ((std::int64_t) e.at("maxbin"), h.MaxBinCount());
-
-    std::vector<std::pair<int, std::int64_t> > bins;
-    for (int i = 0; i < h.Bins(); i++) {
-      if (h.BinCount(i) != 0) bins.push_back(std::make_pair(i, h.BinCount(i)));
-    }
-    EXPECT_EQ(c.bins, bins);
-
-    for (const char *key : {"average", "stddev", "minimum", "maximum", "skew", "mode",
-                            "p0", "p0.5", "p25", "p50", "p99.5", "p100"}) {
-      double expected = e.at(key);
-      double got = 0.0;
-      std::string k = key;
-      if (k == "average") got = h.Average();
-      else if (k == "stddev") got = h.StandardDeviation();
-      else if (k == "minimum") got = h.Minimum();
-      else if (k == "maximum") got = h.Maximum();
-      else if (k == "skew") got = h.Skew();
-      else if (k == "mode") got = h.Mode();
-      else got = h.Percent(std::strtod(k.c_str() + 1, NULL));
-      if (expected == Null) {
-        EXPECT_EQ(Null, got) << key;
-      }
-      else {
-        EXPECT_NEAR(expected, got, 1e-12 * std::max(1.0, std::fabs(expected))) << key;
-      }
-    }
-    EXPECT_DOUBLE_EQ(e.at("p50"), h.Median());
-    EXPECT_NEAR(e.at("sum"), h.Sum(), 1e-12 * std::max(1.0, std::fabs(e.at("sum"))));
-  }
 
   class HistogramOfCube : public ::testing::Test {
     protected:
