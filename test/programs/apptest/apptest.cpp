@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "iException.h"
 #include "iString.h"
+#include "ProgramLauncher.h"
 #include "Progress.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -62,6 +63,13 @@ namespace {
     }
     if (mode == "sleep") {
       ::sleep(count);
+      return;
+    }
+    if (mode == "launch") {
+      // VALUE: a program of the suite, a blank and its parameter text.
+      std::string::size_type blank = value.find(' ');
+      ProgramLauncher::RunOrvaProgram(value.substr(0, blank),
+          blank == std::string::npos ? std::string() : value.substr(blank + 1));
       return;
     }
     if (mode == "fail") {

@@ -1,0 +1,101 @@
+// A child program for the program launcher's tests. It plays the child side
+// of the parent records byte by byte, so that tests control exactly what the
+// parent reads. Each argument is one action, done in order:
+//   connect        connect to the parent's server ("-pid=" gives its id)
+//   send=TEXT      write TEXT in one write; "\e" stands for ESC, "\n" for a newline
+//   pause=MS       wait MS milliseconds
+//   argv=FILE      write every argument received, one per line, to FILE
+//   abort          end by abort()
+//   exit=N         end with status N
+// With no exit action the program ends with status 0.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+
+#include "Environment.h"
+
+namespace {
+  std::string unescape(std::string const &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'e') {
+        out += '\x1b';
+        i++;
+      }
+      else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+        out += '\n';
+        i++;
+      }
+      else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+
+  int connectTo(std::string const &path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+      std::exit(90);
+    }
+    return fd;
+  }
+
+  void writeAll(int fd, std::string const &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) std::exit(91);
+      done += static_cast<size_t>(n);
+    }
+  }
+}
+
+int main(int argc, char *argv[]) {
+  std::string pid;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg.compare(0, 5, "-pid=") == 0) pid = arg.substr(5);
+  }
+
+  int connection = -1;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    std::string::size_type eq = arg.find('=');
+    std::string action = arg.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+
+    if (action == "connect") {
+      connection = connectTo(QDir::tempPath().toStdString() + "/orva_" +
+                             Orva::Environment::userName() + "_" + pid);
+    }
+    else if (action == "send") {
+      writeAll(connection, unescape(value));
+    }
+    else if (action == "pause") {
+      ::usleep(static_cast<useconds_t>(std::atoi(value.c_str())) * 1000);
+    }
+    else if (action == "argv") {
+      std::ofstream out(value.c_str());
+      for (int a = 1; a < argc; a++) out << argv[a] << "\n";
+    }
+    else if (action == "abort") {
+      std::abort();
+    }
+    else if (action == "exit") {
+      return std::atoi(value.c_str());
+    }
+  }
+  return 0;
+}
