@@ -5,6 +5,9 @@
 //   send=TEXT      write TEXT in one write; "\e" stands for ESC, "\n" for a newline
 //   pause=MS       wait MS milliseconds
 //   argv=FILE      write every argument received, one per line, to FILE
+//   intruder=FILE  (run as root) open the parent's socket to all, let the user
+//                  nobody connect and send a record, and write to FILE whether
+//                  the parent closed that connection ("closed")
 //   abort          end by abort()
 //   exit=N         end with status N
 // With no exit action the program ends with status 0.
@@ -14,6 +17,7 @@
 #include <string>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -52,6 +56,27 @@ namespace {
     return fd;
   }
 
+  std::string serverPath(std::string const &pid) {
+    return QDir::tempPath().toStdString() + "/orva_" + Orva::Environment::userName() + "_" + pid;
+  }
+
+  void intrude(std::string const &socket, std::string const &resultFile) {
+    ::chmod(socket.c_str(), 0777);
+    std::string script =
+        "import socket, sys\n"
+        "s = socket.socket(socket.AF_UNIX)\n"
+        "s.connect(sys.argv[1])\n"
+        "s.sendall(b\"PROGRESSTEXT\\x1bIntruder\\x1b\\n\")\n"
+        "s.settimeout(30)\n"
+        "try:\n"
+        "    print(\"closed\" if s.recv(16) == b\"\" else \"data\")\n"
+        "except ConnectionResetError:\n"
+        "    print(\"closed\")\n";
+    std::string command = "runuser -u nobody -- /usr/bin/python3 -c '" + script + "' '" +
+                          socket + "' > '" + resultFile + "' 2>&1";
+    if (std::system(command.c_str()) != 0) std::exit(92);
+  }
+
   void writeAll(int fd, std::string const &bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -77,8 +102,7 @@ int main(int argc, char *argv[]) {
     std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
 
     if (action == "connect") {
-      connection = connectTo(QDir::tempPath().toStdString() + "/orva_" +
-                             Orva::Environment::userName() + "_" + pid);
+      connection = connectTo(serverPath(pid));
     }
     else if (action == "send") {
       writeAll(connection, unescape(value));
@@ -89,6 +113,9 @@ int main(int argc, char *argv[]) {
     else if (action == "argv") {
       std::ofstream out(value.c_str());
       for (int a = 1; a < argc; a++) out << argv[a] << "\n";
+    }
+    else if (action == "intruder") {
+      intrude(serverPath(pid), value);
     }
     else if (action == "abort") {
       std::abort();

@@ -329,3 +329,31 @@ TEST_F(RelayingLauncher, ARealProgramOfTheSuite) {
               ProgramLauncher::RunOrvaProgram("apptest", "MODE=fail \"VALUE=x y\"");
             }));
 }
+
+TEST_F(RelayingLauncher, AConnectionOfAnotherUserIsRefused) {
+  if (::getuid() != 0 || ::access("/usr/sbin/runuser", X_OK) != 0) {
+    GTEST_SKIP() << "needs root to act as another user";
+  }
+  std::string result = dir.file("intruder.txt");
+  ::chmod(dir.path().c_str(), 0777);
+  // The other user connects first and sends a record; the real child follows.
+  std::string out = relayed("\"intruder=" + result + "\" connect \"send=" +
+                            rec("PROGRESSTEXT", "Real child") + "\"");
+  EXPECT_EQ("launchhost: Real child\n", out);
+  EXPECT_EQ("closed\n", OrvaTest::readFile(result));
+}
+
+
+TEST(ProgramLauncherParent, RecordsGoOnToThisProgramsOwnParent) {
+  // apptest runs launchchild and relays its records to the server of this test.
+  ProgramRun::Command command;
+  command.args = {"MODE=launch",
+                  "VALUE=launchchild connect send=PROGRESS\\e30\\e\\n send=GUILOG\\eWindow\\e\\n "
+                  "send=LOG\\eGroup=R\\nA=1\\nEnd_Group\\n\\e\\n",
+                  "-pid=" + std::to_string(::getpid())};
+  command.serveParent = true;
+  ProgramRun::Outcome outcome = ProgramRun::run(command);
+  EXPECT_EQ(0, outcome.status) << outcome.err;
+  EXPECT_EQ(ProgramRun::record("PROGRESS", "30") + ProgramRun::record("GUILOG", "Window") +
+            ProgramRun::record("LOG", "Group = R\n  A = 1\nEnd_Group\n"), outcome.parent);
+}
