@@ -3,6 +3,7 @@
 // parent reads. Each argument is one action, done in order:
 //   connect        connect to the parent's server ("-pid=" gives its id)
 //   send=TEXT      write TEXT in one write; "\e" stands for ESC, "\n" for a newline
+//   records=N      write N records "PROGRESS" ESC percent ESC newline, one write each
 //   pause=MS       wait MS milliseconds
 //   argv=FILE      write every argument received, one per line, to FILE
 //   intruder=FILE  (run as root) open the parent's socket to all, let the user
@@ -106,6 +107,12 @@ int main(int argc, char *argv[]) {
     }
     else if (action == "send") {
       writeAll(connection, unescape(value));
+    }
+    else if (action == "records") {
+      int count = std::atoi(value.c_str());
+      for (int r = 0; r < count; r++) {
+        writeAll(connection, "PROGRESS\x1b" + std::to_string(r * 100 / count) + "\x1b\n");
+      }
     }
     else if (action == "pause") {
       ::usleep(static_cast<useconds_t>(std::atoi(value.c_str())) * 1000);
