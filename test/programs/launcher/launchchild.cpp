@@ -6,6 +6,7 @@
 //   records=N      write N records "PROGRESS" ESC percent ESC newline, one write each
 //   pause=MS       wait MS milliseconds
 //   argv=FILE      write every argument received, one per line, to FILE
+//   mode=FILE      write the access bits of the parent's socket, in octal, to FILE
 //   intruder=FILE  (run as root) open the parent's socket to all, let the user
 //                  nobody connect and send a record, and write to FILE whether
 //                  the parent closed that connection ("closed")
@@ -67,11 +68,11 @@ namespace {
         "import socket, sys\n"
         "s = socket.socket(socket.AF_UNIX)\n"
         "s.connect(sys.argv[1])\n"
-        "s.sendall(b\"PROGRESSTEXT\\x1bIntruder\\x1b\\n\")\n"
         "s.settimeout(30)\n"
         "try:\n"
+        "    s.sendall(b\"PROGRESSTEXT\\x1bIntruder\\x1b\\n\")\n"
         "    print(\"closed\" if s.recv(16) == b\"\" else \"data\")\n"
-        "except ConnectionResetError:\n"
+        "except (BrokenPipeError, ConnectionResetError):\n"
         "    print(\"closed\")\n";
     std::string command = "runuser -u nobody -- /usr/bin/python3 -c '" + script + "' '" +
                           socket + "' > '" + resultFile + "' 2>&1";
@@ -120,6 +121,11 @@ int main(int argc, char *argv[]) {
     else if (action == "argv") {
       std::ofstream out(value.c_str());
       for (int a = 1; a < argc; a++) out << argv[a] << "\n";
+    }
+    else if (action == "mode") {
+      struct stat info;
+      std::ofstream out(value.c_str());
+      if (::stat(serverPath(pid).c_str(), &info) == 0) out << std::oct << (info.st_mode & 07777);
     }
     else if (action == "intruder") {
       intrude(serverPath(pid), value);

@@ -77,18 +77,27 @@ namespace Orva {
              peer.uid == ::getuid();
     }
 
+    iException &listenError(QString const &serverName, std::string const &reason, int line) {
+      return iException::Message(iException::SystemError,
+          "Unable to listen for child programs on [" + iString(serverName) + "]: " + reason,
+          "ProgramLauncher", line);
+    }
+
     /**
-     * Removes a socket left at the server's path by an earlier process of
-     * this id, but only one that belongs to this user: another user's file
-     * makes the listen fail instead.
+     * Clears the server's path: a socket of this user left there by an
+     * earlier process of the same id is removed; anything else there is not
+     * this process's to replace, so the server cannot listen.
      */
-    void removeStaleSocket(QString const &serverName) {
+    void clearServerPath(QString const &serverName) {
       std::string path = (QDir::tempPath() + "/" + serverName).toStdString();
       struct stat info;
-      if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
-          info.st_uid == ::getuid()) {
+      if (::lstat(path.c_str(), &info) != 0) return;
+      if (S_ISSOCK(info.st_mode) && info.st_uid == ::getuid()) {
         ::unlink(path.c_str());
+        return;
       }
+      throw listenError(serverName, "[" + path + "] exists and is not a socket of this user",
+                        __LINE__);
     }
 
     //! The first value of a keyword of an error group; a missing one throws.
@@ -138,11 +147,9 @@ namespace Orva {
     QString serverName = iString::ToQt("orva_" + Application::UserName() + "_" + pid);
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
-    removeStaleSocket(serverName);
+    clearServerPath(serverName);
     if (!server.listen(serverName)) {
-      throw iException::Message(iException::SystemError,
-          "Unable to listen for child programs on [" + iString(serverName) + "]: " +
-          iString(server.errorString()), "ProgramLauncher", __LINE__);
+      throw listenError(serverName, iString(server.errorString()), __LINE__);
     }
 
     QProcess process;

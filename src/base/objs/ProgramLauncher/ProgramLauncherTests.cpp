@@ -120,7 +120,7 @@ TEST_F(Launcher, ProgramsAreLookedUpByFileNameInTheInstallationOnly) {
 }
 
 TEST_F(Launcher, ChildThatEndsBeforeConnecting) {
-  for (std::string const &actions : {"exit=0", "exit=4", "abort"}) {
+  for (char const *actions : {"exit=0", "exit=4", "abort"}) {
     OrvaTest::expectError([&] { ProgramLauncher::RunOrvaProgram("launchchild", actions); },
         iException::ProgrammerError, "Orva child process failed to communicate with parent");
   }
@@ -344,6 +344,13 @@ TEST_F(RelayingLauncher, AConnectionOfAnotherUserIsRefused) {
 }
 
 
+TEST_F(Launcher, TheServerIsForThisUserOnly) {
+  std::string mode = dir.file("mode.txt");
+  EXPECT_EQ("", launch("\"mode=" + mode + "\" connect"));
+  EXPECT_EQ("700", OrvaTest::readFile(mode));
+}
+
+
 TEST(ProgramLauncherParent, RecordsGoOnToThisProgramsOwnParent) {
   // apptest runs launchchild and relays its records to the server of this test.
   ProgramRun::Command command;
@@ -356,4 +363,34 @@ TEST(ProgramLauncherParent, RecordsGoOnToThisProgramsOwnParent) {
   EXPECT_EQ(0, outcome.status) << outcome.err;
   EXPECT_EQ(ProgramRun::record("PROGRESS", "30") + ProgramRun::record("GUILOG", "Window") +
             ProgramRun::record("LOG", "Group = R\n  A = 1\nEnd_Group\n"), outcome.parent);
+}
+
+TEST_F(Launcher, WhatIsLeftAtTheServersPath) {
+  std::string path = ProgramRun::parentSocketPath(::getpid());
+  struct Case { std::string name; std::function<void()> leave; bool runs; };
+  Case const cases[] = {
+    // A socket of this user left by an earlier process of the same id is removed.
+    {"own stale socket", [&] { ::close(ProgramRun::listenAt(path)); }, true},
+    {"another user's socket", [&] {
+       ::close(ProgramRun::listenAt(path));
+       if (::chown(path.c_str(), 65534, 65534) != 0) ::unlink(path.c_str());
+     }, false},
+    {"a file", [&] { OrvaTest::writeFile(path, "not a socket"); }, false},
+  };
+  for (Case const &c : cases) {
+    c.leave();
+    bool otherUser = ::access(path.c_str(), F_OK) != 0;
+    if (otherUser) continue;   // chown needs root
+    std::string errors = launch("connect");
+    if (c.runs) {
+      EXPECT_EQ("", errors) << c.name;
+    }
+    else {
+      EXPECT_EQ("**SYSTEM ERROR** Unable to listen for child programs on [orva_orvatest_" +
+                std::to_string(::getpid()) + "]: [" + path + "] exists and is not a socket of "
+                "this user", errors) << c.name;
+      EXPECT_EQ(0, ::access(path.c_str(), F_OK)) << c.name;
+    }
+    ::unlink(path.c_str());
+  }
 }
