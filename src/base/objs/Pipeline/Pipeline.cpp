@@ -37,9 +37,14 @@ namespace Orva {
       return text.compare(0, 7, c_listPrefix) == 0;
     }
 
-    //! The file name in one normal absolute form, for comparing names.
+    /**
+     * The file a name stands for, as the programs of the pipeline expand it
+     * (variables replaced, relative to the working directory), in one
+     * normal form for comparing names.
+     */
     std::string comparable(iString const &name) {
-      return QDir::cleanPath(QFileInfo(iString::ToQt(name)).absoluteFilePath()).toStdString();
+      QString expanded = iString::ToQt(Filename(name).Expanded());
+      return QDir::cleanPath(QFileInfo(expanded).absoluteFilePath()).toStdString();
     }
   }
 
@@ -498,7 +503,8 @@ namespace Orva {
         if (!app || !app->Enabled()) continue;
         for (iString const &temporary : app->TemporaryFiles()) {
           if (temporary.find("blank") != std::string::npos) continue;
-          std::remove(temporary.c_str());
+          // The file as the program that wrote it expanded the name.
+          std::remove(Filename(temporary).Expanded().c_str());
         }
       }
     }

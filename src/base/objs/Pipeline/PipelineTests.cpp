@@ -232,7 +232,7 @@ TEST_F(PipelineTests, IdentifiersAndEnabling) {
 
   auto enabled = [&] {
     std::string flags;
-    for (std::string const &id : {"a1", "b", "a2", "c"}) {
+    for (char const *id : {"a1", "b", "a2", "c"}) {
       flags += p.Application(iString(id)).Enabled() ? "1" : "0";
     }
     return flags;
@@ -438,9 +438,10 @@ TEST_F(PipelineTests, ABandSelectionThroughTheBandStep) {
 }
 
 TEST_F(PipelineTests, PauseAndResume) {
-  temporaryFolder(dir.path());
+  // A folder named through a variable, which the programs expand.
+  temporaryFolder("$HOME");
   std::string out = dir.file("out.txt");
-  std::string first = dir.file("out.a.txt");
+  std::string first = OrvaTest::homeDir() + "/out.a.txt";
   Pipeline p;
   p.SetInputFile(Filename("/data/in.cub"));
   p.SetOutputFile(Filename(out));
@@ -453,12 +454,13 @@ TEST_F(PipelineTests, PauseAndResume) {
   EXPECT_FALSE(exists(out));
 
   run(p);
-  EXPECT_EQ("ok " + first + "\n", OrvaTest::readFile(out));
+  EXPECT_EQ("ok $HOME/out.a.txt\n", OrvaTest::readFile(out));
   EXPECT_FALSE(exists(first));
 
   run(p);
   EXPECT_EQ("ok /data/in.cub\n", OrvaTest::readFile(first));
-  EXPECT_EQ("ok " + first + "\n", OrvaTest::readFile(out));
+  EXPECT_EQ("ok $HOME/out.a.txt\n", OrvaTest::readFile(out));
+  ::unlink(first.c_str());
 }
 
 TEST_F(PipelineTests, AFailingProgram) {
@@ -515,7 +517,7 @@ TEST_F(PipelineTests, ListFilesHoldExactlyThePlannedNames) {
 
   std::string list = folder + "/a.two.lis";
   std::string outputs;
-  for (std::string const &name : {"a", "b", "c"}) {
+  for (std::string const name : {"a", "b", "c"}) {
     std::string file = folder + "/" + name + ".two.one.FROMLIST" +
                        std::string(1, "123"[name[0] - 'a']) + ".txt";
     EXPECT_EQ("ok /data/" + name + ".cub\n", OrvaTest::readFile(file));
