@@ -26,6 +26,18 @@ namespace {
     return Strings(list.begin(), list.end());
   }
 
+  /**
+   * Checks an output cube with numpy, independently of the library: band k
+   * holds factor times the input's band bands[k] (see PipelineCubeCheck.py).
+   */
+  std::string numpyCheck(std::string const &cube, std::string const &factor,
+                         std::string const &bands) {
+    return OrvaTest::errorsOf([&] {
+      ProgramLauncher::RunSystemCommand("/usr/bin/python3 '" + OrvaTest::sourceDir() +
+          "/src/base/objs/Pipeline/PipelineCubeCheck.py' '" + cube + "' " + factor + " " + bands);
+    });
+  }
+
   bool exists(std::string const &path) {
     return ::access(path.c_str(), F_OK) == 0;
   }
@@ -408,13 +420,7 @@ TEST_F(PipelineTests, TwoProgramsOverACube) {
 
   run(p);
   EXPECT_FALSE(exists(temporary));
-  for (int b = 1; b <= 2; b++) {
-    for (int l = 1; l <= 2; l++) {
-      for (int s = 1; s <= 3; s++) {
-        EXPECT_EQ(6.0 * OrvaTest::where(s, l, b), OrvaTest::readPixel(out, s, l, b));
-      }
-    }
-  }
+  EXPECT_EQ("", numpyCheck(out, "6", "1 2"));
 }
 
 TEST_F(PipelineTests, ABandSelectionThroughTheBandStep) {
@@ -430,11 +436,7 @@ TEST_F(PipelineTests, ABandSelectionThroughTheBandStep) {
   run(p);
 
   EXPECT_FALSE(exists(dir.file("out.double.cub")));
-  Cube cube;
-  cube.open(out);
-  EXPECT_EQ(1, cube.getBandCount());
-  cube.close();
-  EXPECT_EQ(2.0 * OrvaTest::where(2, 1, 3), OrvaTest::readPixel(out, 2, 1, 1));
+  EXPECT_EQ("", numpyCheck(out, "2", "3"));
 }
 
 TEST_F(PipelineTests, PauseAndResume) {
