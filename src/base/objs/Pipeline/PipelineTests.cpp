@@ -449,6 +449,7 @@ TEST_F(PipelineTests, PauseAndResume) {
   p.SetOutputFile(Filename(out));
   traceStep(p, "A", "ok", "a");
   p.AddPause();
+  traceStep(p, "X", "fail", "x").SetEnabled(false);   // would fail the run if it ran
   traceStep(p, "B", "ok", "b");
 
   run(p);
