@@ -17,6 +17,7 @@
 #include "LineManager.h"
 #include "Progress.h"
 #include "SpecialPixel.h"
+#include "UniqueIOCachingAlgorithm.h"
 #include "UserInterface.h"
 
 namespace Orva {
@@ -169,7 +170,13 @@ namespace Orva {
           m_out.reset(new BufferManager(ns, 1, 1, ns, 1, 1, m_import.p_pixelType, false));
         }
         else {
-          m_out.reset(new LineManager(*m_import.p_outputCubes[0], false));
+          Cube &cube = *m_import.p_outputCubes[0];
+          m_out.reset(new LineManager(cube, false));
+          // Interleaved files write every band in turn: keep each band's chunks
+          // cached rather than writing and rereading them at every line.
+          if (m_import.p_organization != BSQ && m_import.p_bands > 1) {
+            cube.addCachingAlgorithm(new UniqueIOCachingAlgorithm(m_import.p_bands));
+          }
         }
         return *m_out;
       }

@@ -372,6 +372,58 @@ TEST_F(ProcessImportTest, TheSameBytesInEachOrganisation) {
   }
 }
 
+TEST_F(ProcessImportTest, InterleavedFilesIntoCubesLargerThanTheChunkCache) {
+  // 512 x 200 x 3 bytes become a 1.2 MiB Real cube, past the size at which the
+  // cube starts freeing chunks while the bands are written in turn.
+  const int ns = 512, nl = 200, nb = 3;
+  auto value = [](int s, int l, int b) { return (s * 7 + l * 3 + b * 101) % 256; };
+  struct Case {
+    ProcessImport::Interleave org;
+    std::string attribute;
+  } cases[] = {
+    {ProcessImport::BIL, "+Real+Tile"},
+    {ProcessImport::BIL, "+Real+Bsq"},
+    {ProcessImport::BIP, "+Real+Tile"},
+    {ProcessImport::BIP, "+Real+Bsq"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attribute + (c.org == ProcessImport::BIL ? " BIL" : " BIP"));
+    std::string bytes;
+    for (int l = 1; l <= nl; l++) {
+      if (c.org == ProcessImport::BIL) {
+        for (int b = 1; b <= nb; b++)
+          for (int s = 1; s <= ns; s++) bytes += (char) value(s, l, b);
+      }
+      else {
+        for (int s = 1; s <= ns; s++)
+          for (int b = 1; b <= nb; b++) bytes += (char) value(s, l, b);
+      }
+    }
+    std::string file = rawFile("big.raw", bytes);
+    std::string out = dir.file("big.cub");
+    {
+      ProcessImport p;
+      p.SetInputFile(file);
+      p.SetPixelType(UnsignedByte);
+      p.SetDimensions(ns, nl, nb);
+      p.SetByteOrder(Lsb);
+      p.SetOrganization(c.org);
+      p.SetOutputCube(out, DidoDidributeOutput(c.attribute));
+      std::ostringstream quiet;
+      std::streambuf *old = std::cout.rdbuf(quiet.rdbuf());
+      std::string errors = OrvaTest::errorsOf([&] { p.StartProcess(); });
+      std::cout.rdbuf(old);
+      ASSERT_EQ(errors, "");
+    }
+    std::vector<double> got = cubeValues(out);
+    size_t i = 0, wrong = 0;
+    for (int b = 1; b <= nb; b++)
+      for (int l = 1; l <= nl; l++)
+        for (int s = 1; s <= ns; s++, i++) wrong += got[i] != value(s, l, b);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 TEST_F(ProcessImportTest, ASecondRunAppendsToTheKeptLists) {
   // 2 samples x 1 line x 2 bands of bytes, each line with a 1-byte prefix.
   std::string file = rawFile("pre.raw", std::string("\x01\x0a\x0b\x02\x0c\x0d", 6));
