@@ -473,28 +473,30 @@ namespace Orva {
     double base = baseOf(band);
     double mult = multiplierOf(band);
     double *values = out.DoubleBuffer();
-    int bytes = SizeOf(p_pixelType);
-    size_t step = (size_t) stride * bytes;
+    size_t step = (size_t) stride * SizeOf(p_pixelType);
+    SpecialRanges ranges = specialRanges();
 
-    for (int i = 0; i < count; i++, raw += step) {
-      double v;
-      switch (p_pixelType) {
-        case UnsignedByte:
-          v = (double) *reinterpret_cast<const unsigned char *>(raw);
-          break;
-        case UnsignedWord:
-          v = (double) swapper.UnsignedShortInt(reinterpret_cast<const unsigned short *>(raw));
-          break;
-        case SignedWord:
-          v = (double) swapper.ShortInt(raw);
-          break;
-        default:
-          v = (double) swapper.Float(raw);
-          break;
+    auto each = [&](auto read) {
+      for (int i = 0; i < count; i++, raw += step) {
+        double v = ranges.test(read(raw));
+        values[i] = (v >= ValidMinimum) ? v * mult + base : v;
       }
-      v = TestPixel(v);
-      if (v >= ValidMinimum) v = v * mult + base;
-      values[i] = v;
+    };
+    switch (p_pixelType) {
+      case UnsignedByte:
+        each([](const char *r) { return (double) *reinterpret_cast<const unsigned char *>(r); });
+        break;
+      case UnsignedWord:
+        each([&swapper](const char *r) {
+          return (double) swapper.UnsignedShortInt(reinterpret_cast<const unsigned short *>(r));
+        });
+        break;
+      case SignedWord:
+        each([&swapper](const char *r) { return (double) swapper.ShortInt(r); });
+        break;
+      default:
+        each([&swapper](const char *r) { return (double) swapper.Float(r); });
+        break;
     }
   }
 
@@ -850,11 +852,13 @@ namespace Orva {
    * holds the raw value, bounds included; otherwise the value itself.
    */
   double ProcessImport::TestPixel(const double pixel) {
-    if (pixel >= p_nullMin && pixel <= p_nullMax) return Null;
-    if (pixel >= p_hrsMin && pixel <= p_hrsMax) return Hrs;
-    if (pixel >= p_lrsMin && pixel <= p_lrsMax) return Lrs;
-    if (pixel >= p_hisMin && pixel <= p_hisMax) return His;
-    if (pixel >= p_lisMin && pixel <= p_lisMax) return Lis;
-    return pixel;
+    return specialRanges().test(pixel);
+  }
+
+
+  //! The five ranges in the order a raw value is tested.
+  ProcessImport::SpecialRanges ProcessImport::specialRanges() const {
+    return SpecialRanges{p_nullMin, p_nullMax, p_hrsMin, p_hrsMax, p_lrsMin, p_lrsMax,
+                         p_hisMin, p_hisMax, p_lisMin, p_lisMax};
   }
 }

@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "PixelType.h"
 #include "Process.h"
+#include "SpecialPixel.h"
 
 namespace Orva {
   class Buffer;
@@ -153,6 +154,22 @@ namespace Orva {
 
       class Run;
       friend class Run;
+
+      //! A copy of the special-pixel ranges whose test the loops inline.
+      struct SpecialRanges {
+        double nullMin, nullMax, hrsMin, hrsMax, lrsMin, lrsMax, hisMin, hisMax, lisMin, lisMax;
+
+        //! The special pixel of the first range (Null, HRS, LRS, HIS, LIS) holding v, else v.
+        double test(double v) const {
+          if (v >= nullMin && v <= nullMax) return Null;
+          if (v >= hrsMin && v <= hrsMax) return Hrs;
+          if (v >= lrsMin && v <= lrsMax) return Lrs;
+          if (v >= hisMin && v <= hisMax) return His;
+          if (v >= lisMin && v <= lisMax) return Lis;
+          return v;
+        }
+      };
+      SpecialRanges specialRanges() const;
 
       void checkRunSettings(void (*funct)(Buffer &out)) const;
       double baseOf(int band) const;
