@@ -84,7 +84,7 @@ TEST_F(DatabaseTest, ConstructorFailures) {
   m_factory->addProfile(profileOf("Unopenable", {"Type", "QSQLITE", "Name", "unopen",
                                                  "DbName", badFile}));
 
-  std::string sqliteOpen = " - DatabaseError = ";
+  std::string driverSuffix = " - DatabaseError = ";
   struct Case {
     char const *what;
     std::function<void()> make;
@@ -134,9 +134,9 @@ TEST_F(DatabaseTest, ConstructorFailures) {
     ASSERT_EQ(c.report.size(), lines.size()) << c.what << ":\n" << report;
     for (size_t i = 0; i < lines.size(); i++) {
       std::string const &expected = c.report[i];
-      if (expected.size() >= sqliteOpen.size() &&
-          expected.compare(expected.size() - sqliteOpen.size(), sqliteOpen.size(),
-                           sqliteOpen) == 0) {
+      if (expected.size() >= driverSuffix.size() &&
+          expected.compare(expected.size() - driverSuffix.size(), driverSuffix.size(),
+                           driverSuffix) == 0) {
         EXPECT_EQ(0u, lines[i].rfind(expected, 0)) << c.what << ": " << lines[i];
         EXPECT_GT(lines[i].size(), expected.size()) << c.what << ": the driver's text";
       }
