@@ -163,22 +163,20 @@ namespace Orva {
 
   namespace {
     /**
-     * Installs the library's GSL error handler for the life of the object
-     * (GSL errors are then returned as statuses, never abort) and forgets what
-     * the handler recorded, since the aids report through their status.
+     * Makes sure GSL does not abort on an error: GSL's default handler gives
+     * way to the library's (another handler a program installed is kept).
+     * What the handler records on this thread during the object's life is
+     * forgotten, since the aids report through their status.
      */
     class GslStatusOnly {
       public:
         GslStatusOnly() {
-          GSL::GSLUtility::getInstance()->clearPendingError();
-          m_previous = gsl_set_error_handler(&GSL::GSLUtility::handler);
+          GSL::GSLUtility *gsl = GSL::GSLUtility::getInstance();
+          gsl_error_handler_t *current = gsl_set_error_handler(&GSL::GSLUtility::handler);
+          if (current != nullptr) gsl_set_error_handler(current);
+          gsl->clearPendingError();
         }
-        ~GslStatusOnly() {
-          GSL::GSLUtility::getInstance()->clearPendingError();
-          gsl_set_error_handler(m_previous);
-        }
-      private:
-        gsl_error_handler_t *m_previous;
+        ~GslStatusOnly() { GSL::GSLUtility::getInstance()->clearPendingError(); }
     };
   }
 

@@ -6,6 +6,7 @@
 #include <gsl/gsl_errno.h>
 #include <gtest/gtest.h>
 
+#include "GSLUtility.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Photometry.h"
@@ -180,6 +181,8 @@ TEST(Photometry, BrentAidsAgreeWithScipy) {
 }
 
 TEST(Photometry, RejectedBrentSetUpReturnsItsStatus) {
+  // GSL's default handler would abort the process.
+  gsl_set_error_handler(nullptr);
   gsl_function f{&cosine, nullptr};
   // A first guess outside the interval, and one whose value is not below the ends.
   double xmin = 10.0;
@@ -194,5 +197,6 @@ TEST(Photometry, RejectedBrentSetUpReturnsItsStatus) {
   EXPECT_EQ(GSL_EINVAL, Photometry::brentsolver(3.0, 4.0, &g, 1e-12, root));
   EXPECT_EQ(-7.0, root);
   // Nothing is left for the library's GSL checks to raise later.
+  EXPECT_EQ(0, GSL::GSLUtility::getInstance()->pendingError());
   EXPECT_EQ("", OrvaTest::errorsOf([] {}));
 }
