@@ -87,6 +87,18 @@ TEST(NumericalAtmosApprox, IntegrandAtEqualCosines) {
   }
 }
 
+TEST(NumericalAtmosApprox, PhaseAtTheMirrorDirectionIsDefined) {
+  // At emission equal to incidence in the plane of incidence the cosine of
+  // the phase rounds to just above 1 for 82 degrees.
+  Pvl pvl = description("Name = HalfPhase", "Name = Probe");
+  std::unique_ptr<PhotoModel> photo(PhotoModelFactory::Create(pvl));
+  AtmosProbe atmos(pvl, *photo);
+  atmos.SetAtmosInc(82.0);
+  atmos.SetAtmosPhi(0.0);
+  double mu0 = atmos.cosinc();
+  EXPECT_DOUBLE_EQ(mu0 * mu0, NumericalAtmosApprox::InrFunc2Bint(&atmos, mu0));
+}
+
 TEST(NumericalAtmosApprox, ImpossibleSwitchIsWrappedByEveryLevel) {
   Pvl pvl = description("Name = Lambert", "Name = Probe");
   std::unique_ptr<PhotoModel> photo(PhotoModelFactory::Create(pvl));
