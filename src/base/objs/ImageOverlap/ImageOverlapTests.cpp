@@ -1,6 +1,5 @@
 #include "ImageOverlap.h"
 
-#include <cstdio>
 #include <memory>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "PolygonTestSupport.h"
 #include "PolygonTools.h"
 
 using geos::geom::MultiPolygon;
@@ -21,9 +21,7 @@ using Orva::ImageOverlap;
 
 namespace {
   std::unique_ptr<MultiPolygon> multi(std::string const &text) {
-    geos::io::WKTReader reader(Orva::globalFactory);
-    std::unique_ptr<geos::geom::Geometry> g = reader.read(text);
-    return std::unique_ptr<MultiPolygon>(Orva::PolygonTools::MakeMultiPolygon(g.get()));
+    return OrvaTest::multiPolygon(text);
   }
 
   std::string hexOf(geos::geom::Geometry const &g) {
@@ -61,18 +59,13 @@ TEST(ImageOverlapRecord, WritesSerialsThenHexWkbAndReadsBack) {
   // Independent readers decode the same hexadecimal text.
   OrvaTest::TempDir dir;
   OrvaTest::writeFile(dir.file("record.hex"), record.substr(record.find('\n') + 1));
-  OrvaTest::writeFile(dir.file("check.py"),
+  std::string out = OrvaTest::python(
       "import shapely.wkb\nfrom osgeo import ogr\n"
       "h = open('" + dir.file("record.hex") + "').read()\n"
       "s = shapely.wkb.loads(h, hex=True)\n"
       "o = ogr.CreateGeometryFromWkb(bytes.fromhex(h))\n"
       "print(s.geom_type, s.area, o.GetGeometryName(), o.GetArea())\n");
-  FILE *pipe = popen(("/usr/bin/python3 " + dir.file("check.py")).c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  char buffer[256] = {0};
-  std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
-  pclose(pipe);
-  EXPECT_EQ("MultiPolygon 5.0 MULTIPOLYGON 5.0\n", std::string(buffer, n));
+  EXPECT_EQ("MultiPolygon 5.0 MULTIPOLYGON 5.0\n", out);
 }
 
 TEST(ImageOverlapRecord, SerialLines) {
@@ -120,13 +113,12 @@ TEST(ImageOverlapRecord, BadRecordsFail) {
   EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Unable to read the overlap's polygon [")) << errors;
   EXPECT_NE(std::string::npos, errors.find("]")) << errors;
 
-  geos::io::WKTReader reader(Orva::globalFactory);
-  std::istringstream point("A\n" + hexOf(*reader.read("POINT (1 2)")));
+  std::istringstream point("A\n" + hexOf(*OrvaTest::wkt("POINT (1 2)")));
   errors = OrvaTest::errorsOf([&] { ImageOverlap o(point); });
   EXPECT_NE(std::string::npos, errors.find("[Point]")) << errors;
 
   // A single polygon becomes a multipolygon.
-  std::istringstream single("A\n" + hexOf(*reader.read("POLYGON ((0 0, 2 0, 2 2, 0 0))")));
+  std::istringstream single("A\n" + hexOf(*OrvaTest::wkt("POLYGON ((0 0, 2 0, 2 2, 0 0))")));
   ImageOverlap o(single);
   EXPECT_EQ(geos::geom::GEOS_MULTIPOLYGON, o.AreaPolygon()->getGeometryTypeId());
   EXPECT_DOUBLE_EQ(2.0, o.Area());

@@ -13,6 +13,7 @@
 
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "PolygonTestSupport.h"
 #include "PolygonTools.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -35,30 +36,14 @@ namespace {
       }
   };
 
-  Pvl definition(std::vector<PvlKeyword> const &keywords) {
-    PvlGroup group("PolygonSeederAlgorithm");
-    for (PvlKeyword const &k : keywords) group.AddKeyword(k);
-    Orva::PvlObject object("AutoSeed");
-    object.AddGroup(group);
-    Pvl pvl;
-    pvl.AddObject(object);
-    return pvl;
-  }
-
-  std::unique_ptr<geos::geom::MultiPolygon> multi(std::string const &text) {
-    geos::io::WKTReader reader(Orva::globalFactory);
-    std::unique_ptr<geos::geom::Geometry> g = reader.read(text);
-    return std::unique_ptr<geos::geom::MultiPolygon>(Orva::PolygonTools::MakeMultiPolygon(g.get()));
-  }
-
   std::string testsOf(Orva::PolygonSeeder &seeder, std::string const &wkt) {
-    std::unique_ptr<geos::geom::MultiPolygon> m = multi(wkt);
+    std::unique_ptr<geos::geom::MultiPolygon> m = OrvaTest::multiPolygon(wkt);
     return seeder.StandardTests(m.get(), m->getEnvelopeInternal());
   }
 }
 
 TEST(PolygonSeeder, OnlyNameGivesZeroMinimums) {
-  Pvl pvl = definition({PvlKeyword("Name", "Grid")});
+  Pvl pvl = OrvaTest::seederDefinition({PvlKeyword("Name", "Grid")});
   NullSeeder seeder(pvl);
   EXPECT_EQ(0.0, seeder.MinimumArea());
   EXPECT_EQ(0.0, seeder.MinimumThickness());
@@ -91,7 +76,7 @@ TEST(PolygonSeeder, StandardTestsCheckAreaFirstThenThickness) {
      "Polygon did not meet the minimum area of [1000.0]"},
   };
   for (Case const &c : cases) {
-    Pvl pvl = definition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", c.area),
+    Pvl pvl = OrvaTest::seederDefinition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", c.area),
                           PvlKeyword("MinimumThickness", c.thickness)});
     NullSeeder seeder(pvl);
     EXPECT_EQ(c.result, testsOf(seeder, c.polygon)) << c.polygon;
@@ -104,10 +89,10 @@ TEST(PolygonSeeder, BadDefinitionsNameTheirLocation) {
     std::string location;
   };
   std::vector<Case> cases;
-  cases.push_back({definition({PvlKeyword("MinimumArea", "1")}), "Name"});
-  cases.push_back({definition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", "big")}),
+  cases.push_back({OrvaTest::seederDefinition({PvlKeyword("MinimumArea", "1")}), "Name"});
+  cases.push_back({OrvaTest::seederDefinition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", "big")}),
                    "MinimumArea"});
-  cases.push_back({definition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumThickness", "thin")}),
+  cases.push_back({OrvaTest::seederDefinition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumThickness", "thin")}),
                    "MinimumThickness"});
   cases.push_back({Pvl(), "Algorithm"});
   for (Case &c : cases) {
@@ -116,14 +101,14 @@ TEST(PolygonSeeder, BadDefinitionsNameTheirLocation) {
   }
 
   // The cause stays in the list beneath the seeder's message.
-  Pvl noName = definition({});
+  Pvl noName = OrvaTest::seederDefinition({});
   std::string errors = OrvaTest::errorsOf([&] { NullSeeder s(noName); });
   EXPECT_NE(std::string::npos, errors.find("Name")) << errors;
   EXPECT_NE(errors.find("Improper format"), errors.rfind("**")) << errors;
 }
 
 TEST(PolygonSeeder, InvalidInputKeepsOnlyUnreadKeywords) {
-  Pvl pvl = definition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", "5"),
+  Pvl pvl = OrvaTest::seederDefinition({PvlKeyword("Name", "Grid"), PvlKeyword("MinimumArea", "5"),
                         PvlKeyword("Wiggle", "3")});
   NullSeeder seeder(pvl);
   Pvl left = seeder.InvalidInput();

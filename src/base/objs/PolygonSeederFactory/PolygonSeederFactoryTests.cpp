@@ -15,6 +15,7 @@
 
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "PolygonTestSupport.h"
 #include "PolygonTools.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -25,27 +26,8 @@ using Orva::Pvl;
 using Orva::PvlGroup;
 using Orva::PvlKeyword;
 
-namespace {
-  Pvl definition(std::vector<PvlKeyword> const &keywords) {
-    PvlGroup group("PolygonSeederAlgorithm");
-    for (PvlKeyword const &k : keywords) group.AddKeyword(k);
-    Orva::PvlObject object("AutoSeed");
-    object.AddGroup(group);
-    Pvl pvl;
-    pvl.AddObject(object);
-    return pvl;
-  }
-
-  std::unique_ptr<geos::geom::MultiPolygon> multi(std::string const &text) {
-    geos::io::WKTReader reader(Orva::globalFactory);
-    std::unique_ptr<geos::geom::Geometry> g = reader.read(text);
-    return std::unique_ptr<geos::geom::MultiPolygon>(Orva::PolygonTools::MakeMultiPolygon(g.get()));
-  }
-
-}
-
 TEST(PolygonSeederFactory, CreatesFromTheInstalledTable) {
-  Pvl pvl = definition({PvlKeyword("Name", "Grid"), PvlKeyword("Spacing", "2"),
+  Pvl pvl = OrvaTest::seederDefinition({PvlKeyword("Name", "Grid"), PvlKeyword("Spacing", "2"),
                         PvlKeyword("Extra", "x")});
   std::unique_ptr<Orva::PolygonSeeder> seeder(Orva::PolygonSeederFactory::Create(pvl));
   PvlGroup params = seeder->PluginParameters("Seeder");
@@ -58,7 +40,7 @@ TEST(PolygonSeederFactory, CreatesFromTheInstalledTable) {
   ASSERT_EQ(1, left.Keywords());
   EXPECT_EQ("Extra", left[0].Name());
 
-  std::unique_ptr<geos::geom::MultiPolygon> square = multi("POLYGON ((0 0, 4 0, 4 4, 0 4, 0 0))");
+  std::unique_ptr<geos::geom::MultiPolygon> square = OrvaTest::multiPolygon("POLYGON ((0 0, 4 0, 4 4, 0 4, 0 0))");
   std::vector<geos::geom::Point *> points = seeder->Seed(square.get(), nullptr);
   EXPECT_EQ(4u, points.size());
   for (geos::geom::Point *p : points) delete p;
@@ -70,11 +52,11 @@ TEST(PolygonSeederFactory, TheWorkingDirectoryTableWins) {
                       "Group = Grid\n  Library = libtestseeder.so\n"
                       "  Routine = LocalGridSeederPlugin\nEndGroup\nEnd\n");
   OrvaTest::WorkingDirectory here(dir.path());
-  Pvl pvl = definition({PvlKeyword("Name", "Grid")});
+  Pvl pvl = OrvaTest::seederDefinition({PvlKeyword("Name", "Grid")});
   std::unique_ptr<Orva::PolygonSeeder> seeder(Orva::PolygonSeederFactory::Create(pvl));
   EXPECT_EQ("local", std::string(seeder->PluginParameters("S")["Source"][0]));
 
-  Pvl unknown = definition({PvlKeyword("Name", "Nowhere")});
+  Pvl unknown = OrvaTest::seederDefinition({PvlKeyword("Name", "Nowhere")});
   std::string errors = OrvaTest::errorsOf([&] { Orva::PolygonSeederFactory::Create(unknown); });
   EXPECT_EQ(0u, errors.find("**PVL ERROR**")) << errors;
 
@@ -90,7 +72,7 @@ TEST(PolygonSeederFactory, MissingGroupOrNameIsAPvlError) {
   Pvl empty;
   std::string errors = OrvaTest::errorsOf([&] { Orva::PolygonSeederFactory::Create(empty); });
   EXPECT_EQ(0u, errors.find("**PVL ERROR**")) << errors;
-  Pvl noName = definition({});
+  Pvl noName = OrvaTest::seederDefinition({});
   errors = OrvaTest::errorsOf([&] { Orva::PolygonSeederFactory::Create(noName); });
   EXPECT_EQ(0u, errors.find("**PVL ERROR**")) << errors;
 }

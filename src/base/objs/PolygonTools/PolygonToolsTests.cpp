@@ -1,7 +1,6 @@
 #include "PolygonTools.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
@@ -23,6 +22,7 @@
 
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "PolygonTestSupport.h"
 
 using geos::geom::Coordinate;
 using geos::geom::Geometry;
@@ -37,11 +37,10 @@ namespace Orva {
   }
 }
 
+using OrvaTest::python;
+using OrvaTest::wkt;
+
 namespace {
-  std::unique_ptr<Geometry> wkt(std::string const &text) {
-    geos::io::WKTReader reader(Orva::globalFactory);
-    return reader.read(text);
-  }
 
   template <typename T>
   std::unique_ptr<T> as(std::string const &text) {
@@ -49,7 +48,7 @@ namespace {
   }
 
   std::unique_ptr<MultiPolygon> multi(std::string const &text) {
-    return std::unique_ptr<MultiPolygon>(PolygonTools::MakeMultiPolygon(wkt(text).get()));
+    return OrvaTest::multiPolygon(text);
   }
 
   std::string box(double x0, double y0, double x1, double y1) {
@@ -58,21 +57,6 @@ namespace {
     os << "POLYGON ((" << x0 << " " << y0 << ", " << x1 << " " << y0 << ", " << x1 << " " << y1
        << ", " << x0 << " " << y1 << ", " << x0 << " " << y0 << "))";
     return os.str();
-  }
-
-  //! Runs a script with Debian's python and returns what it printed.
-  std::string python(std::string const &script) {
-    OrvaTest::TempDir dir;
-    OrvaTest::writeFile(dir.file("check.py"), script);
-    std::string command = "/usr/bin/python3 " + dir.file("check.py");
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
   }
 
   //! The set of a geometry's vertices, rounded to 9 decimals.
