@@ -1,5 +1,6 @@
 #include "OrvaTestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,5 +93,19 @@ namespace OrvaTest {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  std::string python(std::string const &script) {
+    TempDir dir;
+    writeFile(dir.file("script.py"), script);
+    std::string command = "/usr/bin/python3 " + dir.file("script.py");
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
   }
 }

@@ -79,6 +79,9 @@ namespace OrvaTest {
 
   //! Reads a whole file as bytes.
   std::string readFile(std::string const &path);
+
+  //! Runs a script with Debian's /usr/bin/python3 and returns what it printed.
+  std::string python(std::string const &script);
 }
 
 #endif
