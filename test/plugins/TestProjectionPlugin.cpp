@@ -62,8 +62,9 @@ namespace {
         return m_good;
       }
 
+      //! False without a ground range, or for one wider than a full turn (the map would overlap itself).
       bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
-        if (!HasGroundRange()) return false;
+        if (!HasGroundRange() || MaximumLongitude() - MinimumLongitude() > 360.0) return false;
         for (double lat : {MinimumLatitude(), 0.0, MaximumLatitude()}) {
           if (lat < MinimumLatitude() || lat > MaximumLatitude()) continue;
           for (double lon : {MinimumLongitude(), MaximumLongitude()}) XYRangeCheck(lat, lon);
