@@ -13,6 +13,14 @@
  * one of its inputs: every result is computed completely before it is
  * written.
  *
+ * Routines with state (the error state, the kernel pool, time conversion)
+ * work on process-wide state guarded by one mutex. A failing routine records
+ * one pending error (a short message such as "SPICE(NOSUCHFILE)" and a long
+ * message) and returns; while an error is pending those routines return at
+ * once without effect (pool reads report nothing found), until reset_c. The
+ * layer works in the toolkit's RETURN mode from process start and never
+ * prints or ends the process.
+ *
  * Rotation conventions (those of the toolkit):
  * - rotate_c(angle, axis) is the matrix that rotates the coordinate frame by
  *   angle about the axis (1 = x, 2 = y, 3 = z); applied to a fixed vector it
@@ -141,6 +149,121 @@ void q2m_c(ConstSpiceDouble q[4], SpiceDouble r[3][3]);
 
 /** The quaternion product qout = q1 * q2 (scalar parts first). */
 void qxq_c(ConstSpiceDouble q1[4], ConstSpiceDouble q2[4], SpiceDouble qout[4]);
+
+/* ---- Error state ------------------------------------------------------- */
+
+/**
+ * Gets or sets the error action: op "GET" copies the stored action into
+ * action (lenout characters, terminator included); op "SET" stores action
+ * ("ABORT", "REPORT", "RETURN", "IGNORE" or "DEFAULT"). The stored value is
+ * only reported back: the layer always works in RETURN mode.
+ */
+void erract_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *action);
+/**
+ * Gets or sets the error printing list ("NONE", "ALL", "SHORT", "LONG",
+ * "EXPLAIN", "TRACEBACK", "DEFAULT") as erract_c does; the layer never prints.
+ */
+void errprt_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *list);
+/** True while an error is pending. */
+SpiceBoolean failed_c(void);
+/** True when a routine should return at once: an error is pending. */
+SpiceBoolean return_c(void);
+/**
+ * The pending error's message: option "SHORT" (at most 25 characters) or
+ * "LONG" (at most 1840), cut to lenout - 1 characters.
+ */
+void getmsg_c(ConstSpiceChar *option, SpiceInt lenout, SpiceChar *msg);
+/** Clears the pending error and its messages. */
+void reset_c(void);
+/** Records entry into a routine, for the traceback. */
+void chkin_c(ConstSpiceChar *module);
+/** Records the return from a routine. */
+void chkout_c(ConstSpiceChar *module);
+/** Sets the long message of the next error (ignored while one is pending). */
+void setmsg_c(ConstSpiceChar *message);
+/** Replaces the first marker (such as "#") in the long message by an integer. */
+void errint_c(ConstSpiceChar *marker, SpiceInt number);
+/** Replaces the first marker in the long message by a number ("1.0000000000000E+00"). */
+void errdp_c(ConstSpiceChar *marker, SpiceDouble number);
+/**
+ * Signals an error with this short message and the long message set so far.
+ * While an error is pending the first one stays and this call does nothing.
+ */
+void sigerr_c(ConstSpiceChar *message);
+
+/* ---- Kernel pool ------------------------------------------------------- */
+
+/**
+ * Loads a kernel. Text kernels are read whole: the lines after
+ * "\begindata" up to "\begintext" hold assignments "NAME = value" and
+ * "NAME += value" (appending), a value being one item or a parenthesised list
+ * of items separated by blanks or commas; items are numbers (with E or D
+ * exponents), quoted strings ('' stands for a quote) or "@" dates (seconds
+ * past J2000 with every day 86400 s long). Lines may end in CR-LF. A kernel
+ * is loaded whole or not at all: a malformed one leaves an error naming the
+ * file and line pending. Loading a loaded file again reloads it.
+ */
+void furnsh_c(ConstSpiceChar *file);
+/**
+ * Unloads a kernel loaded under this name: the pool is as if the kernel had
+ * never been loaded (earlier definitions come back; pdpool_c values stay).
+ * An unknown name is ignored.
+ */
+void unload_c(ConstSpiceChar *file);
+/** Unloads every kernel and empties the pool, pdpool_c values included. */
+void kclear_c(void);
+/**
+ * The number of loaded kernels of the kinds in kind: blank-separated words in
+ * any case ("TEXT", "SPK", "CK", ..., or "ALL").
+ */
+void ktotal_c(ConstSpiceChar *kind, SpiceInt *count);
+/**
+ * The which-th (0-based, in load order) loaded kernel of the kinds: its file
+ * name, type ("TEXT" for text kernels), source ("" when loaded directly) and
+ * handle (0 for text kernels), each text cut to its buffer length.
+ */
+void kdata_c(SpiceInt which, ConstSpiceChar *kind, SpiceInt fillen, SpiceInt typlen,
+             SpiceInt srclen, SpiceChar *file, SpiceChar *filtyp, SpiceChar *source,
+             SpiceInt *handle, SpiceBoolean *found);
+/** Type, source and handle of the kernel loaded under the name, as kdata_c gives them. */
+void kinfo_c(ConstSpiceChar *file, SpiceInt typlen, SpiceInt srclen, SpiceChar *filtyp,
+             SpiceChar *source, SpiceInt *handle, SpiceBoolean *found);
+/**
+ * Up to room numeric values of a variable from index start (0-based). found
+ * is false, and n 0, when the variable is absent, holds strings, or start is
+ * at or beyond its count.
+ */
+void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
+              SpiceDouble *values, SpiceBoolean *found);
+/** As gdpool_c, the values rounded to integers. */
+void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
+              SpiceInt *ivals, SpiceBoolean *found);
+/**
+ * As gdpool_c for string values: cvals is an array of room strings of lenout
+ * characters each (terminator included); longer values are cut.
+ */
+void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt lenout,
+              SpiceInt *n, void *cvals, SpiceBoolean *found);
+/**
+ * All numeric values of "BODY<body>_<item>" into values (which must have room
+ * for them); an absent variable signals SPICE(KERNELVARNOTFOUND) and gives
+ * dim 0.
+ */
+void bodvar_c(SpiceInt body, ConstSpiceChar *item, SpiceInt *dim, SpiceDouble *values);
+/** Puts n numbers into the pool under the name, replacing its values. */
+void pdpool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceDouble *dvals);
+
+/* ---- Names ------------------------------------------------------------- */
+
+/**
+ * The code of a body name: names from the pool's NAIF_BODY_NAME and
+ * NAIF_BODY_CODE first (the last definition of a name wins), then the
+ * toolkit's built-in names of the Sun, the barycentres, planets and common
+ * satellites. Case and repeated blanks are ignored.
+ */
+void bodn2c_c(ConstSpiceChar *name, SpiceInt *code, SpiceBoolean *found);
+/** True when the strings are equal ignoring case and every blank. */
+SpiceBoolean eqstr_c(ConstSpiceChar *a, ConstSpiceChar *b);
 
 #ifdef __cplusplus
 }

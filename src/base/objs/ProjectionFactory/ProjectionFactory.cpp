@@ -1,9 +1,14 @@
 #include "ProjectionFactory.h"
 
+#include <cmath>
+#include <memory>
+
 #include "Cube.h"
+#include "Displacement.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "PFPixelMapper.h"
 #include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -41,31 +46,183 @@ namespace Orva {
     catch (iException &) {
       throw iException::Message(iException::IoError,
           "Unable to initialize Projection information from group [Mapping]",
-          "ProjectionFactory", __LINE__);
+          "ProjectionFactory.cpp", __LINE__);
+    }
+  }
+
+  namespace {
+    //! The message with " from file [name]" when the label was read from a file.
+    std::string fromFile(std::string message, Pvl const &label) {
+      if (!label.FileName().empty()) message += " from file [" + label.FileName() + "]";
+      return message;
+    }
+
+    iException &projectionError(std::string const &message, int line) {
+      return iException::Message(iException::ProjectionError, message, "ProjectionFactory.cpp",
+                                 line);
+    }
+
+    bool positiveFinite(double value) {
+      return std::isfinite(value) && value > 0.0;
+    }
+
+    /**
+     * The pixel resolution (meters per pixel) and scale (pixels per degree) of
+     * a Mapping group, each from the other, written back into the group. A
+     * group without a readable PixelResolution takes it from Scale; only the
+     * entries of that failed read are dropped.
+     */
+    void resolutionAndScale(PvlGroup &mapGroup, double localRadius, double &res,
+                            double &scale) {
+      const double twoPi = 6.283185307179586;
+      if (!positiveFinite(localRadius)) {
+        throw projectionError("The local radius [" + iString(localRadius) +
+                              "] at the true scale latitude is not a number above zero",
+                              __LINE__);
+      }
+      int before = iException::Count();
+      try {
+        res = mapGroup.FindKeyword("PixelResolution")[0].ToDouble();
+        scale = (twoPi * localRadius) / (res * 360.0);
+      }
+      catch (iException &) {
+        iException::ClearNewerThan(before);
+        scale = mapGroup.FindKeyword("Scale")[0].ToDouble();
+        res = (twoPi * localRadius) / (scale * 360.0);
+      }
+      if (!positiveFinite(res) || !positiveFinite(scale)) {
+        throw projectionError("The pixel resolution [" + iString(res) + "] and scale [" +
+                              iString(scale) + "] must be numbers above zero", __LINE__);
+      }
+      mapGroup.AddKeyword(PvlKeyword("PixelResolution", iString(res), "meters/pixel"),
+                          PvlContainer::Replace);
+      mapGroup.AddKeyword(PvlKeyword("Scale", iString(scale), "pixels/degree"),
+                          PvlContainer::Replace);
+    }
+
+    //! A pixel count of a span, rounded to the nearest whole pixel.
+    int pixelCount(double span, double res, char const *what) {
+      double count = span / res + 0.5;
+      if (!(count >= 1.0 && count < 2147483648.0)) {
+        throw projectionError(std::string("The ground range gives [") + iString(count) + "] " +
+                              what + ": the count must be a whole number from 1 to 2147483647",
+                              __LINE__);
+      }
+      return static_cast<int>(count);
+    }
+
+    /**
+     * Snaps the upper-left corner (minX, maxY) outward to whole pixels unless
+     * it lies within 1e-6 of one, and sizes the image to the nearest pixel.
+     */
+    void snapAndSize(double res, double &minX, double maxX, double minY, double &maxY,
+                     int &samples, int &lines) {
+      double r = std::fabs(std::fmod(minX, res));
+      if (r > 1.0e-6 && res - r > 1.0e-6) minX = std::floor(minX / res) * res;
+      r = std::fabs(std::fmod(maxY, res));
+      if (r > 1.0e-6 && res - r > 1.0e-6) maxY = std::ceil(maxY / res) * res;
+      samples = pixelCount(maxX - minX, res, "samples");
+      lines = pixelCount(maxY - minY, res, "lines");
+    }
+
+    //! Rewrites a keyword in place with its current first value and the given unit.
+    void withUnit(PvlGroup &mapGroup, std::string const &name, std::string const &unit) {
+      iString value = mapGroup.FindKeyword(name)[0];
+      mapGroup.AddKeyword(PvlKeyword(name, value, unit), PvlContainer::Replace);
     }
   }
 
   Projection *ProjectionFactory::CreateFromCube(Pvl &label) {
+    Projection *projection = nullptr;
     try {
       PvlGroup &mapping = label.FindGroup("Mapping", Pvl::Traverse);
-      iString(mapping.FindKeyword("PixelResolution")[0]).ToDouble();
-      iString(mapping.FindKeyword("UpperLeftCornerX")[0]).ToDouble();
-      iString(mapping.FindKeyword("UpperLeftCornerY")[0]).ToDouble();
+      double resolution = mapping.FindKeyword("PixelResolution")[0].ToDouble();
+      double upperLeftX = mapping.FindKeyword("UpperLeftCornerX")[0].ToDouble();
+      double upperLeftY = mapping.FindKeyword("UpperLeftCornerY")[0].ToDouble();
 
-      Projection *projection = Create(label, true);
-
-      // The projection's world mapper and corner are set through the map
-      // projection classes, which this build of the library does not hold.
-      delete projection;
-      throw iException::Message(iException::ProjectionError,
-          "Map projections are not available in this build of the library",
-          "ProjectionFactory", __LINE__);
+      projection = Create(label, true);
+      projection->SetWorldMapper(new PFPixelMapper(resolution, upperLeftX, upperLeftY));
+      projection->SetUpperLeftCorner(Displacement(upperLeftX, Displacement::Meters),
+                                     Displacement(upperLeftY, Displacement::Meters));
+      return projection;
     }
     catch (iException &) {
-      std::string message = "Unable to initialize cube projection";
-      if (!label.FileName().empty()) message += " from file [" + label.FileName() + "]";
-      throw iException::Message(iException::ProjectionError, message, "ProjectionFactory",
+      delete projection;
+      throw iException::Message(iException::ProjectionError,
+                                fromFile("Unable to initialize cube projection", label),
+                                "ProjectionFactory.cpp", __LINE__);
+    }
+  }
+
+  Projection *ProjectionFactory::CreateForCube(Pvl &label, int &samples, int &lines,
+                                               bool sizeMatch) {
+    double localRadius = 0.0;
+    {
+      std::unique_ptr<Projection> first(Create(label, true));
+      localRadius = first->LocalRadius(first->TrueScaleLatitude());
+    }
+
+    Projection *proj = nullptr;
+    try {
+      PvlGroup &mapGroup = label.FindGroup("Mapping", Pvl::Traverse);
+      double res = 0.0, scale = 0.0;
+      resolutionAndScale(mapGroup, localRadius, res, scale);
+
+      bool cubeLabel = label.HasObject("OrvaCube");
+      bool keepSize = cubeLabel && sizeMatch;
+      double upperLeftX = 0.0, upperLeftY = 0.0;
+      if (cubeLabel) {
+        PvlGroup &dims = label.FindGroup("Dimensions", Pvl::Traverse);
+        samples = dims.FindKeyword("Samples")[0].ToInteger();
+        lines = dims.FindKeyword("Lines")[0].ToInteger();
+        if (keepSize || mapGroup.HasKeyword("UpperLeftCornerX")) {
+          upperLeftX = mapGroup.FindKeyword("UpperLeftCornerX")[0].ToDouble();
+        }
+        if (keepSize || mapGroup.HasKeyword("UpperLeftCornerY")) {
+          upperLeftY = mapGroup.FindKeyword("UpperLeftCornerY")[0].ToDouble();
+        }
+      }
+
+      proj = Create(label, true);
+
+      if (!keepSize) {
+        if (!proj->HasGroundRange()) {
+          throw projectionError("Invalid ground range [MinimumLatitude,MaximumLatitude,"
+                                "MinimumLongitude,MaximumLongitude] missing or invalid",
                                 __LINE__);
+        }
+        double minX, maxX, minY, maxY;
+        if (!proj->XYRange(minX, maxX, minY, maxY)) {
+          throw projectionError("Invalid ground range [MinimumLatitude,MaximumLatitude,"
+                                "MinimumLongitude,MaximumLongitude] cause invalid computation "
+                                "of image size", __LINE__);
+        }
+        snapAndSize(res, minX, maxX, minY, maxY, samples, lines);
+        upperLeftX = minX;
+        upperLeftY = maxY;
+        mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerX", iString(upperLeftX)),
+                            PvlContainer::Replace);
+        mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerY", iString(upperLeftY)),
+                            PvlContainer::Replace);
+      }
+
+      withUnit(mapGroup, "PixelResolution", "meters/pixel");
+      withUnit(mapGroup, "Scale", "pixels/degree");
+      withUnit(mapGroup, "UpperLeftCornerX", "meters");
+      withUnit(mapGroup, "UpperLeftCornerY", "meters");
+      withUnit(mapGroup, "EquatorialRadius", "meters");
+      withUnit(mapGroup, "PolarRadius", "meters");
+
+      proj->SetWorldMapper(new PFPixelMapper(res, upperLeftX, upperLeftY));
+      proj->SetUpperLeftCorner(Displacement(upperLeftX, Displacement::Meters),
+                               Displacement(upperLeftY, Displacement::Meters));
+      return proj;
+    }
+    catch (iException &) {
+      delete proj;
+      throw iException::Message(iException::ProjectionError,
+                                fromFile("Unable to create projection", label),
+                                "ProjectionFactory.cpp", __LINE__);
     }
   }
 

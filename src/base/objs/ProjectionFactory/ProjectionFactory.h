@@ -12,13 +12,17 @@ namespace Orva {
   /**
    * Makes map projections from a label's Mapping group through the projection
    * plug-in table "Projection.plugin" (working directory first, then
-   * $ZEZUZODU/lib/).
+   * $ZEZUZODU/lib/). CreateFromCube gives the projection of a map-projected
+   * cube with its pixel mapper, so world coordinates are samples and lines;
+   * CreateForCube sizes a new map-projected cube from the Mapping group and
+   * writes its resolution, scale and corner back into the group.
    */
   class ProjectionFactory {
     public:
       static Projection *Create(Pvl &label, bool defaultsAllowed = false);
       static Projection *CreateFromCube(Pvl &label);
       static Projection *CreateFromCube(Cube &cube);
+      static Projection *CreateForCube(Pvl &label, int &samples, int &lines, bool sizeMatch);
 
     private:
       ProjectionFactory() = delete;

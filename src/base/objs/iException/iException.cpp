@@ -1,5 +1,6 @@
 #include "iException.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -312,6 +313,26 @@ namespace Orva {
     if (!p_exceptionsLock) return;
     QReadLocker locker(p_exceptionsLock);
     if (ThreadErrors *entry = ownEntry()) entry->list.clear();
+  }
+
+  //! The number of entries in the calling thread's list.
+  int iException::Count() {
+    if (!p_exceptionsLock) return 0;
+    QReadLocker locker(p_exceptionsLock);
+    ThreadErrors *entry = ownEntry();
+    return entry ? entry->list.size() : 0;
+  }
+
+  /**
+   * Drops the entries added since the list held count entries, so a handler
+   * that recovers from one failure keeps what the caller had recorded before.
+   */
+  void iException::ClearNewerThan(int count) {
+    if (!p_exceptionsLock) return;
+    QReadLocker locker(p_exceptionsLock);
+    ThreadErrors *entry = ownEntry();
+    if (!entry) return;
+    while (entry->list.size() > std::max(count, 0)) entry->list.removeLast();
   }
 
   /**

@@ -483,3 +483,19 @@ TEST(iExceptionLifecycle, AfterShutdownNothingIsRecorded) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
   iException::Shutdown();
 }
+
+TEST(iExceptionList, ClearNewerThanKeepsTheOlderEntries) {
+  Orva::iException::Clear();
+  EXPECT_EQ(0, Orva::iException::Count());
+  Orva::iException::Message(Orva::iException::UserError, "first", "test", 1);
+  int mark = Orva::iException::Count();
+  Orva::iException::Message(Orva::iException::IoError, "second", "test", 2);
+  Orva::iException::Message(Orva::iException::PvlError, "third", "test", 3);
+  EXPECT_EQ(3, Orva::iException::Count());
+  Orva::iException::ClearNewerThan(mark);
+  EXPECT_EQ("**USER ERROR** first", Orva::iException::Errors());
+  Orva::iException::ClearNewerThan(5);
+  EXPECT_EQ(1, Orva::iException::Count());
+  Orva::iException::ClearNewerThan(-1);
+  EXPECT_EQ(0, Orva::iException::Count());
+}

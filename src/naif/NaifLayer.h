@@ -1,0 +1,116 @@
+#ifndef NaifLayer_h
+#define NaifLayer_h
+
+/**
+ * Internals shared by the source files of the NAIF toolkit layer (C++ only;
+ * callers of the layer use NaifToolkit.h).
+ *
+ * All state of the layer (the error state, the kernel pool and the list of
+ * loaded kernels) is process-wide and guarded by one recursive mutex: every
+ * public routine that reads or changes that state holds a NaifLayer::Lock for
+ * its whole run, so routines may call each other freely.
+ */
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace NaifLayer {
+  //! The one mutex of the layer's state.
+  std::recursive_mutex &stateMutex();
+
+  //! Holds the layer's mutex for the lifetime of the object.
+  class Lock {
+    public:
+      Lock() : m_lock(stateMutex()) {}
+    private:
+      std::lock_guard<std::recursive_mutex> m_lock;
+  };
+
+  /**
+   * Records an error unless one is pending: the short message (cut to 25
+   * characters) and the long message (cut to 1840). Does nothing while an
+   * error is pending, so the first error of a chain is the one reported.
+   */
+  void signalError(std::string const &shortMessage, std::string const &longMessage);
+
+  //! True while an error is pending.
+  bool errorPending();
+
+  //! The C string of a possibly null argument ("" for null).
+  inline std::string text(char const *s) {
+    return s ? std::string(s) : std::string();
+  }
+
+  /**
+   * Copies text into a caller's buffer of lenout characters (terminator
+   * included), cutting it to lenout - 1 characters. Nothing is written when
+   * the buffer is null or lenout is below 1.
+   */
+  void copyOut(std::string const &text, int lenout, char *out);
+
+  //! Upper case of the text, with leading and trailing blanks removed.
+  std::string upperTrimmed(std::string const &text);
+
+  // ---- Kernel pool (NaifPool.cpp) ----------------------------------------
+
+  //! One assignment of a text kernel: "NAME = values" or "NAME += values".
+  struct Assignment {
+    std::string name;
+    bool append = false;
+    bool isText = false;
+    std::vector<double> numbers;
+    std::vector<std::string> strings;
+  };
+
+  /**
+   * The numeric values of a pool variable. False (and values left empty)
+   * when the variable is absent or holds text.
+   */
+  bool poolNumbers(std::string const &name, std::vector<double> &values);
+
+  //! The string values of a pool variable; false when absent or numeric.
+  bool poolStrings(std::string const &name, std::vector<std::string> &values);
+
+  /**
+   * Parses a text kernel. On success the assignments are returned in file
+   * order; on failure an error naming the file and line is pending and
+   * false is returned. Reading takes no size from the file: lines, names and
+   * values are bounded, and the whole file is read as a stream.
+   */
+  bool parseTextKernel(std::string const &path, std::vector<Assignment> &assignments);
+
+  /**
+   * A reader of one kind of kernel file. The text-kernel reader is built in;
+   * readers of binary kernels register themselves with addKernelReader
+   * before their first furnsh_c.
+   */
+  struct KernelReader {
+    virtual ~KernelReader() {}
+    //! True when the file whose first bytes are head belongs to this reader.
+    virtual bool recognizes(std::string const &head) const = 0;
+    /**
+     * Loads the file. On success returns true and sets the kernel's type
+     * ("SPK", "CK", ...), its source ("" when loaded directly) and handle; on
+     * failure leaves an error pending and returns false.
+     */
+    virtual bool load(std::string const &path, std::string &type, std::string &source,
+                      int &handle) = 0;
+    //! Releases what load() took for the handle.
+    virtual void unload(int handle) = 0;
+  };
+
+  //! Adds a reader; the layer owns it from then on. Readers are asked in order.
+  void addKernelReader(KernelReader *reader);
+
+  // ---- Time (NaifTime.cpp) ------------------------------------------------
+
+  /**
+   * Reads a calendar date and time of the kernel "@" form (no time system,
+   * no leap seconds) as formal seconds past 2000-01-01T12:00:00. False when
+   * the text is not such a date.
+   */
+  bool formalSeconds(std::string const &text, double &seconds);
+}
+
+#endif
