@@ -265,6 +265,38 @@ void bodn2c_c(ConstSpiceChar *name, SpiceInt *code, SpiceBoolean *found);
 /** True when the strings are equal ignoring case and every blank. */
 SpiceBoolean eqstr_c(ConstSpiceChar *a, ConstSpiceChar *b);
 
+/* ---- Time -------------------------------------------------------------- */
+
+/**
+ * Ephemeris seconds past J2000 (TDB) of a time text. The forms read:
+ * - calendar dates "1999-03-21", "1999 3 21", "1999-MAR-21", "MARCH 21, 1999"
+ *   and "21 MAR 1999" (month names in full or from three letters, any case;
+ *   the year has three digits or more);
+ * - day-of-year dates "1999-080" (a three-digit day);
+ * - each optionally followed ("T", "/" or blanks between) by a time of day
+ *   "HH:MM", "HH:MM:SS" or "HH:MM:SS.fff" (a fraction on the last field
+ *   only; 60 seconds on a day that ends in a leap second) and a final "Z";
+ * - Julian dates "JD 2451545.0", "2451545.0 JD", "JDTDB 2451545.0",
+ *   "JDTDT ...";
+ * - a time-system word "UTC", "TDB" or "TDT" anywhere (UTC when none).
+ * Dates are of the proleptic Gregorian calendar, years 1 to 9999. UTC and
+ * TDT need a loaded leap-second kernel (SPICE(NOLEAPSECONDS) otherwise);
+ * text of another form signals SPICE(UNPARSEDTIME). et is left unchanged
+ * on failure.
+ */
+void str2et_c(ConstSpiceChar *str, SpiceDouble *et);
+/** As str2et_c for UTC texts only: a TDB or TDT time signals SPICE(INVALIDTIMESTRING). */
+void utc2et_c(ConstSpiceChar *utcstr, SpiceDouble *et);
+/**
+ * Writes the UTC time of et by a picture: "YYYY" (four digits), "MM", "DD",
+ * "DOY" (three digits), "HR", "MN", "SC" (two digits each; a leap second is
+ * 60), "SC." followed by one to nine "#" for decimals, other characters as
+ * they are; "::RND" rounds the time to the finest field of the picture
+ * (carrying into the fields above), "::TRUNC" (the default) truncates, and
+ * "::UTC" changes nothing. The text is cut to lenout - 1 characters.
+ */
+void timout_c(SpiceDouble et, ConstSpiceChar *pictur, SpiceInt lenout, SpiceChar *output);
+
 #ifdef __cplusplus
 }
 #endif
