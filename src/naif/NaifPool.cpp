@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
   struct Definition {
     int kernel;
@@ -261,10 +263,12 @@ void furnsh_c(ConstSpiceChar *file) {
     NaifLayer::signalError("SPICE(EMPTYSTRING)", "furnsh_c: the file name is empty.");
     return;
   }
+  // Only regular files: a directory, device or pipe could never end or be read.
+  struct stat info;
   std::ifstream probe(path, std::ios::binary);
-  if (!probe) {
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !probe) {
     NaifLayer::signalError("SPICE(NOSUCHFILE)", "The kernel '" + path +
-                           "' does not exist or cannot be opened.");
+                           "' does not exist, is not a regular file or cannot be opened.");
     return;
   }
   probe.close();

@@ -397,6 +397,15 @@ TEST_F(NaifPool, MissingFilesAndPendingErrorsStopTheRoutines) {
 
   furnsh_c("");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");
+  reset_c();
+
+  // Only regular files load: a directory or a device would read as nothing or never end.
+  for (std::string const &path : {m_dir.path(), std::string("/dev/zero")}) {
+    furnsh_c(path.c_str());
+    EXPECT_EQ(shortMessage(), "SPICE(NOSUCHFILE)") << path;
+    reset_c();
+  }
+  EXPECT_EQ(loaded(), 1);
 }
 
 TEST_F(NaifPool, BodyNamesAndCodes) {

@@ -55,8 +55,8 @@ TEST_F(NaifStatusTest, KnownMessagesAreExplainedAndTheReportHoldsOneEntry) {
     std::string errors = iException::Errors();
     EXPECT_EQ(errors.rfind("**SPICE ERROR** A kernel file does not exist or cannot be opened. "
                            "The short explanation provided by NAIF is [SPICE(NOSUCHFILE)]. "
-                           "The Naif error is [The kernel '/no/such/kernel.tls' does not exist or "
-                           "cannot be opened.]", 0), 0u) << errors;
+                           "The Naif error is [The kernel '/no/such/kernel.tls' does not exist, is "
+                           "not a regular file or cannot be opened.]", 0), 0u) << errors;
     EXPECT_EQ(iException::PvlErrors().Groups(), 1);
   }
   iException::Clear();
