@@ -155,9 +155,10 @@ namespace {
         }
       }
       if (a.append && has && isText != a.isText) {
-        NaifLayer::signalError("SPICE(TYPEMISMATCH)", "The kernel '" + path +
-            "' appends " + (a.isText ? "strings" : "numbers") + " to the variable '" +
-            a.name + "', which holds " + (isText ? "strings" : "numbers") + ".");
+        NaifLayer::signalError("SPICE(TYPEMISMATCH)", std::string("Appending ") +
+            (a.isText ? "strings" : "numbers") + " to the variable '" + a.name + "', which holds " +
+            (isText ? "strings" : "numbers") + ", in line " + std::to_string(a.line) +
+            " of the text kernel '" + path + "'.");
         return false;
       }
       types[a.name] = a.isText;

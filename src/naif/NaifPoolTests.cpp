@@ -344,7 +344,7 @@ TEST_F(NaifPool, MalformedKernelsLeavePendingErrorsAndLoadNothing) {
     {"\\begindata\nX = 'open\n", "SPICE(BADVARASSIGN)", 2},
     {"\\begindata\n= 3\n", "SPICE(BADVARNAME)", 2},
     {"\\begindata\nY = 1\nX = ( 1 'a' )\n", "SPICE(TYPEMISMATCH)", 3},
-    {"\\begindata\nX = 1\nX += 'a'\n", "SPICE(TYPEMISMATCH)", 0},
+    {"\\begindata\nX = 1\nX += 'a'\n", "SPICE(TYPEMISMATCH)", 3},
     {"\\begindata\nX = 1.2.3\n", "SPICE(NUMBEREXPECTED)", 2},
     {"\\begindata\nX = 1e\n", "SPICE(NUMBEREXPECTED)", 2},
     {"\\begindata\nX = 1e999\n", "SPICE(NUMBEREXPECTED)", 2},

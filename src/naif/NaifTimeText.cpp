@@ -43,7 +43,13 @@ namespace {
           if (text[i] == '.') point = true;
           i++;
         }
-        tokens.push_back({Kind::Number, text.substr(start, i - start)});
+        std::string number = text.substr(start, i - start);
+        // Whole parts of nine digits at most keep every field within an int.
+        if (number.find('.') != std::string::npos ? number.find('.') > 9 : number.size() > 9) {
+          why = "the number " + number.substr(0, 20) + " is too long";
+          return false;
+        }
+        tokens.push_back({Kind::Number, number});
       }
       else if (std::isalpha(c)) {
         size_t start = i;
