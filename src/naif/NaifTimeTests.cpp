@@ -51,7 +51,8 @@ namespace {
   }
 
   std::string out(double et, char const *picture, int length = 64) {
-    std::vector<char> buffer(static_cast<size_t>(length), 'x');
+    // One spare character, so that the text ends even where timout_c writes nothing.
+    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
     timout_c(et, picture, length, buffer.data());
     return buffer.data();
   }
