@@ -248,7 +248,6 @@ namespace NaifTime {
     // The date: numbers and at most one month name.
     std::vector<std::string> numbers;
     int month = 0;
-    int monthAt = -1;
     for (size_t i = 0; i < date.size(); i++) {
       Token const &t = date[i];
       if (t.kind == Kind::Word) {
@@ -258,7 +257,6 @@ namespace NaifTime {
           return false;
         }
         month = m;
-        monthAt = static_cast<int>(numbers.size());
         continue;
       }
       if (!wholeNumber(t.text)) {
@@ -291,7 +289,6 @@ namespace NaifTime {
         why = "the year of the date cannot be told from the day";
         return false;
       }
-      (void)monthAt;
     }
     else if (numbers.size() == 3) {
       if (!looksLikeYear(numbers[0])) {
