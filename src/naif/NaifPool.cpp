@@ -8,12 +8,12 @@
 #include "NaifToolkit.h"
 #include "NaifLayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -48,7 +48,7 @@ namespace {
   };
 
   struct PoolState {
-    std::map<std::string, Variable> variables;
+    std::unordered_map<std::string, Variable> variables;
     std::vector<LoadedKernel> kernels;
     std::vector<std::unique_ptr<NaifLayer::KernelReader>> readers;
     int nextKernel = 1;
@@ -140,7 +140,7 @@ namespace {
    * type, as the pool would hold it at that point.
    */
   bool typesAgree(std::string const &path, std::vector<NaifLayer::Assignment> const &list) {
-    std::map<std::string, bool> types;
+    std::unordered_map<std::string, bool> types;
     for (NaifLayer::Assignment const &a : list) {
       auto known = types.find(a.name);
       bool has = known != types.end();
@@ -311,12 +311,12 @@ void furnsh_c(ConstSpiceChar *file) {
   if (!NaifLayer::parseTextKernel(path, assignments)) return;
   if (!typesAgree(path, assignments)) return;
   k.type = "TEXT";
-  std::set<std::string> names;
   for (NaifLayer::Assignment &a : assignments) {
-    names.insert(a.name);
+    k.names.push_back(a.name);
     define(k.id, std::move(a));
   }
-  k.names.assign(names.begin(), names.end());
+  std::sort(k.names.begin(), k.names.end());
+  k.names.erase(std::unique(k.names.begin(), k.names.end()), k.names.end());
   p.kernels.push_back(std::move(k));
 }
 
