@@ -14,7 +14,7 @@ namespace {
 
   //! The toolkit's published codes of the Sun, the barycentres, planets and common satellites.
   const BuiltInBody BuiltInBodies[] = {
-    {"SOLAR SYSTEM BARYCENTER", 0}, {"SSB", 0}, {"SOLAR_SYSTEM_BARYCENTER", 0},
+    {"SOLAR SYSTEM BARYCENTER", 0}, {"SSB", 0},
     {"MERCURY BARYCENTER", 1}, {"VENUS BARYCENTER", 2},
     {"EARTH BARYCENTER", 3}, {"EMB", 3}, {"EARTH MOON BARYCENTER", 3},
     {"EARTH-MOON BARYCENTER", 3},

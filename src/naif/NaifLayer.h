@@ -57,6 +57,7 @@ namespace NaifLayer {
   //! One assignment of a text kernel: "NAME = values" or "NAME += values".
   struct Assignment {
     std::string name;
+    int line = 0;           //!< line of the file where the assignment starts
     bool append = false;
     bool isText = false;
     std::vector<double> numbers;

@@ -8,13 +8,15 @@
 #include "NaifToolkit.h"
 #include "NaifLayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
   struct Definition {
@@ -46,7 +48,7 @@ namespace {
   };
 
   struct PoolState {
-    std::map<std::string, Variable> variables;
+    std::unordered_map<std::string, Variable> variables;
     std::vector<LoadedKernel> kernels;
     std::vector<std::unique_ptr<NaifLayer::KernelReader>> readers;
     int nextKernel = 1;
@@ -138,7 +140,7 @@ namespace {
    * type, as the pool would hold it at that point.
    */
   bool typesAgree(std::string const &path, std::vector<NaifLayer::Assignment> const &list) {
-    std::map<std::string, bool> types;
+    std::unordered_map<std::string, bool> types;
     for (NaifLayer::Assignment const &a : list) {
       auto known = types.find(a.name);
       bool has = known != types.end();
@@ -153,9 +155,10 @@ namespace {
         }
       }
       if (a.append && has && isText != a.isText) {
-        NaifLayer::signalError("SPICE(TYPEMISMATCH)", "The kernel '" + path +
-            "' appends " + (a.isText ? "strings" : "numbers") + " to the variable '" +
-            a.name + "', which holds " + (isText ? "strings" : "numbers") + ".");
+        NaifLayer::signalError("SPICE(TYPEMISMATCH)", std::string("Appending ") +
+            (a.isText ? "strings" : "numbers") + " to the variable '" + a.name + "', which holds " +
+            (isText ? "strings" : "numbers") + ", in line " + std::to_string(a.line) +
+            " of the text kernel '" + path + "'.");
         return false;
       }
       types[a.name] = a.isText;
@@ -261,10 +264,12 @@ void furnsh_c(ConstSpiceChar *file) {
     NaifLayer::signalError("SPICE(EMPTYSTRING)", "furnsh_c: the file name is empty.");
     return;
   }
+  // Only regular files: a directory, device or pipe could never end or be read.
+  struct stat info;
   std::ifstream probe(path, std::ios::binary);
-  if (!probe) {
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !probe) {
     NaifLayer::signalError("SPICE(NOSUCHFILE)", "The kernel '" + path +
-                           "' does not exist or cannot be opened.");
+                           "' does not exist, is not a regular file or cannot be opened.");
     return;
   }
   probe.close();
@@ -306,12 +311,12 @@ void furnsh_c(ConstSpiceChar *file) {
   if (!NaifLayer::parseTextKernel(path, assignments)) return;
   if (!typesAgree(path, assignments)) return;
   k.type = "TEXT";
-  std::set<std::string> names;
   for (NaifLayer::Assignment &a : assignments) {
-    names.insert(a.name);
+    k.names.push_back(a.name);
     define(k.id, std::move(a));
   }
-  k.names.assign(names.begin(), names.end());
+  std::sort(k.names.begin(), k.names.end());
+  k.names.erase(std::unique(k.names.begin(), k.names.end()), k.names.end());
   p.kernels.push_back(std::move(k));
 }
 

@@ -344,7 +344,7 @@ TEST_F(NaifPool, MalformedKernelsLeavePendingErrorsAndLoadNothing) {
     {"\\begindata\nX = 'open\n", "SPICE(BADVARASSIGN)", 2},
     {"\\begindata\n= 3\n", "SPICE(BADVARNAME)", 2},
     {"\\begindata\nY = 1\nX = ( 1 'a' )\n", "SPICE(TYPEMISMATCH)", 3},
-    {"\\begindata\nX = 1\nX += 'a'\n", "SPICE(TYPEMISMATCH)", 0},
+    {"\\begindata\nX = 1\nX += 'a'\n", "SPICE(TYPEMISMATCH)", 3},
     {"\\begindata\nX = 1.2.3\n", "SPICE(NUMBEREXPECTED)", 2},
     {"\\begindata\nX = 1e\n", "SPICE(NUMBEREXPECTED)", 2},
     {"\\begindata\nX = 1e999\n", "SPICE(NUMBEREXPECTED)", 2},
@@ -397,6 +397,15 @@ TEST_F(NaifPool, MissingFilesAndPendingErrorsStopTheRoutines) {
 
   furnsh_c("");
   EXPECT_EQ(shortMessage(), "SPICE(EMPTYSTRING)");
+  reset_c();
+
+  // Only regular files load: a directory or a device would read as nothing or never end.
+  for (std::string const &path : {m_dir.path(), std::string("/dev/zero")}) {
+    furnsh_c(path.c_str());
+    EXPECT_EQ(shortMessage(), "SPICE(NOSUCHFILE)") << path;
+    reset_c();
+  }
+  EXPECT_EQ(loaded(), 1);
 }
 
 TEST_F(NaifPool, BodyNamesAndCodes) {

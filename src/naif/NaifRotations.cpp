@@ -1,5 +1,6 @@
 // Rotation matrices, Euler angles and quaternions of the NAIF toolkit layer.
 #include "NaifToolkit.h"
+#include "NaifLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,20 @@
 namespace {
   //! Below this size sin or cos of the middle Euler angle counts as zero.
   const double EulerDegenerate = 1.0e-14;
+
+  /**
+   * True when the columns of m have unit length and its determinant is 1,
+   * each within 0.1: rotations that gathered rounding pass, other matrices
+   * do not.
+   */
+  bool isRotation(double const m[3][3]) {
+    const double Tolerance = 0.1;
+    for (int j = 0; j < 3; j++) {
+      double column[3] = {m[0][j], m[1][j], m[2][j]};
+      if (!(std::fabs(vnorm_c(column) - 1.0) <= Tolerance)) return false;
+    }
+    return std::fabs(det_c(m) - 1.0) <= Tolerance;
+  }
 
   bool validAxis(SpiceInt axis) {
     return axis >= 1 && axis <= 3;
@@ -97,6 +112,9 @@ void m2eul_c(ConstSpiceDouble r[3][3], SpiceInt axis3, SpiceInt axis2, SpiceInt 
              SpiceDouble *angle3, SpiceDouble *angle2, SpiceDouble *angle1) {
   if (!validAxis(axis3) || !validAxis(axis2) || !validAxis(axis1) ||
       axis2 == axis3 || axis2 == axis1) {
+    NaifLayer::signalError("SPICE(BADAXISNUMBERS)", "m2eul_c: the axes " +
+        std::to_string(axis3) + ", " + std::to_string(axis2) + ", " + std::to_string(axis1) +
+        " are not numbers 1 to 3 with the middle axis differing from its neighbours.");
     return;
   }
 
@@ -142,6 +160,11 @@ void m2eul_c(ConstSpiceDouble r[3][3], SpiceInt axis3, SpiceInt axis2, SpiceInt 
 }
 
 void m2q_c(ConstSpiceDouble r[3][3], SpiceDouble q[4]) {
+  if (!isRotation(r)) {
+    NaifLayer::signalError("SPICE(NOTAROTATION)", "m2q_c: the matrix is not a rotation: its "
+        "columns are not unit vectors or its determinant is not 1, within 0.1.");
+    return;
+  }
   // Four times the squares of the components; the largest is computed
   // directly and the others from sums and differences of off-diagonal
   // entries divided by it, which keeps the division well away from zero.

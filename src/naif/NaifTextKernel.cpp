@@ -242,6 +242,7 @@ namespace {
             }
             if (!validName(t.text)) return false;
             m_current.name = t.text;
+            m_current.line = m_line;
             m_expect = Expect::Operator;
             return true;
           case Expect::Operator:

@@ -43,7 +43,13 @@ namespace {
           if (text[i] == '.') point = true;
           i++;
         }
-        tokens.push_back({Kind::Number, text.substr(start, i - start)});
+        std::string number = text.substr(start, i - start);
+        // Whole parts of nine digits at most keep every field within an int.
+        if (number.find('.') != std::string::npos ? number.find('.') > 9 : number.size() > 9) {
+          why = "the number " + number.substr(0, 20) + " is too long";
+          return false;
+        }
+        tokens.push_back({Kind::Number, number});
       }
       else if (std::isalpha(c)) {
         size_t start = i;
@@ -242,7 +248,6 @@ namespace NaifTime {
     // The date: numbers and at most one month name.
     std::vector<std::string> numbers;
     int month = 0;
-    int monthAt = -1;
     for (size_t i = 0; i < date.size(); i++) {
       Token const &t = date[i];
       if (t.kind == Kind::Word) {
@@ -252,7 +257,6 @@ namespace NaifTime {
           return false;
         }
         month = m;
-        monthAt = static_cast<int>(numbers.size());
         continue;
       }
       if (!wholeNumber(t.text)) {
@@ -285,7 +289,6 @@ namespace NaifTime {
         why = "the year of the date cannot be told from the day";
         return false;
       }
-      (void)monthAt;
     }
     else if (numbers.size() == 3) {
       if (!looksLikeYear(numbers[0])) {

@@ -2,19 +2,8 @@
 #define NaifTimeText_h
 
 /**
- * Time texts of the NAIF toolkit layer (C++ only, internal).
- *
- * The forms read (letters in any case, fields separated by blanks, "-",
- * "/", "," or the ISO "T"):
- * - calendar dates "1999-03-21", "1999 3 21", "1999-MAR-21", "MARCH 21, 1999",
- *   "21 MAR 1999" (month names in full or from three letters; the year has
- *   three digits or more, or is above 31);
- * - day-of-year dates "1999-080" (a three-digit day);
- * - each optionally followed by a time of day "HH:MM", "HH:MM:SS" or
- *   "HH:MM:SS.fff" (a fraction on the last field only), and by a final "Z";
- * - Julian dates "JD 2451545.0", "2451545.0 JD", "JDTDB 2451545.0";
- * - a time-system word "UTC", "TDB" or "TDT" anywhere (UTC when none).
- * Dates are of the proleptic Gregorian calendar, years 1 to 9999.
+ * Time texts of the NAIF toolkit layer (C++ only, internal): the forms that
+ * str2et_c reads (see NaifToolkit.h), split into their fields.
  */
 
 #include <string>

@@ -129,14 +129,16 @@ void eul2m_c(SpiceDouble angle3, SpiceDouble angle2, SpiceDouble angle1,
  * lies in [0, pi] when axis3 equals axis1 and in [-pi/2, pi/2] otherwise.
  * When angle2 is at the end of its range that makes the decomposition
  * ambiguous, angle1 is 0 and angle3 carries the whole rotation about the
- * first axis. Invalid axis numbers leave the three outputs unchanged.
+ * first axis. Axis numbers outside 1 to 3, or a middle axis equal to a
+ * neighbour, signal SPICE(BADAXISNUMBERS) and leave the outputs unchanged.
  */
 void m2eul_c(ConstSpiceDouble r[3][3], SpiceInt axis3, SpiceInt axis2, SpiceInt axis1,
              SpiceDouble *angle3, SpiceDouble *angle2, SpiceDouble *angle1);
 
 /**
  * The unit quaternion of a rotation matrix, with a non-negative scalar part.
- * The matrix is assumed to be a rotation; it is not tested.
+ * A matrix whose columns are not unit vectors or whose determinant is not 1
+ * (each within 0.1) signals SPICE(NOTAROTATION) and leaves q unchanged.
  */
 void m2q_c(ConstSpiceDouble r[3][3], SpiceDouble q[4]);
 
@@ -264,6 +266,96 @@ void pdpool_c(ConstSpiceChar *name, SpiceInt n, ConstSpiceDouble *dvals);
 void bodn2c_c(ConstSpiceChar *name, SpiceInt *code, SpiceBoolean *found);
 /** True when the strings are equal ignoring case and every blank. */
 SpiceBoolean eqstr_c(ConstSpiceChar *a, ConstSpiceChar *b);
+
+/* ---- Time -------------------------------------------------------------- */
+
+/**
+ * Ephemeris seconds past J2000 (TDB) of a time text. The forms read:
+ * - calendar dates "1999-03-21", "1999 3 21", "1999-MAR-21", "MARCH 21, 1999"
+ *   and "21 MAR 1999" (month names in full or from three letters, any case;
+ *   the year has three digits or more);
+ * - day-of-year dates "1999-080" (a three-digit day);
+ * - each optionally followed ("T", "/" or blanks between) by a time of day
+ *   "HH:MM", "HH:MM:SS" or "HH:MM:SS.fff" (a fraction on the last field
+ *   only; 60 seconds on a day that ends in a leap second) and a final "Z";
+ * - Julian dates "JD 2451545.0", "2451545.0 JD", "JDTDB 2451545.0",
+ *   "JDTDT ...";
+ * - a time-system word "UTC", "TDB" or "TDT" anywhere (UTC when none).
+ * Dates are of the proleptic Gregorian calendar, years 1 to 9999. UTC and
+ * TDT need a loaded leap-second kernel (SPICE(NOLEAPSECONDS) otherwise);
+ * text of another form signals SPICE(UNPARSEDTIME). et is left unchanged
+ * on failure.
+ */
+void str2et_c(ConstSpiceChar *str, SpiceDouble *et);
+/** As str2et_c for UTC texts only: a TDB or TDT time signals SPICE(INVALIDTIMESTRING). */
+void utc2et_c(ConstSpiceChar *utcstr, SpiceDouble *et);
+/**
+ * Writes the UTC time of et by a picture: "YYYY" (four digits), "MM", "DD",
+ * "DOY" (three digits), "HR", "MN", "SC" (two digits each; a leap second is
+ * 60), "SC." followed by one to nine "#" for decimals, other characters as
+ * they are; "::RND" rounds the time to the finest field of the picture
+ * (carrying into the fields above), "::TRUNC" (the default) truncates, and
+ * "::UTC" changes nothing. The text is cut to lenout - 1 characters.
+ */
+void timout_c(SpiceDouble et, ConstSpiceChar *pictur, SpiceInt lenout, SpiceChar *output);
+
+/* ---- More vectors and matrices ---------------------------------------- */
+
+/** The component of a perpendicular to b; a itself when b is zero. */
+void vperp_c(ConstSpiceDouble a[3], ConstSpiceDouble b[3], SpiceDouble p[3]);
+/** The unit vector along a vector of ndim components; zero gives zero. */
+void vhatg_c(ConstSpiceDouble *v1, SpiceInt ndim, SpiceDouble *vout);
+/** The distance between two vectors of ndim components. */
+SpiceDouble vdistg_c(ConstSpiceDouble *v1, ConstSpiceDouble *v2, SpiceInt ndim);
+/** vout = m1 * v2 for a row-major nrow1 x nc1r2 matrix; vout may be v2. */
+void mxvg_c(const void *m1, const void *v2, SpiceInt nrow1, SpiceInt nc1r2, void *vout);
+/** mout = transpose(m1) of a 6x6 matrix. */
+void xpose6_c(ConstSpiceDouble m1[6][6], SpiceDouble mout[6][6]);
+/** The determinant of a 3x3 matrix. */
+SpiceDouble det_c(ConstSpiceDouble m1[3][3]);
+/** mout = rotate_c(angle, iaxis) * m1: m1 followed by a frame rotation. */
+void rotmat_c(ConstSpiceDouble m1[3][3], SpiceDouble angle, SpiceInt iaxis,
+              SpiceDouble mout[3][3]);
+/**
+ * The matrix that turns vectors by angle about axis (right-hand rule); the
+ * zero axis gives the identity.
+ */
+void axisar_c(ConstSpiceDouble axis[3], SpiceDouble angle, SpiceDouble r[3][3]);
+/**
+ * The unit axis and angle in [0, pi] of a rotation matrix (the reverse of
+ * axisar_c), accurate near 0 and pi; the identity gives the z axis and 0. A
+ * matrix that is not a rotation signals SPICE(NOTAROTATION) as m2q_c does.
+ */
+void raxisa_c(ConstSpiceDouble matrix[3][3], SpiceDouble axis[3], SpiceDouble *angle);
+/** 2 pi. */
+SpiceDouble twopi_c(void);
+/** The largest double. */
+SpiceDouble dpmax_c(void);
+/** number clamped to the interval between end1 and end2 (in either order). */
+SpiceDouble brcktd_c(SpiceDouble number, SpiceDouble end1, SpiceDouble end2);
+/** The 0-based indices that order array increasingly (equal values in their order). */
+void orderd_c(ConstSpiceDouble *array, SpiceInt ndim, SpiceInt *iorder);
+/** Reorders array in place by 0-based indices: array[i] = old array[iorder[i]]. */
+void reordd_c(ConstSpiceInt *iorder, SpiceInt ndim, SpiceDouble *array);
+/**
+ * Rectangular to range, right ascension in [0, 2 pi) and declination in
+ * [-pi/2, pi/2]; on the z axis the right ascension is 0, at the origin all 0.
+ */
+void recrad_c(ConstSpiceDouble rectan[3], SpiceDouble *range, SpiceDouble *ra,
+              SpiceDouble *dec);
+/** Range, right ascension and declination to rectangular coordinates. */
+void radrec_c(SpiceDouble range, SpiceDouble ra, SpiceDouble dec, SpiceDouble rectan[3]);
+/**
+ * Where the ray from positn along u meets the ellipsoid x^2/a^2 + y^2/b^2 +
+ * z^2/c^2 = 1: from outside the first crossing ahead, from inside (or on
+ * the surface) the point where the ray leaves. found is false when the ray
+ * misses. A zero u signals SPICE(ZEROVECTOR), a non-positive axis
+ * SPICE(BADAXISLENGTH).
+ */
+void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, SpiceDouble b,
+              SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found);
+/** Copies ndim doubles (arguments by address, as the toolkit's internal routines). */
+int moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
 
 #ifdef __cplusplus
 }

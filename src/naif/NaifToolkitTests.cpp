@@ -286,19 +286,6 @@ TEST(NaifToolkit, M2eulAtTheEndsOfTheMiddleRange) {
   EXPECT_NEAR(0.7, a3, 1e-15);
 }
 
-TEST(NaifToolkit, M2eulRejectsInvalidAxes) {
-  double m[3][3];
-  ident_c(m);
-  struct Axes { int a3, a2, a1; };
-  for (Axes ax : std::vector<Axes>{{3, 3, 1}, {1, 2, 2}, {0, 1, 2}, {1, 2, 4}}) {
-    double a3 = 9.0, a2 = 9.0, a1 = 9.0;
-    m2eul_c(m, ax.a3, ax.a2, ax.a1, &a3, &a2, &a1);
-    EXPECT_EQ(9.0, a3);
-    EXPECT_EQ(9.0, a2);
-    EXPECT_EQ(9.0, a1);
-  }
-}
-
 TEST(NaifToolkit, M2qAndQ2mMatchScipyRotations) {
   struct Case { std::vector<double> matrix, quaternion; };
   std::vector<Case> cases = {

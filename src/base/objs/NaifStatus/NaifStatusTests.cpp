@@ -55,12 +55,32 @@ TEST_F(NaifStatusTest, KnownMessagesAreExplainedAndTheReportHoldsOneEntry) {
     std::string errors = iException::Errors();
     EXPECT_EQ(errors.rfind("**SPICE ERROR** A kernel file does not exist or cannot be opened. "
                            "The short explanation provided by NAIF is [SPICE(NOSUCHFILE)]. "
-                           "The Naif error is [The kernel '/no/such/kernel.tls' does not exist or "
-                           "cannot be opened.]", 0), 0u) << errors;
+                           "The Naif error is [The kernel '/no/such/kernel.tls' does not exist, is "
+                           "not a regular file or cannot be opened.]", 0), 0u) << errors;
     EXPECT_EQ(iException::PvlErrors().Groups(), 1);
   }
   iException::Clear();
   EXPECT_FALSE(failed_c());
+}
+
+TEST_F(NaifStatusTest, TheLayersMessagesHaveExplanations) {
+  struct Case { char const *shortMessage; char const *explanation; };
+  Case const cases[] = {
+    {"SPICE(NOSUCHFILE)", "A kernel file does not exist or cannot be opened."},
+    {"SPICE(BADVARASSIGN)", "A text kernel holds an assignment that is not of the form NAME = "
+                            "value or NAME += value."},
+    {"SPICE(KERNELVARNOTFOUND)", "A required kernel variable was not found; a kernel may not be "
+                                 "loaded."},
+    {"SPICE(UNPARSEDTIME)", "A time text could not be read."},
+    {"SPICE(NOLEAPSECONDS)", "No leap-second kernel is loaded, so UTC times cannot be converted."},
+    {"SPICE(NOTAROTATION)", "A matrix that should be a rotation is not one."},
+  };
+  for (Case const &c : cases) {
+    signal(c.shortMessage, "details");
+    OrvaTest::expectError([] { NaifStatus::CheckErrors(); }, iException::SpiceError,
+        std::string(c.explanation) + " The short explanation provided by NAIF is [" +
+        c.shortMessage + "]. The Naif error is [details]");
+  }
 }
 
 TEST_F(NaifStatusTest, WithoutResetTheErrorStaysPending) {
