@@ -23,6 +23,7 @@
 
 #include "iException.h"
 #include "iString.h"
+#include "Projection.h"
 
 using geos::geom::Coordinate;
 using geos::geom::CoordinateArraySequence;
@@ -119,6 +120,80 @@ namespace Orva {
 
   // ---------------------------------------------------------------------------
   // Conversions, copies and text
+
+  namespace {
+    /**
+     * The conversion walk: every vertex of every ring (closing vertices
+     * included) through convert, holes first, then the shell. With
+     * keepOnlyGood, invalid or empty holes are dropped, and so are polygons
+     * that are invalid, empty or of area 1e-14 or less. An invalid or empty
+     * result is despiked.
+     */
+    template <typename Convert>
+    MultiPolygon *convertPolygon(const MultiPolygon &input, Convert convert, bool keepOnlyGood,
+                                 std::string const &refusal, std::string const &failure) {
+      if (input.isEmpty()) return emptyMultiPolygon().release();
+
+      auto convertRing = [&convert](const LineString *ring) {
+        std::vector<Coordinate> coords;
+        for (Coordinate const &c : coordinatesOf(ring)) coords.push_back(convert(c));
+        return ringOf(std::move(coords));
+      };
+
+      std::unique_ptr<MultiPolygon> result;
+      try {
+        std::vector<std::unique_ptr<Polygon>> polys;
+        for (std::size_t p = 0; p < input.getNumGeometries(); p++) {
+          const Polygon *poly = input.getGeometryN(p);
+          std::vector<std::unique_ptr<LinearRing>> holes;
+          for (std::size_t h = 0; h < poly->getNumInteriorRing(); h++) {
+            std::unique_ptr<LinearRing> hole = convertRing(poly->getInteriorRingN(h));
+            if (keepOnlyGood && (!hole->isValid() || hole->isEmpty())) continue;
+            holes.push_back(std::move(hole));
+          }
+          std::unique_ptr<Polygon> converted = globalFactory.createPolygon(
+              convertRing(poly->getExteriorRing()), std::move(holes));
+          if (keepOnlyGood && (!converted->isValid() || converted->isEmpty() ||
+                               converted->getArea() <= 1.0e-14)) {
+            continue;
+          }
+          polys.push_back(std::move(converted));
+        }
+        result.reset(multiPolygonOf(std::move(polys)));
+      }
+      catch (geos::util::GEOSException const &e) {
+        std::string reason = e.what();
+        throw programmerError(refusal + " [" + reason + "]", __LINE__);
+      }
+
+      if (result->isValid() && !result->isEmpty()) return result.release();
+      try {
+        return PolygonTools::Despike(result.get());
+      }
+      catch (iException &) {
+        throw programmerError(failure, __LINE__);
+      }
+    }
+  }
+
+  MultiPolygon *PolygonTools::LatLonToXY(const MultiPolygon &lonLatPolygon,
+                                         Projection *projection) {
+    std::string refusal = "Unable to convert Lon/Lat polygon to X/Y. ";
+    if (!projection) throw programmerError(refusal + "No projection has was supplied", __LINE__);
+    return convertPolygon(lonLatPolygon, [projection](Coordinate const &c) {
+      projection->SetGround(c.y, c.x);
+      return planar(projection->XCoordinate(), projection->YCoordinate());
+    }, true, refusal, "Unable to convert polygon from Lat/Lon to X/Y");
+  }
+
+  MultiPolygon *PolygonTools::XYToLatLon(const MultiPolygon &xYPolygon, Projection *projection) {
+    std::string refusal = "Unable to convert X/Y polygon to Lon/Lat. ";
+    if (!projection) throw programmerError(refusal + "No projection was supplied", __LINE__);
+    return convertPolygon(xYPolygon, [projection](Coordinate const &c) {
+      projection->SetWorld(c.x, c.y);
+      return planar(projection->Longitude(), projection->Latitude());
+    }, false, refusal, "Unable to convert polygon from X/Y to Lat/Lon");
+  }
 
   MultiPolygon *PolygonTools::MakeMultiPolygon(const Geometry *geom) {
     if (geom->isEmpty()) return emptyMultiPolygon().release();

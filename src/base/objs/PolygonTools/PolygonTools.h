@@ -41,6 +41,10 @@ namespace Orva {
   class PolygonTools {
     public:
       // Conversions, copies and text
+      static geos::geom::MultiPolygon *LatLonToXY(const geos::geom::MultiPolygon &lonLatPolygon,
+                                                  Projection *projection);
+      static geos::geom::MultiPolygon *XYToLatLon(const geos::geom::MultiPolygon &xYPolygon,
+                                                  Projection *projection);
       static geos::geom::MultiPolygon *MakeMultiPolygon(const geos::geom::Geometry *geom);
       static geos::geom::MultiPolygon *CopyMultiPolygon(const geos::geom::MultiPolygon *mpolygon);
       static geos::geom::MultiPolygon *CopyMultiPolygon(const geos::geom::MultiPolygon &mpolygon);

@@ -23,6 +23,12 @@
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "PolygonTestSupport.h"
+#include "Projection.h"
+#include "ProjectionFactory.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "WorldMapper.h"
 
 using geos::geom::Coordinate;
 using geos::geom::Geometry;
@@ -612,4 +618,130 @@ TEST(PolygonToolsSeam, FootprintWestOf180IsUnchangedInShape) {
   moved.reset(PolygonTools::To180(eastOnly.get()));
   ASSERT_EQ(1u, moved->getNumGeometries());
   EXPECT_DOUBLE_EQ(-160.0, moved->getEnvelopeInternal()->getMinX());
+}
+
+// ---------------------------------------------------------------------------
+// Conversions through a projection
+
+namespace {
+  //! The base's identity projection (x = longitude, y = latitude), counting its
+  //! calls; a vertex at longitude 7 is sent far east, as a failing conversion
+  //! can leave a stray value.
+  class CountingProjection : public Orva::Projection {
+    public:
+      explicit CountingProjection(Orva::Pvl &label) : Orva::Projection(label) {}
+      std::string ProjectionName() const override { return "Counting"; }
+      std::string Version() const override { return "1"; }
+      bool SetGround(const double lat, const double lon) override {
+        calls++;
+        return Orva::Projection::SetGround(lat, lon == 7.0 ? 1000.0 : lon);
+      }
+      bool SetCoordinate(const double x, const double y) override {
+        calls++;
+        return Orva::Projection::SetCoordinate(x == 7.0 ? 1000.0 : x, y);
+      }
+      int calls = 0;
+  };
+
+  Orva::Pvl sphereLabel() {
+    Orva::PvlGroup mapping("Mapping");
+    for (auto const &k : std::vector<std::pair<std::string, std::string>>{
+             {"ProjectionName", "Counting"}, {"EquatorialRadius", "1000"}, {"PolarRadius", "1000"},
+             {"LatitudeType", "Planetocentric"}, {"LongitudeDirection", "PositiveEast"},
+             {"LongitudeDomain", "360"}}) {
+      mapping.AddKeyword(Orva::PvlKeyword(k.first, k.second));
+    }
+    Orva::Pvl label;
+    label.AddGroup(mapping);
+    return label;
+  }
+
+  //! World coordinates of twice the projection coordinates.
+  class HalfMapper : public Orva::WorldMapper {
+    public:
+      double ProjectionX(double w) const override { return w / 2; }
+      double ProjectionY(double w) const override { return w / 2; }
+      double WorldX(double x) const override { return 2 * x; }
+      double WorldY(double y) const override { return 2 * y; }
+  };
+}
+
+TEST(PolygonToolsConvert, EmptyPolygonsNeedNoProjectionCallsButAProjection) {
+  Orva::Pvl label = sphereLabel();
+  CountingProjection proj(label);
+  std::unique_ptr<MultiPolygon> empty = Orva::globalFactory.createMultiPolygon();
+  std::unique_ptr<MultiPolygon> out(PolygonTools::LatLonToXY(*empty, &proj));
+  EXPECT_TRUE(out->isEmpty());
+  out.reset(PolygonTools::XYToLatLon(*empty, &proj));
+  EXPECT_TRUE(out->isEmpty());
+  EXPECT_EQ(0, proj.calls);
+
+  OrvaTest::expectError([&] { PolygonTools::LatLonToXY(*empty, nullptr); },
+                        Orva::iException::ProgrammerError,
+                        "Unable to convert Lon/Lat polygon to X/Y. No projection has was supplied");
+  OrvaTest::expectError([&] { PolygonTools::XYToLatLon(*empty, nullptr); },
+                        Orva::iException::ProgrammerError,
+                        "Unable to convert X/Y polygon to Lon/Lat. No projection was supplied");
+}
+
+TEST(PolygonToolsConvert, LatLonToXYDropsTinyPolygonsAndBadHoles) {
+  Orva::Pvl label = sphereLabel();
+  CountingProjection proj(label);
+  // A polygon of area 1e-14 is dropped; a self-crossing hole is dropped, its polygon kept.
+  std::unique_ptr<MultiPolygon> in = multi(
+      "MULTIPOLYGON (((20 20, 20.00000005 20, 20.00000005 20.00000005, 20 20.00000005, 20 20)),"
+      " ((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 4, 4 2, 2 4, 2 2)))");
+  std::unique_ptr<MultiPolygon> out(PolygonTools::LatLonToXY(*in, &proj));
+  ASSERT_EQ(1u, out->getNumGeometries());
+  EXPECT_EQ(0u, out->getGeometryN(0)->getNumInteriorRing());
+  EXPECT_DOUBLE_EQ(100.0, out->getArea());
+  EXPECT_EQ(15, proj.calls);   // every vertex, closing ones included
+}
+
+TEST(PolygonToolsConvert, AnInvalidResultIsDespiked) {
+  // The stray vertex makes the top edge run out and back: despiked, not as built.
+  Orva::Pvl label = sphereLabel();
+  CountingProjection proj(label);
+  std::unique_ptr<MultiPolygon> in = multi("POLYGON ((0 0, 10 0, 10 10, 7 10, 0 10, 0 0))");
+  std::unique_ptr<MultiPolygon> out(PolygonTools::XYToLatLon(*in, &proj));
+  ASSERT_EQ(1u, out->getNumGeometries());
+  EXPECT_TRUE(out->isValid());
+  EXPECT_DOUBLE_EQ(100.0, out->getArea());
+  EXPECT_DOUBLE_EQ(10.0, out->getEnvelopeInternal()->getMaxX());
+
+  // Going the other way the invalid polygon is dropped, and nothing is left to despike.
+  std::string errors = OrvaTest::errorsOf([&] { delete PolygonTools::LatLonToXY(*in, &proj); });
+  EXPECT_EQ("**PROGRAMMER ERROR** Unable to convert polygon from Lat/Lon to X/Y\n"
+            "**PROGRAMMER ERROR** Despike failed to correct the polygon", errors);
+}
+
+TEST(PolygonToolsConvert, XYToLatLonGoesThroughTheWorldMapper) {
+  Orva::Pvl label = sphereLabel();
+  CountingProjection proj(label);
+  proj.SetWorldMapper(new HalfMapper);
+  std::unique_ptr<MultiPolygon> world = multi(
+      "POLYGON ((0 0, 20 0, 20 20, 0 20, 0 0), (4 4, 8 4, 8 8, 4 8, 4 4))");
+  std::unique_ptr<MultiPolygon> ground(PolygonTools::XYToLatLon(*world, &proj));
+  EXPECT_TRUE(PolygonTools::Equal(ground.get(), multi(
+      "POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 2, 4 4, 2 4, 2 2))").get()))
+      << ground->toString();
+}
+
+TEST(PolygonToolsConvert, RoundTripThroughATestProjection) {
+  Orva::Pvl label = sphereLabel();
+  Orva::PvlGroup &mapping = label.FindGroup("Mapping");
+  mapping["ProjectionName"] = "Sinusoidal";
+  mapping.AddKeyword(Orva::PvlKeyword("CenterLongitude", "20"));
+  std::unique_ptr<Orva::Projection> proj(Orva::ProjectionFactory::Create(label));
+  std::unique_ptr<MultiPolygon> ground = multi("POLYGON ((10 -20, 30 -20, 30 40, 10 40, 10 -20))");
+  std::unique_ptr<MultiPolygon> xy(PolygonTools::LatLonToXY(*ground, proj.get()));
+  EXPECT_NEAR(1000 * 20 * M_PI / 180 * std::cos(20 * M_PI / 180) / 2,
+              -xy->getGeometryN(0)->getExteriorRing()->getCoordinateN(0).x, 1e-9);
+  std::unique_ptr<MultiPolygon> back(PolygonTools::XYToLatLon(*xy, proj.get()));
+  std::vector<Coordinate> a = ringCoordinates(*ground), b = ringCoordinates(*back);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); i++) {
+    EXPECT_NEAR(a[i].x, b[i].x, 1e-9);
+    EXPECT_NEAR(a[i].y, b[i].y, 1e-9);
+  }
 }
