@@ -27,3 +27,10 @@ cmake -S examples/cubescale -B build-cubescale -G Ninja -DCMAKE_PREFIX_PATH="$ro
 cmake --build build-cubescale
 ./build-cubescale/makecube build-cubescale/in.cub
 ./build-cubescale/cubescale FROM=build-cubescale/in.cub TO=build-cubescale/out.cub FACTOR=2 OFFSET=-1
+
+# A map-projected cube of Mars sized from a ground range through the program's own
+# projection plug-in, filled with the latitude of each pixel, then read back: pixels
+# mapped to the ground and a ground point back to its pixel.
+cmake -S examples/mapcube -B build-mapcube -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-mapcube
+(cd build-mapcube && ./mapcube mars.cub)
