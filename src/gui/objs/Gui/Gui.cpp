@@ -481,8 +481,8 @@ namespace Orva {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(p_ui->ProgramName()),
                     p_pendingWarning, QMessageBox::NoButton, this);
     box.setTextFormat(Qt::RichText);
-    QPushButton *ok = box.addButton("Ok", QMessageBox::AcceptRole);
-    QPushButton *abort = box.addButton("Abort", QMessageBox::RejectRole);
+    QPushButton *ok = box.addButton("Ok", QMessageBox::ActionRole);
+    QPushButton *abort = box.addButton("Abort", QMessageBox::ActionRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(abort);
     box.exec();
@@ -581,9 +581,10 @@ namespace Orva {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(p_ui->ProgramName()),
                     "Program suspended, choose to continue processing, stop processing or "
                     "exit the program", QMessageBox::NoButton, this);
-    QPushButton *resume = box.addButton("Continue", QMessageBox::AcceptRole);
-    QPushButton *stop = box.addButton("Stop", QMessageBox::DestructiveRole);
-    QPushButton *exit = box.addButton("Exit", QMessageBox::RejectRole);
+    // One role for all three keeps them in this order.
+    QPushButton *resume = box.addButton("Continue", QMessageBox::ActionRole);
+    QPushButton *stop = box.addButton("Stop", QMessageBox::ActionRole);
+    QPushButton *exit = box.addButton("Exit", QMessageBox::ActionRole);
     box.setDefaultButton(resume);
     box.setEscapeButton(exit);
     box.exec();
