@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QImage>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -914,4 +915,228 @@ TEST_F(Window, CubeAttributeDialogs) {
   GuiTest::whenModal([](QWidget *modal) { GuiTest::click(modal, "Cancel"); });
   toMenu->actions()[1]->trigger();
   EXPECT_EQ("out.cub+8bit", widget("TO").Value());
+}
+
+
+// ------------------------------------------------------------ the real program under X
+
+namespace {
+
+  //! The output of a shell command (standard output only).
+  std::string shell(std::string const &command) {
+    std::string out;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = ::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+  }
+
+  bool installed(char const *program) {
+    return ::access(program, X_OK) == 0;
+  }
+
+  /**
+   * guitest run as a real process under an X server of the test's own
+   * (Xvfb on a free display, 1280 x 1024 x 24), which is stopped at the end.
+   */
+  class XProgram : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        for (char const *tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xwininfo",
+                                 "/usr/bin/import"}) {
+          if (!installed(tool)) GTEST_SKIP() << "missing " << tool;
+        }
+        int fds[2];
+        ASSERT_EQ(0, ::pipe(fds));
+        m_server = ::fork();
+        if (m_server == 0) {
+          ::close(fds[0]);
+          int devnull = ::open("/dev/null", O_WRONLY);
+          ::dup2(devnull, 1);
+          ::dup2(devnull, 2);
+          std::string fd = std::to_string(fds[1]);
+          ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                  "1280x1024x24", "-nolisten", "tcp", (char *) nullptr);
+          ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p = {fds[0], POLLIN, 0};
+        char c;
+        while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+        m_display = ":" + number;
+
+        ProgramRun::writeUserPreferences(dir.file("home"));
+        GuiTest::setDataArea();
+        OrvaTest::attachedLabelsByDefault();
+        OrvaTest::writeCube(dir.file("in.cub"), 4, 3, 1, OrvaTest::where);
+      }
+
+      void TearDown() override {
+        if (m_program > 0) {
+          ::kill(m_program, SIGKILL);
+          ::waitpid(m_program, nullptr, 0);
+        }
+        if (m_server > 0) {
+          ::kill(m_server, SIGTERM);
+          ::waitpid(m_server, nullptr, 0);
+        }
+      }
+
+      //! The environment of the programs and tools: the display, no offscreen platform.
+      std::string env() const {
+        return "env -u QT_QPA_PLATFORM DISPLAY=" + m_display + " HOME=" + dir.file("home") + " ";
+      }
+
+      //! Starts guitest with the arguments, without waiting for it.
+      void start(std::vector<std::string> const &args) {
+        std::vector<std::string> words = {ProgramRun::program("guitest")};
+        words.insert(words.end(), args.begin(), args.end());
+        m_program = ::fork();
+        if (m_program == 0) {
+          if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+          int out = ::open("program.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          ::dup2(out, 1);
+          ::dup2(out, 2);
+          ::setenv("DISPLAY", m_display.c_str(), 1);
+          ::setenv("HOME", dir.file("home").c_str(), 1);
+          ::unsetenv("QT_QPA_PLATFORM");
+          std::vector<char *> argv;
+          for (std::string &w : words) argv.push_back(&w[0]);
+          argv.push_back(nullptr);
+          ::execv(argv[0], argv.data());
+          ::_exit(127);
+        }
+      }
+
+      //! The ids of the program's visible windows, once one is mapped.
+      std::vector<std::string> windows() {
+        std::string ids = shell(env() + "timeout 60 xdotool search --sync --onlyvisible --pid " +
+                                std::to_string(m_program) + " 2>/dev/null");
+        std::vector<std::string> found;
+        for (size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+          found.push_back(ids.substr(start, end - start));
+        }
+        return found;
+      }
+
+      //! The id of the program's window.
+      std::string window() {
+        std::vector<std::string> found = windows();
+        return found.empty() ? std::string() : found.front();
+      }
+
+      //! Types keys into the window.
+      void keys(std::string const &id, std::string const &combination) {
+        shell(env() + "xdotool windowfocus --sync " + id + " key --clearmodifiers " + combination);
+      }
+
+      //! The program's exit status once it has ended (-1 when it did not within a minute).
+      int waitForExit() {
+        for (int tries = 0; tries < 600; tries++) {
+          int status = 0;
+          if (::waitpid(m_program, &status, WNOHANG) == m_program) {
+            m_program = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          }
+          ::usleep(100000);
+        }
+        return -1;
+      }
+
+      bool waitForFile(std::string const &path) {
+        for (int tries = 0; tries < 600 && ::access(path.c_str(), F_OK) != 0; tries++) {
+          ::usleep(100000);
+        }
+        return ::access(path.c_str(), F_OK) == 0;
+      }
+
+      OrvaTest::TempDir dir;
+      std::string m_display;
+
+    private:
+      pid_t m_server = 0;
+      pid_t m_program = 0;
+  };
+}
+
+TEST_F(XProgram, WindowOpensWithoutArgumentsAndExitsWithCtrlQ) {
+  start({});
+  std::string id = window();
+  ASSERT_FALSE(id.empty()) << OrvaTest::readFile(dir.file("program.out"));
+
+  std::string info = shell(env() + "xwininfo -id " + id);
+  EXPECT_NE(std::string::npos, info.find("Width: 720\n")) << info;
+  EXPECT_NE(std::string::npos, info.find("Height: 862\n")) << info;
+
+  std::string shot = GuiTest::screenshotDir() + "/xvfb-guitest.png";
+  shell(env() + "import -window " + id + " " + shot);
+  QImage image(QString::fromStdString(shot));
+  EXPECT_EQ(QSize(720, 862), image.size());
+
+  keys(id, "ctrl+q");
+  EXPECT_EQ(0, waitForExit());
+}
+
+TEST_F(XProgram, CtrlRRunsTheProgram) {
+  start({"-GUI", "FROM=in.cub", "TO=out.cub", "NOTES=notes.txt", "FACTOR=3"});
+  std::string id = window();
+  ASSERT_FALSE(id.empty()) << OrvaTest::readFile(dir.file("program.out"));
+
+  keys(id, "ctrl+r");
+  ASSERT_TRUE(waitForFile(dir.file("notes.txt")));
+  keys(id, "ctrl+q");
+  EXPECT_EQ(0, waitForExit());
+
+  std::vector<double> out = pixels(dir.file("out.cub"));
+  ASSERT_EQ(12u, out.size());
+  EXPECT_EQ(OrvaTest::where(4, 3, 1) * 3, out[11]);
+}
+
+TEST_F(XProgram, CommandLineRunsAndNoDisplay) {
+  ProgramRun::Command command;
+  command.path = ProgramRun::program("guitest");
+  command.args = {"-GUI", "-NOGUI", "FROM=in.cub", "TO=cli.cub"};
+  command.workdir = dir.path();
+  command.env["HOME"] = dir.file("home");
+  command.unset = {"DISPLAY", "QT_QPA_PLATFORM"};
+  ProgramRun::Outcome out = ProgramRun::run(command);
+  EXPECT_EQ(0, out.status) << out.err;
+  EXPECT_EQ(pixels(dir.file("in.cub")), pixels(dir.file("cli.cub")));
+
+  command.args = {};
+  out = ProgramRun::run(command);
+  EXPECT_TRUE(out.exited);
+  EXPECT_EQ(1, out.status);
+  EXPECT_EQ("cannot connect to X server...\n\nDo you have an X server running?\n\n"
+            "If yes then...\n\n  If you are trying to run this program remotely using ssh, "
+            "then did you enable X11 forwarding?\n\nIf the possible causes cited above have been "
+            "ruled out and this problem persists, then check your X settings or contact your "
+            "system administrator.\n\n**USER ERROR** Unable to open the program window: cannot "
+            "connect to the X display []\n", out.err);
+}
+
+TEST_F(XProgram, AbortEndsTheProgramWithTheErrorType) {
+  start({"-GUI", "FROM=in.cub", "TO=out.cub", "MODE=FAIL"});
+  std::string id = window();
+  ASSERT_FALSE(id.empty()) << OrvaTest::readFile(dir.file("program.out"));
+  keys(id, "ctrl+r");
+
+  // The warning box is a second window; Escape there chooses "Abort".
+  std::string box;
+  for (int tries = 0; tries < 600 && box.empty(); tries++) {
+    for (std::string const &w : windows()) {
+      if (w != id) box = w;
+    }
+    if (box.empty()) ::usleep(100000);
+  }
+  ASSERT_FALSE(box.empty());
+  keys(box, "Escape");
+  EXPECT_EQ(1, waitForExit());
 }
