@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWhatsThis>
 
 #include "Application.h"
 #include "Cube.h"
@@ -334,6 +335,11 @@ TEST_F(Window, LayoutMenusAndToolBars) {
   char *argv[] = {name, nullptr};
   EXPECT_EQ(&gui(), Gui::Create(ui(), argc, argv));
   EXPECT_EQ(app, QCoreApplication::instance());
+
+  // What's This mode starts from its action.
+  help[0]->trigger();
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
 
   GuiTest::screenshot(&gui(), "program-window");
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "Filename.h"
+#include "Gui.h"
 #include "UserInterface.h"
 
 namespace Orva {
@@ -63,33 +64,35 @@ namespace Orva {
    * name for a file in the working directory, else the whole path.
    */
   void GuiFilenameParameter::SelectFile() {
-    std::string text = Value();
-    QString start;
-    if (!text.empty() && text != p_ui->ParamInternalDefault(p_group, p_param)) {
-      start = QString::fromStdString(Filename(text).Expanded());
-    }
-    else if (!p_ui->ParamPath(p_group, p_param).empty()) {
-      start = QString::fromStdString(Filename(p_ui->ParamPath(p_group, p_param)).Expanded());
-    }
+    Gui::Guarded([this] {
+      std::string text = Value();
+      QString start;
+      if (!text.empty() && text != p_ui->ParamInternalDefault(p_group, p_param)) {
+        start = QString::fromStdString(Filename(text).Expanded());
+      }
+      else if (!p_ui->ParamPath(p_group, p_param).empty()) {
+        start = QString::fromStdString(Filename(p_ui->ParamPath(p_group, p_param)).Expanded());
+      }
 
-    std::string filter = p_ui->ParamFilter(p_group, p_param);
-    QString filters = filter.empty() ? QString("Any(*)")
-                                     : QString::fromStdString(filter) + ";;Any(*)";
+      std::string filter = p_ui->ParamFilter(p_group, p_param);
+      QString filters = filter.empty() ? QString("Any(*)")
+                                       : QString::fromStdString(filter) + ";;Any(*)";
 
-    QString chosen;
-    if (p_ui->ParamFileMode(p_group, p_param) == "input") {
-      chosen = QFileDialog::getOpenFileName(p_fileButton, "Select file", start, filters);
-    }
-    else {
-      chosen = QFileDialog::getSaveFileName(p_fileButton, "Select file", start, filters,
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
-    }
-    if (chosen.isEmpty()) return;
+      QString chosen;
+      if (p_ui->ParamFileMode(p_group, p_param) == "input") {
+        chosen = QFileDialog::getOpenFileName(p_fileButton, "Select file", start, filters);
+      }
+      else {
+        chosen = QFileDialog::getSaveFileName(p_fileButton, "Select file", start, filters,
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+      }
+      if (chosen.isEmpty()) return;
 
-    Filename file(chosen.toStdString());
-    if (QString::fromStdString(file.Path()) == QDir::currentPath()) {
-      chosen = QString::fromStdString(file.Name());
-    }
-    Set(chosen.toLatin1().toStdString());
+      Filename file(chosen.toStdString());
+      if (QString::fromStdString(file.Path()) == QDir::currentPath()) {
+        chosen = QString::fromStdString(file.Name());
+      }
+      Set(chosen.toLatin1().toStdString());
+    });
   }
 }

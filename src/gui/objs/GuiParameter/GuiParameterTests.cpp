@@ -509,3 +509,38 @@ TEST_F(Widgets, SeveralHelpersShareAMenu) {
   OrvaTest::expectError([&] { Access::addHelpers(p, &box()); }, iException::ProgrammerError,
                         "Can not call GuiParameter::AddHelpers twice");
 }
+
+
+// ------------------------------------------------------------ file choosers
+
+TEST_F(Widgets, FileChooserStartsAtTheDefaultPathOrTheFile) {
+  ::mkdir(dir.file("start").c_str(), 0755);
+  ::mkdir(dir.file("other").c_str(), 0755);
+  OrvaTest::writeFile(dir.file("other/a.txt"), "a\n");
+  ::setenv("ORVA_TEST_START", dir.file("start").c_str(), 1);
+  model(param("F", "filename", "<fileMode>input</fileMode><internalDefault>Auto</internalDefault>"
+                               "<defaultPath>$ORVA_TEST_START</defaultPath>"));
+  GuiParameter &file = widget(0);
+  QToolButton *button = part<QToolButton>(file, 1);
+  ASSERT_TRUE(button && button->defaultAction());
+  EXPECT_EQ("Select file", button->toolTip().toStdString());
+  EXPECT_EQ(QSize(22, 22), button->iconSize());
+  EXPECT_FALSE(button->icon().isNull());
+
+  struct Case { std::string text; std::string directory; };
+  std::vector<Case> const cases = {
+    {"", dir.file("start")}, {"Auto", dir.file("start")}, {dir.file("other/a.txt"), dir.file("other")},
+  };
+  for (Case const &c : cases) {
+    file.Set(c.text);
+    GuiTest::Chooser seen;
+    GuiTest::answerChooser("", &seen);
+    button->defaultAction()->trigger();
+    ASSERT_TRUE(seen.opened) << c.text;
+    EXPECT_EQ(c.directory, seen.directory.toStdString()) << c.text;
+    EXPECT_EQ(QStringList{"Any(*)"}, seen.filters) << c.text;
+    EXPECT_EQ(QFileDialog::AcceptOpen, seen.mode);
+    EXPECT_EQ(c.text, std::string(file.Value())) << c.text;
+  }
+  ::unsetenv("ORVA_TEST_START");
+}
