@@ -1146,3 +1146,10 @@ TEST_F(XProgram, AbortEndsTheProgramWithTheErrorType) {
   keys(box, "Escape");
   EXPECT_EQ(1, waitForExit());
 }
+
+TEST(GuitestDescription, IsWellFormedXml) {
+  if (::access("/usr/bin/xmllint", X_OK) != 0) GTEST_SKIP() << "no xmllint";
+  std::string command = "xmllint --noout '" + ProgramRun::description("guitest") + "' 2>&1";
+  EXPECT_EQ("", shell(command));
+  EXPECT_EQ(0, std::system((command + " > /dev/null").c_str()));
+}

@@ -57,15 +57,14 @@ namespace Orva {
 
   /**
    * Frees the helper menu, and the text field and file button when no kind
-   * placed them; the placed widgets belong to the group box.
+   * placed them (they have no parent then); placed widgets belong to the
+   * group box, which outlives the widget object.
    */
   GuiParameter::~GuiParameter() {
     delete p_helperMenu;
     p_helperMenu = nullptr;
-    if (p_type != FilenameWidget && p_type != CubeWidget) {
-      delete p_lineEdit;
-      delete p_fileButton;
-    }
+    if (p_lineEdit && !p_lineEdit->parent()) delete p_lineEdit;
+    if (p_fileButton && !p_fileButton->parent()) delete p_fileButton;
     p_lineEdit = nullptr;
     p_fileButton = nullptr;
     p_widgets.clear();

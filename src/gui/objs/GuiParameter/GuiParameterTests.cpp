@@ -246,6 +246,10 @@ TEST_F(Widgets, TextKindsShowAndGiveTheirText) {
     {"integer", def("5"), "05", "05", true},
     {"double", def("1.0"), "1", "1", true},
     {"double", "", "1e3", "1e3", true},
+    {"filename", "<internalDefault>None</internalDefault>", "None", "None", false},
+    {"filename", def("a.txt"), "./a.txt", "./a.txt", true},
+    {"cube", "<fileMode>input</fileMode>", "a.cub+2", "a.cub+2", true},
+    {"cube", "<fileMode>output</fileMode>" + def("out.cub"), "out.cub", "out.cub", false},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.type + " " + c.rest + " [" + c.set + "]");
@@ -255,6 +259,7 @@ TEST_F(Widgets, TextKindsShowAndGiveTheirText) {
     EXPECT_EQ(c.value, p.Value());
     EXPECT_EQ(c.modified, p.IsModified());
     EXPECT_EQ(c.set.empty() ? 0 : 1, changed.count());
+    EXPECT_TRUE(p.Exclusions().empty());
   }
 }
 
