@@ -9,9 +9,9 @@ packages=(
   libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler
   libgeos++-dev libgsl-dev libgmm-dev libsuperlu-dev libsuitesparse-dev
   libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
-  bc gdal-bin libxml2-utils postgresql proj-bin python3-astropy python3-erfa
-  python3-gdal python3-numexpr python3-numpy python3-pyproj python3-scipy
-  python3-shapely python3-skyfield
+  bc fonts-dejavu-core gdal-bin imagemagick libxml2-utils postgresql proj-bin
+  python3-astropy python3-erfa python3-gdal python3-numexpr python3-numpy
+  python3-pyproj python3-scipy python3-shapely python3-skyfield x11-utils xdotool
 )
 
 missing=()

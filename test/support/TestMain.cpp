@@ -1,5 +1,6 @@
 // The main routine of every unit-test program: a private home directory, the test
 // installation tree, a fixed user and locale, and an empty error list for every test.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +23,23 @@ namespace {
   }
 }
 
+/**
+ * The leak checker's suppressions in a sanitizer build: the lines of
+ * test/lsan.supp, whatever environment the test runs in. It is asked at
+ * exit, so it reads the file with plain C calls into a static buffer.
+ */
+extern "C" const char *__lsan_default_suppressions() {
+  static char suppressions[8192];
+  if (!suppressions[0]) {
+    if (FILE *in = std::fopen(ORVA_SOURCE_DIR "/test/lsan.supp", "r")) {
+      size_t n = std::fread(suppressions, 1, sizeof(suppressions) - 1, in);
+      suppressions[n] = '\0';
+      std::fclose(in);
+    }
+  }
+  return suppressions;
+}
+
 int main(int argc, char **argv) {
   std::string home = makeHome();
   setenv("HOME", home.c_str(), 1);
@@ -29,6 +47,8 @@ int main(int argc, char **argv) {
   setenv("USER", "orvatest", 1);
   setenv("LC_ALL", "C", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Programs that the tests start get the same suppressions.
+  setenv("LSAN_OPTIONS", "suppressions=" ORVA_SOURCE_DIR "/test/lsan.supp:print_suppressions=0", 0);
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearErrors);

@@ -19,6 +19,7 @@
 #include "CubeManager.h"
 #include "Environment.h"
 #include "Filename.h"
+#include "Gui.h"
 #include "iException.h"
 #include "Message.h"
 #include "Preference.h"
@@ -249,8 +250,11 @@ namespace Orva {
   int Application::Run(void (*funct)()) {
     int status = 0;
     try {
-      // An interactive run never gets this far: the user interface refuses
-      // it, as this build has no program window.
+      if (Gui *gui = p_ui->ProgramWindow()) {
+        // Each press of the window's Run action runs the function.
+        gui->Exec(funct);
+        return 0;
+      }
       if (p_ui->BatchListRowCount() > 0) {
         int rows = p_ui->BatchListRowCount();
         for (int row = 0; row < rows; row++) {
@@ -324,6 +328,7 @@ namespace Orva {
       std::ostringstream text;
       text << log << std::endl;
       if (HasParent()) SendParentData("LOG", text.str());
+      else if (Gui *gui = window()) gui->Log(text.str());
       else std::cout << text.str() << std::flush;
     }
 
@@ -344,6 +349,10 @@ namespace Orva {
 
     if (HasParent()) {
       SendParentErrors(errors);
+    }
+    else if (Gui *gui = window()) {
+      // The caller shows the warning box.
+      gui->LoadMessage(errorText(e, errors));
     }
     else if (log.TerminalOutput()) {
       std::cerr << log << std::endl;
@@ -371,6 +380,12 @@ namespace Orva {
           __LINE__);
     }
     return *iApp->p_ui;
+  }
+
+
+  //! The program window of an interactive run, or null.
+  Gui *Application::window() {
+    return iApp && iApp->p_ui ? iApp->p_ui->ProgramWindow() : nullptr;
   }
 
 
@@ -425,33 +440,42 @@ namespace Orva {
 
 
   /**
-   * A progress percentage: to the parent when print is on, else on standard
-   * output when print is on (overwriting its line until 100).
+   * A progress percentage: to the parent when print is on, else to the
+   * program window's bar, else on standard output when print is on
+   * (overwriting its line until 100).
    */
   void Application::UpdateProgress(int percent, bool print) {
-    if (!print) return;
-    if (HasParent()) SendParentData("PROGRESS", iString(percent));
-    else Progress::WriteTerminalPercent(std::cout, percent);
+    if (HasParent() && print) SendParentData("PROGRESS", iString(percent));
+    else if (Gui *gui = window()) gui->Progress(percent);
+    else if (print && !HasParent()) Progress::WriteTerminalPercent(std::cout, percent);
   }
 
 
-  //! A progress text: to the parent or standard output when print is on.
+  //! A progress text: to the parent when print is on, else the window's status, else standard output.
   void Application::UpdateProgress(std::string const &text, bool print) {
-    if (print) {
-      if (HasParent()) {
-        SendParentData("PROGRESSTEXT", text);
-      }
-      else {
-        string program = p_ui ? p_ui->ProgramName() : string(Name());
-        std::cout << program << ": " << text << std::endl;
-      }
+    if (HasParent() && print) {
+      SendParentData("PROGRESSTEXT", text);
+    }
+    else if (Gui *gui = window()) {
+      gui->ProgressText(text);
+    }
+    else if (print && !HasParent()) {
+      string program = p_ui ? p_ui->ProgramName() : string(Name());
+      std::cout << program << ": " << text << std::endl;
     }
     ProcessGuiEvents();
   }
 
 
+  /**
+   * Lets the program window handle pending events; a stop requested there
+   * becomes a cancel with empty text.
+   */
   void Application::ProcessGuiEvents() {
-    // Without a program window there are no events to process and no stop request.
+    Gui *gui = window();
+    if (gui && gui->ProcessEvents()) {
+      throw iException::Message(iException::Cancel, "", "Application", __LINE__);
+    }
   }
 
 
@@ -475,14 +499,16 @@ namespace Orva {
     text << results << std::endl;
 
     if (HasParent()) iApp->SendParentData("LOG", text.str());
+    else if (Gui *gui = window()) gui->Log(text.str());
     else std::cout << text.str() << std::flush;
     s_logWritten = true;
   }
 
 
-  //! Text for a program window's log: sent on to a parent, else dropped.
+  //! Text for a program window's log: sent on to a parent, else to the window, else dropped.
   void Application::GuiLog(std::string const &text) {
     if (HasParent()) iApp->SendParentData("GUILOG", text);
+    else if (Gui *gui = window()) gui->Log(text);
   }
 
 
@@ -501,18 +527,42 @@ namespace Orva {
 
 
   /**
-   * Reports an error of a window action. A cancel is dropped; without a
-   * window the report goes to standard error. The error list is left empty.
+   * Reports an error of a window action in the warning box, whose "Abort"
+   * ends the process with the error's type; a cancel only shows "Stopped".
+   * Without a window the report goes to standard error. The error list is
+   * left empty.
    */
   void Application::GuiReportError(iException &e) {
     Pvl errors = iException::PvlErrors();
+    Gui *gui = window();
     if (e.Type() == iException::Cancel) {
+      iException::Clear();
+      if (gui) gui->ProgressText("Stopped");
+      return;
+    }
+    if (!gui) {
+      if (e.IsPvlFormat()) std::cerr << errors << std::endl;
+      else std::cerr << iException::Errors() << std::endl;
       iException::Clear();
       return;
     }
-    if (e.IsPvlFormat()) std::cerr << errors << std::endl;
-    else std::cerr << iException::Errors() << std::endl;
+    int type = e.Type();
+    gui->LoadMessage(errorText(e, errors));
+    if (gui->ShowWarning() != 0) std::exit(type);
+    gui->ProgressText("Error");
     iException::Clear();
+  }
+
+
+  /**
+   * The text of an error report: the PVL document and a newline when errors
+   * are reported as PVL, else the plain error text.
+   */
+  std::string Application::errorText(iException &e, Pvl &errors) {
+    std::ostringstream text;
+    if (e.IsPvlFormat()) text << errors << std::endl;
+    else text << iException::Errors();
+    return text.str();
   }
 
 

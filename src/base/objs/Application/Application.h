@@ -2,6 +2,7 @@
 #define Application_h
 
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "iString.h"
@@ -9,6 +10,7 @@
 class QLocalSocket;
 
 namespace Orva {
+  class Gui;
   class iException;
   class Pvl;
   class PvlGroup;
@@ -27,7 +29,7 @@ namespace Orva {
    *
    * Progress, results, log text and errors go to the parent program when
    * there is one (as records: a code, ESC, the text, ESC and a newline),
-   * else to the terminal. Each pass of the function has its own start time,
+   * else to the program window of an interactive run, else to the terminal. Each pass of the function has its own start time,
    * session log and accounting.
    */
   class Application {
@@ -57,6 +59,12 @@ namespace Orva {
       static void GuiLog(Pvl &results);
       void GuiReportError(iException &e);
 
+      /**
+       * The helper routines of the program window by name, each a routine
+       * without arguments or result; the program fills the table before Run.
+       */
+      std::map<std::string, void *> &GuiHelpers() { return p_guiHelpers; }
+
       // Run record and identity
       PvlObject History();
       PvlGroup Accounting();
@@ -84,6 +92,8 @@ namespace Orva {
       void writeDebugLog(bool passSucceeded);
       void dropConnection();
       static std::string durationText(double seconds);
+      static Gui *window();
+      static std::string errorText(iException &e, Pvl &errors);
 
       int p_BatchlistPass;              //!< Batch-list rows handled so far.
       QLocalSocket *p_connection;       //!< The parent connection, or null.
@@ -94,6 +104,7 @@ namespace Orva {
       int p_startPageFaults;            //!< Always 0.
       int p_startProcessSwaps;          //!< Always 0.
       UserInterface *p_ui;              //!< The parameter model and command line; owned.
+      std::map<std::string, void *> p_guiHelpers;  //!< The window's helper routines by name.
 
       static iString p_appName;         //!< The name the program was started by.
   };

@@ -322,12 +322,19 @@ TEST_F(AppRun, UnitTestProgramUsesTheTestPreferences) {
 
 TEST_F(AppRun, InteractiveStartFailsWithoutDisplay) {
   std::string const noDisplay =
+      "cannot connect to X server...\n\nDo you have an X server running?\n\nIf yes then...\n\n"
+      "  If you are trying to run this program remotely using ssh, then did you enable X11 "
+      "forwarding?\n\nIf the possible causes cited above have been ruled out and this problem "
+      "persists, then check your X settings or contact your system administrator.\n\n"
       "**USER ERROR** Unable to open the program window: cannot connect to the X display []\n";
   std::vector<std::vector<std::string> > interactive = {
     {}, {"-GUI"}, {"MODE=ok", "-gui"}, {"-GU"}, {"-G"}, {"-NOGUI", "-GUI"}, {"-GUI", "-PID=0"},
   };
   for (auto const &args : interactive) {
-    ProgramRun::Outcome out = run(args);
+    ProgramRun::Command s = command(args);
+    s.unset.push_back("QT_QPA_PLATFORM");
+    ProgramRun::Outcome out = ProgramRun::run(s);
+    EXPECT_TRUE(out.exited) << ::testing::PrintToString(args);
     EXPECT_EQ(1, out.status) << ::testing::PrintToString(args);
     EXPECT_EQ(noDisplay, out.err) << ::testing::PrintToString(args);
   }
@@ -335,38 +342,6 @@ TEST_F(AppRun, InteractiveStartFailsWithoutDisplay) {
     ProgramRun::Outcome out = run(args);
     EXPECT_EQ(0, out.status) << ::testing::PrintToString(args) << out.err;
   }
-}
-
-TEST_F(AppRun, InteractiveStartWithDisplayFailsClearly) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-  int display = 200 + ::getpid() % 500;
-  std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  pid_t server = ::fork();
-  if (server == 0) {
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    std::string name = ":" + std::to_string(display);
-    ::execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", (char *) nullptr);
-    ::_exit(127);
-  }
-  for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; i++) ::usleep(100000);
-  if (::access(socket.c_str(), F_OK) != 0) {
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
-    GTEST_SKIP() << "Xvfb did not start";
-  }
-
-  ProgramRun::Command s = command({"-GUI"});
-  s.env["DISPLAY"] = ":" + std::to_string(display);
-  s.unset = {"ORVA3DATA"};
-  ProgramRun::Outcome out = ProgramRun::run(s);
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
-
-  EXPECT_EQ(1, out.status);
-  EXPECT_EQ("**USER ERROR** The program window is not available: run [apptest] with its "
-            "parameters on the command line\n", out.err);
 }
 
 TEST_F(AppRun, StartUpErrorsBecomeTheExitStatus) {

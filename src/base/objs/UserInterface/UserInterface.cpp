@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Filename.h"
+#include "Gui.h"
 #include "iException.h"
 #include "OrvaParameterData.h"
 #include "Preference.h"
@@ -92,16 +93,14 @@ namespace Orva {
     LoadCommandLine(argc, argv);
 
     if (p_interactive) {
-      checkDisplay();
-      throw iException::Message(iException::UserError,
-          "The program window is not available: run [" + Filename(p_programPath).Name() +
-          "] with its parameters on the command line", "UserInterface", __LINE__);
+      Gui::checkX11();
+      p_window = Gui::Create(*this, argc, argv);
     }
   }
 
 
   UserInterface::~UserInterface() {
-    // The window is never created by this build (see the constructor).
+    delete p_window;
     p_window = nullptr;
   }
 
@@ -784,24 +783,5 @@ namespace Orva {
     string command = browser + " \"$ZEZUZODU\"/doc/Application/presentation/Tabbed/" +
                      shellWord(program) + "/" + shellWord(program) + ".html";
     ProgramLauncher::RunSystemCommand(command);
-  }
-}
-
-
-// The X library's macros are kept away from everything above.
-#include <X11/Xlib.h>
-
-namespace Orva {
-
-  //! Raises an error when no X display can be opened.
-  void UserInterface::checkDisplay() {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) {
-      char const *name = std::getenv("DISPLAY");
-      throw iException::Message(iException::UserError,
-          "Unable to open the program window: cannot connect to the X display [" +
-          std::string(name ? name : "") + "]", "UserInterface", __LINE__);
-    }
-    XCloseDisplay(display);
   }
 }

@@ -66,7 +66,6 @@ namespace Orva {
       void printParameterSummary();
       void printParameterHelp(std::string const &name);
       void openWebHelp();
-      static void checkDisplay();
 
       std::vector<char *> p_commandWords;      //!< Every command-line word, the program path first.
       int p_parentProcessId;                   //!< The "-PID" value; 0 means no parent.

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -204,18 +206,32 @@ TEST_F(UserInterfaceTest, ArrayValues) {
 }
 
 TEST_F(UserInterfaceTest, InteractiveStarts) {
+  // The tests' toolkit platform is offscreen: the window opens without a display.
   std::vector<Strings> const interactive = {
     {}, {"-GUI"}, {"-gui"}, {"-GU"}, {"-G"}, {"MODE=ok", "-GUI"}, {"-NOGUI", "-GUI"},
     {"-PID=0", "-GUI"},
   };
   for (Strings const &args : interactive) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    fails(args, iException::UserError, c_noDisplay);
+    EXPECT_TRUE(make(args).ProgramWindow());
   }
   EXPECT_FALSE(make({"-NOGUI"}).ProgramWindow());
   EXPECT_FALSE(make({"-GUI", "-NOGUI"}).ProgramWindow());
   // A program named unitTest started without arguments stays on the command line.
   EXPECT_FALSE(make({}, "unitTest").ProgramWindow());
+}
+
+TEST_F(UserInterfaceTest, InteractiveStartNeedsADisplay) {
+  std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+  ::unsetenv("QT_QPA_PLATFORM");
+  std::ostringstream err;
+  std::streambuf *previous = std::cerr.rdbuf(err.rdbuf());
+  fails({"-GUI"}, iException::UserError, c_noDisplay);
+  std::cerr.rdbuf(previous);
+  if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  std::string text = err.str();
+  EXPECT_EQ(0u, text.find("cannot connect to X server...\n\n")) << text;
+  EXPECT_EQ(10, std::count(text.begin(), text.end(), '\n')) << text;
 }
 
 TEST_F(UserInterfaceTest, ParentProcessOption) {

@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Draws the 22 x 22 icons of the program window into data/icons.
+
+Each icon is a list of shapes painted in order; every pixel is sampled 4 x 4
+times so that edges are smooth. Only the standard library is used.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SIZE = 22
+SUB = 4
+
+
+def png(path, pixels):
+    raw = b''.join(b'\x00' + bytes(row) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xffffffff)
+
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n')
+        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)))
+        out.write(chunk(b'IDAT', zlib.compress(raw, 9)))
+        out.write(chunk(b'IEND', b''))
+
+
+def render(shapes):
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SUB):
+                for sx in range(SUB):
+                    px, py = x + (sx + 0.5) / SUB, y + (sy + 0.5) / SUB
+                    colour = (0, 0, 0, 0)
+                    for inside, rgba in shapes:
+                        if inside(px, py):
+                            colour = rgba
+                    a = colour[3] / 255.0
+                    for i in range(3):
+                        acc[i] += colour[i] * a
+                    acc[3] += a
+            n = SUB * SUB
+            alpha = acc[3] / n
+            if alpha > 0:
+                rgb = [int(round(acc[i] / acc[3])) for i in range(3)]
+            else:
+                rgb = [0, 0, 0]
+            row += rgb + [int(round(alpha * 255))]
+        rows.append(row)
+    return rows
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                hit = not hit
+            j = i
+        return hit
+    return inside
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1, gap_from=None, gap_to=None):
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if not r0 <= d <= r1:
+            return False
+        if gap_from is None:
+            return True
+        angle = math.degrees(math.atan2(-(y - cy), x - cx)) % 360
+        return not gap_from <= angle <= gap_to
+    return inside
+
+
+def stroke(x0, y0, x1, y1, width):
+    def inside(x, y):
+        dx, dy = x1 - x0, y1 - y0
+        t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - x0 - t * dx, y - y0 - t * dy) <= width / 2
+    return inside
+
+
+DARK = (40, 40, 40, 255)
+WHITE = (255, 255, 255, 255)
+GREEN = (40, 160, 60, 255)
+RED = (200, 40, 40, 255)
+BLUE = (40, 90, 190, 255)
+ORANGE = (220, 130, 30, 255)
+PAPER = (245, 245, 235, 255)
+YELLOW = (230, 190, 60, 255)
+
+ICONS = {
+    'guiRun.png': [(polygon([(5, 3), (19, 11), (5, 19)]), DARK),
+                   (polygon([(6.5, 5.5), (16.5, 11), (6.5, 16.5)]), GREEN)],
+    'guiStop.png': [(polygon([(7, 2), (15, 2), (20, 7), (20, 15), (15, 20), (7, 20), (2, 15), (2, 7)]), DARK),
+                    (polygon([(7.6, 3.5), (14.4, 3.5), (18.5, 7.6), (18.5, 14.4), (14.4, 18.5), (7.6, 18.5), (3.5, 14.4), (3.5, 7.6)]), RED),
+                    (rect(6, 9.5, 16, 12.5), WHITE)],
+    'guiExit.png': [(rect(4, 2, 15, 20), DARK), (rect(5.5, 3.5, 13.5, 18.5), PAPER),
+                    (disc(11.5, 11, 1), DARK),
+                    (stroke(12, 11, 20, 11, 2.4), RED), (polygon([(21, 11), (17, 7), (17, 15)]), RED)],
+    'guiPrevHistory.png': [(polygon([(2, 11), (11, 3), (11, 8), (20, 8), (20, 14), (11, 14), (11, 19)]), DARK),
+                           (polygon([(4.2, 11), (9.5, 6.3), (9.5, 9.5), (18.5, 9.5), (18.5, 12.5), (9.5, 12.5), (9.5, 15.7)]), BLUE)],
+    'guiNextHistory.png': [(polygon([(20, 11), (11, 3), (11, 8), (2, 8), (2, 14), (11, 14), (11, 19)]), DARK),
+                           (polygon([(17.8, 11), (12.5, 6.3), (12.5, 9.5), (3.5, 9.5), (3.5, 12.5), (12.5, 12.5), (12.5, 15.7)]), BLUE)],
+    'guiReset.png': [(ring(11, 11, 5, 8.5, 20, 80), ORANGE),
+                     (polygon([(14, 1.5), (21, 5), (14.5, 9.5)]), ORANGE)],
+    'guiSaveLog.png': [(rect(3, 3, 19, 19), DARK), (rect(4.5, 4.5, 17.5, 17.5), BLUE),
+                       (rect(6.5, 4.5, 15.5, 10), WHITE), (rect(7, 13, 15, 17.5), (200, 200, 200, 255)),
+                       (rect(12.5, 5.5, 14.5, 9), DARK)],
+    'guiClearLog.png': [(rect(4, 2, 18, 20), DARK), (rect(5.5, 3.5, 16.5, 18.5), PAPER),
+                        (rect(7, 6, 15, 7), DARK), (rect(7, 9, 15, 10), DARK), (rect(7, 12, 13, 13), DARK),
+                        (stroke(3, 19, 19, 3, 2.6), RED)],
+    'contexthelp.png': [(disc(11, 11, 9.5), DARK), (disc(11, 11, 8), BLUE),
+                        (ring(11, 8.5, 2.2, 4.2, 200, 330), WHITE),
+                        (stroke(12.8, 10.5, 11, 12.5, 2), WHITE), (rect(10, 12, 12, 14), WHITE),
+                        (disc(11, 16.3, 1.3), WHITE)],
+    'view_tree.png': [(polygon([(2, 5), (8, 5), (10, 7), (20, 7), (20, 18), (2, 18)]), DARK),
+                      (polygon([(3.5, 6.5), (7.4, 6.5), (9.4, 8.5), (18.5, 8.5), (18.5, 16.5), (3.5, 16.5)]), YELLOW),
+                      (rect(3.5, 10, 18.5, 10.8), DARK)],
+}
+
+
+def main():
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'icons')
+    os.makedirs(target, exist_ok=True)
+    for name, shapes in ICONS.items():
+        png(os.path.join(target, name), render(shapes))
+
+
+if __name__ == '__main__':
+    main()

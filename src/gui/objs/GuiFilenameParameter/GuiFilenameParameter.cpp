@@ -1,0 +1,98 @@
+#include "GuiFilenameParameter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QToolButton>
+
+#include "Filename.h"
+#include "Gui.h"
+#include "UserInterface.h"
+
+namespace Orva {
+
+  GuiFilenameParameter::GuiFilenameParameter(QGridLayout *grid, UserInterface &ui,
+                                             int group, int param)
+      : GuiParameter(grid, ui, group, param) {
+    connect(p_lineEdit, SIGNAL(textChanged(const QString &)), this, SIGNAL(ValueChanged()));
+    grid->addWidget(p_lineEdit, param, 2);
+    grid->addWidget(p_fileButton, param, 3);
+
+    QIcon icon(QPixmap(QString::fromStdString(
+        Filename("$ORVA3DATA/base/icons/view_tree.png").Expanded())));
+    QAction *action = new QAction(this);
+    action->setIcon(icon);
+    connect(action, SIGNAL(triggered(bool)), this, SLOT(SelectFile()));
+
+    p_fileButton->setIconSize(QSize(22, 22));
+    p_fileButton->setIcon(icon);
+    p_fileButton->setDefaultAction(action);
+    p_fileButton->setToolTip("Select file");
+    p_fileButton->setWhatsThis("<p><b>Function:</b>             "
+                               "Opens a file chooser window to select a file from</p>");
+
+    if (ui.HelpersSize(group, param) != 0) {
+      grid->addWidget(AddHelpers(p_lineEdit), param, 4);
+    }
+
+    RememberWidget(p_lineEdit);
+    RememberWidget(p_fileButton);
+    p_type = FilenameWidget;
+  }
+
+
+  GuiFilenameParameter::~GuiFilenameParameter() {
+  }
+
+
+  iString GuiFilenameParameter::Value() {
+    return TextOf(p_lineEdit);
+  }
+
+
+  void GuiFilenameParameter::Set(iString value) {
+    p_lineEdit->setText(QString::fromLatin1(value.c_str()));
+  }
+
+
+  /**
+   * Runs the file chooser and puts the chosen name into the field: the bare
+   * name for a file in the working directory, else the whole path.
+   */
+  void GuiFilenameParameter::SelectFile() {
+    Gui::Guarded([this] {
+      std::string text = Value();
+      QString start;
+      if (!text.empty() && text != p_ui->ParamInternalDefault(p_group, p_param)) {
+        start = QString::fromStdString(Filename(text).Expanded());
+      }
+      else if (!p_ui->ParamPath(p_group, p_param).empty()) {
+        start = QString::fromStdString(Filename(p_ui->ParamPath(p_group, p_param)).Expanded());
+      }
+
+      std::string filter = p_ui->ParamFilter(p_group, p_param);
+      QString filters = filter.empty() ? QString("Any(*)")
+                                       : QString::fromStdString(filter) + ";;Any(*)";
+
+      QString chosen;
+      if (p_ui->ParamFileMode(p_group, p_param) == "input") {
+        chosen = QFileDialog::getOpenFileName(p_fileButton, "Select file", start, filters);
+      }
+      else {
+        chosen = QFileDialog::getSaveFileName(p_fileButton, "Select file", start, filters,
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+      }
+      if (chosen.isEmpty()) return;
+
+      Filename file(chosen.toStdString());
+      if (QString::fromStdString(file.Path()) == QDir::currentPath()) {
+        chosen = QString::fromStdString(file.Name());
+      }
+      Set(chosen.toLatin1().toStdString());
+    });
+  }
+}
