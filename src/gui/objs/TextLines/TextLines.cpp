@@ -26,7 +26,8 @@ namespace Orva {
 
   /**
    * Appends the lines to the end of the area, each as a new paragraph (the
-   * first goes into the empty paragraph of an empty area), as one edit.
+   * first goes into the empty paragraph of an empty area). Loading is not
+   * an edit: undo cannot take the lines out again.
    */
   void TextLines::append(QTextEdit &area, QStringList const &lines) {
     if (lines.isEmpty()) return;
@@ -36,5 +37,6 @@ namespace Orva {
     if (!area.document()->isEmpty()) cursor.insertBlock();
     cursor.insertText(lines.join('\n'));
     cursor.endEditBlock();
+    area.document()->clearUndoRedoStacks();
   }
 }
