@@ -88,8 +88,10 @@ namespace {
 
 
   TEST_F(PvlDialog, ShowsTheFileOneParagraphPerLine) {
-    PvlEditDialog &d = open("Object = Thing\n  Name = \"<b>x</b>\"\nEnd_Object\nEnd");
-    EXPECT_EQ(paragraphs(d), (QStringList{"Object = Thing", "  Name = \"<b>x</b>\"", "End_Object",
+    // Units in angle brackets look like markup ("<s>") and are shown as typed;
+    // the last line has no line end.
+    PvlEditDialog &d = open("Object = Thing\n  Exposure = 5.0 <s>\nEnd_Object\nEnd");
+    EXPECT_EQ(paragraphs(d), (QStringList{"Object = Thing", "  Exposure = 5.0 <s>", "End_Object",
                                           "End"}));
     EXPECT_EQ(d.windowTitle(), QString::fromStdString("Pvl File: " + dir.file("input.pvl")));
     EXPECT_FALSE(Access::save(d)->isEnabled());
