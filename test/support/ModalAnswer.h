@@ -1,0 +1,97 @@
+#ifndef ModalAnswer_h
+#define ModalAnswer_h
+// An answer to the next modal widget, given before the code under test
+// opens it, that expires with its scope: a box that was expected but never
+// opened leaves nothing behind to answer a later test's box.
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include "GuiTestSupport.h"
+
+namespace GuiTest {
+
+  class ModalAnswer {
+    public:
+      //! Calls act with the next visible modal widget, once.
+      explicit ModalAnswer(std::function<void(QWidget *)> act) : m_state(new State) {
+        m_state->act = act;
+        poll(m_state);
+      }
+
+      ~ModalAnswer() { m_state->armed = false; }
+
+      ModalAnswer(ModalAnswer const &) = delete;
+      ModalAnswer &operator=(ModalAnswer const &) = delete;
+
+      //! Clicks the button of that text (without "&") of the next message box.
+      static std::function<void(QWidget *)> button(QString const &text, Shown *shown) {
+        return [text, shown](QWidget *modal) {
+          if (QMessageBox *box = qobject_cast<QMessageBox *>(modal)) {
+            shown->title = box->windowTitle();
+            shown->text = box->text();
+            for (QAbstractButton *b : box->buttons()) shown->buttons << plain(b->text());
+          }
+          if (!click(modal, text)) modal->close();
+        };
+      }
+
+      //! Accepts the next file chooser with the file, or cancels it for an empty name.
+      static std::function<void(QWidget *)> file(QString const &name, Chooser *seen) {
+        return [name, seen](QWidget *modal) {
+          QFileDialog *dialog = qobject_cast<QFileDialog *>(modal);
+          if (!dialog) {
+            modal->close();
+            return;
+          }
+          seen->opened = true;
+          seen->title = dialog->windowTitle();
+          seen->directory = dialog->directory().absolutePath();
+          seen->filters = dialog->nameFilters();
+          seen->mode = dialog->acceptMode();
+          seen->confirmOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+          if (name.isEmpty()) {
+            dialog->reject();
+            return;
+          }
+          dialog->selectFile(name);
+          QMetaObject::invokeMethod(dialog, "accept");
+        };
+      }
+
+      //! Whether a modal widget was answered.
+      bool answered() const { return !m_state->armed; }
+
+    private:
+      struct State {
+        bool armed = true;
+        std::function<void(QWidget *)> act;
+      };
+
+      static void poll(std::shared_ptr<State> state) {
+        QTimer::singleShot(2, [state] {
+          if (!state->armed) return;
+          QWidget *modal = QApplication::activeModalWidget();
+          if (modal && modal->isVisible()) {
+            state->armed = false;
+            state->act(modal);
+          }
+          else {
+            poll(state);
+          }
+        });
+      }
+
+      std::shared_ptr<State> m_state;
+  };
+}
+
+#endif
