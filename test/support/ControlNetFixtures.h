@@ -12,6 +12,8 @@
 #include <google/protobuf/util/message_differencer.h>
 
 #include "OrvaTestSupport.h"
+#include "PvlContainer.h"
+#include "PvlKeyword.h"
 
 /**
  * Network files made and read without the library: the fixture tool of
@@ -82,6 +84,18 @@ namespace OrvaTest {
       blocks.push_back(out.substr(start, end - start));
     }
     return blocks;
+  }
+
+  //! The keywords of a container as "Name=value,value<unit>;" in order, for layout checks.
+  inline std::string keywordLayout(Orva::PvlContainer const &container) {
+    std::string text;
+    for (int i = 0; i < container.Keywords(); i++) {
+      text += container[i].Name() + "=";
+      for (int v = 0; v < container[i].Size(); v++) text += (v ? "," : "") + container[i][v];
+      if (!container[i].Unit().empty()) text += "<" + container[i].Unit() + ">";
+      text += ";";
+    }
+    return text;
   }
 
   template <class Message>

@@ -81,17 +81,6 @@ points {
     return file;
   }
 
-  std::string layout(PvlContainer const &c) {
-    std::string text;
-    for (int i = 0; i < c.Keywords(); i++) {
-      text += c[i].Name() + "=";
-      for (int v = 0; v < c[i].Size(); v++) text += (v ? "," : "") + c[i][v];
-      if (!c[i].Unit().empty()) text += "<" + c[i].Unit() + ">";
-      text += ";";
-    }
-    return text;
-  }
-
   void readInto(ControlNetFileV0001 &net, std::string const &file) {
     Pvl label(file);
     net.Read(label, Filename(file));
@@ -106,37 +95,37 @@ TEST(ControlNetFileV0001, PvlFormOfTheMessages) {
   EXPECT_EQ(iException::Errors(), "");
   ASSERT_EQ(pvl.Objects(), 1);
   PvlObject &network = pvl.FindObject("ControlNetwork");
-  EXPECT_EQ(layout(network),
+  EXPECT_EQ(keywordLayout(network),
             "NetworkId=Old network;TargetName=Mars;UserName=someone;Created=;LastModified=;"
             "Description=written long ago;Version=1;");
   ASSERT_EQ(network.Objects(), 4);
 
   PvlObject &tie = network.Object(0);
-  EXPECT_EQ(layout(tie),
+  EXPECT_EQ(keywordLayout(tie),
             "PointType=Tie;PointId=Tie1;ChooserName=chooser;DateTime=2010-01-01T00:00:00;"
             "EditLock=True;AprioriRadiusSource=Ellipsoid;AprioriX=1000.0<meters>;"
             "AprioriY=0.0<meters>;AprioriZ=3000.0<meters>;");
   ASSERT_EQ(tie.Groups(), 3);
-  EXPECT_EQ(layout(tie.Group(0)),
+  EXPECT_EQ(keywordLayout(tie.Group(0)),
             "SerialNumber=A;MeasureType=RegisteredSubPixel;ChooserName=;DateTime=;Sample=5.5;"
             "Line=0.0;SampleSigma=0.25;GoodnessOfFit=0.875;Eccentricity=0.125;");
-  EXPECT_EQ(layout(tie.Group(1)),
+  EXPECT_EQ(keywordLayout(tie.Group(1)),
             "SerialNumber=B;MeasureType=Manual;ChooserName=c2;DateTime=;Ignore=True;Sample=1.0;"
             "Line=2.0;SampleResidual=0.5<pixels>;LineResidual=-0.5<pixels>;Diameter=10.0;"
             "AprioriSample=1.5;AprioriLine=2.5;LineSigma=0.75;Reference=True;");
-  EXPECT_EQ(layout(tie.Group(2)), "SerialNumber=C;MeasureType=Candidate;ChooserName=;DateTime=;");
+  EXPECT_EQ(keywordLayout(tie.Group(2)), "SerialNumber=C;MeasureType=Candidate;ChooserName=;DateTime=;");
 
-  EXPECT_EQ(layout(network.Object(1)),
+  EXPECT_EQ(keywordLayout(network.Object(1)),
             "PointType=Ground;PointId=Ground1;ChooserName=;DateTime=;AprioriXYZSource=Basemap;"
             "AprioriXYZSourceFile=base.cub;LongitudeConstrained=True;RadiusConstrained=True;");
-  EXPECT_EQ(layout(network.Object(3)),
+  EXPECT_EQ(keywordLayout(network.Object(3)),
             "PointType=Tie;PointId=Adjusted1;ChooserName=;DateTime=;AprioriX=1.0<meters>;"
             "AprioriY=2.0<meters>;AprioriZ=3.0<meters>;LatitudeConstrained=True;"
             "LongitudeConstrained=True;RadiusConstrained=True;AdjustedX=1.0<meters>;"
             "AdjustedY=2.0<meters>;AdjustedZ=3.0<meters>;"
             "AdjustedCovarianceMatrix=1.0,0.0,0.0,1.0,0.0,1.0;");
   EXPECT_FALSE(network.Object(3).Group(0).HasKeyword("Reference"));
-  EXPECT_EQ(layout(network.Object(2)),
+  EXPECT_EQ(keywordLayout(network.Object(2)),
             "PointType=Ground;PointId=Ground2;ChooserName=;DateTime=;AprioriX=1.0<meters>;"
             "AprioriY=2.0<meters>;AprioriZ=3.0<meters>;"
             "AprioriCovarianceMatrix=1.0,0.0,0.0,1.0,0.0,1.0;LongitudeConstrained=True;"
@@ -144,7 +133,7 @@ TEST(ControlNetFileV0001, PvlFormOfTheMessages) {
 
   // Never read: the empty messages; and Write touches nothing.
   ControlNetFileV0001 empty;
-  EXPECT_EQ(layout(empty.ToPvl().FindObject("ControlNetwork")),
+  EXPECT_EQ(keywordLayout(empty.ToPvl().FindObject("ControlNetwork")),
             "NetworkId=;TargetName=;UserName=;Created=;LastModified=;Description=;Version=1;");
   empty.Write(Filename(dir.file("never.net")));
   EXPECT_FALSE(Filename(dir.file("never.net")).Exists());

@@ -424,6 +424,8 @@ namespace Orva {
         auto lock = ControlNetTargetRadii::Lock();
         NaifStatus::CheckErrors();
         radii = ControlNetTargetRadii::Lookup(header.targetname());
+        // A failure inside the toolkit may be left pending rather than raised.
+        NaifStatus::CheckErrors();
       }
       catch (iException &) {
         throw ioError("The target name, " + header.targetname() + ", is not recognized.",

@@ -366,31 +366,21 @@ TEST_F(ControlNetFileV0002Pvl, KeywordLayout) {
   EXPECT_EQ(network["Version"][0], "3");
   ASSERT_EQ(network.Objects(), 3);
 
-  auto layout = [](PvlContainer const &c) {
-    std::string text;
-    for (int i = 0; i < c.Keywords(); i++) {
-      text += c[i].Name() + "=";
-      for (int v = 0; v < c[i].Size(); v++) text += (v ? "," : "") + c[i][v];
-      if (!c[i].Unit().empty()) text += "<" + c[i].Unit() + ">";
-      text += ";";
-    }
-    return text;
-  };
   PvlObject &p1 = network.Object(0);
-  EXPECT_EQ(layout(p1),
+  EXPECT_EQ(keywordLayout(p1),
             "PointType=Fixed;PointId=P1;ChooserName=me;DateTime=;EditLock=True;"
             "AprioriXYZSource=Basemap;AprioriXYZSourceFile=base.cub;"
             "AprioriX=1000.5<meters>;AprioriY=-2000.25<meters>;AprioriZ=3000.125<meters>;"
             "AprioriCovarianceMatrix=1.0,0.1,0.2,2.0,0.3,3.0;");
   ASSERT_EQ(p1.Groups(), 3);
-  EXPECT_EQ(layout(p1.Group(0)),
+  EXPECT_EQ(keywordLayout(p1.Group(0)),
             "SerialNumber=P1/cube0;MeasureType=RegisteredSubPixel;Sample=10.5;Line=20.25;"
             "GoodnessOfFit=0.875;");
-  EXPECT_EQ(layout(p1.Group(1)),
+  EXPECT_EQ(keywordLayout(p1.Group(1)),
             "SerialNumber=P1/cube1;MeasureType=RegisteredSubPixel;Ignore=True;Sample=11.5;"
             "Line=19.25;Reference=True;");
-  EXPECT_EQ(layout(network.Object(1)), "PointType=Free;PointId=P2;ChooserName=;DateTime=;");
-  EXPECT_EQ(layout(network.Object(2)),
+  EXPECT_EQ(keywordLayout(network.Object(1)), "PointType=Free;PointId=P2;ChooserName=;DateTime=;");
+  EXPECT_EQ(keywordLayout(network.Object(2)),
             "PointType=Fixed;PointId=P3;ChooserName=;DateTime=;AdjustedX=1.0<meters>;"
             "AdjustedY=0.0<meters>;AdjustedZ=0.0<meters>;");
   EXPECT_EQ(p1["AprioriX"].Comment(0).substr(0, 19), "# AprioriLatitude =");
