@@ -36,7 +36,7 @@ namespace OrvaTest {
   }
 
   //! Runs the command, returns its standard output; a failure is a test failure.
-  inline std::string runTool(std::string const &arguments, bool mustSucceed = true) {
+  inline std::string runTool(std::string const &arguments) {
     std::string command = netTool() + " " + arguments;
     FILE *pipe = ::popen(command.c_str(), "r");
     std::string out;
@@ -48,7 +48,7 @@ namespace OrvaTest {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
     int status = ::pclose(pipe);
-    if (mustSucceed) EXPECT_EQ(status, 0) << command;
+    EXPECT_EQ(status, 0) << command;
     return out;
   }
 
