@@ -35,9 +35,8 @@ namespace OrvaTest {
     return out + "'";
   }
 
-  //! Runs the command, returns its standard output; a failure is a test failure.
-  inline std::string runTool(std::string const &arguments) {
-    std::string command = netTool() + " " + arguments;
+  //! Runs the shell command, returns its standard output; a failure is a test failure.
+  inline std::string runCommand(std::string const &command) {
     FILE *pipe = ::popen(command.c_str(), "r");
     std::string out;
     if (!pipe) {
@@ -50,6 +49,16 @@ namespace OrvaTest {
     int status = ::pclose(pipe);
     EXPECT_EQ(status, 0) << command;
     return out;
+  }
+
+  inline std::string runTool(std::string const &arguments) {
+    return runCommand(netTool() + " " + arguments);
+  }
+
+  //! The encoded message by field number, as protoc shows it without a schema.
+  inline std::string decodeRaw(TempDir const &dir, std::string const &bytes) {
+    writeFile(dir.file("message.bin"), bytes);
+    return runCommand("protoc --decode_raw < " + shellQuoted(dir.file("message.bin")));
   }
 
   /**

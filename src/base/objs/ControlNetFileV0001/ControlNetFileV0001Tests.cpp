@@ -243,3 +243,96 @@ TEST(ControlNetFileV0001, ReadThroughTheVersionerUpgradesToTheCurrentForm) {
       << errors;
   EXPECT_NE(errors.find("The target name is not recognized"), std::string::npos) << errors;
 }
+
+TEST(ControlNetFileV0001, FieldNumbersWithoutTheSchema) {
+  TempDir dir;
+  ControlNetFileProtoV0001 net;
+  net.mutable_pedigree()->set_version(1.0f);
+  net.mutable_pedigree()->set_date("d");
+  net.set_networkid("n");
+  net.set_targetname("t");
+  net.set_created("c");
+  net.set_lastmodified("l");
+  net.set_description("e");
+  net.set_username("u");
+  ControlNetFileProtoV0001_PBControlPoint &p = *net.add_points();
+  p.set_id("i");
+  p.set_type(ControlNetFileProtoV0001_PBControlPoint::Ground);
+  p.set_choosername("c");
+  p.set_datetime("d");
+  p.set_editlock(true);
+  p.set_ignore(true);
+  p.set_netfitrejected(true);
+  p.set_referenceindex(3);
+  p.set_apriorisurfpointsource(ControlNetFileProtoV0001_PBControlPoint::User);
+  p.set_apriorisurfpointsourcefile("a");
+  p.set_aprioriradiussource(ControlNetFileProtoV0001_PBControlPoint::DEM);
+  p.set_aprioriradiussourcefile("r");
+  p.set_latitudeconstrained(false);
+  p.set_longitudeconstrained(false);
+  p.set_radiusconstrained(false);
+  p.set_apriorix(1.0);
+  p.set_aprioriy(1.0);
+  p.set_aprioriz(1.0);
+  p.add_aprioricovar(1.0);
+  p.set_adjustedx(1.0);
+  p.set_adjustedy(1.0);
+  p.set_adjustedz(1.0);
+  p.add_adjustedcovar(1.0);
+  ControlNetFileProtoV0001_PBControlPoint_PBControlMeasure &m = *p.add_measures();
+  m.set_serialnumber("s");
+  m.set_type(ControlNetFileProtoV0001_PBControlPoint_PBControlMeasure::RegisteredSubPixel);
+  m.set_choosername("c");
+  m.set_datetime("d");
+  m.set_editlock(true);
+  m.set_ignore(true);
+  m.set_netfitrejected(true);
+  m.mutable_measurement()->set_sample(1.0);
+  m.mutable_measurement()->set_line(1.0);
+  m.mutable_measurement()->set_sampleresidual(1.0);
+  m.mutable_measurement()->set_lineresidual(1.0);
+  m.set_diameter(1.0);
+  m.set_apriorisample(1.0);
+  m.set_aprioriline(1.0);
+  m.set_samplesigma(1.0);
+  m.set_linesigma(1.0);
+  ControlNetFileProtoV0001_PBNetCubes_PBCubeList &cube = *net.mutable_netcubes()->add_filelist();
+  net.mutable_netcubes()->set_cubelistfile("f");
+  cube.set_filename("n");
+  cube.set_serialnumber("s");
+  cube.set_lines(2);
+  cube.set_samples(3);
+
+  std::string const one = "0x3ff0000000000000";
+  std::string const packedOne = "\"\\000\\000\\000\\000\\000\\000\\360?\"";
+  EXPECT_EQ(decodeRaw(dir, net.SerializeAsString()),
+            "1 {\n  1: 0x3f800000\n  2: \"d\"\n}\n2: \"n\"\n3: \"t\"\n4: \"c\"\n5: \"l\"\n"
+            "6: \"e\"\n7: \"u\"\n8 {\n  1: \"i\"\n  2: 1\n  3: \"c\"\n  4: \"d\"\n  5: 1\n"
+            "  6: 1\n  7: 1\n  8: 1\n  9: \"a\"\n  10: 5\n  11: \"r\"\n  12: " + one +
+            "\n  13: " + one + "\n  14: " + one + "\n  15: " + packedOne + "\n  16: " + one +
+            "\n  17: " + one + "\n  18: " + one + "\n  19: " + packedOne +
+            "\n  20 {\n    1: \"s\"\n    2: 4\n    3: \"c\"\n    4: \"d\"\n    5: 1\n    6: 1\n"
+            "    7: 1\n    8 {\n      1: " + one + "\n      2: " + one + "\n      3: " + one +
+            "\n      4: " + one + "\n    }\n    9: " + one + "\n    10: " + one + "\n    11: " +
+            one + "\n    12: " + one + "\n    13: " + one + "\n  }\n  21: 3\n  22: 0\n  23: 0\n"
+            "  24: 0\n}\n9 {\n  1: \"f\"\n  2 {\n    1: \"n\"\n    2: \"s\"\n    3: 2\n"
+            "    4: 3\n  }\n}\n");
+
+  ControlNetLogDataProtoV0001 logData;
+  auto &entry = *logData.add_points()->add_measures()->add_loggedmeasuredata();
+  entry.set_datatype(5);
+  entry.set_datavalue(1.0);
+  EXPECT_EQ(decodeRaw(dir, logData.SerializeAsString()),
+            "1 {\n  2 {\n    2 {\n      2: 5\n      3: " + one + "\n    }\n  }\n}\n");
+
+  // The defaults of the schema.
+  ControlNetFileProtoV0001_PBControlPoint defaults;
+  EXPECT_TRUE(defaults.latitudeconstrained());
+  EXPECT_TRUE(defaults.longitudeconstrained());
+  EXPECT_TRUE(defaults.radiusconstrained());
+  EXPECT_EQ(defaults.type(), ControlNetFileProtoV0001_PBControlPoint::Tie);
+  EXPECT_EQ(defaults.add_measures()->type(),
+            ControlNetFileProtoV0001_PBControlPoint_PBControlMeasure::Candidate);
+  EXPECT_EQ(ControlNetFileProtoV0001_Pedigree().version(), 1.0f);
+  EXPECT_EQ(ControlNetFileProtoV0001_Pedigree().date(), "2010/11/18");
+}

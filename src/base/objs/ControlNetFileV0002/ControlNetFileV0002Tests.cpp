@@ -492,3 +492,101 @@ TEST_F(ControlNetFileV0002Pvl, Failures) {
   log.set_doubledatavalue(1.0);
   expectError([&] { net.ToPvl(); }, iException::ProgrammerError, "Unknown data type [9]");
 }
+
+TEST(ControlNetFileV0002, FieldNumbersWithoutTheSchema) {
+  // Every field set once, read back by field number alone.
+  TempDir dir;
+  std::string const file = dir.file("raw.net");
+  ControlNetFileV0002 net;
+  net.GetHeader().set_networkid("N");
+  net.GetHeader().set_targetname("T");
+  net.GetHeader().set_created("c");
+  net.GetHeader().set_lastmodified("l");
+  net.GetHeader().set_description("d");
+  net.GetHeader().set_username("u");
+  Point p;
+  p.set_id("i");
+  p.set_type(Point::Fixed);
+  p.set_choosername("n");
+  p.set_datetime("t");
+  p.set_editlock(true);
+  p.set_ignore(true);
+  p.set_netfitrejected(true);
+  p.set_referenceindex(5);
+  p.set_apriorisurfpointsource(Point::Basemap);
+  p.set_apriorisurfpointsourcefile("a");
+  p.set_aprioriradiussource(Point::DEM);
+  p.set_aprioriradiussourcefile("r");
+  p.set_latitudeconstrained(true);
+  p.set_longitudeconstrained(true);
+  p.set_radiusconstrained(true);
+  p.set_apriorix(1.0);
+  p.set_aprioriy(2.0);
+  p.set_aprioriz(-2.0);
+  p.add_aprioricovar(1.0);
+  p.set_adjustedx(1.0);
+  p.set_adjustedy(2.0);
+  p.set_adjustedz(-2.0);
+  p.add_adjustedcovar(2.0);
+  ControlPointFileEntryV0002_PointLogData &pointLog = *p.add_log();
+  pointLog.set_doubledatatype(3);
+  pointLog.set_doubledatavalue(1.0);
+  pointLog.set_booldatatype(4);
+  pointLog.set_booldatavalue(true);
+  Measure &m = *p.add_measures();
+  m.set_serialnumber("s");
+  m.set_type(Measure::RegisteredPixel);
+  m.set_sample(1.0);
+  m.set_line(2.0);
+  m.set_sampleresidual(-2.0);
+  m.set_lineresidual(1.0);
+  m.set_choosername("n");
+  m.set_datetime("t");
+  m.set_editlock(true);
+  m.set_ignore(true);
+  m.set_netfitrejected(true);
+  m.set_diameter(2.0);
+  m.set_apriorisample(1.0);
+  m.set_aprioriline(-2.0);
+  m.set_samplesigma(2.0);
+  m.set_linesigma(1.0);
+  ControlPointFileEntryV0002_Measure_MeasureLogData &log = *m.add_log();
+  log.set_doubledatatype(6);
+  log.set_doubledatavalue(2.0);
+  log.set_booldatatype(7);
+  log.set_booldatavalue(false);
+  net.GetPointEntries().append(p);
+  net.Write(Filename(file));
+
+  std::vector<std::string> blocks = decodeNetworkV2(file, "raw");
+  ASSERT_EQ(blocks.size(), 2u);
+  // The packed sizes are one length-delimited field: here the varint of the one size.
+  std::string packed;
+  for (unsigned size = net.GetHeader().pointmessagesizes(0); ; size >>= 7) {
+    unsigned char byte = (size & 0x7f) | (size >= 0x80 ? 0x80 : 0);
+    char escaped[5];
+    if (byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\' && byte != '\'') {
+      std::snprintf(escaped, sizeof(escaped), "%c", byte);
+    }
+    else {
+      std::snprintf(escaped, sizeof(escaped), "\\%03o", byte);
+    }
+    packed += escaped;
+    if (size < 0x80) break;
+  }
+  EXPECT_EQ(blocks[0], "1: \"N\"\n2: \"T\"\n3: \"c\"\n4: \"l\"\n5: \"d\"\n6: \"u\"\n7: \"" +
+                       packed + "\"\n");
+  std::string const one = "0x3ff0000000000000", two = "0x4000000000000000",
+                    minusTwo = "0xc000000000000000";
+  EXPECT_EQ(blocks[1],
+            "1: \"i\"\n2: 4\n3: \"n\"\n4: \"t\"\n5: 1\n6: 1\n7: 1\n8: 5\n9: 6\n10: \"a\"\n"
+            "11: 5\n12: \"r\"\n13: 1\n14: 1\n15: 1\n16: " + one + "\n17: " + two + "\n18: " +
+            minusTwo + "\n19: \"\\000\\000\\000\\000\\000\\000\\360?\"\n20: " + one +
+            "\n21: " + two + "\n22: " + minusTwo +
+            "\n23: \"\\000\\000\\000\\000\\000\\000\\000@\"\n"
+            "24 {\n  1: 3\n  2: " + one + "\n  3: 4\n  4: 1\n}\n"
+            "25 {\n  1: \"s\"\n  2: 2\n  3: " + one + "\n  4: " + two + "\n  5: " + minusTwo +
+            "\n  6: " + one + "\n  7: \"n\"\n  8: \"t\"\n  9: 1\n  10: 1\n  11: 1\n  12: " + two +
+            "\n  13: " + one + "\n  14: " + minusTwo + "\n  15: " + two + "\n  16: " + one +
+            "\n  17 {\n    1: 6\n    2: " + two + "\n    3: 7\n    4: 0\n  }\n}\n");
+}
