@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControlNetFixtures.h"
@@ -394,6 +395,25 @@ TEST_F(ControlNetVersionerTest, VersionOneNeedsTheTargetRadii) {
   setmsg_c("An error left behind.");
   sigerr_c("SPICE(ORVALEFTOVER)");
   expectWrapped(readErrors(network("1", points)), "net.net", "SPICE(ORVALEFTOVER)");
+}
+
+TEST_F(ControlNetVersionerTest, VersionOneNetworksReadOnSeveralThreads) {
+  std::string const file = write(network("1", point("    PointType = Tie\n    PointId = P\n"
+                                                    "    AprioriSigmaRadius = 5\n"
+                                                    "    AprioriX = 1000\n    AprioriY = 0\n"
+                                                    "    AprioriZ = 0\n")));
+  std::vector<int> types(4, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; i++) {
+        std::unique_ptr<ControlNetFileV0002> net(ControlNetVersioner::Read(Filename(file)));
+        types[t] = net->GetPointEntries()[0].type();
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(types, std::vector<int>(4, Point::Constrained));
 }
 
 TEST_F(ControlNetVersionerTest, VersionTwoAndThreeTypes) {
