@@ -1,0 +1,132 @@
+#include "ControlMeasureLogData.h"
+
+#include "ControlNetFileV0001.pb.h"
+#include "ControlNetFileV0002.pb.h"
+#include "iException.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+
+namespace Orva {
+  namespace {
+    char const *const kSource = "ControlMeasureLogData.cpp";
+  }
+
+  ControlMeasureLogData::ControlMeasureLogData() {
+    Init();
+  }
+
+  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType) {
+    Init();
+    p_dataType = dataType;
+  }
+
+  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType, double value) {
+    Init();
+    p_dataType = dataType;
+    p_numericalValue = value;
+  }
+
+  /**
+   * An entry from a PVL keyword: a keyword named after a type takes its first
+   * value as the number; any other keyword gives an invalid entry.
+   */
+  ControlMeasureLogData::ControlMeasureLogData(PvlKeyword const &keyword) {
+    Init();
+    NumericLogDataType type = NameToDataType(keyword.Name());
+    if (type != InvalidNumericLogDataType) {
+      double value = keyword[0].ToDouble();
+      p_dataType = type;
+      p_numericalValue = value;
+    }
+  }
+
+  ControlMeasureLogData::ControlMeasureLogData(
+      ControlNetLogDataProtoV0001_Point_Measure_DataEntry const &entry) {
+    Init();
+    p_dataType = static_cast<NumericLogDataType>(entry.datatype());
+    p_numericalValue = entry.datavalue();
+  }
+
+  ControlMeasureLogData::ControlMeasureLogData(
+      ControlPointFileEntryV0002_Measure_MeasureLogData const &entry) {
+    Init();
+    if (entry.has_doubledatatype()) {
+      p_dataType = static_cast<NumericLogDataType>(entry.doubledatatype());
+      p_numericalValue = entry.doubledatavalue();
+    }
+  }
+
+  void ControlMeasureLogData::Init() {
+    p_dataType = InvalidNumericLogDataType;
+    p_numericalValue = Null;
+  }
+
+  void ControlMeasureLogData::SetDataType(NumericLogDataType dataType) {
+    Init();
+    p_dataType = dataType;
+  }
+
+  void ControlMeasureLogData::SetNumericalValue(double value) {
+    p_numericalValue = value;
+  }
+
+  QVariant ControlMeasureLogData::GetValue() const {
+    return QVariant(p_numericalValue);
+  }
+
+  bool ControlMeasureLogData::IsValid() const {
+    return p_dataType != InvalidNumericLogDataType && p_numericalValue != Null;
+  }
+
+  iString ControlMeasureLogData::DataTypeToName(NumericLogDataType type) const {
+    switch (type) {
+      case InvalidNumericLogDataType:
+        throw iException::Message(iException::ProgrammerError,
+                                  "Cannot convert an invalid data type to a string", kSource,
+                                  __LINE__);
+      case Eccentricity: return "Eccentricity";
+      case GoodnessOfFit: return "GoodnessOfFit";
+      case MinimumPixelZScore: return "MinimumPixelZScore";
+      case MaximumPixelZScore: return "MaximumPixelZScore";
+      case PixelShift: return "PixelShift";
+      case WholePixelCorrelation: return "WholePixelCorrelation";
+      case SubPixelCorrelation: return "SubPixelCorrelation";
+      case AverageResidual: return "AverageResidual";
+    }
+    throw iException::Message(iException::ProgrammerError,
+                              "Unknown data type [" + iString(static_cast<int>(type)) + "]",
+                              kSource, __LINE__);
+  }
+
+  ControlMeasureLogData::NumericLogDataType ControlMeasureLogData::NameToDataType(
+      iString name) const {
+    for (int i = 1; i <= MaximumNumericLogDataType; i++) {
+      NumericLogDataType type = static_cast<NumericLogDataType>(i);
+      try {
+        if (DataTypeToName(type) == name) return type;
+      }
+      catch (iException &) {
+        iException::Clear();
+      }
+    }
+    return InvalidNumericLogDataType;
+  }
+
+  PvlKeyword ControlMeasureLogData::ToKeyword() const {
+    if (!IsValid()) return PvlKeyword();
+    return PvlKeyword(DataTypeToName(p_dataType), iString(p_numericalValue, 14));
+  }
+
+  ControlPointFileEntryV0002_Measure_MeasureLogData
+  ControlMeasureLogData::ToProtocolBuffer() const {
+    if (!IsValid()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Cannot write an invalid log data entry to binary format",
+                                kSource, __LINE__);
+    }
+    ControlPointFileEntryV0002_Measure_MeasureLogData entry;
+    entry.set_doubledatatype(p_dataType);
+    entry.set_doubledatavalue(p_numericalValue);
+    return entry;
+  }
+}

@@ -1,0 +1,70 @@
+#ifndef ControlMeasureLogData_h
+#define ControlMeasureLogData_h
+
+#include <QVariant>
+
+#include "iString.h"
+
+namespace Orva {
+  class ControlNetLogDataProtoV0001_Point_Measure_DataEntry;
+  class ControlPointFileEntryV0002_Measure_MeasureLogData;
+  class PvlKeyword;
+
+  /**
+   * One typed number logged with a control measure (the goodness of fit of
+   * the registration that placed it, say). The type's name is the keyword
+   * name of the entry in PVL networks; the type number is what both binary
+   * file versions store.
+   *
+   * An entry is valid when its type is not 0 and its value is not Null.
+   */
+  class ControlMeasureLogData {
+    public:
+      enum NumericLogDataType {
+        InvalidNumericLogDataType = 0,
+        Eccentricity = 1,
+        GoodnessOfFit = 2,
+        MinimumPixelZScore = 3,
+        MaximumPixelZScore = 4,
+        PixelShift = 5,
+        WholePixelCorrelation = 6,
+        SubPixelCorrelation = 7,
+        AverageResidual = 8,
+        MaximumNumericLogDataType = AverageResidual
+      };
+
+      ControlMeasureLogData();
+      explicit ControlMeasureLogData(NumericLogDataType dataType);
+      ControlMeasureLogData(NumericLogDataType dataType, double value);
+      ControlMeasureLogData(ControlMeasureLogData const &other) = default;
+      explicit ControlMeasureLogData(PvlKeyword const &keyword);
+      explicit ControlMeasureLogData(
+          ControlNetLogDataProtoV0001_Point_Measure_DataEntry const &entry);
+      explicit ControlMeasureLogData(
+          ControlPointFileEntryV0002_Measure_MeasureLogData const &entry);
+      ControlMeasureLogData &operator=(ControlMeasureLogData const &other) = default;
+      ~ControlMeasureLogData() = default;
+
+      void SetDataType(NumericLogDataType dataType);
+      void SetNumericalValue(double value);
+
+      NumericLogDataType GetDataType() const { return p_dataType; }
+      double GetNumericalValue() const { return p_numericalValue; }
+      QVariant GetValue() const;
+      bool IsValid() const;
+
+      iString DataTypeToName(NumericLogDataType type) const;
+      NumericLogDataType NameToDataType(iString name) const;
+
+      PvlKeyword ToKeyword() const;
+      ControlPointFileEntryV0002_Measure_MeasureLogData ToProtocolBuffer() const;
+
+    private:
+      void Init();
+
+      NumericLogDataType p_dataType;  //!< What the value is; 0 is invalid.
+      double p_numericalValue;        //!< The value; Null when not set.
+  };
+}
+
+#endif

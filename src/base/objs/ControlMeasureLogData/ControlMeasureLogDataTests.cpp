@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "ControlMeasureLogData.h"
+#include "ControlNetFileV0001.pb.h"
+#include "ControlNetFileV0002.pb.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+
+using namespace Orva;
+typedef ControlMeasureLogData Log;
+
+TEST(ControlMeasureLogData, NamesAndTypesMapBothWays) {
+  struct Case { Log::NumericLogDataType type; char const *name; };
+  Case const cases[] = {
+    {Log::Eccentricity, "Eccentricity"}, {Log::GoodnessOfFit, "GoodnessOfFit"},
+    {Log::MinimumPixelZScore, "MinimumPixelZScore"},
+    {Log::MaximumPixelZScore, "MaximumPixelZScore"}, {Log::PixelShift, "PixelShift"},
+    {Log::WholePixelCorrelation, "WholePixelCorrelation"},
+    {Log::SubPixelCorrelation, "SubPixelCorrelation"},
+    {Log::AverageResidual, "AverageResidual"},
+  };
+  Log log;
+  for (Case const &c : cases) {
+    EXPECT_EQ(log.DataTypeToName(c.type), c.name);
+    EXPECT_EQ(log.NameToDataType(c.name), c.type);
+  }
+  for (char const *other : {"", "goodnessoffit", "GoodnessOfFit ", "Sample"}) {
+    EXPECT_EQ(log.NameToDataType(other), Log::InvalidNumericLogDataType) << other;
+  }
+  EXPECT_EQ(iException::Errors(), "");
+
+  OrvaTest::expectError([&] { log.DataTypeToName(Log::InvalidNumericLogDataType); },
+                        iException::ProgrammerError,
+                        "Cannot convert an invalid data type to a string");
+  OrvaTest::expectError([&] { log.DataTypeToName(static_cast<Log::NumericLogDataType>(9)); },
+                        iException::ProgrammerError, "Unknown data type [9]");
+  OrvaTest::expectError([&] { log.DataTypeToName(static_cast<Log::NumericLogDataType>(-1)); },
+                        iException::ProgrammerError, "Unknown data type [-1]");
+}
+
+TEST(ControlMeasureLogData, ValidityFollowsTypeAndValue) {
+  Log empty;
+  EXPECT_FALSE(empty.IsValid());
+  EXPECT_EQ(empty.GetDataType(), Log::InvalidNumericLogDataType);
+  EXPECT_EQ(empty.GetNumericalValue(), Null);
+  EXPECT_FALSE(Log(Log::PixelShift).IsValid());
+  EXPECT_TRUE(Log(Log::PixelShift, 0.0).IsValid());
+  EXPECT_FALSE(Log(Log::InvalidNumericLogDataType, 3.0).IsValid());
+
+  Log log(Log::GoodnessOfFit, 0.9);
+  log.SetDataType(Log::Eccentricity);
+  EXPECT_FALSE(log.IsValid());
+  EXPECT_EQ(log.GetNumericalValue(), Null);
+  log.SetNumericalValue(0.25);
+  EXPECT_TRUE(log.IsValid());
+  EXPECT_EQ(log.GetValue().toDouble(), 0.25);
+  EXPECT_EQ(Log().GetValue().toDouble(), Null);
+}
+
+TEST(ControlMeasureLogData, KeywordForms) {
+  Log fromKeyword(PvlKeyword("GoodnessOfFit", "0.9"));
+  EXPECT_EQ(fromKeyword.GetDataType(), Log::GoodnessOfFit);
+  EXPECT_EQ(fromKeyword.GetNumericalValue(), 0.9);
+  EXPECT_FALSE(Log(PvlKeyword("goodnessoffit", "0.9")).IsValid());
+  EXPECT_FALSE(Log(PvlKeyword("Sample", "not looked at")).IsValid());
+  EXPECT_THROW(Log(PvlKeyword("Eccentricity", "abc")), iException);
+  iException::Clear();
+  EXPECT_THROW(Log(PvlKeyword("Eccentricity")), iException);
+  iException::Clear();
+
+  PvlKeyword keyword = Log(Log::PixelShift, 1.23456789012345678).ToKeyword();
+  EXPECT_EQ(keyword.Name(), "PixelShift");
+  ASSERT_EQ(keyword.Size(), 1);
+  EXPECT_EQ(keyword[0], "1.2345678901235");
+  EXPECT_EQ(keyword.Unit(), "");
+
+  PvlKeyword none = Log(Log::PixelShift).ToKeyword();
+  EXPECT_EQ(none.Name(), "");
+  EXPECT_EQ(none.Size(), 0);
+
+  OrvaTest::expectError([] { Log(static_cast<Log::NumericLogDataType>(12), 1.0).ToKeyword(); },
+                        iException::ProgrammerError, "Unknown data type [12]");
+}
+
+TEST(ControlMeasureLogData, MessageForms) {
+  ControlPointFileEntryV0002_Measure_MeasureLogData message =
+      Log(Log::MaximumPixelZScore, -2.5).ToProtocolBuffer();
+  EXPECT_EQ(message.doubledatatype(), 4);
+  EXPECT_EQ(message.doubledatavalue(), -2.5);
+  EXPECT_FALSE(message.has_booldatatype());
+  EXPECT_FALSE(message.has_booldatavalue());
+
+  Log back(message);
+  EXPECT_EQ(back.GetDataType(), Log::MaximumPixelZScore);
+  EXPECT_EQ(back.GetNumericalValue(), -2.5);
+
+  ControlPointFileEntryV0002_Measure_MeasureLogData typeOnly;
+  typeOnly.set_doubledatatype(2);
+  EXPECT_EQ(Log(typeOnly).GetNumericalValue(), 0.0);
+  EXPECT_TRUE(Log(typeOnly).IsValid());
+
+  ControlPointFileEntryV0002_Measure_MeasureLogData boolOnly;
+  boolOnly.set_booldatatype(1);
+  boolOnly.set_booldatavalue(true);
+  EXPECT_FALSE(Log(boolOnly).IsValid());
+  EXPECT_EQ(Log(boolOnly).GetDataType(), Log::InvalidNumericLogDataType);
+
+  ControlNetLogDataProtoV0001_Point_Measure_DataEntry old;
+  old.set_datatype(7);
+  old.set_datavalue(0.75);
+  EXPECT_EQ(Log(old).GetDataType(), Log::SubPixelCorrelation);
+  EXPECT_EQ(Log(old).GetNumericalValue(), 0.75);
+
+  OrvaTest::expectError([] { Log(Log::PixelShift).ToProtocolBuffer(); },
+                        iException::ProgrammerError,
+                        "Cannot write an invalid log data entry to binary format");
+}

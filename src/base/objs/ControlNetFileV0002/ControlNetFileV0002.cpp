@@ -1,0 +1,487 @@
+#include "ControlNetFileV0002.h"
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <QSaveFile>
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl.h>
+
+#include "ControlMeasureLogData.h"
+#include "ControlNetTargetRadii.h"
+#include "Displacement.h"
+#include "Distance.h"
+#include "Filename.h"
+#include "iException.h"
+#include "iString.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "NaifStatus.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "SurfacePoint.h"
+
+using google::protobuf::io::CodedInputStream;
+using google::protobuf::io::IstreamInputStream;
+
+namespace Orva {
+  namespace {
+    char const *const kSource = "ControlNetFileV0002";
+
+    //! The coded stream's total limit; the point streams are renewed well before it.
+    constexpr int kTotalBytesLimit = 536870912;
+    //! Points read through one stream before the file is opened again at the next point.
+    constexpr int kPointsPerStream = 50000;
+    //! Bytes gathered in memory before they go to the file.
+    constexpr size_t kWriteChunk = 1 << 20;
+
+    iException &ioError(std::string const &text, int line) {
+      return iException::Message(iException::IoError, text, kSource, line);
+    }
+
+    std::unique_ptr<CodedInputStream> codedStream(IstreamInputStream &in) {
+      std::unique_ptr<CodedInputStream> coded(new CodedInputStream(&in));
+      coded->SetTotalBytesLimit(kTotalBytesLimit);
+      return coded;
+    }
+
+    /**
+     * Parses exactly size bytes of the coded stream into the message; false
+     * when they are malformed, end early or leave a required field unset.
+     */
+    bool parseWhole(google::protobuf::MessageLite &message, CodedInputStream &coded,
+                    int size) {
+      CodedInputStream::Limit limit = coded.PushLimit(size);
+      bool parsed = message.ParsePartialFromCodedStream(&coded) &&
+                    coded.ConsumedEntireMessage() && coded.BytesUntilLimit() == 0;
+      coded.PopLimit(limit);
+      return parsed && message.IsInitialized();
+    }
+
+    void writeChunk(QSaveFile &out, std::string &buffer, std::string const &name) {
+      if (out.write(buffer.data(), static_cast<qint64>(buffer.size())) !=
+          static_cast<qint64>(buffer.size())) {
+        throw ioError("Failed to write output control network file [" + name + "]", __LINE__);
+      }
+      buffer.clear();
+    }
+
+    // ---- the PVL form ------------------------------------------------------
+
+
+    //! "Free", "Constrained" or "Fixed"; the obsolete types as their current names.
+    std::string pointTypeName(ControlPointFileEntryV0002::PointType type) {
+      switch (type) {
+        case ControlPointFileEntryV0002::Fixed:
+        case ControlPointFileEntryV0002::obsolete_Ground:
+          return "Fixed";
+        case ControlPointFileEntryV0002::Constrained:
+          return "Constrained";
+        default:
+          return "Free";
+      }
+    }
+
+    std::string sourceName(ControlPointFileEntryV0002::AprioriSource source) {
+      return ControlPointFileEntryV0002::AprioriSource_Name(source);
+    }
+
+    std::string measureTypeName(ControlPointFileEntryV0002_Measure::MeasureType type) {
+      return ControlPointFileEntryV0002_Measure::MeasureType_Name(type);
+    }
+
+    void addTrue(PvlContainer &container, char const *name, bool flag) {
+      if (flag) container.AddKeyword(PvlKeyword(name, "True"));
+    }
+
+    void addNumber(PvlContainer &container, char const *name, double value,
+                   std::string const &unit = "") {
+      container.AddKeyword(PvlKeyword(name, iString(value, 14), unit));
+    }
+
+    /**
+     * Adds the three coordinates, their ground form as comments, and the
+     * covariance with its sigmas as a comment when the radii are known.
+     */
+    void addCoordinates(PvlObject &point, ControlPointFileEntryV0002 const &entry,
+                        std::string const &prefix, double x, double y, double z,
+                        google::protobuf::RepeatedField<double> const &covar,
+                        PvlGroup const &radii) {
+      SurfacePoint surface(Displacement(x, Displacement::Meters),
+                           Displacement(y, Displacement::Meters),
+                           Displacement(z, Displacement::Meters));
+      PvlKeyword xKey(prefix + "X", iString(x, 14), "meters");
+      xKey.AddComment(prefix + "Latitude = " +
+                      iString(surface.GetLatitude().GetAngle(Angle::Degrees), 14) +
+                      " <degrees>");
+      PvlKeyword yKey(prefix + "Y", iString(y, 14), "meters");
+      yKey.AddComment(prefix + "Longitude = " +
+                      iString(surface.GetLongitude().GetAngle(Angle::Degrees), 14) +
+                      " <degrees>");
+      PvlKeyword zKey(prefix + "Z", iString(z, 14), "meters");
+      zKey.AddComment(prefix + "Radius = " +
+                      iString(surface.GetLocalRadius().GetMeters(), 14) + " <meters>");
+      point.AddKeyword(xKey);
+      point.AddKeyword(yKey);
+      point.AddKeyword(zKey);
+
+      if (covar.size() == 0) return;
+      if (covar.size() < 6) {
+        throw iException::Message(iException::UserError,
+            "Control point [" + entry.id() + "] has " + iString(covar.size()) + " " + prefix +
+            " covariance values; a covariance matrix needs 6", kSource, __LINE__);
+      }
+      PvlKeyword matrix(prefix + "CovarianceMatrix");
+      for (int i = 0; i < 6; i++) matrix.AddValue(iString(covar.Get(i), 14));
+
+      if (radii.HasKeyword("EquatorialRadius")) {
+        Distance equatorial(radii.FindKeyword("EquatorialRadius")[0].ToDouble(),
+                            Distance::Meters);
+        Distance polar(radii.FindKeyword("PolarRadius")[0].ToDouble(), Distance::Meters);
+        surface.SetRadii(equatorial, equatorial, polar);
+        SurfacePoint::CovarianceMatrix rectangular(3, 3);
+        rectangular(0, 0) = covar.Get(0);
+        rectangular(0, 1) = covar.Get(1);
+        rectangular(0, 2) = covar.Get(2);
+        rectangular(1, 1) = covar.Get(3);
+        rectangular(1, 2) = covar.Get(4);
+        rectangular(2, 2) = covar.Get(5);
+        surface.SetRectangularMatrix(rectangular);
+        matrix.AddComment(
+            prefix + "LatitudeSigma = " +
+            iString(surface.GetLatSigmaDistance().GetMeters(), 14) + " <meters>  " + prefix +
+            "LongitudeSigma = " + iString(surface.GetLonSigmaDistance().GetMeters(), 14) +
+            " <meters>  " + prefix + "RadiusSigma = " +
+            iString(surface.GetLocalRadiusSigma().GetMeters(), 14) + " <meters>");
+      }
+      point.AddKeyword(matrix);
+    }
+
+    PvlGroup measureGroup(ControlPointFileEntryV0002 const &point, int index) {
+      ControlPointFileEntryV0002_Measure const &measure = point.measures(index);
+      PvlGroup group("ControlMeasure");
+      group.AddKeyword(PvlKeyword("SerialNumber", measure.serialnumber()));
+      group.AddKeyword(PvlKeyword("MeasureType", measureTypeName(measure.type())));
+      if (measure.has_choosername()) {
+        group.AddKeyword(PvlKeyword("ChooserName", measure.choosername()));
+      }
+      if (measure.has_datetime()) group.AddKeyword(PvlKeyword("DateTime", measure.datetime()));
+      addTrue(group, "EditLock", measure.editlock());
+      addTrue(group, "Ignore", measure.ignore());
+      if (measure.has_sample()) addNumber(group, "Sample", measure.sample());
+      if (measure.has_line()) addNumber(group, "Line", measure.line());
+      if (measure.has_diameter()) addNumber(group, "Diameter", measure.diameter());
+      if (measure.has_apriorisample()) {
+        addNumber(group, "AprioriSample", measure.apriorisample());
+      }
+      if (measure.has_aprioriline()) addNumber(group, "AprioriLine", measure.aprioriline());
+      if (measure.has_samplesigma()) {
+        addNumber(group, "SampleSigma", measure.samplesigma(), "pixels");
+      }
+      if (measure.has_linesigma()) addNumber(group, "LineSigma", measure.linesigma(), "pixels");
+      if (measure.has_sampleresidual()) {
+        addNumber(group, "SampleResidual", measure.sampleresidual(), "pixels");
+      }
+      if (measure.has_lineresidual()) {
+        addNumber(group, "LineResidual", measure.lineresidual(), "pixels");
+      }
+      for (int i = 0; i < measure.log_size(); i++) {
+        // An entry that holds no valid number has no keyword form; it adds nothing.
+        ControlMeasureLogData log(measure.log(i));
+        if (log.IsValid()) group.AddKeyword(log.ToKeyword());
+      }
+      if (point.has_referenceindex() && point.referenceindex() == index) {
+        group.AddKeyword(PvlKeyword("Reference", "True"));
+      }
+      return group;
+    }
+  }
+
+  ControlNetFileV0002::ControlNetFileV0002()
+      : p_networkHeader(new ControlNetFileHeaderV0002),
+        p_controlPoints(new QList<ControlPointFileEntryV0002>) {
+  }
+
+  ControlNetFileV0002::~ControlNetFileV0002() {
+  }
+
+  /**
+   * Reads the header and the point messages behind the label. Every size and
+   * offset taken from the file is checked against the file's length before
+   * it is used; a message that does not parse whole, or lacks a required
+   * field, fails the read.
+   */
+  void ControlNetFileV0002::Read(Pvl const &label, Filename const &file) {
+    PvlObject const &core = label.FindObject("ProtoBuffer").FindObject("Core");
+    long long const headerStart = core.FindKeyword("HeaderStartByte")[0].ToBigInteger();
+    long long const headerBytes = core.FindKeyword("HeaderBytes")[0].ToBigInteger();
+
+    std::string const path = file.Expanded();
+    std::string const name = file.Name();
+    std::ifstream input(path.c_str(), std::ios::in | std::ios::binary);
+    if (!input.is_open()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Failed to open control network file" + name, kSource,
+                                __LINE__);
+    }
+
+    try {
+      input.seekg(0, std::ios::end);
+      long long const fileBytes = static_cast<long long>(input.tellg());
+      if (fileBytes < 0) throw ioError("Cannot find the length of [" + name + "]", __LINE__);
+
+      if (headerStart < 0 || headerBytes < 0 || headerBytes > INT_MAX ||
+          headerStart > fileBytes || headerBytes > fileBytes - headerStart) {
+        throw ioError("The header of [" + name + "] (" + iString(headerBytes) +
+                      " bytes at byte " + iString(headerStart) + ") lies outside the file of " +
+                      iString(fileBytes) + " bytes", __LINE__);
+      }
+
+      input.seekg(headerStart, std::ios::beg);
+      {
+        IstreamInputStream headerIn(&input);
+        std::unique_ptr<CodedInputStream> coded = codedStream(headerIn);
+        if (!parseWhole(*p_networkHeader, *coded, static_cast<int>(headerBytes))) {
+          throw ioError("Failed to read input control net file [" + name + "]", __LINE__);
+        }
+      }
+
+      long long offset = headerStart + headerBytes;
+      long long remaining = fileBytes - offset;
+      int const points = p_networkHeader->pointmessagesizes_size();
+      for (int i = 0; i < points; i++) {
+        long long size = p_networkHeader->pointmessagesizes(i);
+        if (size < 0 || size > remaining) {
+          throw ioError("Control point message [" + iString(i) + "] of [" + name + "] (" +
+                        iString(size) + " bytes) lies outside the file", __LINE__);
+        }
+        remaining -= size;
+      }
+
+      std::unique_ptr<IstreamInputStream> pointIn;
+      std::unique_ptr<CodedInputStream> coded;
+      for (int i = 0; i < points; i++) {
+        if (i % kPointsPerStream == 0 && pointIn) {
+          coded.reset();
+          pointIn.reset();
+        }
+        if (!pointIn) {
+          input.close();
+          input.clear();
+          input.open(path.c_str(), std::ios::in | std::ios::binary);
+          if (input.is_open()) input.seekg(offset, std::ios::beg);
+          if (!input.is_open() || !input.good()) {
+            throw ioError("Failed to open control network file [" + name +
+                          "] again at control point [" + iString(i) + "]", __LINE__);
+          }
+          pointIn.reset(new IstreamInputStream(&input));
+          coded = codedStream(*pointIn);
+        }
+
+        int const size = p_networkHeader->pointmessagesizes(i);
+        offset += size;
+        ControlPointFileEntryV0002 point;
+        if (!parseWhole(point, *coded, size)) {
+          throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
+                        name + "]", __LINE__);
+        }
+        if ((point.type() == ControlPointFileEntryV0002::obsolete_Tie ||
+             point.type() == ControlPointFileEntryV0002::obsolete_Ground) &&
+            point.aprioricovar_size() > 0) {
+          point.set_type(ControlPointFileEntryV0002::Constrained);
+        }
+        p_controlPoints->append(point);
+      }
+    }
+    catch (iException &) {
+      throw ioError("Cannot understand binary PB file", __LINE__);
+    }
+    catch (std::exception &) {
+      throw ioError("Cannot understand binary PB file", __LINE__);
+    }
+  }
+
+  //! The label of the file: the byte ranges, then what the network holds.
+  Pvl ControlNetFileV0002::label(long long headerBytes, long long pointsBytes,
+                                 long long measures) const {
+    PvlObject protoBuffer("ProtoBuffer");
+    PvlObject core("Core");
+    core.AddKeyword(PvlKeyword("HeaderStartByte", iString(LabelAreaBytes)));
+    core.AddKeyword(PvlKeyword("HeaderBytes", iString(headerBytes)));
+    core.AddKeyword(PvlKeyword("PointsStartByte", iString(LabelAreaBytes + headerBytes)));
+    core.AddKeyword(PvlKeyword("PointsBytes", iString(pointsBytes)));
+    protoBuffer.AddObject(core);
+
+    ControlNetFileHeaderV0002 const &header = *p_networkHeader;
+    PvlGroup info("ControlNetworkInfo");
+    info.AddComment("This group is for informational purposes only");
+    info.AddKeyword(PvlKeyword("NetworkId", header.networkid()));
+    info.AddKeyword(PvlKeyword("TargetName", header.targetname()));
+    info.AddKeyword(PvlKeyword("UserName", header.username()));
+    info.AddKeyword(PvlKeyword("Created", header.created()));
+    info.AddKeyword(PvlKeyword("LastModified", header.lastmodified()));
+    info.AddKeyword(PvlKeyword("Description", header.description()));
+    info.AddKeyword(PvlKeyword("NumberOfPoints",
+                               iString(static_cast<long long>(p_controlPoints->size()))));
+    info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
+    info.AddKeyword(PvlKeyword("Version", "2"));
+    protoBuffer.AddGroup(info);
+
+    Pvl document;
+    document.AddObject(protoBuffer);
+    return document;
+  }
+
+  /**
+   * Writes the binary file. The file is written beside the target and takes
+   * its place only when complete, so a failure leaves an existing file as it
+   * was and no partial file behind.
+   */
+  void ControlNetFileV0002::Write(Filename const &file) const {
+    std::string const name = file.Name();
+    std::string const failed = "Failed to write output control network file [" + name + "]";
+
+    p_networkHeader->clear_pointmessagesizes();
+    long long pointsBytes = 0;
+    long long measures = 0;
+    for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
+      measures += point.measures_size();
+      size_t const size = point.ByteSizeLong();
+      if (size > static_cast<size_t>(INT_MAX)) {
+        throw ioError(failed + " while attempting to write control points", __LINE__);
+      }
+      pointsBytes += static_cast<long long>(size);
+      p_networkHeader->add_pointmessagesizes(static_cast<int>(size));
+    }
+
+    if (!p_networkHeader->IsInitialized()) {
+      iException::Message(iException::IoError,
+                          "The network header is missing " +
+                              p_networkHeader->InitializationErrorString(),
+                          kSource, __LINE__);
+      throw ioError(failed, __LINE__);
+    }
+    size_t const headerBytes = p_networkHeader->ByteSizeLong();
+
+    std::ostringstream labelText;
+    Pvl document = label(static_cast<long long>(headerBytes), pointsBytes, measures);
+    labelText << document << "\n";
+    std::string buffer = labelText.str();
+    if (static_cast<long long>(buffer.size()) > LabelAreaBytes) {
+      iException::Message(iException::IoError,
+                          "The label needs " + iString(static_cast<long long>(buffer.size())) +
+                              " bytes; the label area holds " + iString(LabelAreaBytes),
+                          kSource, __LINE__);
+      throw ioError(failed, __LINE__);
+    }
+    buffer.resize(LabelAreaBytes, '\0');
+    buffer.reserve(LabelAreaBytes + kWriteChunk + headerBytes);
+    p_networkHeader->AppendPartialToString(&buffer);
+
+    QSaveFile out(QString::fromStdString(file.Expanded()));
+    if (!out.open(QIODevice::WriteOnly)) throw ioError(failed, __LINE__);
+
+    for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
+      if (!point.IsInitialized()) {
+        out.cancelWriting();
+        throw ioError(failed + " because control points are missing required fields",
+                      __LINE__);
+      }
+      if (!point.AppendPartialToString(&buffer)) {
+        out.cancelWriting();
+        throw ioError(failed + " while attempting to write control points", __LINE__);
+      }
+      if (buffer.size() >= kWriteChunk) writeChunk(out, buffer, name);
+    }
+    writeChunk(out, buffer, name);
+    if (!out.commit()) throw ioError(failed, __LINE__);
+  }
+
+  /**
+   * The network as a PVL document of version 3: the network keywords, then
+   * one object per point with one group per measure. Covariances carry their
+   * sigmas as comments when the target's radii are known.
+   */
+  Pvl ControlNetFileV0002::ToPvl() const {
+    ControlNetFileHeaderV0002 const &header = *p_networkHeader;
+    Pvl document;
+    PvlObject network("ControlNetwork");
+    network.AddKeyword(PvlKeyword("NetworkId", header.networkid()));
+    network.AddKeyword(PvlKeyword("TargetName", header.targetname()));
+    network.AddKeyword(PvlKeyword("UserName", header.username()));
+    network.AddKeyword(PvlKeyword("Created", header.created()));
+    network.AddKeyword(PvlKeyword("LastModified", header.lastmodified()));
+    network.AddKeyword(PvlKeyword("Description", header.description()));
+    network.AddKeyword(PvlKeyword("Version", "3"));
+
+    PvlGroup radii("Mapping");
+    if (!header.targetname().empty()) {
+      try {
+        auto lock = ControlNetTargetRadii::Lock();
+        NaifStatus::CheckErrors();
+        radii = ControlNetTargetRadii::Lookup(header.targetname());
+        // A failure inside the toolkit may be left pending rather than raised.
+        NaifStatus::CheckErrors();
+      }
+      catch (iException &) {
+        throw ioError("The target name, " + header.targetname() + ", is not recognized.",
+                      __LINE__);
+      }
+    }
+
+    for (ControlPointFileEntryV0002 const &entry : *p_controlPoints) {
+      PvlObject point("ControlPoint");
+      point.AddKeyword(PvlKeyword("PointType", pointTypeName(entry.type())));
+      point.AddKeyword(PvlKeyword("PointId", entry.id()));
+      point.AddKeyword(PvlKeyword("ChooserName", entry.choosername()));
+      point.AddKeyword(PvlKeyword("DateTime", entry.datetime()));
+      addTrue(point, "EditLock", entry.editlock());
+      addTrue(point, "Ignore", entry.ignore());
+
+      switch (entry.apriorisurfpointsource()) {
+        case ControlPointFileEntryV0002::User:
+        case ControlPointFileEntryV0002::AverageOfMeasures:
+        case ControlPointFileEntryV0002::Reference:
+        case ControlPointFileEntryV0002::Basemap:
+        case ControlPointFileEntryV0002::BundleSolution:
+          point.AddKeyword(
+              PvlKeyword("AprioriXYZSource", sourceName(entry.apriorisurfpointsource())));
+          break;
+        default:
+          break;
+      }
+      if (entry.has_apriorisurfpointsourcefile()) {
+        point.AddKeyword(PvlKeyword("AprioriXYZSourceFile", entry.apriorisurfpointsourcefile()));
+      }
+      if (entry.aprioriradiussource() != ControlPointFileEntryV0002::None) {
+        point.AddKeyword(
+            PvlKeyword("AprioriRadiusSource", sourceName(entry.aprioriradiussource())));
+      }
+      if (entry.has_aprioriradiussourcefile()) {
+        point.AddKeyword(PvlKeyword("AprioriRadiusSourceFile", entry.aprioriradiussourcefile()));
+      }
+
+      if (entry.has_apriorix()) {
+        addCoordinates(point, entry, "Apriori", entry.apriorix(), entry.aprioriy(),
+                       entry.aprioriz(), entry.aprioricovar(), radii);
+      }
+      addTrue(point, "LatitudeConstrained", entry.latitudeconstrained());
+      addTrue(point, "LongitudeConstrained", entry.longitudeconstrained());
+      addTrue(point, "RadiusConstrained", entry.radiusconstrained());
+      if (entry.has_adjustedx()) {
+        addCoordinates(point, entry, "Adjusted", entry.adjustedx(), entry.adjustedy(),
+                       entry.adjustedz(), entry.adjustedcovar(), radii);
+      }
+
+      for (int j = 0; j < entry.measures_size(); j++) point.AddGroup(measureGroup(entry, j));
+      network.AddObject(point);
+    }
+
+    document.AddObject(network);
+    return document;
+  }
+}

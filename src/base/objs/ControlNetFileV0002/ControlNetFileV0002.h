@@ -1,0 +1,51 @@
+#ifndef ControlNetFileV0002_h
+#define ControlNetFileV0002_h
+
+#include <memory>
+
+#include <QList>
+
+#include "ControlNetFile.h"
+#include "ControlNetFileV0002.pb.h"
+
+namespace Orva {
+  /**
+   * A control network in the form of the binary network file of version 2:
+   * the header message and the point messages in network order.
+   *
+   * The file is a 65536-byte label area (the PVL label, one newline, zero
+   * fill), the header message at byte 65536, then the point messages back to
+   * back, each exactly as long as its entry of the header's
+   * pointMessageSizes.
+   */
+  class ControlNetFileV0002 : public ControlNetFile {
+    public:
+      //! The size of the label area at the head of the file.
+      static constexpr long long LabelAreaBytes = 65536;
+
+      ControlNetFileV0002();
+      ~ControlNetFileV0002() override;
+      ControlNetFileV0002(ControlNetFileV0002 const &) = delete;
+      ControlNetFileV0002 &operator=(ControlNetFileV0002 const &) = delete;
+
+      void Read(Pvl const &label, Filename const &file) override;
+      void Write(Filename const &file) const override;
+      Pvl ToPvl() const override;
+
+      ControlNetFileHeaderV0002 &GetHeader() { return *p_networkHeader; }
+      ControlNetFileHeaderV0002 const &GetHeader() const { return *p_networkHeader; }
+      QList<ControlPointFileEntryV0002> &GetPointEntries() { return *p_controlPoints; }
+      QList<ControlPointFileEntryV0002> const &GetPointEntries() const {
+        return *p_controlPoints;
+      }
+
+    private:
+      Pvl label(long long headerBytes, long long pointsBytes, long long measures) const;
+
+      //! Write() rebuilds the header's point sizes, so the messages are held apart.
+      std::unique_ptr<ControlNetFileHeaderV0002> p_networkHeader;
+      std::unique_ptr<QList<ControlPointFileEntryV0002>> p_controlPoints;
+  };
+}
+
+#endif
