@@ -206,9 +206,7 @@ TEST(ControlNetFileV0001, ReadFailures) {
 
 TEST(ControlNetFileV0001, ReadThroughTheVersionerUpgradesToTheCurrentForm) {
   TempDir dir;
-  ControlNetTargetRadii::SetRadii("Mars", 3396190.0, 3376200.0);
   std::unique_ptr<ControlNetFileV0002> net(ControlNetVersioner::Read(Filename(writeV1(dir))));
-  ControlNetTargetRadii::ClearRadii();
 
   EXPECT_EQ(net->GetHeader().networkid(), "Old network");
   ASSERT_EQ(net->GetPointEntries().size(), 4);
@@ -238,7 +236,11 @@ TEST(ControlNetFileV0001, ReadThroughTheVersionerUpgradesToTheCurrentForm) {
   EXPECT_EQ(net->GetPointEntries()[3].adjustedcovar_size(), 6);
 
   // Version 1 needs the target's radii.
-  std::string errors = errorsOf([&] { ControlNetVersioner::Read(Filename(writeV1(dir))); });
+  std::string unknownTarget = kNetwork;
+  unknownTarget.replace(unknownTarget.find("Mars"), 4, "Vulcan");
+  std::string errors = errorsOf([&] {
+    ControlNetVersioner::Read(Filename(writeV1(dir, unknownTarget)));
+  });
   EXPECT_EQ(errors.find("**I/O ERROR** Reading the control network [old.net] failed"), 0u)
       << errors;
   EXPECT_NE(errors.find("The target name is not recognized"), std::string::npos) << errors;

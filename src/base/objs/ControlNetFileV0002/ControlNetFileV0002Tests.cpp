@@ -345,11 +345,8 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
   EXPECT_FALSE(Filename(fresh).Exists());
 }
 
-class ControlNetFileV0002Pvl : public ::testing::Test {
-  protected:
-    void SetUp() override { ControlNetTargetRadii::SetRadii("Mars", 3396190.0, 3376200.0); }
-    void TearDown() override { ControlNetTargetRadii::ClearRadii(); }
-};
+// The PVL forms take the target's radii from the test tree's planetary constants kernel.
+class ControlNetFileV0002Pvl : public ::testing::Test {};
 
 TEST_F(ControlNetFileV0002Pvl, KeywordLayout) {
   ControlNetFileV0002 net;

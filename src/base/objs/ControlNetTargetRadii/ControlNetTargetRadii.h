@@ -8,23 +8,19 @@
 
 namespace Orva {
   /**
-   * The target-radii lookup of the control network files, with the
-   * process-wide lock under which the lookup and its NAIF error checks run.
+   * The target-radii lookup of the control network files: the radii of a
+   * named body from the planetary-constants kernel (Projection::TargetRadii),
+   * with the process-wide lock under which the lookup and its NAIF error
+   * checks run, since the NAIF toolkit state is shared by every thread.
    *
-   * Lookup() answers, for now, only for targets whose radii were given with
-   * SetRadii(); every other name fails as an unknown body would. It returns
-   * the group "Mapping" with TargetName, EquatorialRadius and PolarRadius in
-   * meters.
+   * Lookup() returns the group "Mapping" with TargetName, EquatorialRadius and
+   * PolarRadius in meters.
    */
   class ControlNetTargetRadii {
     public:
       ControlNetTargetRadii() = delete;
 
       static PvlGroup Lookup(std::string const &target);
-
-      static void SetRadii(std::string const &target, double equatorialMeters,
-                           double polarMeters);
-      static void ClearRadii();
 
       //! Held around a lookup and the NAIF checks that surround it.
       static std::unique_lock<std::recursive_mutex> Lock();

@@ -27,10 +27,8 @@ namespace {
     protected:
       void SetUp() override {
         reset_c();
-        ControlNetTargetRadii::SetRadii("Mars", 3396190.0, 3376200.0);
       }
       void TearDown() override {
-        ControlNetTargetRadii::ClearRadii();
         reset_c();
         iException::Clear();
       }
