@@ -49,7 +49,9 @@ def gdal_mode(cube, start_byte, ns, nl, method, outns, outnl, out):
         tif = os.path.join(tmp, "out.tif")
         subprocess.run(["gdal_translate", "-q", "-of", "GTiff", "-outsize", outns, outnl,
                         "-r", method, vrt, tif], check=True)
-        data = gdal.Open(tif).GetRasterBand(1).ReadAsArray().astype("<f8")
+        dataset = gdal.Open(tif)   # kept while its band is read
+        data = dataset.GetRasterBand(1).ReadAsArray().astype("<f8")
+        dataset = None
     data.tofile(out)
 
 

@@ -53,6 +53,7 @@ namespace OrvaTest {
 
   inline std::vector<double> readRaw(const std::string &path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::vector<double>();
     std::vector<double> values((size_t) in.tellg() / sizeof(double));
     in.seekg(0);
     in.read(reinterpret_cast<char *>(values.data()),
@@ -72,6 +73,7 @@ namespace OrvaTest {
     proc.start("/usr/bin/python3", list);
     bool ran = proc.waitForFinished(120000);
     EXPECT_TRUE(ran && proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0)
+        << proc.errorString().toStdString() << "\n"
         << proc.readAllStandardError().toStdString();
     return readRaw(args.back());
   }
