@@ -81,17 +81,19 @@ namespace OrvaTest {
   /**
    * Compares our values with a peer's where the peer has one (not NaN) and
    * returns how many were compared; ours must then not be special. Besides
-   * the tolerance, the rounding of a Real (float) pixel is allowed for.
+   * the tolerance, a relative difference is allowed for the rounding of Real
+   * (float) pixels: by default one rounding, more for a peer that computes in
+   * float itself.
    */
   inline int expectNearWherePeer(const std::vector<double> &ours,
                                  const std::vector<double> &theirs, double tolerance,
-                                 int ns) {
+                                 int ns, double relative = 1.2e-7) {
     EXPECT_EQ(ours.size(), theirs.size());
     int compared = 0;
     for (size_t i = 0; i < ours.size() && i < theirs.size(); i++) {
       if (std::isnan(theirs[i])) continue;
       compared++;
-      if (Orva::IsSpecial(ours[i]) || !(std::fabs(ours[i] - theirs[i]) <= tolerance + std::fabs(theirs[i]) * 1.2e-7)) {
+      if (Orva::IsSpecial(ours[i]) || !(std::fabs(ours[i] - theirs[i]) <= tolerance + std::fabs(theirs[i]) * relative)) {
         ADD_FAILURE() << "at sample " << i % ns + 1 << ", line " << i / ns + 1 << ": "
                       << ours[i] << " against " << theirs[i];
         return compared;
