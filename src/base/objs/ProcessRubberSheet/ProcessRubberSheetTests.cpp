@@ -198,7 +198,9 @@ TEST_F(ProcessRubberSheetTest, FailingTopLeftCornerIsRefinedToSinglePixels) {
     settings.minQuad = c.minQuad;
     std::string out = resample(in, trans, Interpolator::NearestNeighborType, 2, settings);
     expectPixels(out, 140, 130, 2, expected);
-    if (c.tileSize != 2) EXPECT_LT(trans.calls, 140L * 130) << "fits are used";
+    if (c.tileSize != 2) {
+      EXPECT_LT(trans.calls, 140L * 130) << "fits are used";
+    }
   }
 }
 

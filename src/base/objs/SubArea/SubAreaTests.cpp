@@ -192,7 +192,9 @@ TEST_F(SubAreaTest, UpdatesLabelsOfUnprojectedAndProjectedCubes) {
     area.UpdateLabel(&in, &out, results);
     EXPECT_EQ(keywordNames(results), c.results);
     for (auto it = results.Begin(); it != results.End(); ++it) EXPECT_EQ(it->Unit(), "");
-    if (c.groups.instrument && c.results.empty()) EXPECT_TRUE(out.hasGroup("Instrument"));
+    if (c.groups.instrument && c.results.empty()) {
+      EXPECT_TRUE(out.hasGroup("Instrument"));
+    }
     c.check(out);
     // The input's own label is never changed.
     EXPECT_EQ(in.hasGroup("Mapping"), c.groups.mapping);
