@@ -17,6 +17,11 @@
 #include <QDir>
 #include <QString>
 
+#include "Preference.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
 namespace OrvaBench {
 
   //! The options every benchmark takes.
@@ -93,6 +98,15 @@ namespace OrvaBench {
     state.counters["plain_MiB_per_s"] = mib / plain;
     state.counters[rateName] = mib / measured;
     state.counters["MiB"] = mib;
+  }
+
+  //! Quiet progress and attached labels, whatever the installation's preferences say.
+  inline void quietPreferences() {
+    Orva::Pvl &prefs = Orva::Preference::Preferences();
+    prefs.FindGroup("UserInterface").AddKeyword(Orva::PvlKeyword("ProgressBar", "Off"),
+                                                 Orva::PvlContainer::Replace);
+    prefs.FindGroup("CubeCustomization").AddKeyword(Orva::PvlKeyword("Format", "Attached"),
+                                                     Orva::PvlContainer::Replace);
   }
 
   //! Takes --size= and --dir=; false for any other argument.

@@ -137,15 +137,6 @@ namespace {
     std::remove(source.c_str());
     setRatioCounters(state, plain, cube);
   }
-
-  //! Quiet progress and attached labels, whatever the installation's preferences say.
-  void setPreferences() {
-    Orva::Pvl &prefs = Orva::Preference::Preferences();
-    prefs.FindGroup("UserInterface").AddKeyword(Orva::PvlKeyword("ProgressBar", "Off"),
-                                                 Orva::PvlContainer::Replace);
-    prefs.FindGroup("CubeCustomization").AddKeyword(Orva::PvlKeyword("Format", "Attached"),
-                                                     Orva::PvlContainer::Replace);
-  }
 }
 
 int main(int argc, char **argv) {
@@ -161,7 +152,7 @@ int main(int argc, char **argv) {
 
   int status = 0;
   try {
-    setPreferences();
+    quietPreferences();
     std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
                 dataBytes(), samples, cubeLines(), config().dir.c_str());
 

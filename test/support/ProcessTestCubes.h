@@ -41,14 +41,16 @@ namespace OrvaTest {
 
   /**
    * Creates the closed cube path whose pixel (s, l, b) is value(s, l, b)
-   * (0 without a value function).
+   * (0 without a value function), tiled unless another layout is given.
    */
   inline std::string writeCube(const std::string &path, int ns, int nl, int nb,
                                std::function<double(int, int, int)> value,
                                Orva::PixelType type = Orva::Real,
-                               double base = 0.0, double mult = 1.0) {
+                               double base = 0.0, double mult = 1.0,
+                               Orva::Cube::Format format = Orva::Cube::Tile) {
     Orva::Cube cube;
     cube.setDimensions(ns, nl, nb);
+    cube.setFormat(format);
     cube.setPixelType(type);
     if (type != Orva::Real) cube.setBaseMultiplier(base, mult);
     cube.create(path);

@@ -1,0 +1,11 @@
+#include "Transform.h"
+
+namespace Orva {
+
+  Transform::Transform() {
+  }
+
+
+  Transform::~Transform() {
+  }
+}
