@@ -15,17 +15,13 @@ namespace Orva {
   namespace {
     /**
      * The projection X and Y of a world position (sample, line) of the cube
-     * that the projection belongs to. Projection does not yet convert world
-     * positions, so a projected area that does not start at (1, 1) is refused
-     * here instead of keeping corners that no longer fit its pixels.
+     * that the projection belongs to.
      */
-    void projectionCoordinates(Projection *, double sample, double line,
+    void projectionCoordinates(Projection *proj, double sample, double line,
                                double &x, double &y) {
-      x = y = 0.0;
-      std::string msg = "The map projection cannot convert the world position [" +
-                        iString(sample) + "," + iString(line) +
-                        "] to projection coordinates";
-      throw iException::Message(iException::ProgrammerError, msg, "SubArea", __LINE__);
+      proj->SetWorld(sample, line);
+      x = proj->XCoordinate();
+      y = proj->YCoordinate();
     }
   }
 

@@ -231,9 +231,55 @@ TEST_F(SubAreaTest, ComposesAnExistingAlphaCube) {
 }
 
 
+TEST_F(SubAreaTest, ShiftedProjectedAreaTakesItsCornerFromTheProjection) {
+  // A complete Mapping group of the test projection plug-in: the corners of
+  // an area starting at sample 101, line 51 are the projection coordinates of
+  // world position (100.5, 50.5).
+  std::string mapping =
+    "Group = Mapping\n"
+    "  ProjectionName = Equirectangular\n"
+    "  EquatorialRadius = 3396190.0 <meters>\n"
+    "  PolarRadius = 3376200.0 <meters>\n"
+    "  LatitudeType = Planetocentric\n"
+    "  LongitudeDirection = PositiveEast\n"
+    "  LongitudeDomain = 360\n"
+    "  CenterLongitude = 0.0\n"
+    "  CenterLatitude = 0.0\n"
+    "  UpperLeftCornerX = -1000.0 <meters>\n"
+    "  UpperLeftCornerY = 2000.0 <meters>\n"
+    "  PixelResolution = 100.0 <meters/pixel>\n"
+    "  Scale = 10.0 <pixels/degree>\n"
+    "  MinimumLatitude = -10.0\n"
+    "  MaximumLatitude = 10.0\n"
+    "  MinimumLongitude = 0.0\n"
+    "  MaximumLongitude = 20.0\n"
+    "End_Group\n";
+  std::string path = makeInput({false, false}, mapping);
+  Cube in;
+  in.open(path);
+  Cube out;
+  makeOutput(out, in, 50, 25);
+  SubArea area;
+  area.SetSubArea(100, 200, 51, 101, 100, 200, 2, 2);
+  PvlGroup results("Results");
+  area.UpdateLabel(&in, &out, results);
+  EXPECT_EQ(value(out, "Mapping", "UpperLeftCornerX"), "9000.0");
+  EXPECT_EQ(value(out, "Mapping", "UpperLeftCornerY"), "-3000.0");
+  EXPECT_EQ(unit(out, "Mapping", "UpperLeftCornerX"), "");
+  EXPECT_EQ(value(out, "Mapping", "PixelResolution"), "200.0");
+  EXPECT_EQ(value(out, "Mapping", "Scale"), "5.0");
+  const char *gone[] = {"MinimumLatitude", "MaximumLatitude", "MinimumLongitude",
+                        "MaximumLongitude"};
+  for (const char *key : gone) EXPECT_FALSE(out.getGroup("Mapping").HasKeyword(key));
+  EXPECT_EQ(results.Keywords(), 0);
+  out.close(true);
+}
+
+
 TEST_F(SubAreaTest, FailuresLeaveTheOutputUntouched) {
-  // A projected area not starting at (1, 1) needs the input's projection;
-  // a square resampling needs PixelResolution and Scale.
+  // A projected area not starting at (1, 1) needs the input's projection,
+  // which a Mapping group without radii cannot give; a square resampling
+  // needs PixelResolution and Scale.
   struct Case {
     const char *name;
     std::string mapping;
