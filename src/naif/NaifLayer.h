@@ -103,6 +103,9 @@ namespace NaifLayer {
   //! Adds a reader; the layer owns it from then on. Readers are asked in order.
   void addKernelReader(KernelReader *reader);
 
+  //! The handles of the loaded kernels of one type ("SPK", "CK", ...), in load order.
+  std::vector<int> loadedHandles(std::string const &type);
+
   // ---- DAF files (NaifDaf.cpp) --------------------------------------------
 
   //! One array summary of a DAF file: ND doubles and NI integers.

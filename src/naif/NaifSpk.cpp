@@ -71,14 +71,9 @@ namespace {
    * first, and within a file the last segment first. False when none covers t.
    */
   bool findSegment(int body, double t, Segment &seg) {
-    SpiceInt count = 0;
-    ktotal_c("SPK", &count);
-    for (SpiceInt i = count - 1; i >= 0; i--) {
-      SpiceChar file[8], type[8], source[8];
-      SpiceInt handle = 0;
-      SpiceBoolean found = SPICEFALSE;
-      kdata_c(i, "SPK", 8, 8, 8, file, type, source, &handle, &found);
-      if (!found) continue;
+    std::vector<int> handles = NaifLayer::loadedHandles("SPK");
+    for (size_t i = handles.size(); i-- > 0;) {
+      int handle = handles[i];
       std::vector<NaifLayer::DafSummary> const *sums = NaifLayer::dafSummaries(handle);
       if (!sums) continue;
       for (size_t s = sums->size(); s-- > 0;) {
