@@ -5,6 +5,8 @@
 // (test/naifkernels/spk_expected.py).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -363,4 +365,64 @@ TEST_F(NaifDaf, SearchWithoutACurrentArrayFails) {
   daffna_c(&found);
   EXPECT_FALSE(found);
   EXPECT_EQ(shortMessage(), "SPICE(EARLIER)");
+}
+
+TEST_F(NaifDaf, CorruptedBytesNeverCrashOrReadOutsideTheFile) {
+  // Every word of the file record, of both summary records and of the last
+  // segment's directory overwritten in turn: the file either loads and reads,
+  // or leaves an error pending.
+  std::string original = OrvaTest::readFile(spk("orvatest_main.bsp"));
+  ASSERT_GT(original.size(), 9755u * 8);
+  std::vector<size_t> offsets;
+  for (size_t o = 0; o < 96; o += 4) offsets.push_back(o);
+  int32_t fward;
+  std::memcpy(&fward, original.data() + 76, 4);
+  for (size_t record : {static_cast<size_t>(fward), static_cast<size_t>(fward) + 2}) {
+    for (size_t o = 0; o < 24 + 3 * 40; o += 4) offsets.push_back((record - 1) * 1024 + o);
+  }
+  for (size_t a = 9752; a <= 9755; a++) offsets.push_back((a - 1) * 8 + 4);
+  OrvaTest::TempDir dir;
+  std::string path = dir.file("corrupt.bsp");
+  int refused = 0;
+  const unsigned char values[] = {0x00, 0x7f, 0xff};
+  for (size_t k = 0; k < offsets.size(); k++) {
+    size_t offset = offsets[k];
+    {
+      unsigned char value = values[k % 3];
+      std::string bytes = original;
+      for (size_t i = offset; i < offset + 4 && i < bytes.size(); i++) {
+        bytes[i] = static_cast<char>(value);
+      }
+      OrvaTest::writeFile(path, bytes);
+      furnsh_c(path.c_str());
+      if (failed_c()) {
+        refused++;
+        EXPECT_NE(longMessage().find(path), std::string::npos) << offset;
+        reset_c();
+        continue;
+      }
+      SpiceInt handle = handleOf(path);
+      dafbfs_c(handle);
+      SpiceBoolean found = SPICEFALSE;
+      daffna_c(&found);
+      while (found && !failed_c()) {
+        double sum[5], dc[2];
+        SpiceInt ic[6];
+        dafgs_c(sum);
+        dafus_c(sum, 2, 6, dc, ic);
+        double first;
+        dafgda_c(handle, ic[4], ic[4], &first);
+        daffna_c(&found);
+      }
+      comments(handle, 1, 1001);
+      double state[6], lt;
+      for (double et : {0.0, 4000.0, 30000.0, 86400.0}) {
+        spkez_c(-999, et, "J2000", "LT+S", 10, state, &lt);
+        reset_c();
+      }
+      unload_c(path.c_str());
+      reset_c();
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
