@@ -387,42 +387,40 @@ TEST_F(NaifDaf, CorruptedBytesNeverCrashOrReadOutsideTheFile) {
   const unsigned char values[] = {0x00, 0x7f, 0xff};
   for (size_t k = 0; k < offsets.size(); k++) {
     size_t offset = offsets[k];
-    {
-      unsigned char value = values[k % 3];
-      std::string bytes = original;
-      for (size_t i = offset; i < offset + 4 && i < bytes.size(); i++) {
-        bytes[i] = static_cast<char>(value);
-      }
-      OrvaTest::writeFile(path, bytes);
-      furnsh_c(path.c_str());
-      if (failed_c()) {
-        refused++;
-        EXPECT_NE(longMessage().find(path), std::string::npos) << offset;
-        reset_c();
-        continue;
-      }
-      SpiceInt handle = handleOf(path);
-      dafbfs_c(handle);
-      SpiceBoolean found = SPICEFALSE;
+    unsigned char value = values[k % 3];
+    std::string bytes = original;
+    for (size_t i = offset; i < offset + 4 && i < bytes.size(); i++) {
+      bytes[i] = static_cast<char>(value);
+    }
+    OrvaTest::writeFile(path, bytes);
+    furnsh_c(path.c_str());
+    if (failed_c()) {
+      refused++;
+      EXPECT_NE(longMessage().find(path), std::string::npos) << offset;
+      reset_c();
+      continue;
+    }
+    SpiceInt handle = handleOf(path);
+    dafbfs_c(handle);
+    SpiceBoolean found = SPICEFALSE;
+    daffna_c(&found);
+    while (found && !failed_c()) {
+      double sum[5], dc[2];
+      SpiceInt ic[6];
+      dafgs_c(sum);
+      dafus_c(sum, 2, 6, dc, ic);
+      double first;
+      dafgda_c(handle, ic[4], ic[4], &first);
       daffna_c(&found);
-      while (found && !failed_c()) {
-        double sum[5], dc[2];
-        SpiceInt ic[6];
-        dafgs_c(sum);
-        dafus_c(sum, 2, 6, dc, ic);
-        double first;
-        dafgda_c(handle, ic[4], ic[4], &first);
-        daffna_c(&found);
-      }
-      comments(handle, 1, 1001);
-      double state[6], lt;
-      for (double et : {0.0, 4000.0, 30000.0, 86400.0}) {
-        spkez_c(-999, et, "J2000", "LT+S", 10, state, &lt);
-        reset_c();
-      }
-      unload_c(path.c_str());
+    }
+    comments(handle, 1, 1001);
+    double state[6], lt;
+    for (double et : {0.0, 4000.0, 30000.0, 86400.0}) {
+      spkez_c(-999, et, "J2000", "LT+S", 10, state, &lt);
       reset_c();
     }
+    unload_c(path.c_str());
+    reset_c();
   }
   EXPECT_GT(refused, 0);
 }

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "Cube.h"
 #include "iException.h"
 #include "Kernels.h"
 #include "NaifToolkit.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 
 using namespace Orva;
 using std::string;
@@ -330,4 +333,28 @@ TEST_F(KernelsTest, FailuresOfLabelsAndOfNaif) {
   }
   EXPECT_FALSE(failed_c());
   iException::Clear();
+}
+
+TEST_F(KernelsTest, ACubeGivesTheKernelsOfItsLabel) {
+  string file = dir.file("shape.cub");
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    cube.create(file);
+    PvlGroup kernels("Kernels");
+    kernels.AddKeyword(PvlKeyword("LeapSecond", "$base/kernels/lsk/naif0001.tls"));
+    kernels.AddKeyword(PvlKeyword("ShapeModel", file));
+    kernels.AddKeyword(PvlKeyword("CameraVersion", "1"));
+    cube.putGroup(kernels);
+    cube.close();
+  }
+  Cube cube;
+  cube.open(file);
+  Kernels k(cube);
+  ASSERT_EQ(k.p_kernels.size(), 2u);
+  EXPECT_EQ(k.p_kernels[0].ktype, "LSK");
+  EXPECT_EQ(k.p_kernels[1].ktype, "DEM");
+  EXPECT_EQ(k.p_camVersion, 1);
+  EXPECT_EQ(k.Load(), 1);
+  EXPECT_EQ(naifFiles(), vector<string>{data("kernels/lsk/naif0001.tls")});
 }
