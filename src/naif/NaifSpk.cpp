@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -391,7 +392,43 @@ namespace {
     char const *name;
     int code;
   };
-  const Inertial BuiltIn[] = {{"J2000", 1}, {"ECLIPJ2000", 17}};
+  const Inertial BuiltIn[] = {{"J2000", 1}, {"B1950", 2}, {"ECLIPJ2000", 17}};
+
+  //! out = the frame rotation by angle about the axis (0 = x, 1 = y, 2 = z), times in.
+  void rotateFrame(double angle, int axis, double const in[3][3], double out[3][3]) {
+    int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    double c = std::cos(angle), s = std::sin(angle);
+    double r[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    r[axis][axis] = 1.0;
+    r[i][i] = c;
+    r[i][j] = s;
+    r[j][i] = -s;
+    r[j][j] = c;
+    double m[3][3];
+    for (int a = 0; a < 3; a++) {
+      for (int b = 0; b < 3; b++) {
+        m[a][b] = r[a][0] * in[0][b] + r[a][1] * in[1][b] + r[a][2] * in[2][b];
+      }
+    }
+    std::memcpy(out, m, sizeof m);
+  }
+
+  /**
+   * The rotation from J2000 to B1950: J2000 precessed back to the Besselian
+   * epoch 1950.0 (JD 2433282.42345905) by the IAU 1976 precession,
+   * [-z]3 [theta]2 [-zeta]3.
+   */
+  void j2000ToB1950(double m[3][3]) {
+    const double t = (2433282.42345905 - 2451545.0) / 36525.0;
+    const double arcsec = M_PI / (180.0 * 3600.0);
+    double zeta = (2306.2181 * t + 0.30188 * t * t + 0.017998 * t * t * t) * arcsec;
+    double z = (2306.2181 * t + 1.09468 * t * t + 0.018203 * t * t * t) * arcsec;
+    double theta = (2004.3109 * t - 0.42665 * t * t - 0.041833 * t * t * t) * arcsec;
+    double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    rotateFrame(-zeta, 2, identity, m);
+    rotateFrame(theta, 1, m, m);
+    rotateFrame(-z, 2, m, m);
+  }
 }
 
 namespace NaifLayer {
@@ -427,6 +464,16 @@ namespace NaifLayer {
         xform[k + 1][k + 2] = -s;
         xform[k + 2][k + 1] = s;
         xform[k + 2][k + 2] = c;
+      }
+      return true;
+    }
+    if (frame == 2) {
+      double m[3][3];
+      j2000ToB1950(m);
+      for (int k = 0; k < 6; k += 3) {
+        for (int i = 0; i < 3; i++) {
+          for (int j = 0; j < 3; j++) xform[k + i][k + j] = m[j][i];
+        }
       }
       return true;
     }

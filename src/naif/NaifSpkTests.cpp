@@ -141,6 +141,32 @@ TEST_F(NaifSpk, OutputInTheEclipticFrameIsTheRotatedJ2000State) {
   }
 }
 
+TEST_F(NaifSpk, OutputInB1950IsPrecessedAsErfaDoes) {
+  std::ifstream in(ORVA_BINARY_DIR "/naifkernels/spk_expected.txt");
+  std::string line;
+  double m[9] = {0};
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 13, "matrix B1950 ") != 0) continue;
+    std::istringstream s(line.substr(13));
+    for (double &x : m) s >> x;
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  load("orvatest_main.bsp");
+  double j2000[6], b1950[6], lt;
+  spkez_c(499, 30000.0, "J2000", "NONE", 10, j2000, &lt);
+  spkez_c(499, 30000.0, "b1950", "NONE", 10, b1950, &lt);
+  ASSERT_FALSE(failed_c()) << longMessage();
+  for (int k = 0; k < 6; k += 3) {
+    for (int i = 0; i < 3; i++) {
+      double want = 0.0;
+      for (int j = 0; j < 3; j++) want += m[3 * i + j] * j2000[k + j];
+      EXPECT_NEAR(b1950[k + i], want, k == 0 ? 1e-6 : 1e-12) << k + i;
+    }
+  }
+}
+
 TEST_F(NaifSpk, FailuresLeaveTheErrorPendingAndTheOutputUntouched) {
   struct Case {
     char const *files;

@@ -336,7 +336,7 @@ void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, voi
 
 /**
  * The state (km, km/s) of the target relative to the observer at et in the
- * frame ref ("J2000" or "ECLIPJ2000"), from the loaded SPK files (types 2 and
+ * frame ref ("J2000", "B1950" or "ECLIPJ2000"), from the loaded SPK files (types 2 and
  * 3), and the one-way light time. Segments are searched last loaded first,
  * and within a file last first; the target's chain of segment centres is
  * joined with the observer's at their first common body. abcorr is "NONE",

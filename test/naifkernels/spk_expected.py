@@ -5,6 +5,7 @@ NAIF layer's DAF and SPK tests expect, one per line:
     summary <file> <index> <dc...> <ic...>
     comment <file> <index> <text>
     state <files> <target> <observer> <correction> <et> <x y z vx vy vz> <lt>
+    matrix B1950 <the rotation from J2000 to B1950, row by row (erfa)>
 
 <files> is a '+'-joined list of files loaded in that order. States are summed
 along the segment chains in Python; light time and stellar aberration are a
@@ -14,6 +15,7 @@ numpy transcription of the formulas the layer documents.
 """
 import sys
 
+import erfa
 import numpy as np
 from jplephem.daf import DAF
 from jplephem.spk import SPK
@@ -115,6 +117,10 @@ for files, t, o, corr, et, g in cases:
     s, lt = apparent(g, t, o, corr, et)
     lines.append('state %s %d %d %s %r %s %r' % ('+'.join(files), t, o, corr, et,
                                                   ' '.join(repr(float(x)) for x in s), float(lt)))
+
+# The rotation from J2000 to B1950 (IAU 1976 precession back to B1950.0).
+lines.append('matrix B1950 ' + ' '.join(repr(float(x)) for x in
+                                        erfa.pmat76(2433282.42345905, 0.0).ravel()))
 
 with open(OUT, 'w') as f:
     f.write('\n'.join(lines) + '\n')
