@@ -104,6 +104,66 @@ namespace NaifLayer {
   //! Adds a reader; the layer owns it from then on. Readers are asked in order.
   void addKernelReader(KernelReader *reader);
 
+  //! The handles of the loaded kernels of one type ("SPK", "CK", ...), in load order.
+  std::vector<int> loadedHandles(std::string const &type);
+
+  // ---- DAF files (NaifDaf.cpp) --------------------------------------------
+
+  //! One array summary of a DAF file: ND doubles and NI integers.
+  struct DafSummary {
+    std::vector<double> dc;
+    std::vector<int> ic;
+  };
+
+  /**
+   * The summaries of the DAF file loaded under the handle, in file order, or
+   * null when no DAF file has that handle. Checked when the file was loaded.
+   */
+  std::vector<DafSummary> const *dafSummaries(int handle);
+
+  /**
+   * Reads the doubles at the addresses begin to end (1-based, inclusive) of
+   * a loaded DAF file into data; false with an error pending when the range
+   * is not one of the file.
+   */
+  bool dafRead(int handle, int begin, int end, double *data);
+
+  // ---- Frames (NaifSpk.cpp) -------------------------------------------------
+
+  /**
+   * Turns states of one frame into J2000. The inertial frames built into the
+   * layer are answered by it; frames defined by kernels are answered by the
+   * transformer set with setFrameTransformer.
+   */
+  struct FrameTransformer {
+    virtual ~FrameTransformer() {}
+    //! The frame code of a name; false when the name is unknown.
+    virtual bool frameCode(std::string const &name, int &code) = 0;
+    /**
+     * The 6x6 state transformation (row-major) from the frame to J2000 at
+     * et. Returns false when none can be made: with an error pending when
+     * the frame cannot be used at all; with no error and rotationOnly true
+     * when only the rotation (the upper-left 3x3 block) is known.
+     */
+    virtual bool toJ2000(int frame, double et, double xform[6][6], bool &rotationOnly) = 0;
+  };
+
+  //! Sets the transformer of frames that are not built in (the layer owns it).
+  void setFrameTransformer(FrameTransformer *transformer);
+
+  /**
+   * The frame code of a name: the built-in inertial frames, then the frame
+   * transformer. False when neither knows it.
+   */
+  bool frameCode(std::string const &name, int &code);
+
+  /**
+   * The state transformation from a frame to J2000 at et, as
+   * FrameTransformer::toJ2000 gives it; an unknown frame leaves
+   * SPICE(UNKNOWNFRAME) pending.
+   */
+  bool frameToJ2000(int frame, double et, double xform[6][6], bool &rotationOnly);
+
   // ---- Time (NaifTime.cpp) ------------------------------------------------
 
   /**
@@ -112,6 +172,14 @@ namespace NaifLayer {
    * the text is not such a date.
    */
   bool formalSeconds(std::string const &text, double &seconds);
+
+  /**
+   * Converts between terrestrial dynamical time (TDT) and ephemeris time
+   * (TDB), both seconds past J2000, with the loaded leap-second kernel's
+   * constants. False with an error pending when they are missing.
+   */
+  bool tdtToTdb(char const *routine, double tdt, double &tdb);
+  bool tdbToTdt(char const *routine, double tdb, double &tdt);
 }
 
 #endif

@@ -225,6 +225,15 @@ namespace NaifLayer {
     pool().readers.emplace_back(reader);
   }
 
+  std::vector<int> loadedHandles(std::string const &type) {
+    Lock lock;
+    std::vector<int> handles;
+    for (LoadedKernel const &k : pool().kernels) {
+      if (k.type == type) handles.push_back(k.handle);
+    }
+    return handles;
+  }
+
   bool poolNumbers(std::string const &name, std::vector<double> &values) {
     Lock lock;
     values.clear();

@@ -354,7 +354,7 @@ TEST_F(NaifPool, MalformedKernelsLeavePendingErrorsAndLoadNothing) {
     {"\\begindata\nX = ( " + std::string(2100, '1') + " )\n", "SPICE(LINETOOLONG)", 2},
     {"\\begindata\nX = \x01\n", "SPICE(NONPRINTINGCHARS)", 2},
     {std::string("text\n\0\n", 7), "SPICE(NONPRINTINGCHARS)", 2},
-    {"DAF/SPK \n", "SPICE(UNKNOWNKERNELTYPE)", 0},
+    {"DAS/EK  \n", "SPICE(UNKNOWNKERNELTYPE)", 0},
   };
   int i = 0;
   for (Case const &c : cases) {

@@ -386,3 +386,21 @@ void timout_c(SpiceDouble et, ConstSpiceChar *pictur, SpiceInt lenout, SpiceChar
 }
 
 }
+
+namespace NaifLayer {
+  bool tdtToTdb(char const *routine, double tdt, double &tdb) {
+    Lock lock;
+    LeapSeconds ls;
+    if (!leapSeconds(routine, ls)) return false;
+    tdb = tdtToEt(ls, tdt);
+    return true;
+  }
+
+  bool tdbToTdt(char const *routine, double tdb, double &tdt) {
+    Lock lock;
+    LeapSeconds ls;
+    if (!leapSeconds(routine, ls)) return false;
+    tdt = etToTdt(ls, tdb);
+    return true;
+  }
+}

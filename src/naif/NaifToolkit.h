@@ -212,7 +212,10 @@ void furnsh_c(ConstSpiceChar *file);
  * An unknown name is ignored.
  */
 void unload_c(ConstSpiceChar *file);
-/** Unloads every kernel and empties the pool, pdpool_c values included. */
+/**
+ * Unloads every kernel, text and binary, and empties the pool, pdpool_c
+ * values included.
+ */
 void kclear_c(void);
 /**
  * The number of loaded kernels of the kinds in kind: blank-separated words in
@@ -356,6 +359,78 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
               SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found);
 /** Copies ndim doubles (arguments by address, as the toolkit's internal routines). */
 int moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
+
+/* ---- DAF files --------------------------------------------------------- */
+
+/*
+ * SPK, CK and binary PCK files (ID words "DAF/SPK", "DAF/CK", "DAF/PCK", byte
+ * order "LTL-IEEE" or "BIG-IEEE") are loaded by furnsh_c beside text kernels;
+ * kinfo_c and kdata_c give them their handle and the type "SPK", "CK" or
+ * "PCK". A damaged file (a record, count or address beyond its end, summary
+ * sizes that are not valid, a summary chain that loops) is not loaded and
+ * leaves an error naming it pending.
+ */
+
+/** Begins a forward search of the arrays of the DAF file under the handle. */
+void dafbfs_c(SpiceInt handle);
+/** Finds the next array of the current search; found is false after the last. */
+void daffna_c(SpiceBoolean *found);
+/** Continues the search of the file under the handle where it stood. */
+void dafcs_c(SpiceInt handle);
+/** The packed summary of the search's current array (ND + (NI + 1) / 2 doubles). */
+void dafgs_c(SpiceDouble sum[]);
+/** Unpacks a summary into its nd doubles and ni integers. */
+void dafus_c(ConstSpiceDouble sum[], SpiceInt nd, SpiceInt ni, SpiceDouble dc[], SpiceInt ic[]);
+/** The doubles at the addresses begin to end (1-based, inclusive) of the file. */
+void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
+/**
+ * Reads up to bufsiz lines of the file's comment area into buffer (bufsiz
+ * lines of buffln characters, terminator included; longer lines are cut).
+ * Each call goes on where the last stopped; done is true when the area's end
+ * was reached, and the next call then starts again at the first line.
+ */
+void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, void *buffer,
+             SpiceBoolean *done);
+
+/* ---- Ephemerides --------------------------------------------------------- */
+
+/**
+ * The state (km, km/s) of the target relative to the observer at et in the
+ * frame ref ("J2000", "B1950" or "ECLIPJ2000"), from the loaded SPK files (types 2 and
+ * 3), and the one-way light time. Segments are searched last loaded first,
+ * and within a file last first; the target's chain of segment centres is
+ * joined with the observer's at their first common body. abcorr is "NONE",
+ * "LT" (one light-time iteration: the target at et - lt, the velocity
+ * including the rate of the light time) or "LT+S" (LT, then the position
+ * turned by first-order stellar aberration of the observer's velocity
+ * relative to the solar-system barycentre; the velocity is that of "LT").
+ * The corrections need both chains to reach the barycentre (code 0).
+ */
+void spkez_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr,
+             SpiceInt obs, SpiceDouble starg[6], SpiceDouble *lt);
+/**
+ * The position alone, as spkez_c gives it; segments whose frame has a
+ * rotation but no state transformation to J2000 serve here.
+ */
+void spkezp_c(SpiceInt targ, SpiceDouble et, ConstSpiceChar *ref, ConstSpiceChar *abcorr,
+              SpiceInt obs, SpiceDouble ptarg[3], SpiceDouble *lt);
+
+/* ---- Spacecraft clocks ---------------------------------------------------- */
+
+/*
+ * Type 1 clocks of the spacecraft sc, from the clock kernel's variables for
+ * the clock |sc|. Ticks (encoded clock) count the last field's units from the
+ * start of the first partition through all partitions. A clock text is
+ * "[p/]f1[d f2 ...]" with the delimiters . : - , or blanks; missing trailing
+ * fields are their offsets.
+ */
+
+/** Ephemeris time of a clock text. */
+void scs2e_c(SpiceInt sc, ConstSpiceChar *sclkch, SpiceDouble *et);
+/** Ephemeris time of an encoded clock value (ticks). */
+void sct2e_c(SpiceInt sc, SpiceDouble sclkdp, SpiceDouble *et);
+/** Encoded clock value (ticks, continuous) of an ephemeris time. */
+void sce2c_c(SpiceInt sc, SpiceDouble et, SpiceDouble *sclkdp);
 
 #ifdef __cplusplus
 }
