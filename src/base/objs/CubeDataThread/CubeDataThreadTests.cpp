@@ -400,8 +400,8 @@ TEST_F(CubeDataThreadTest, BricksHoldTheFixturePixels) {
 
   // And the values of the cube made here, read by numpy.
   int mine = thread.AddCube(dir.file("a.cub"));
-  request(&thread, false, mine, 2, 3, 5, 7, 2, &who[0]);
   replies.forget(&who[0]);
+  request(&thread, false, mine, 2, 3, 5, 7, 2, &who[0]);
   std::optional<Replies::Reply> reply = replies.waitFor(&who[0]);
   ASSERT_TRUE(reply.has_value());
   std::vector<double> numpy = numpyPixels(dir.file("a.cub"), "2 3 7 2 5");
