@@ -9,6 +9,7 @@ packages=(
   libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler
   libgeos++-dev libgsl-dev libgmm-dev libsuperlu-dev libsuitesparse-dev
   libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
+  python3-numpy
 )
 
 missing=()

@@ -176,6 +176,10 @@ namespace {
       on(Op::Bricks, 0, 0)}},
   };
 
+  void PrintTo(const Scenario &scenario, std::ostream *os) {
+    *os << scenario.name;
+  }
+
   class CubeDataThreadScenario : public CubeDataThreadTest,
                                  public ::testing::WithParamInterface<Scenario> {};
 
