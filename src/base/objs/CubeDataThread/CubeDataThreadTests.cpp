@@ -174,6 +174,13 @@ namespace {
       on(Op::Reply, 1), on(Op::First, 1, 9), on(Op::Back, 1), on(Op::Bricks, 0, 0),
       write(3, 1, 1, 1, 3, 1), on(Op::Reply, 3), on(Op::First, 3, 9), on(Op::Back, 3),
       on(Op::Bricks, 0, 0)}},
+    {"a read waiting behind a write holds nothing that a later write waits for", {
+      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1),
+      write(2, 1, 1, 1, 3, 1), on(Op::Back, 0), on(Op::Reply, 2),
+      write(3, 1, 1, 1, 3, 1), on(Op::Pending, 3), on(Op::Pending, 1),
+      on(Op::Set, 2, 11), on(Op::Back, 2), on(Op::Reply, 3), on(Op::Pending, 1),
+      on(Op::First, 3, 11), on(Op::Set, 3, 12), on(Op::Back, 3),
+      on(Op::Reply, 1), on(Op::First, 1, 12), on(Op::Back, 1), on(Op::Bricks, 0, 0)}},
   };
 
   void PrintTo(const Scenario &scenario, std::ostream *os) {
