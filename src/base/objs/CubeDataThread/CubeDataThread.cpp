@@ -1,0 +1,536 @@
+#include "CubeDataThread.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QReadWriteLock>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "Filename.h"
+#include "iException.h"
+
+namespace Orva {
+
+  namespace {
+    //! The first and last sample, line and band of a brick.
+    struct Extent {
+      int s1, l1, b1, s2, l2, b2;
+    };
+
+    Extent extentOf(const Brick &brick) {
+      int last = brick.size() - 1;
+      return Extent{brick.Sample(0), brick.Line(0), brick.Band(0),
+                    brick.Sample(last), brick.Line(last), brick.Band(last)};
+    }
+
+    bool within(int value, int low, int high) {
+      return value >= low && value <= high;
+    }
+
+    //! Releases every hold of a lock so it can be deleted.
+    void releaseAll(QReadWriteLock *lock) {
+      while (!lock->tryLockForWrite()) lock->unlock();
+      lock->unlock();
+    }
+  }
+
+
+  /**
+   * Starts the thread's event loop, with the priority of the creating
+   * thread, and moves the object there so its slots run on it.
+   */
+  CubeDataThread::CubeDataThread() : QThread(nullptr),
+    m_managedCubes(new QMap<int, QPair<bool, Cube *> >),
+    m_managedDataMutex(new QMutex),
+    m_managedData(new QList<QPair<QReadWriteLock *, Brick *> >),
+    m_managedDataSources(new QList<int>),
+    m_numChangeListeners(0),
+    m_nextCubeId(1),
+    m_stopping(false),
+    m_currentLocksWaiting(0) {
+    qRegisterMetaType<Orva::Brick *>();
+    qRegisterMetaType<const Orva::Brick *>();
+    moveToThread(this);
+    start();
+  }
+
+
+  /**
+   * Ends the event loop (also one that has not begun yet and a request
+   * waiting for a lock), then frees every brick and every cube the thread
+   * opened. Cubes registered by pointer stay with their owners.
+   */
+  CubeDataThread::~CubeDataThread() {
+    m_stopping = true;
+    exit(0);
+    // Asked again until the thread has ended, in case the loop had not
+    // begun when it was first asked.
+    while (!wait(20)) exit(0);
+
+    while (!m_managedData->isEmpty()) {
+      QPair<QReadWriteLock *, Brick *> entry = m_managedData->takeLast();
+      releaseAll(entry.first);
+      delete entry.first;
+      delete entry.second;
+    }
+    m_managedDataSources->clear();
+
+    for (QPair<bool, Cube *> &cube : *m_managedCubes) {
+      if (cube.first) delete cube.second;
+    }
+    m_managedCubes->clear();
+
+    delete m_managedCubes;
+    delete m_managedData;
+    delete m_managedDataSources;
+    delete m_managedDataMutex;
+  }
+
+
+  //! The event loop, unless the object is already being destroyed.
+  void CubeDataThread::run() {
+    if (!m_stopping) exec();
+  }
+
+
+  /**
+   * Opens a cube file and registers it as owned by the thread.
+   *
+   * The file is opened for reading and writing; when that fails and
+   * mustOpenReadWrite is false, the error list is cleared and it is opened
+   * read-only. Open errors propagate and nothing is registered.
+   *
+   * @return the new cube id
+   */
+  int CubeDataThread::AddCube(const iString &fileName, bool mustOpenReadWrite) {
+    std::unique_ptr<Cube> cube(new Cube);
+    iString expanded = Filename(fileName).Expanded();
+    try {
+      cube->open(expanded, "rw");
+    }
+    catch (iException &e) {
+      if (mustOpenReadWrite) throw;
+      iException::Clear();
+      cube->open(expanded, "r");
+    }
+
+    QMutexLocker locker(m_managedDataMutex);
+    int id = m_nextCubeId++;
+    m_managedCubes->insert(id, qMakePair(true, cube.release()));
+    return id;
+  }
+
+
+  /**
+   * Registers an open cube that the caller keeps owning; it must stay open
+   * while it is registered.
+   *
+   * @return the new cube id
+   */
+  int CubeDataThread::AddCube(Cube *cube) {
+    QMutexLocker locker(m_managedDataMutex);
+    int id = m_nextCubeId++;
+    m_managedCubes->insert(id, qMakePair(false, cube));
+    return id;
+  }
+
+
+  /**
+   * Unregisters a cube that no managed brick belongs to; an owned cube is
+   * closed and deleted. Its id is never given out again.
+   */
+  void CubeDataThread::RemoveCube(int cubeId) {
+    QMutexLocker locker(m_managedDataMutex);
+
+    if (!m_managedCubes->contains(cubeId)) {
+      locker.unlock();
+      std::string msg = "CubeDataThread::RemoveCube failed because cube ID [" +
+                        iString(cubeId) + "] not found";
+      throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
+                                __LINE__);
+    }
+
+    if (m_managedDataSources->contains(cubeId)) {
+      locker.unlock();
+      std::string msg = "CubeDataThread::RemoveCube failed cube ID [" +
+                        iString(cubeId) + "] has requested Bricks";
+      throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
+                                __LINE__);
+    }
+
+    QPair<bool, Cube *> entry = m_managedCubes->take(cubeId);
+    if (entry.first) delete entry.second;
+  }
+
+
+  //! Counts one more receiver of BrickChanged that hands announced bricks back.
+  void CubeDataThread::AddChangeListener() {
+    m_numChangeListeners++;
+  }
+
+
+  //! Counts one receiver of BrickChanged less.
+  void CubeDataThread::RemoveChangeListener() {
+    m_numChangeListeners--;
+  }
+
+
+  //! The number of bricks the thread manages, held or waiting to be freed.
+  int CubeDataThread::BricksInMemory() {
+    QMutexLocker locker(m_managedDataMutex);
+    return m_managedData->size();
+  }
+
+
+  //! The cube registered under an id; the caller must hold the mutex.
+  Cube *CubeDataThread::cubeOf(int cubeId) const {
+    QMap<int, QPair<bool, Cube *> >::const_iterator found = m_managedCubes->constFind(cubeId);
+    if (found == m_managedCubes->constEnd()) {
+      std::string msg = "Invalid Cube ID [" + iString(cubeId) + "]";
+      throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
+                                __LINE__);
+    }
+    return found.value().second;
+  }
+
+
+  //! The cube registered under an id.
+  Cube *CubeDataThread::GetCube(int cubeId) const {
+    QMutexLocker locker(m_managedDataMutex);
+    return cubeOf(cubeId);
+  }
+
+
+  //! The lowest id under which a cube pointer is registered.
+  int CubeDataThread::FindCubeId(const Cube *cube) const {
+    QMutexLocker locker(m_managedDataMutex);
+    for (QMap<int, QPair<bool, Cube *> >::const_iterator it = m_managedCubes->constBegin();
+         it != m_managedCubes->constEnd(); ++it) {
+      if (it.value().second == cube) return it.key();
+    }
+    locker.unlock();
+    throw iException::Message(iException::ProgrammerError,
+                              "Cube does not exist in this CubeDataThread",
+                              "CubeDataThread", __LINE__);
+  }
+
+
+  /**
+   * Asks for a brick of samples startSample to endSample and lines
+   * startLine to endLine (inclusive) of one band for reading; the brick
+   * comes by ReadReady with caller as its requester.
+   */
+  void CubeDataThread::ReadCube(int cubeId, int startSample, int startLine,
+                                int endSample, int endLine, int band, void *caller) {
+    request(cubeId, startSample, startLine, endSample, endLine, band, caller, true);
+  }
+
+
+  //! As ReadCube, for reading and changing; the brick comes by ReadWriteReady.
+  void CubeDataThread::ReadWriteCube(int cubeId, int startSample, int startLine,
+                                     int endSample, int endLine, int band, void *caller) {
+    request(cubeId, startSample, startLine, endSample, endLine, band, caller, false);
+  }
+
+
+  /**
+   * Hands back a brick received by ReadReady, ReadWriteReady or
+   * BrickChanged. A read-write brick is written into its cube.
+   */
+  void CubeDataThread::DoneWithData(int cubeId, const Orva::Brick *brickDone) {
+    try {
+      handBack(cubeId, brickDone);
+    }
+    catch (iException &) {
+      iException::Report();
+    }
+    catch (std::exception &e) {
+      std::cerr << e.what() << std::endl;
+    }
+  }
+
+
+  //! A brick request whose errors are reported here, on the data thread.
+  void CubeDataThread::request(int cubeId, int startSample, int startLine, int endSample,
+                               int endLine, int band, void *caller, bool sharedLock) {
+    try {
+      {
+        QMutexLocker locker(m_managedDataMutex);
+        if (!m_managedCubes->contains(cubeId)) {
+          locker.unlock();
+          std::string msg = "cube ID [" + iString(cubeId) + "] is not a valid cube ID";
+          throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
+                                    __LINE__);
+        }
+      }
+      GetCubeData(cubeId, startSample, startLine, endSample, endLine, band, caller,
+                  sharedLock);
+    }
+    catch (iException &) {
+      iException::Report();
+    }
+    catch (std::exception &e) {
+      std::cerr << e.what() << std::endl;
+    }
+  }
+
+
+  /**
+   * Serves one brick request.
+   *
+   * A read waits until no overlapping brick is held for writing and then,
+   * in one step without waiting, shares the newest brick of exactly the same
+   * area that other readers still hold, or reads a brick of its own. A write
+   * waits for each overlapping brick until none is held at all, freeing them
+   * as it goes, and then reads a brick of its own. Nothing is held while
+   * waiting, so a request waiting nested inside another one never waits
+   * for a lock that the outer request holds. A request is abandoned when the
+   * thread is being destroyed.
+   */
+  void CubeDataThread::GetCubeData(int cubeId, int startSample, int startLine,
+                                   int endSample, int endLine, int band, void *caller,
+                                   bool sharedLock) {
+    std::unique_ptr<Brick> probe;
+    {
+      QMutexLocker locker(m_managedDataMutex);
+      Cube *cube = cubeOf(cubeId);
+      probe.reset(new Brick(*cube, endSample - startSample + 1, endLine - startLine + 1, 1));
+      probe->SetBasePosition(startSample, startLine, band);
+    }
+
+    int chosen = -1;
+    bool exact = false;
+    while (true) {
+      int blocked = -1;
+      for (int instance = 0; ; instance++) {
+        int i = OverlapIndex(probe.get(), cubeId, instance, exact);
+        if (i == -1) break;
+        QReadWriteLock *lock = m_managedData->at(i).first;
+        if (sharedLock) {
+          // A brick nobody holds is never shared: it may predate a write
+          // whose freeing of it a waiting request deferred.
+          if (lock->tryLockForWrite()) {
+            lock->unlock();
+            continue;
+          }
+          if (!lock->tryLockForRead()) {
+            blocked = i;
+            break;
+          }
+          if (exact) {
+            // Of two bricks of this area the newer is kept, the other released.
+            if (chosen != -1) m_managedData->at(chosen).first->unlock();
+            chosen = i;
+          }
+          else {
+            lock->unlock();
+          }
+        }
+        else {
+          if (!lock->tryLockForWrite()) {
+            blocked = i;
+            break;
+          }
+          lock->unlock();
+        }
+      }
+
+      if (blocked == -1) break;
+
+      if (chosen != -1) {
+        m_managedData->at(chosen).first->unlock();
+        chosen = -1;
+      }
+
+      QReadWriteLock *lock = m_managedData->at(blocked).first;
+      if (!AcquireLock(lock, sharedLock)) return;
+      lock->unlock();
+      if (!sharedLock) FreeBrick(blocked);
+      if (m_stopping) return;
+    }
+
+    // Bricks of the area nobody holds are freed before a write takes its own.
+    if (!sharedLock) {
+      int first = OverlapIndex(probe.get(), cubeId, 0, exact);
+      if (first != -1) FreeBrick(first);
+    }
+
+    if (chosen == -1) {
+      QMutexLocker locker(m_managedDataMutex);
+      Cube *cube = cubeOf(cubeId);
+      cube->read(*probe);
+      QReadWriteLock *lock = new QReadWriteLock(QReadWriteLock::NonRecursive);
+      if (sharedLock) lock->lockForRead();
+      else lock->lockForWrite();
+      m_managedData->append(qMakePair(lock, probe.release()));
+      m_managedDataSources->append(cubeId);
+      chosen = m_managedData->size() - 1;
+    }
+
+    Brick *brick = m_managedData->at(chosen).second;
+    if (sharedLock) emit ReadReady(caller, cubeId, brick);
+    else emit ReadWriteReady(caller, cubeId, brick);
+  }
+
+
+  /**
+   * Hands a brick back. The brick is found by its pointer among the
+   * managed bricks of the cube; any other pointer is ignored.
+   *
+   * A brick out for reading (or announced to a listener) loses one hold and
+   * is freed when nobody holds it any more. A brick out for read-write is
+   * written into its cube and its write lock released; without listeners it
+   * is freed, otherwise each listener gets a hold on it and BrickChanged.
+   */
+  void CubeDataThread::handBack(int cubeId, const Brick *brickDone) {
+    int index = -1;
+    for (int i = 0; i < m_managedData->size(); i++) {
+      if (m_managedData->at(i).second == brickDone && m_managedDataSources->at(i) == cubeId) {
+        index = i;
+        break;
+      }
+    }
+    if (index == -1) return;
+
+    QReadWriteLock *lock = m_managedData->at(index).first;
+    Brick *brick = m_managedData->at(index).second;
+
+    // Nobody holds it: a brick handed back once too often.
+    if (lock->tryLockForWrite()) {
+      lock->unlock();
+      return;
+    }
+
+    if (lock->tryLockForRead()) {
+      lock->unlock();
+      lock->unlock();
+      if (lock->tryLockForWrite()) {
+        lock->unlock();
+        FreeBrick(index);
+      }
+      return;
+    }
+
+    try {
+      QMutexLocker locker(m_managedDataMutex);
+      cubeOf(cubeId)->write(*brick);
+    }
+    catch (iException &) {
+      // The brick cannot go back; release it so its area is not held for ever.
+      lock->unlock();
+      FreeBrick(index);
+      throw;
+    }
+    lock->unlock();
+
+    int listeners = m_numChangeListeners;
+    if (listeners <= 0) {
+      FreeBrick(index);
+      return;
+    }
+
+    for (int i = 0; i < listeners; i++) {
+      if (!AcquireLock(lock, true)) return;
+    }
+    emit BrickChanged(m_managedDataSources->at(index), brick);
+  }
+
+
+  /**
+   * The index of the managed brick of a cube that is the instanceNum-th
+   * (from 0) to overlap a brick, or -1. Two bricks overlap when the ends of
+   * the managed one fall inside the other's range on any one axis, so all
+   * bricks of one band of a cube overlap. exact tells whether all six ends
+   * are equal.
+   */
+  int CubeDataThread::OverlapIndex(const Brick *overlapping, int cubeId, int instanceNum,
+                                   bool &exact) const {
+    exact = false;
+    Extent r = extentOf(*overlapping);
+    int found = 0;
+    for (int i = 0; i < m_managedData->size(); i++) {
+      if (m_managedDataSources->at(i) != cubeId) continue;
+      Extent m = extentOf(*m_managedData->at(i).second);
+      bool overlaps = within(m.s2, r.s1, r.s2) || within(m.s1, r.s1, r.s2) ||
+                      within(m.l1, r.l1, r.l2) || within(m.l2, r.l1, r.l2) ||
+                      within(m.b1, r.b1, r.b2) || within(m.b2, r.b1, r.b2);
+      if (!overlaps) continue;
+      if (found == instanceNum) {
+        exact = m.s1 == r.s1 && m.s2 == r.s2 && m.l1 == r.l1 && m.l2 == r.l2 &&
+                m.b1 == r.b1 && m.b2 == r.b2;
+        return i;
+      }
+      found++;
+    }
+    return -1;
+  }
+
+
+  /**
+   * Takes a brick lock without blocking the thread: between tries it yields
+   * and delivers the posted events of this object, so hand-backs and other
+   * requests run nested inside the wait.
+   *
+   * @return false, without the lock, when the thread is being destroyed
+   */
+  bool CubeDataThread::AcquireLock(QReadWriteLock *lockObject, bool readLock) {
+    while (true) {
+      bool taken = readLock ? lockObject->tryLockForRead() : lockObject->tryLockForWrite();
+      if (taken) return true;
+
+      QThread::yieldCurrentThread();
+      m_currentLocksWaiting++;
+      QCoreApplication::sendPostedEvents(this, 0);
+      m_currentLocksWaiting--;
+      if (m_stopping) return false;
+    }
+  }
+
+
+  /**
+   * Frees a brick nobody holds and then every other brick nobody holds,
+   * unless a request is waiting for a lock (it holds indices into the list).
+   *
+   * @return whether anything was freed
+   */
+  bool CubeDataThread::FreeBrick(int brickIndex) {
+    QReadWriteLock *lock = m_managedData->at(brickIndex).first;
+    if (!lock->tryLockForWrite()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "CubeDataThread::FreeBrick called on a locked brick",
+                                "CubeDataThread", __LINE__);
+    }
+    lock->unlock();
+
+    QMutexLocker locker(m_managedDataMutex);
+    if (m_currentLocksWaiting > 0) return false;
+
+    freeBrickAt(brickIndex);
+    int i = 0;
+    while (i < m_managedData->size()) {
+      QReadWriteLock *other = m_managedData->at(i).first;
+      if (other->tryLockForWrite()) {
+        other->unlock();
+        freeBrickAt(i);
+      }
+      else {
+        i++;
+      }
+    }
+    return true;
+  }
+
+
+  //! Deletes brick i with its lock; the caller holds the mutex.
+  void CubeDataThread::freeBrickAt(int brickIndex) {
+    QPair<QReadWriteLock *, Brick *> entry = m_managedData->takeAt(brickIndex);
+    m_managedDataSources->removeAt(brickIndex);
+    delete entry.first;
+    delete entry.second;
+  }
+}

@@ -1,0 +1,553 @@
+// Tests of the cube data thread: requests and hand-backs posted from other
+// threads as queued calls, replies recorded as the data thread emits them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "CubeDataThread.h"
+#include "CubeDataThreadTestSupport.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "Preference.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+using namespace Orva;
+using namespace OrvaTest;
+
+namespace {
+
+  //! A pixel value that tells where it came from.
+  double where(int s, int l, int b) {
+    return s + 100.0 * l + 10000.0 * b;
+  }
+
+  uint64_t bitsOf(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+  }
+
+  //! What the numpy reader prints for a cube file (or a range of it).
+  std::vector<double> numpyPixels(const std::string &file, const std::string &range = "") {
+    std::string command = "/usr/bin/python3 " + sourceDir() +
+                          "/test/fixtures/cubedatathread/cube_pixels.py '" + file + "' " + range;
+    std::vector<double> values;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return values;
+    char line[128];
+    while (fgets(line, sizeof line, pipe)) values.push_back(std::stod(line));
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return values;
+  }
+
+  //! The bit patterns of the cube fixture's values file, band by band.
+  std::vector<uint64_t> fixtureValues(const std::string &name) {
+    std::vector<uint64_t> values;
+    std::istringstream in(readFile(sourceDir() + "/test/fixtures/cube/" + name));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty()) values.push_back(std::stoull(line, nullptr, 16));
+    }
+    return values;
+  }
+
+
+  class CubeDataThreadTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        ensureCoreApplication();
+        PvlGroup &custom = Preference::Preferences().FindGroup("CubeCustomization");
+        custom.AddKeyword(PvlKeyword("Format", "Attached"), PvlContainer::Replace);
+        makeBsqCube(dir.file("a.cub"), 6, 8, 2, where);
+        makeBsqCube(dir.file("b.cub"), 6, 8, 1, where);
+        makeBsqCube(dir.file("c.cub"), 2, 2, 1, where);
+      }
+
+      TempDir dir;
+  };
+
+
+  // --- Scenarios on real threads -------------------------------------------
+
+  enum class Op {
+    Read, Write,      // who asks for cube's area
+    Reply,            // who's reply comes
+    Pending,          // who's request is still waiting (checked after another cube is served)
+    Back,             // who hands its brick back
+    BackForeign,      // a brick the thread never handed out is handed back
+    Same,             // who and other got the same brick object
+    Set, First,       // who sets / expects the brick's first value
+    Bricks,           // bricks in memory once the queue is served
+    Listen,           // one change listener more
+    Changed,          // n change notices have come, the last for who's brick
+    BackChanged       // the listener hands back notice n
+  };
+
+  struct Step {
+    Op op;
+    int who = 0;
+    int cube = 1;
+    int s1 = 1, l1 = 1, s2 = 1, l2 = 1;
+    double value = 0.0;
+    int band = 1;
+  };
+
+  Step ask(Op op, int who, int cube, int s1, int l1, int s2, int l2, int band = 1) {
+    Step s{op, who, cube};
+    s.s1 = s1; s.l1 = l1; s.s2 = s2; s.l2 = l2;
+    s.band = band;
+    return s;
+  }
+  Step read(int who, int cube, int s1, int l1, int s2, int l2) {
+    return ask(Op::Read, who, cube, s1, l1, s2, l2);
+  }
+  Step write(int who, int cube, int s1, int l1, int s2, int l2) {
+    return ask(Op::Write, who, cube, s1, l1, s2, l2);
+  }
+  Step on(Op op, int who = 0, double value = 0.0) {
+    Step s{op, who};
+    s.value = value;
+    return s;
+  }
+  Step same(int who, int other) {
+    Step s{Op::Same, who};
+    s.cube = other;
+    return s;
+  }
+
+  struct Scenario {
+    const char *name;
+    std::vector<Step> steps;
+  };
+
+  // Cube 1 is a.cub, registered by name; cube 2 is b.cub, registered by
+  // pointer. The brick of another cube that each Pending step reads and hands
+  // back stays in memory while a request waits, like every brick nobody holds.
+  const std::vector<Scenario> scenarios = {
+    {"exact reads share one brick until both hand it back", {
+      read(0, 1, 1, 1, 2, 2), read(1, 1, 1, 1, 2, 2), on(Op::Reply, 0), on(Op::Reply, 1),
+      same(0, 1), on(Op::First, 0, where(1, 1, 1)), on(Op::Bricks, 0, 1),
+      on(Op::BackForeign), on(Op::Bricks, 0, 1),
+      on(Op::Back, 0), on(Op::Bricks, 0, 1), on(Op::Back, 1), on(Op::Bricks, 0, 0)}},
+    {"a read waits for a write on another line of the band", {
+      write(0, 1, 1, 5, 3, 5), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1), on(Op::Pending, 1),
+      on(Op::Set, 0, 42), on(Op::Back, 0), on(Op::Reply, 1), on(Op::First, 1, where(1, 1, 1)),
+      on(Op::Back, 1), on(Op::Bricks, 0, 0),
+      read(2, 1, 1, 5, 1, 5), on(Op::Reply, 2), on(Op::First, 2, 42), on(Op::Back, 2)}},
+    {"bricks of different cubes never wait for each other", {
+      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), write(1, 2, 1, 1, 3, 1), on(Op::Reply, 1),
+      read(2, 2, 1, 2, 1, 2), on(Op::Pending, 2), on(Op::Back, 1), on(Op::Reply, 2),
+      on(Op::Back, 2), on(Op::Back, 0), on(Op::Bricks, 0, 0)}},
+    {"a read of band 2 waits for a write of band 1 whose samples it shares", {
+      write(0, 1, 1, 1, 6, 8), on(Op::Reply, 0), ask(Op::Read, 1, 1, 1, 1, 1, 1, 2),
+      on(Op::Pending, 1), on(Op::Back, 0), on(Op::Reply, 1), on(Op::Back, 1),
+      on(Op::Bricks, 0, 0)}},
+    {"a write waits for the reader and gets a brick of its own", {
+      read(0, 1, 1, 1, 2, 1), on(Op::Reply, 0), write(1, 1, 1, 1, 2, 1), on(Op::Pending, 1),
+      on(Op::Bricks, 0, 2), on(Op::Back, 0), on(Op::Reply, 1), on(Op::Bricks, 0, 1),
+      on(Op::First, 1, where(1, 1, 1)), on(Op::Set, 1, 9), on(Op::Back, 1), on(Op::Bricks, 0, 0),
+      read(2, 1, 1, 1, 2, 1), on(Op::Reply, 2), on(Op::First, 2, 9), on(Op::Back, 2)}},
+    {"a listener gets one notice and holds the written brick", {
+      on(Op::Listen), write(0, 1, 1, 1, 2, 1), on(Op::Reply, 0), on(Op::Set, 0, 7),
+      on(Op::Back, 0), on(Op::Changed, 0, 1), on(Op::Bricks, 0, 1),
+      write(1, 1, 1, 1, 2, 1), on(Op::Pending, 1), on(Op::BackChanged, 0, 0),
+      on(Op::Reply, 1), on(Op::First, 1, 7), on(Op::Back, 1), on(Op::Changed, 1, 2),
+      on(Op::BackChanged, 0, 1), on(Op::Bricks, 0, 0)}},
+    {"two bricks of one area: the newer write is written back and released", {
+      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1),
+      write(2, 1, 1, 1, 3, 1), on(Op::Pending, 1), on(Op::Pending, 2),
+      on(Op::Set, 0, 5), on(Op::Back, 0), on(Op::Reply, 2), on(Op::Bricks, 0, 4),
+      on(Op::Pending, 1), on(Op::First, 2, 5), on(Op::Set, 2, 9), on(Op::Back, 2),
+      on(Op::Reply, 1), on(Op::First, 1, 9), on(Op::Back, 1), on(Op::Bricks, 0, 0),
+      write(3, 1, 1, 1, 3, 1), on(Op::Reply, 3), on(Op::First, 3, 9), on(Op::Back, 3),
+      on(Op::Bricks, 0, 0)}},
+    {"a read waiting behind a write holds nothing that a later write waits for", {
+      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1),
+      write(2, 1, 1, 1, 3, 1), on(Op::Back, 0), on(Op::Reply, 2),
+      write(3, 1, 1, 1, 3, 1), on(Op::Pending, 3), on(Op::Pending, 1),
+      on(Op::Set, 2, 11), on(Op::Back, 2), on(Op::Reply, 3), on(Op::Pending, 1),
+      on(Op::First, 3, 11), on(Op::Set, 3, 12), on(Op::Back, 3),
+      on(Op::Reply, 1), on(Op::First, 1, 12), on(Op::Back, 1), on(Op::Bricks, 0, 0)}},
+  };
+
+  void PrintTo(const Scenario &scenario, std::ostream *os) {
+    *os << scenario.name;
+  }
+
+  class CubeDataThreadScenario : public CubeDataThreadTest,
+                                 public ::testing::WithParamInterface<Scenario> {};
+
+  TEST_P(CubeDataThreadScenario, Runs) {
+    const Scenario &scenario = GetParam();
+    CubeDataThread thread;
+    Replies replies(&thread);
+    Cube borrowed;
+    borrowed.open(dir.file("b.cub"), "rw");
+    std::map<int, int> ids;
+    ids[1] = thread.AddCube(dir.file("a.cub"));
+    ids[2] = thread.AddCube(&borrowed);
+    int marker = thread.AddCube(dir.file("c.cub"));
+
+    char requesters[8];
+    char markerRequester;
+    std::map<int, Replies::Reply> held;
+    Brick foreign(1, 1, 1, Real);
+    foreign.SetBasePosition(1, 1, 1);
+
+    for (size_t n = 0; n < scenario.steps.size(); n++) {
+      const Step &step = scenario.steps[n];
+      SCOPED_TRACE("step " + std::to_string(n));
+      void *who = &requesters[step.who];
+      switch (step.op) {
+        case Op::Read:
+        case Op::Write:
+          request(&thread, step.op == Op::Write, ids.at(step.cube), step.s1, step.l1, step.s2,
+                  step.l2, step.band, who);
+          break;
+        case Op::Reply: {
+          std::optional<Replies::Reply> reply = replies.waitFor(who);
+          ASSERT_TRUE(reply.has_value()) << "no reply";
+          held[step.who] = *reply;
+          break;
+        }
+        case Op::Pending: {
+          // The marker cube's request is served after the pending one was
+          // taken up, so the pending request is waiting, not yet unread.
+          request(&thread, false, marker, 1, 1, 1, 1, 1, &markerRequester);
+          std::optional<Replies::Reply> reply = replies.waitFor(&markerRequester);
+          ASSERT_TRUE(reply.has_value()) << "another cube waited";
+          handBack(&thread, marker, reply->brick);
+          replies.forget(&markerRequester);
+          EXPECT_FALSE(replies.peek(who).has_value()) << "did not wait";
+          break;
+        }
+        case Op::Back:
+          handBack(&thread, held.at(step.who).cubeId, held.at(step.who).brick);
+          replies.forget(who);
+          break;
+        case Op::BackForeign:
+          handBack(&thread, ids[1], &foreign);
+          break;
+        case Op::Same:
+          EXPECT_EQ(held.at(step.who).brick, held.at(step.cube).brick);
+          break;
+        case Op::Set:
+          (*held.at(step.who).brick)[0] = step.value;
+          break;
+        case Op::First:
+          EXPECT_EQ((*held.at(step.who).brick)[0], step.value);
+          break;
+        case Op::Bricks:
+          ASSERT_TRUE(drain(&thread));
+          EXPECT_EQ(thread.BricksInMemory(), (int) step.value);
+          break;
+        case Op::Listen:
+          thread.AddChangeListener();
+          break;
+        case Op::Changed:
+          ASSERT_TRUE(replies.waitForChanges((size_t) step.value));
+          EXPECT_EQ(replies.change((size_t) step.value - 1).brick, held.at(step.who).brick);
+          EXPECT_EQ(replies.change((size_t) step.value - 1).cubeId, ids[1]);
+          ASSERT_TRUE(drain(&thread));
+          EXPECT_EQ(replies.changes(), (size_t) step.value) << "one notice per listener";
+          break;
+        case Op::BackChanged: {
+          Replies::Reply notice = replies.change((size_t) step.value);
+          handBack(&thread, notice.cubeId, notice.brick);
+          break;
+        }
+      }
+      if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_EQ(thread.BricksInMemory(), 0);
+    thread.RemoveCube(ids[2]);
+    EXPECT_TRUE(borrowed.isOpen()) << "a borrowed cube stays with its owner";
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Scenarios, CubeDataThreadScenario, ::testing::ValuesIn(scenarios),
+                           [](const ::testing::TestParamInfo<Scenario> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; c++) {
+                               if (isalnum((unsigned char) *c)) name += *c;
+                             }
+                             return name;
+                           });
+}
+
+
+// --- Direct calls ------------------------------------------------------------
+
+TEST_F(CubeDataThreadTest, RegistersFindsAndRemovesCubes) {
+  CubeDataThread thread;
+  Cube borrowed;
+  borrowed.open(dir.file("b.cub"));
+
+  int owned = thread.AddCube(dir.file("a.cub"));
+  int first = thread.AddCube(&borrowed);
+  int second = thread.AddCube(&borrowed);
+  EXPECT_EQ(owned, 1);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 3);
+  EXPECT_EQ(thread.FindCubeId(&borrowed), first) << "the lowest id of a cube";
+  EXPECT_EQ(thread.GetCube(first), &borrowed);
+  EXPECT_TRUE(thread.GetCube(owned)->isReadWrite()) << "opened rw when it can be";
+  EXPECT_EQ(thread.FindCubeId(thread.GetCube(owned)), owned);
+
+  Cube stranger;
+  expectError([&] { thread.FindCubeId(&stranger); }, iException::ProgrammerError,
+              "Cube does not exist in this CubeDataThread");
+  expectError([&] { thread.GetCube(9); }, iException::ProgrammerError, "Invalid Cube ID [9]");
+  expectError([&] { thread.RemoveCube(9); }, iException::ProgrammerError,
+              "CubeDataThread::RemoveCube failed because cube ID [9] not found");
+
+  // A cube with a brick in the list cannot go.
+  Replies replies(&thread);
+  char me;
+  request(&thread, false, owned, 1, 1, 2, 2, 1, &me);
+  std::optional<Replies::Reply> reply = replies.waitFor(&me);
+  ASSERT_TRUE(reply.has_value());
+  expectError([&] { thread.RemoveCube(owned); }, iException::ProgrammerError,
+              "CubeDataThread::RemoveCube failed cube ID [1] has requested Bricks");
+  handBack(&thread, owned, reply->brick);
+  ASSERT_TRUE(drain(&thread));
+  EXPECT_EQ(thread.BricksInMemory(), 0);
+  thread.RemoveCube(owned);
+  thread.RemoveCube(second);
+  expectError([&] { thread.GetCube(owned); }, iException::ProgrammerError,
+              "Invalid Cube ID [1]");
+  EXPECT_EQ(thread.FindCubeId(&borrowed), first);
+
+  // Ids are never given out again.
+  EXPECT_EQ(thread.AddCube(dir.file("a.cub")), 4);
+  EXPECT_TRUE(borrowed.isOpen());
+}
+
+TEST_F(CubeDataThreadTest, AddCubeByName) {
+  // A cube whose label space reaches into its pixels opens read-only only,
+  // whoever runs the test.
+  copyFile(sourceDir() + "/test/fixtures/cube/attached_msb.cub", dir.file("ro.cub"));
+  std::string bytes = readFile(dir.file("ro.cub"));
+  size_t at = bytes.find("Bytes = 2048");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 12, "Bytes = 2049");
+  writeFile(dir.file("ro.cub"), bytes);
+
+  struct Case {
+    const char *file;
+    bool mustOpenReadWrite;
+    bool readOnly;           // opened read-only
+    bool fails;              // or fails (with this error, when given)
+    std::string error;
+  };
+  const std::string roError = "The label space of [ro.cub] is [2049] bytes, which reaches into "
+                              "the pixel data at StartByte [2049]; unable to open it with "
+                              "read/write access";
+  const std::vector<Case> cases = {
+    {"a.cub", false, false, false, ""},
+    {"a.cub", true, false, false, ""},
+    {"ro.cub", false, true, false, ""},
+    {"ro.cub", true, false, true, roError},
+    {"none.cub", false, false, true, ""},
+  };
+  CubeDataThread thread;
+  int expectedId = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.mustOpenReadWrite ? " rw" : ""));
+    if (c.fails) {
+      std::string errors = errorsOf([&] { thread.AddCube(dir.file(c.file), c.mustOpenReadWrite); });
+      EXPECT_FALSE(errors.empty());
+      EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+      continue;
+    }
+    iException::Message(iException::UserError, "an earlier error", "test", 1);
+    int id = thread.AddCube(dir.file(c.file), c.mustOpenReadWrite);
+    EXPECT_EQ(id, expectedId++) << "failures take no id";
+    EXPECT_EQ(thread.GetCube(id)->isReadOnly(), c.readOnly);
+    if (c.readOnly) {
+      EXPECT_EQ(iException::Errors(), "") << "the failed rw open is forgotten";
+    }
+    iException::Clear();
+  }
+}
+
+TEST_F(CubeDataThreadTest, BricksHoldTheFixturePixels) {
+  copyFile(sourceDir() + "/test/fixtures/cube/attached_msb.cub", dir.file("msb.cub"));
+  std::vector<uint64_t> expected = fixtureValues("attached_msb.values");   // 4 x 3 x 2
+  CubeDataThread thread;
+  Replies replies(&thread);
+  int id = thread.AddCube(dir.file("msb.cub"));
+  struct Case { int s1, l1, s2, l2, band; };
+  char who[3];
+  const std::vector<Case> cases = {{1, 1, 4, 3, 1}, {2, 2, 3, 3, 2}, {4, 1, 4, 1, 2}};
+  for (size_t n = 0; n < cases.size(); n++) {
+    const Case &c = cases[n];
+    request(&thread, false, id, c.s1, c.l1, c.s2, c.l2, c.band, &who[n]);
+    std::optional<Replies::Reply> reply = replies.waitFor(&who[n]);
+    ASSERT_TRUE(reply.has_value());
+    const Brick &brick = *reply->brick;
+    ASSERT_EQ(brick.size(), (c.s2 - c.s1 + 1) * (c.l2 - c.l1 + 1));
+    for (int i = 0; i < brick.size(); i++) {
+      size_t index = (brick.Band(i) - 1) * 12 + (brick.Line(i) - 1) * 4 + (brick.Sample(i) - 1);
+      EXPECT_EQ(bitsOf(brick[i]), expected[index]) << "pixel " << i << " of case " << n;
+    }
+    handBack(&thread, id, reply->brick);
+  }
+  ASSERT_TRUE(drain(&thread));
+  EXPECT_EQ(thread.BricksInMemory(), 0);
+
+  // And the values of the cube made here, read by numpy.
+  int mine = thread.AddCube(dir.file("a.cub"));
+  replies.forget(&who[0]);
+  request(&thread, false, mine, 2, 3, 5, 7, 2, &who[0]);
+  std::optional<Replies::Reply> reply = replies.waitFor(&who[0]);
+  ASSERT_TRUE(reply.has_value());
+  std::vector<double> numpy = numpyPixels(dir.file("a.cub"), "2 3 7 2 5");
+  ASSERT_EQ((int) numpy.size(), reply->brick->size());
+  for (int i = 0; i < reply->brick->size(); i++) EXPECT_EQ((*reply->brick)[i], numpy[i]);
+  handBack(&thread, mine, reply->brick);
+}
+
+
+// --- Errors of queued calls ---------------------------------------------------
+
+TEST_F(CubeDataThreadTest, QueuedCallErrorsGoToStandardError) {
+  CubeDataThread thread;
+  Replies replies(&thread);
+  int id = thread.AddCube(dir.file("a.cub"));
+  Cube readOnly;
+  readOnly.open(dir.file("b.cub"), "r");
+  int ro = thread.AddCube(&readOnly);
+
+  char bad, good, writer, after;
+  std::string errors;
+  {
+    StderrToFile capture(dir.file("stderr.txt"));
+    request(&thread, false, 99, 1, 1, 1, 1, 1, &bad);
+    request(&thread, true, 98, 1, 1, 1, 1, 1, &bad);
+    request(&thread, false, id, 1, 1, 1, 1, 1, &good);
+    std::optional<Replies::Reply> reply = replies.waitFor(&good);
+    ASSERT_TRUE(reply.has_value()) << "the thread goes on serving";
+    handBack(&thread, id, reply->brick);
+
+    // A write into a read-only cube fails on hand-back and releases the brick.
+    request(&thread, true, ro, 1, 1, 2, 1, 1, &writer);
+    std::optional<Replies::Reply> written = replies.waitFor(&writer);
+    ASSERT_TRUE(written.has_value());
+    handBack(&thread, ro, written->brick);
+    request(&thread, true, ro, 1, 1, 2, 1, 1, &after);
+    std::optional<Replies::Reply> next = replies.waitFor(&after);
+    ASSERT_TRUE(next.has_value()) << "the area is not held for ever";
+    handBack(&thread, ro, next->brick);
+    ASSERT_TRUE(drain(&thread));
+    errors = capture.text();
+  }
+  EXPECT_FALSE(replies.peek(&bad).has_value());
+  EXPECT_NE(errors.find("cube ID [99] is not a valid cube ID"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("cube ID [98] is not a valid cube ID"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("is opened read-only"), std::string::npos) << errors;
+  EXPECT_EQ(thread.BricksInMemory(), 0);
+  EXPECT_EQ(iException::Errors(), "");
+}
+
+
+// --- Life cycle ----------------------------------------------------------------
+
+TEST_F(CubeDataThreadTest, DestructionEndsTheThread) {
+  // Destroyed at once, before its event loop may have begun.
+  for (int i = 0; i < 20; i++) {
+    CubeDataThread thread;
+  }
+
+  // Destroyed while a request waits for a brick that is never handed back,
+  // and with a cube it opened and bricks in memory.
+  Cube borrowed;
+  borrowed.open(dir.file("b.cub"));
+  {
+    CubeDataThread thread;
+    Replies replies(&thread);
+    int id = thread.AddCube(dir.file("a.cub"));
+    thread.AddCube(&borrowed);
+    char writer, reader;
+    request(&thread, true, id, 1, 1, 2, 1, 1, &writer);
+    ASSERT_TRUE(replies.waitFor(&writer).has_value());
+    request(&thread, false, id, 1, 1, 2, 1, 1, &reader);
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_FALSE(replies.peek(&reader).has_value());
+  }
+  EXPECT_TRUE(borrowed.isOpen());
+}
+
+
+// --- Stress ----------------------------------------------------------------------
+
+TEST_F(CubeDataThreadTest, FourRequestersIncrementOneBand) {
+  const int ns = 12, nl = 10, rounds = 60;
+  makeBsqCube(dir.file("s.cub"), ns, nl, 1, [](int, int, int) { return 0.0; });
+  std::vector<double> increments(ns * nl, 0.0);
+  std::atomic<int> failures(0);
+  {
+    CubeDataThread thread;
+    Replies replies(&thread);
+    int id = thread.AddCube(dir.file("s.cub"), true);
+
+    std::vector<std::vector<double>> added(4, std::vector<double>(ns * nl, 0.0));
+    std::vector<std::thread> requesters;
+    for (int r = 0; r < 4; r++) {
+      requesters.emplace_back([&, r] {
+        std::mt19937 random(1234 + r);
+        char me;
+        for (int round = 0; round < rounds; round++) {
+          int s1 = 1 + random() % ns, s2 = s1 + random() % (ns - s1 + 1);
+          int l1 = 1 + random() % nl, l2 = l1 + random() % 3;
+          if (l2 > nl) l2 = nl;
+          if (random() % 4 == 0) { s1 = 1; s2 = 4; l1 = l2 = 1; }   // frequent exact areas
+          bool write = random() % 2 == 0;
+          request(&thread, write, id, s1, l1, s2, l2, 1, &me);
+          std::optional<Replies::Reply> reply = replies.waitFor(&me);
+          if (!reply) {
+            failures++;
+            return;
+          }
+          replies.forget(&me);
+          Brick *brick = reply->brick;
+          for (int i = 0; i < brick->size(); i++) {
+            if (write) {
+              double by = 1 + r;
+              (*brick)[i] += by;
+              added[r][(brick->Line(i) - 1) * ns + brick->Sample(i) - 1] += by;
+            }
+            else if ((*brick)[i] < 0) {
+              failures++;
+            }
+          }
+          handBack(&thread, id, brick);
+        }
+      });
+    }
+    for (std::thread &t : requesters) t.join();
+    ASSERT_EQ(failures.load(), 0);
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_EQ(thread.BricksInMemory(), 0);
+    for (int r = 0; r < 4; r++) {
+      for (int i = 0; i < ns * nl; i++) increments[i] += added[r][i];
+    }
+  }
+  // The owned cube is closed with the thread; numpy reads what reached the file.
+  std::vector<double> file = numpyPixels(dir.file("s.cub"));
+  ASSERT_EQ(file.size(), increments.size());
+  EXPECT_EQ(file, increments);
+}
