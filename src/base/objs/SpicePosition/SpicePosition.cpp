@@ -24,11 +24,11 @@ namespace Orva {
     const double NoTime = -DBL_MAX;
 
     iException &programmer(std::string const &msg, int line) {
-      return iException::Message(iException::ProgrammerError, msg, "SpicePosition.cpp", line);
+      return iException::Message(iException::ProgrammerError, msg, "SpicePosition", line);
     }
 
     iException &ioError(std::string const &msg, int line) {
-      return iException::Message(iException::IoError, msg, "SpicePosition.cpp", line);
+      return iException::Message(iException::IoError, msg, "SpicePosition", line);
     }
 
     //! A one-variable polynomial of the degree with the coefficients; the basis checks the count.

@@ -1047,6 +1047,30 @@ TEST_F(SpicePositionTest, TableReadingErrorsAndForms) {
     EXPECT_EQ(SpicePosition::Spice, c.GetSource());
   }
 
+  // A failure on the records keeps the source and full cache values set before them.
+  TableRecord svRecord;
+  for (std::string n : {"J2000SVX", "J2000SVY", "J2000SVZ"}) {
+    TableField f(n, TableField::Double, 1);
+    svRecord += f;
+  }
+  Table short3("InstrumentPosition", svRecord);
+  for (Vec r : std::vector<Vec>{{1, 2, 3}, {4, 5, 6}, {150, 50, 3}}) {
+    for (int k = 0; k < 3; k++) svRecord[k] = r[k];
+    short3 += svRecord;
+  }
+  short3.Label().AddKeyword(PvlKeyword("CacheType", "PolyFunction"));
+  short3.Label().AddKeyword(PvlKeyword("SpkTableEndTime", "200"));
+  SpicePosition d(-999, 499);
+  std::string errors = OrvaTest::errorsOf([&] { d.LoadCache(short3); });
+  EXPECT_NE(std::string::npos, errors.find("PROGRAMMER ERROR")) << errors;
+  EXPECT_EQ(SpicePosition::PolyFunction, d.GetSource());
+
+  // A Hermite table without velocities fails at its first evaluation.
+  Table noVelocity = cacheTable(sample({0, 10, 20}, linear, false), "HermiteSpline");
+  auto h = loaded(noVelocity);
+  EXPECT_EQ(SpicePosition::HermiteCache, h->GetSource());
+  OrvaTest::expectError([&] { h->SetEphemerisTime(5.0); }, Io, "No velcities available.");
+
   // A line cache of a polynomial regenerates the memory cache first.
   Table ranged = cacheTable(sample({0, 10, 20}, linear));
   ranged.Label().AddKeyword(PvlKeyword("SpkTableEndTime", "20"));
