@@ -46,6 +46,8 @@ namespace Orva {
       char const *Data() const { return p_buffer; }
       //! The blob's label object.
       PvlObject const &Label() const { return p_blobPvlObject; }
+      //! The blob's label object, for writers that add keywords to it.
+      PvlObject &Label() { return p_blobPvlObject; }
 
       void Find(Pvl const &label);
 
