@@ -552,3 +552,296 @@ TEST_F(ProcessImportPdsTest, OriginalLabelInEveryOutputCubeUnlessOmitted) {
     }
   }
 }
+
+
+namespace {
+
+  //! Keywords of a projection object; an empty value leaves the keyword out.
+  typedef std::vector<std::pair<std::string, std::string>> Keys;
+
+  Keys defaultProjection() {
+    return {{"MAP_PROJECTION_TYPE", "EQUIRECTANGULAR"}, {"A_AXIS_RADIUS", "2.0 <KM>"},
+            {"C_AXIS_RADIUS", "1.5 <KM>"}, {"COORDINATE_SYSTEM_NAME", "PLANETOGRAPHIC"},
+            {"POSITIVE_LONGITUDE_DIRECTION", "WEST"}, {"MAP_SCALE", "0.1 <KM/PIXEL>"},
+            {"MAP_RESOLUTION", "59.0 <PIX/DEG>"}, {"SAMPLE_PROJECTION_OFFSET", "10.0"},
+            {"LINE_PROJECTION_OFFSET", "5.0"}, {"CENTER_LATITUDE", "0.0"},
+            {"CENTER_LONGITUDE", "180.0 <DEG>"}};
+  }
+
+  Keys with(Keys keys, const Keys &changes) {
+    for (const auto &c : changes) {
+      bool found = false;
+      for (auto &k : keys) {
+        if (k.first == c.first) { k.second = c.second; found = true; }
+      }
+      if (!found) keys.push_back(c);
+    }
+    return keys;
+  }
+
+  std::string objectText(const std::string &name, const Keys &keys, const std::string &indent) {
+    std::string text = indent + "OBJECT = " + name + "\r\n";
+    for (const auto &k : keys) {
+      if (!k.second.empty()) text += indent + "  " + k.first + " = " + k.second + "\r\n";
+    }
+    return text + indent + "END_OBJECT = " + name + "\r\n";
+  }
+
+  std::string projectionLabel(const Keys &keys, const std::string &object = "IMAGE_MAP_PROJECTION",
+                              const std::string &root = "TARGET_NAME = MARS\r\n") {
+    return imageLabel("3", root + objectText(object, keys, ""));
+  }
+
+  class PdsProjectionTest : public ProcessImportPdsTest {
+    protected:
+      //! The Mapping group made from a label, also checked in the output cube.
+      PvlGroup mapping(const std::string &text) {
+        TestPds p;
+        Pvl lab;
+        p.SetPdsFile(label("map.lbl", text), "", lab);
+        Cube *cube = p.SetOutputCube(dir.file("map.cub"), DidoDidributeOutput("+Real"));
+        Pvl out;
+        p.TranslatePdsProjection(out);
+        PvlGroup group = out.FindGroup("Mapping");
+        std::ostringstream a, b;
+        a << group;
+        b << cube->getGroup("Mapping");
+        EXPECT_EQ(a.str(), b.str());
+        return group;
+      }
+
+      std::string value(const PvlGroup &g, const std::string &key) {
+        return g.HasKeyword(key) ? (std::string) g.FindKeyword(key)[0] : "(none)";
+      }
+  };
+}
+
+
+TEST_F(PdsProjectionTest, GdalReadsTheSameCornerAndResolution) {
+  std::ifstream in(fixture("proj_cases.txt"));
+  std::string line, name, peer;
+  double x = 0, y = 0, res = 0;
+  int count = 0;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    std::string key;
+    ss >> key;
+    if (key == "proj") ss >> name;
+    else if (key == "peer") ss >> peer;
+    else if (key == "corner") ss >> x >> y;
+    else if (key == "resolution") ss >> res;
+    else if (key == "end") {
+      SCOPED_TRACE(name + " (" + peer + ")");
+      count++;
+      TestPds p;
+      Pvl lab;
+      p.SetPdsFile(fixture(name), "", lab);
+      p.SetOutputCube(dir.file("g.cub"), DidoDidributeOutput("+Real"));
+      Pvl out;
+      p.TranslatePdsProjection(out);
+      PvlGroup &m = out.FindGroup("Mapping");
+      EXPECT_NEAR(iString::ToDouble(m["UpperLeftCornerX"][0]), x, 1e-9);
+      EXPECT_NEAR(iString::ToDouble(m["UpperLeftCornerY"][0]), y, 1e-9);
+      EXPECT_NEAR(iString::ToDouble(m["PixelResolution"][0]), res, 1e-9);
+      EXPECT_EQ(m["UpperLeftCornerX"].Unit(), "meters");
+      EXPECT_EQ(m["PixelResolution"].Unit(), "meters/pixel");
+      EXPECT_EQ((std::string) m["TargetName"][0], "MARS");
+      EXPECT_EQ(m["EquatorialRadius"].Unit(), "meters");
+      EXPECT_DOUBLE_EQ(iString::ToDouble(m["EquatorialRadius"][0]), 3396190.0);
+      p.EndProcess();
+
+      // The cube's projection comes back through the projection plug-ins.
+      Cube cube;
+      cube.open(dir.file("g.cub"));
+      Projection *proj = ProjectionFactory::CreateFromCube(cube);
+      EXPECT_EQ(proj->ProjectionName(), (std::string) m["ProjectionName"][0]);
+      delete proj;
+    }
+  }
+  EXPECT_EQ(count, 3);
+}
+
+
+TEST_F(PdsProjectionTest, MappingKeywordsRadiiAndCorner) {
+  PvlGroup m = mapping(projectionLabel(defaultProjection()));
+  std::vector<std::string> names;
+  for (int i = 0; i < m.Keywords(); i++) names.push_back(m[i].Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"ProjectionName", "TargetName", "EquatorialRadius",
+      "PolarRadius", "LongitudeDirection", "LongitudeDomain", "LatitudeType", "PixelResolution",
+      "Scale", "UpperLeftCornerX", "UpperLeftCornerY", "CenterLongitude", "CenterLatitude"}));
+  EXPECT_EQ(value(m, "ProjectionName"), "Equirectangular");
+  EXPECT_EQ(value(m, "EquatorialRadius"), "2000.0");
+  EXPECT_EQ(value(m, "PolarRadius"), "1500.0");
+  EXPECT_EQ(m["PolarRadius"].Unit(), "meters");
+  EXPECT_EQ(value(m, "LatitudeType"), "Planetographic");
+  EXPECT_EQ(value(m, "LongitudeDirection"), "PositiveWest");
+  EXPECT_EQ(value(m, "UpperLeftCornerX"), "-950.0");
+  EXPECT_EQ(value(m, "UpperLeftCornerY"), "450.0");
+  EXPECT_EQ(m["Scale"].Unit(), "pixels/degree");
+
+  // Equal radii are planetocentric whatever the label says.
+  m = mapping(projectionLabel(with(defaultProjection(), {{"C_AXIS_RADIUS", "2.0"}})));
+  EXPECT_EQ(value(m, "LatitudeType"), "Planetocentric");
+
+  // An offset definition matching a root keyword changes the corrections; the
+  // same keyword inside an object does not count.
+  m = mapping(projectionLabel(defaultProjection(), "IMAGE_MAP_PROJECTION",
+                              "TARGET_NAME = MARS\r\nPROJECTION_OFFSET_ORIGIN = \"PIXEL CORNER\"\r\n"));
+  EXPECT_EQ(value(m, "UpperLeftCornerX"), "-1000.0");
+  EXPECT_EQ(value(m, "UpperLeftCornerY"), "500.0");
+  m = mapping(projectionLabel(with(defaultProjection(),
+                                   {{"PROJECTION_OFFSET_ORIGIN", "\"PIXEL CORNER\""}})));
+  EXPECT_EQ(value(m, "UpperLeftCornerX"), "-950.0");
+}
+
+
+TEST_F(PdsProjectionTest, ResolutionUnits) {
+  struct { std::string scale; double meters; } cases[] = {
+    {"0.1 <KM/PIXEL>", 100}, {"0.1 <km/pixel>", 100}, {"0.1", 100}, {"100 <m/pix>", 100},
+    {"100 <METERS/PIXEL>", 100}, {"100 <M/PIXEL>", 100}, {"100 <meters/pix>", 100},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.scale);
+    PvlGroup m = mapping(projectionLabel(with(defaultProjection(), {{"MAP_SCALE", c.scale}})));
+    EXPECT_DOUBLE_EQ(iString::ToDouble(m["PixelResolution"][0]), c.meters);
+  }
+}
+
+
+TEST_F(PdsProjectionTest, LongitudeRules) {
+  struct { std::string name; Keys keys; std::string domain, min, max; } cases[] = {
+    {"positive west", {{"EASTERNMOST_LONGITUDE", "10"}, {"WESTERNMOST_LONGITUDE", "30"}},
+     "360", "10.0", "30.0"},
+    {"positive east swaps", {{"POSITIVE_LONGITUDE_DIRECTION", "EAST"},
+      {"EASTERNMOST_LONGITUDE", "30"}, {"WESTERNMOST_LONGITUDE", "10"}}, "360", "10.0", "30.0"},
+    {"second entries do not swap", {{"POSITIVE_LONGITUDE_DIRECTION", "EAST"},
+      {"MINIMUM_LONGITUDE", "30"}, {"MAXIMUM_LONGITUDE", "10"}}, "180", "-180", "180"},
+    {"case counts", {{"POSITIVE_LONGITUDE_DIRECTION", "positiveeast"},
+      {"EASTERNMOST_LONGITUDE", "30"}, {"WESTERNMOST_LONGITUDE", "10"}}, "180", "-180", "180"},
+    {"across zero", {{"EASTERNMOST_LONGITUDE", "350"}, {"WESTERNMOST_LONGITUDE", "10"}},
+     "180", "-10.0", "10.0"},
+    {"negative", {{"EASTERNMOST_LONGITUDE", "-30"}, {"WESTERNMOST_LONGITUDE", "30"}},
+     "180", "-30.0", "30.0"},
+    {"none", {}, "180", "(none)", "(none)"},
+    {"only a minimum", {{"EASTERNMOST_LONGITUDE", "10"}}, "180", "10.0", "(none)"},
+    {"full circle", {{"EASTERNMOST_LONGITUDE", "0"}, {"WESTERNMOST_LONGITUDE", "0"}},
+     "360", "0", "360"},
+    {"not a number", {{"EASTERNMOST_LONGITUDE", "abc"}, {"WESTERNMOST_LONGITUDE", "30"}},
+     "180", "(none)", "30.0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PvlGroup m = mapping(projectionLabel(with(defaultProjection(), c.keys)));
+    EXPECT_EQ(value(m, "LongitudeDomain"), c.domain);
+    EXPECT_EQ(value(m, "MinimumLongitude"), c.min);
+    EXPECT_EQ(value(m, "MaximumLongitude"), c.max);
+  }
+}
+
+
+TEST_F(PdsProjectionTest, LatitudesRotationAndCenterLongitude) {
+  iException::Message(iException::UserError, "earlier entry", "test", 1);
+  PvlGroup m = mapping(projectionLabel(with(defaultProjection(),
+      {{"MINIMUM_LATITUDE", "abc"}, {"MAXIMUM_LATITUDE", "12.5"},
+       {"MAP_PROJECTION_ROTATION", "xyz"}, {"CENTER_LONGITUDE", "-90 <DEG>"},
+       {"EASTERNMOST_LONGITUDE", "10"}, {"WESTERNMOST_LONGITUDE", "30"}})));
+  // The discarded conversions leave the caller's entry alone.
+  EXPECT_EQ(iException::Count(), 1);
+  iException::Clear();
+  EXPECT_EQ(value(m, "MinimumLatitude"), "(none)");
+  EXPECT_EQ(value(m, "MaximumLatitude"), "12.5");
+  EXPECT_EQ(value(m, "Rotation"), "(none)");
+  EXPECT_EQ(value(m, "CenterLongitude"), "270.0");
+  EXPECT_EQ(m["CenterLongitude"].Unit(), "");
+
+  m = mapping(projectionLabel(with(defaultProjection(),
+      {{"MAP_PROJECTION_ROTATION", "15.0"}, {"CENTER_LONGITUDE", "-90 <DEG>"},
+       {"EASTERNMOST_LONGITUDE", "-30"}})));
+  EXPECT_EQ(value(m, "Rotation"), "15.0");
+  EXPECT_EQ(value(m, "CenterLongitude"), "-90.0");
+  EXPECT_EQ(m["CenterLongitude"].Unit(), "");
+
+  m = mapping(projectionLabel(with(defaultProjection(), {{"MAP_PROJECTION_ROTATION", "0.0"}})));
+  EXPECT_EQ(value(m, "Rotation"), "(none)");
+}
+
+
+TEST_F(PdsProjectionTest, LabelKindsChooseTheTable) {
+  // The catalog form of an image label.
+  PvlGroup m = mapping(projectionLabel(defaultProjection(), "IMAGE_MAP_PROJECTION_CATALOG"));
+  EXPECT_EQ(value(m, "EquatorialRadius"), "2000.0");
+
+  // A qube's projection lies inside the qube; a root image projection is tried first.
+  std::string qubeProj = objectText("IMAGE_MAP_PROJECTION",
+      with(defaultProjection(), {{"A_AXIS_RADIUS", "3.0"}, {"TARGET_NAME", "VENUS"}}), "  ");
+  std::string qube = qubeLabel("(SAMPLE, LINE, BAND)", "(3, 2, 1)", "(0, 0, 0)", qubeProj);
+  m = mapping(qube);
+  EXPECT_EQ(value(m, "EquatorialRadius"), "3000.0");
+  EXPECT_EQ(value(m, "TargetName"), "VENUS");
+  std::string both = qube;
+  both.insert(both.find("END\r\n", both.find("END_OBJECT = QUBE")),
+              objectText("IMAGE_MAP_PROJECTION",
+                         with(defaultProjection(), {{"TARGET_NAME", "MOON"}}), ""));
+  m = mapping(both);
+  EXPECT_EQ(value(m, "EquatorialRadius"), "2000.0");
+  EXPECT_EQ(value(m, "TargetName"), "MOON");
+}
+
+
+TEST_F(PdsProjectionTest, LabelsWithoutAProjectionChangeNothing) {
+  for (const std::string &text : {imageLabel("3"),
+       projectionLabel(with(defaultProjection(), {{"MAP_PROJECTION_TYPE", ""}}))}) {
+    TestPds p;
+    Pvl lab;
+    p.SetPdsFile(label("none.lbl", text), "", lab);
+    Cube *cube = p.SetOutputCube(dir.file("none.cub"), DidoDidributeOutput("+Real"));
+    Pvl out;
+    out.AddGroup(PvlGroup("Other"));
+    p.TranslatePdsProjection(out);
+    EXPECT_EQ(out.Groups(), 1);
+    EXPECT_FALSE(cube->hasGroup("Mapping"));
+  }
+}
+
+
+TEST_F(PdsProjectionTest, ErrorsLeaveTheLabelAlone) {
+  std::string tables = translations();
+  struct { std::string name; std::string text; iException::errType type; std::string message; }
+  cases[] = {
+    {"no target", projectionLabel(defaultProjection(), "IMAGE_MAP_PROJECTION", ""),
+     iException::ProjectionError, "No target name in labels"},
+    {"no equatorial radius", projectionLabel(with(defaultProjection(), {{"A_AXIS_RADIUS", ""}})),
+     iException::UserError, "No equatorial radius name in labels"},
+    {"no polar radius", projectionLabel(with(defaultProjection(), {{"C_AXIS_RADIUS", ""}})),
+     iException::UserError, "No polar radius in labels"},
+    {"no table", projectionLabel(with(defaultProjection(), {{"MAP_PROJECTION_TYPE", "MERCATOR"}})),
+     iException::IoError, "Unable to open [" + tables + "/pdsImportMERCATOR.trn]"},
+    {"parent directory", projectionLabel(with(defaultProjection(),
+        {{"MAP_PROJECTION_TYPE", "\"../../etc/x\""}})),
+     iException::IoError, "Unable to open [" + tables + "/pdsImport../../etc/x.trn]"},
+    {"slash", projectionLabel(with(defaultProjection(), {{"MAP_PROJECTION_TYPE", "\"a/b\""}})),
+     iException::IoError, "Unable to open [" + tables + "/pdsImporta/b.trn]"},
+    {"backslash", projectionLabel(with(defaultProjection(), {{"MAP_PROJECTION_TYPE", "\"a\\b\""}})),
+     iException::IoError, "Unable to open [" + tables + "/pdsImporta\\b.trn]"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPds p;
+    Pvl lab;
+    p.SetPdsFile(label("bad.lbl", c.text), "", lab);
+    Cube *cube = p.SetOutputCube(dir.file("bad.cub"), DidoDidributeOutput("+Real"));
+    Pvl out;
+    expectError([&] { p.TranslatePdsProjection(out); }, c.type, c.message);
+    EXPECT_EQ(out.Groups(), 0);
+    EXPECT_FALSE(cube->hasGroup("Mapping"));
+  }
+
+  // Without an output cube nothing is changed either.
+  TestPds p;
+  Pvl lab;
+  p.SetPdsFile(label("nocube.lbl", projectionLabel(defaultProjection())), "", lab);
+  Pvl out;
+  expectError([&] { p.TranslatePdsProjection(out); }, iException::ProgrammerError,
+              "TranslatePdsProjection needs the output cube; call SetOutputCube first");
+  EXPECT_EQ(out.Groups(), 0);
+}
