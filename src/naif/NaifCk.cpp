@@ -27,6 +27,8 @@ namespace {
     int recordSize = 4;
     std::vector<double> ticks;
     std::vector<double> starts;
+    long cachedFirst = -1;    //!< the first of the records held in cached
+    double cached[14];        //!< two consecutive records, read together
   };
 
   std::map<std::pair<int, size_t>, CkSegment> &segmentCache() {
@@ -108,10 +110,23 @@ namespace {
     return true;
   }
 
-  bool record(int handle, CkSegment const &s, long i, double q[4], double av[3]) {
-    double data[7] = {0, 0, 0, 0, 0, 0, 0};
-    int first = s.begin + static_cast<int>(i * s.recordSize);
-    if (!NaifLayer::dafRead(handle, first, first + s.recordSize - 1, data)) return false;
+  /**
+   * Record i of the segment. Records are read in pairs and the last pair is
+   * kept, so that consecutive times in one record interval read the file once.
+   */
+  bool record(int handle, CkSegment &s, long i, double q[4], double av[3]) {
+    if (s.cachedFirst < 0 || i < s.cachedFirst || i > s.cachedFirst + 1) {
+      long first = std::min(i, s.records - 2 >= 0 ? s.records - 2 : 0L);
+      long count = std::min(2L, s.records - first);
+      int address = s.begin + static_cast<int>(first * s.recordSize);
+      s.cachedFirst = -1;
+      if (!NaifLayer::dafRead(handle, address, address + static_cast<int>(count) * s.recordSize - 1,
+                              s.cached)) {
+        return false;
+      }
+      s.cachedFirst = first;
+    }
+    double const *data = s.cached + (i - s.cachedFirst) * s.recordSize;
     std::copy(data, data + 4, q);
     for (int k = 0; k < 3; k++) av[k] = s.recordSize == 7 ? data[4 + k] : 0.0;
     return true;
@@ -122,7 +137,7 @@ namespace {
    * it cannot be read; found false when t falls outside its records or in a
    * gap between interpolation intervals.
    */
-  bool evaluate(int handle, CkSegment const &s, double t, NaifLayer::CkPointing &p,
+  bool evaluate(int handle, CkSegment &s, double t, NaifLayer::CkPointing &p,
                 bool &found) {
     found = false;
     if (t < s.ticks.front() || t > s.ticks.back()) return true;

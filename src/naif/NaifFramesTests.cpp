@@ -446,3 +446,48 @@ TEST_F(NaifFrames, SpkStatesInKernelFrames) {
   spkezp_c(-999, 2390.0, "ORVA_SC", "NONE", 499, position, &lt);
   EXPECT_FALSE(failed_c()) << longMessage();
 }
+
+TEST_F(NaifFrames, CkSummariesAgreeWithJplephem) {
+  std::ifstream in(ORVA_BINARY_DIR "/naifkernels/frames_expected.txt");
+  std::vector<std::vector<double>> expected;
+  std::vector<std::string> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 8, "summary ") != 0) continue;
+    std::istringstream s(line.substr(8));
+    std::string file;
+    s >> file;
+    std::vector<double> values(8);
+    for (double &v : values) s >> v;
+    files.push_back(file);
+    expected.push_back(values);
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  size_t k = 0;
+  for (char const *name : {"orvatest_ck_a.bc", "orvatest_ck_b.bc"}) {
+    furnsh_c(kernel(std::string("ck/") + name).c_str());
+    SpiceChar type[8], source[8];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kinfo_c(kernel(std::string("ck/") + name).c_str(), 8, 8, type, source, &handle, &found);
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(type, "CK");
+    dafbfs_c(handle);
+    daffna_c(&found);
+    while (found) {
+      ASSERT_LT(k, expected.size());
+      EXPECT_EQ(files[k], name);
+      double sum[5], dc[2];
+      SpiceInt ic[6];
+      dafgs_c(sum);
+      dafus_c(sum, 2, 6, dc, ic);
+      EXPECT_EQ(dc[0], expected[k][0]);
+      EXPECT_EQ(dc[1], expected[k][1]);
+      for (int i = 0; i < 6; i++) EXPECT_EQ(ic[i], expected[k][2 + i]) << i;
+      k++;
+      daffna_c(&found);
+    }
+  }
+  EXPECT_EQ(k, expected.size());
+  EXPECT_FALSE(failed_c()) << longMessage();
+}
