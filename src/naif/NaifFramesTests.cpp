@@ -319,6 +319,13 @@ TEST_F(NaifFrames, CkPointingGapsPriorityAndMissingData) {
   ASSERT_FALSE(failed_c()) << longMessage();
   EXPECT_GT(std::fabs(withSecond[0][0] - without[0][0]) + std::fabs(withSecond[1][2] - without[1][2]),
             1e-3);
+  // Within the second file its later segment, which has no angular
+  // velocity, wins; the state transformation comes from the earlier one.
+  furnsh_c(kernel("ck/orvatest_ck_b.bc").c_str());
+  double later[3][3], x[6][6];
+  refchg(1, -77000, 650.0, later);
+  ASSERT_TRUE(frmchg(1, -77000, 650.0, x)) << longMessage();
+  EXPECT_GT(std::fabs(later[0][0] - x[0][0]) + std::fabs(later[2][1] - x[2][1]), 1e-3);
   // The type 5 segment is not read.
   SpiceInt inst = -77000, ref = 0;
   double et = 5500.0, rot[9];
@@ -426,7 +433,7 @@ TEST_F(NaifFrames, SpkStatesInKernelFrames) {
     char const *frame;
     double et;
   };
-  for (Case const &c : std::vector<Case>{{"IAU_PHOBOS", 300.0}, {"ORVA_INSTRUMENT", 650.0},
+  for (Case const &c : std::vector<Case>{{"IAU_PHOBOS", 300.0}, {"ORVA_INSTRUMENT", 620.0},
                                          {"ORVA_ECLIPTIC", 100.0}}) {
     SCOPED_TRACE(c.frame);
     double j2000[6], state[6], lt;
@@ -462,7 +469,7 @@ TEST_F(NaifFrames, CkSummariesAgreeWithJplephem) {
     files.push_back(file);
     expected.push_back(values);
   }
-  ASSERT_EQ(expected.size(), 4u);
+  ASSERT_EQ(expected.size(), 5u);
   size_t k = 0;
   for (char const *name : {"orvatest_ck_a.bc", "orvatest_ck_b.bc"}) {
     furnsh_c(kernel(std::string("ck/") + name).c_str());

@@ -149,7 +149,7 @@ with open(OUT, 'w') as out:
         out.write('rotation %s %s %r %s\n' % (frm, to, et, ' '.join(repr(float(x)) for x in m.ravel())))
 
     sc_first, sc_without = ck_segments(DIR + '/ck/orvatest_ck_a.bc')[:2]
-    sc_late = ck_segments(DIR + '/ck/orvatest_ck_b.bc')[0]
+    sc_late, sc_later = ck_segments(DIR + '/ck/orvatest_ck_b.bc')
     camera, star, mount, instrument = tk(-77001), tk(-77002), tk(-77010), tk(-77011)
     for name in ('orvatest_ck_a.bc', 'orvatest_ck_b.bc'):
         for values in DAF(open(DIR + '/ck/' + name, 'rb')).summaries():
@@ -157,7 +157,8 @@ with open(OUT, 'w') as out:
     # Record times, between records, the ends; both files loaded, so the
     # second file answers from 500 to 700 s.
     for et, seg in ((0.0, sc_first), (10.0, sc_first), (123.4, sc_first), (499.99, sc_first),
-                    (500.0, sc_late), (612.5, sc_late), (700.0, sc_late), (700.5, sc_first),
+                    (500.0, sc_late), (612.5, sc_late), (647.5, sc_later), (660.0, sc_later),
+                    (660.5, sc_late), (700.0, sc_late), (700.5, sc_first),
                     (1000.0, sc_first), (2000.0, sc_without), (2390.0, sc_without),
                     (2600.0, sc_without), (2987.25, sc_without)):
         sc = ck_rotation(seg, et)

@@ -12,7 +12,9 @@ orvatest_ck_a.bc:
     2600-3000 (a gap between them);
     5000 to 6000 s, a type 5 segment (header only: its data is not pointing).
 orvatest_ck_b.bc: 500 to 700 s, every 5 s, with angular velocity; loaded
-    after the first file, it takes priority there.
+    after the first file, it takes priority there; and after it in the file,
+    640 to 660 s, every 5 s, without angular velocity, which takes priority
+    over the first segment of the file.
 orvatest_ck_badcount.bc, orvatest_ck_badinterval.bc: the first segment with
     a record count, an interval count that do not fit its size.
 """
@@ -70,10 +72,12 @@ def segment(name, times, c, av, starts, with_rate):
 first, first_av = motion(Rotation.from_euler('ZXZ', [0.3, 1.0, -0.7]), [1, 2, 2], 0.01)
 second, second_av = motion(Rotation.from_euler('XYZ', [0.5, -0.2, 1.3]), [0, 0.6, 0.8], -0.004)
 late, late_av = motion(Rotation.from_euler('ZYX', [-1.2, 0.4, 2.0]), [1, 0, 0], 0.02)
+later, later_av = motion(Rotation.from_euler('XZX', [0.9, 1.4, -0.3]), [0, 1, 0], 0.05)
 
 t1 = np.arange(0.0, 1000.0 + 1, 10.0)
 t2 = np.concatenate([np.arange(2000.0, 2400.0 + 1, 20.0), np.arange(2600.0, 3000.0 + 1, 20.0)])
 t3 = np.arange(500.0, 700.0 + 1, 5.0)
+t4 = np.arange(640.0, 660.0 + 1, 5.0)
 
 segments_a = [
     segment('WITH RATE', t1, first, first_av, [0.0], True),
@@ -84,7 +88,9 @@ segments_a = [
 write_daf(os.path.join(OUT, 'orvatest_ck_a.bc'), 'DAF/CK', 2, 6, segments_a,
           'Orva test pointing, first file.')
 write_daf(os.path.join(OUT, 'orvatest_ck_b.bc'), 'DAF/CK', 2, 6,
-          [segment('LATE', t3, late, late_av, [500.0], True)], 'Orva test pointing, second file.')
+          [segment('LATE', t3, late, late_av, [500.0], True),
+           segment('LATER IN FILE', t4, later, later_av, [640.0], False)],
+          'Orva test pointing, second file.')
 
 # The first segment with one count forged: the record count (the last
 # number), then the interval count (the one before it).
