@@ -47,16 +47,14 @@ namespace {
     NaifLayer::poolNumbers(nut, m.terms);
     return true;
   }
-}
 
-namespace NaifFrames {
-  bool bodyRotation(int body, double et, bool wantRate, double r[3][3], double d[3][3]) {
+  //! The pole model of the body from the pool; false with an error pending.
+  bool readPole(int body, NaifFrames::PoleModel &m) {
     Model ra, dec, pm;
     if (!readModel(body, "POLE_RA", ra) || !readModel(body, "POLE_DEC", dec) ||
         !readModel(body, "PM", pm)) {
       return false;
     }
-    double T = et / Century, days = et / Day;
     // Nutation and precession angles of the body's system (a planet and its
     // satellites share the barycentre's angles).
     std::vector<double> phase;
@@ -78,21 +76,42 @@ namespace NaifFrames {
         return false;
       }
     }
+    Model *models[3] = {&ra, &dec, &pm};
+    for (int k = 0; k < 3; k++) {
+      m.poly[k] = models[k]->poly;
+      m.terms[k] = models[k]->terms;
+    }
+    m.phase = phase;
+    return true;
+  }
+}
+
+namespace NaifFrames {
+  bool bodyRotation(int body, double et, bool wantRate, double r[3][3], double d[3][3]) {
+    std::map<int, PoleModel> &cached = caches().poles;
+    auto it = cached.find(body);
+    if (it == cached.end()) {
+      PoleModel model;
+      if (!readPole(body, model)) return false;
+      it = cached.emplace(body, model).first;
+    }
+    PoleModel const &m = it->second;
+    std::vector<double> const &phase = m.phase;
+    double T = et / Century, days = et / Day;
     double a[3], da[3];  // ra, dec, w and their rates, radians and radians per second
-    Model const *models[3] = {&ra, &dec, &pm};
     for (int k = 0; k < 3; k++) {
       double v = 0.0, dv = 0.0, unit = k == 2 ? Day : Century, t = k == 2 ? days : T;
       double p = 1.0;
-      for (size_t c = 0; c < models[k]->poly.size(); c++) {
-        v += models[k]->poly[c] * p;
+      for (size_t c = 0; c < m.poly[k].size(); c++) {
+        v += m.poly[k][c] * p;
         p *= t;
       }
-      if (models[k]->poly.size() > 1) dv += models[k]->poly[1] / unit;
-      if (models[k]->poly.size() > 2) dv += 2.0 * models[k]->poly[2] * t / unit;
-      for (size_t j = 0; j < models[k]->terms.size(); j++) {
+      if (m.poly[k].size() > 1) dv += m.poly[k][1] / unit;
+      if (m.poly[k].size() > 2) dv += 2.0 * m.poly[k][2] * t / unit;
+      for (size_t j = 0; j < m.terms[k].size(); j++) {
         double theta = (phase[2 * j] + phase[2 * j + 1] * T) * Rad;
         double dtheta = phase[2 * j + 1] * Rad / Century;
-        double amp = models[k]->terms[j];
+        double amp = m.terms[k][j];
         if (k == 1) {
           v += amp * std::cos(theta);
           dv -= amp * std::sin(theta) * dtheta;

@@ -221,7 +221,33 @@ namespace {
 }
 
 namespace NaifFrames {
+  Caches &caches() {
+    static Caches c;
+    static unsigned long generation = 0;
+    static bool filled = false;
+    unsigned long now = NaifLayer::poolGeneration();
+    if (!filled || now != generation) {
+      c = Caches();
+      generation = now;
+      filled = true;
+    }
+    return c;
+  }
+
   bool lookup(int code, Frame &frame, bool &known) {
+    std::map<int, std::pair<bool, Frame>> &cached = caches().frames;
+    auto it = cached.find(code);
+    if (it != cached.end()) {
+      known = it->second.first;
+      if (known) frame = it->second.second;
+      return true;
+    }
+    if (!readFrame(code, frame, known)) return false;
+    cached[code] = std::make_pair(known, known ? frame : Frame());
+    return true;
+  }
+
+  bool readFrame(int code, Frame &frame, bool &known) {
     known = false;
     for (BuiltInFrame const &b : InertialFrames) {
       if (b.code == code) {
@@ -274,6 +300,13 @@ namespace NaifFrames {
   }
 
   int code(std::string const &name) {
+    std::map<std::string, int> &cached = caches().codes;
+    auto it = cached.find(name);
+    if (it != cached.end()) return it->second;
+    return cached[name] = readCode(name);
+  }
+
+  int readCode(std::string const &name) {
     std::string n = NaifLayer::upperTrimmed(name);
     if (n.empty()) return 0;
     for (BuiltInFrame const &b : InertialFrames) {

@@ -8,6 +8,7 @@
  * an error pending.
  */
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,34 @@ namespace NaifFrames {
     int classId;
   };
 
+  //! The definition of a fixed-offset frame, as fixedOffset gives it.
+  struct Offset {
+    bool found;
+    double r[3][3];
+    int relative;
+  };
+
+  //! A body's pole and prime-meridian constants, as bodyRotation reads them.
+  struct PoleModel {
+    std::vector<double> poly[3];   //!< ra, dec, pm polynomials
+    std::vector<double> terms[3];  //!< their nutation and precession amplitudes
+    std::vector<double> phase;     //!< the system's angles, pairs
+  };
+
+  /**
+   * What the frame routines derived from the kernel pool, emptied whenever
+   * the pool changes. Only definitions read without error are kept.
+   */
+  struct Caches {
+    std::map<int, std::pair<bool, Frame>> frames;
+    std::map<std::string, int> codes;
+    std::map<int, Offset> offsets;
+    std::map<int, PoleModel> poles;
+  };
+
+  //! The caches, emptied first when the pool changed since the last call.
+  Caches &caches();
+
   /**
    * The frame of a code: built in, or from the frame kernel's FRAME_<code>_NAME,
    * _CLASS, _CLASS_ID and _CENTER. known is false for a code nobody defines;
@@ -31,8 +60,14 @@ namespace NaifFrames {
    */
   bool lookup(int code, Frame &frame, bool &known);
 
+  //! lookup without the cache.
+  bool readFrame(int code, Frame &frame, bool &known);
+
   //! The code of a frame name (any case), 0 when unknown.
   int code(std::string const &name);
+
+  //! code without the cache.
+  int readCode(std::string const &name);
 
   //! The built-in body-fixed frame centred on the body, 0 when none.
   int bodyFrame(int body);
@@ -63,6 +98,9 @@ namespace NaifFrames {
    * both absent.
    */
   bool fixedOffset(int id, double r[3][3], int &relative, bool &found);
+
+  //! fixedOffset without the cache.
+  bool readOffset(int id, double r[3][3], int &relative, bool &found);
 }
 
 #endif

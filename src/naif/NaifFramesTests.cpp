@@ -498,3 +498,26 @@ TEST_F(NaifFrames, CkSummariesAgreeWithJplephem) {
   EXPECT_EQ(k, expected.size());
   EXPECT_FALSE(failed_c()) << longMessage();
 }
+
+TEST_F(NaifFrames, ChangesOfThePoolReachTheFrames) {
+  loadAll();
+  double before[3][3], after[3][3];
+  pxform_c("ORVA_SC", "ORVA_CAMERA", 0.0, before);
+  double angles[3] = {0.0, 0.0, 90.0};
+  pdpool_c("TKFRAME_-77001_ANGLES", 3, angles);
+  pxform_c("ORVA_SC", "ORVA_CAMERA", 0.0, after);
+  ASSERT_FALSE(failed_c()) << longMessage();
+  // Now a quarter turn about the kernel's third axis (y).
+  double expected[3][3];
+  rotate_c(-M_PI / 2, 2, expected);
+  for (int i = 0; i < 9; i++) EXPECT_NEAR(after[i / 3][i % 3], expected[i / 3][i % 3], 1e-15);
+  EXPECT_GT(std::fabs(before[0][0] - after[0][0]), 1e-3);
+  double pole[1] = {10.0};
+  pdpool_c("BODY2000099_POLE_DEC", 1, pole);
+  double body[3][3];
+  pxform_c("J2000", "ORVA_TRIAX_FIXED", 0.0, body);
+  EXPECT_NEAR(body[2][2], std::sin(10.0 * M_PI / 180), 1e-15);
+  unload_c(kernel("fk/orvatest.tf").c_str());
+  pxform_c("ORVA_SC", "ORVA_CAMERA", 0.0, after);
+  EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNFRAME)");
+}

@@ -69,6 +69,13 @@ namespace NaifLayer {
    */
   bool poolNumbers(std::string const &name, std::vector<double> &values);
 
+  /**
+   * A number that changes whenever a pool variable may have changed (a text
+   * kernel loaded or unloaded, pdpool_c, kclear_c), for caches of values
+   * derived from the pool.
+   */
+  unsigned long poolGeneration();
+
   //! The string values of a pool variable; false when absent or numeric.
   bool poolStrings(std::string const &name, std::vector<std::string> &values);
 

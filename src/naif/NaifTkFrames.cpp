@@ -6,6 +6,7 @@
 #include "NaifLayer.h"
 #include "NaifFrames.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,6 +54,22 @@ namespace {
 
 namespace NaifFrames {
   bool fixedOffset(int id, double r[3][3], int &relative, bool &found) {
+    std::map<int, Offset> &cached = caches().offsets;
+    auto it = cached.find(id);
+    if (it == cached.end()) {
+      Offset o;
+      if (!readOffset(id, o.r, o.relative, o.found)) return false;
+      it = cached.emplace(id, o).first;
+    }
+    found = it->second.found;
+    if (found) {
+      std::copy(&it->second.r[0][0], &it->second.r[0][0] + 9, &r[0][0]);
+      relative = it->second.relative;
+    }
+    return true;
+  }
+
+  bool readOffset(int id, double r[3][3], int &relative, bool &found) {
     found = false;
     std::string prefix = "TKFRAME_" + std::to_string(id) + "_";
     std::vector<double> n;
