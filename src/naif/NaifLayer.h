@@ -70,6 +70,13 @@ namespace NaifLayer {
    */
   bool poolNumbers(std::string const &name, std::vector<double> &values);
 
+  /**
+   * A number that changes whenever a pool variable may have changed (a text
+   * kernel loaded or unloaded, pdpool_c, kclear_c), for caches of values
+   * derived from the pool.
+   */
+  unsigned long poolGeneration();
+
   //! The string values of a pool variable; false when absent or numeric.
   bool poolStrings(std::string const &name, std::vector<std::string> &values);
 
@@ -163,6 +170,25 @@ namespace NaifLayer {
    * SPICE(UNKNOWNFRAME) pending.
    */
   bool frameToJ2000(int frame, double et, double xform[6][6], bool &rotationOnly);
+
+  // ---- CK pointing (NaifCk.cpp) ---------------------------------------------
+
+  //! The pointing of a CK instrument at one time.
+  struct CkPointing {
+    double c[3][3];      //!< rotation from the reference frame to the instrument frame
+    double av[3];        //!< angular velocity, reference-frame coordinates (when hasRate)
+    bool hasRate = false;
+    int reference = 0;   //!< the segment's reference frame
+  };
+
+  /**
+   * The pointing of instrument inst at et from the loaded CK type 3
+   * segments, the last loaded file and its last segment first. With
+   * needRate only segments with angular velocity serve. Returns false
+   * with an error pending when a segment cannot be read; otherwise true,
+   * with found telling whether pointing exists.
+   */
+  bool ckPointing(int inst, double et, bool needRate, CkPointing &pointing, bool &found);
 
   // ---- Time (NaifTime.cpp) ------------------------------------------------
 

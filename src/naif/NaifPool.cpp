@@ -52,6 +52,7 @@ namespace {
     std::vector<LoadedKernel> kernels;
     std::vector<std::unique_ptr<NaifLayer::KernelReader>> readers;
     int nextKernel = 1;
+    unsigned long generation = 0;   //!< counts the changes of the variables
   };
 
   PoolState &pool() {
@@ -103,6 +104,7 @@ namespace {
    * definition for good and they are dropped.
    */
   void define(int kernel, NaifLayer::Assignment &&a) {
+    pool().generation++;
     Variable &var = pool().variables[a.name];
     if (kernel == 0) var.definitions.clear();
     var.definitions.push_back({kernel, std::move(a)});
@@ -117,6 +119,7 @@ namespace {
   //! Removes a kernel's definitions; the pool then holds what the others define.
   void undefine(LoadedKernel const &k) {
     PoolState &p = pool();
+    p.generation++;
     for (std::string const &name : k.names) {
       auto it = p.variables.find(name);
       if (it == p.variables.end()) continue;
@@ -234,6 +237,11 @@ namespace NaifLayer {
     return handles;
   }
 
+  unsigned long poolGeneration() {
+    Lock lock;
+    return pool().generation;
+  }
+
   bool poolNumbers(std::string const &name, std::vector<double> &values) {
     Lock lock;
     values.clear();
@@ -348,6 +356,7 @@ void kclear_c(void) {
   }
   p.kernels.clear();
   p.variables.clear();
+  p.generation++;
 }
 
 void ktotal_c(ConstSpiceChar *kind, SpiceInt *count) {

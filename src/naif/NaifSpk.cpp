@@ -379,8 +379,12 @@ namespace {
       }
       // The inverse of [R 0; D R] is [R' 0; D' R'].
       double inverse[6][6];
-      for (int i = 0; i < 6; i++) {
-        for (int j = 0; j < 6; j++) inverse[i][j] = xform[j][i];
+      for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+          inverse[i][j] = inverse[i + 3][j + 3] = xform[j][i];
+          inverse[i + 3][j] = xform[j + 3][i];
+          inverse[i][j + 3] = 0.0;
+        }
       }
       transform(inverse, state, state, velocity);
     }

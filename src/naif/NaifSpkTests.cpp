@@ -180,7 +180,9 @@ TEST_F(NaifSpk, FailuresLeaveTheErrorPendingAndTheOutputUntouched) {
     {"orvatest_main.bsp", -999, 399, 100.0, "J2000", "NONE", "SPICE(SPKINSUFFDATA)"},
     {"orvatest_main.bsp", -999, 499, 100.0, "J2000", "CN+S", "SPICE(INVALIDOPTION)"},
     {"orvatest_main.bsp", -999, 499, 100.0, "J2000", "XLT", "SPICE(INVALIDOPTION)"},
-    {"orvatest_main.bsp", -999, 499, 100.0, "IAU_MARS", "NONE", "SPICE(UNKNOWNFRAME)"},
+    {"orvatest_main.bsp", -999, 499, 100.0, "ORVA_NO_SUCH_FRAME", "NONE", "SPICE(UNKNOWNFRAME)"},
+    // A known body-fixed frame whose pole the pool lacks.
+    {"orvatest_main.bsp", -999, 499, 100.0, "IAU_MARS", "NONE", "SPICE(KERNELVARNOTFOUND)"},
     // The light-time corrected state needs the target at et - lt, before the data.
     {"orvatest_main.bsp", 10, -999, 10.0, "J2000", "LT", "SPICE(SPKINSUFFDATA)"},
     {"orvatest_forged_directory.bsp", 10, 0, 100.0, "J2000", "NONE", "SPICE(BADSPKSEGMENT)"},

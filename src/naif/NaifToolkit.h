@@ -432,6 +432,148 @@ void sct2e_c(SpiceInt sc, SpiceDouble sclkdp, SpiceDouble *et);
 /** Encoded clock value (ticks, continuous) of an ephemeris time. */
 void sce2c_c(SpiceInt sc, SpiceDouble et, SpiceDouble *sclkdp);
 
+/* ---- More vectors, matrices and constants ------------------------------ */
+
+/** The determinant of m1. */
+SpiceDouble det_c(ConstSpiceDouble m1[3][3]);
+/** The largest finite double. */
+SpiceDouble dpmax_c(void);
+/** 2 pi. */
+SpiceDouble twopi_c(void);
+/** number brought into the interval between end1 and end2 (in either order). */
+SpiceDouble brcktd_c(SpiceDouble number, SpiceDouble end1, SpiceDouble end2);
+/** The component of a perpendicular to b; a itself when b is zero. */
+void vperp_c(ConstSpiceDouble a[3], ConstSpiceDouble b[3], SpiceDouble p[3]);
+/** The unit vector of an ndim-vector; the zero vector stays zero. */
+void vhatg_c(ConstSpiceDouble *v1, SpiceInt ndim, SpiceDouble *vout);
+/** The distance between two ndim-vectors. */
+SpiceDouble vdistg_c(ConstSpiceDouble *v1, ConstSpiceDouble *v2, SpiceInt ndim);
+/** vout = m1 * v2 with m1 of nr1 rows and nc1r2 columns, row-major. */
+void mxvg_c(const void *m1, const void *v2, SpiceInt nr1, SpiceInt nc1r2, void *vout);
+/** mout = transpose(m1) of a 6x6 matrix. */
+void xpose6_c(ConstSpiceDouble m1[6][6], SpiceDouble mout[6][6]);
+/**
+ * The order vector of the ndim doubles of array: array[iorder[0]] is the
+ * smallest, and so on (0-based indices; equal values keep their order).
+ */
+void orderd_c(ConstSpiceDouble *array, SpiceInt ndim, SpiceInt *iorder);
+/** Reorders array in place so that it becomes array[iorder[0]], array[iorder[1]], ... */
+void reordd_c(ConstSpiceInt *iorder, SpiceInt ndim, SpiceDouble *array);
+/** mout = rotate_c(angle, iaxis) * m1 */
+void rotmat_c(ConstSpiceDouble m1[3][3], SpiceDouble angle, SpiceInt iaxis,
+              SpiceDouble mout[3][3]);
+/** The matrix that turns vectors by angle about axis (right-hand rule). */
+void axisar_c(ConstSpiceDouble axis[3], SpiceDouble angle, SpiceDouble r[3][3]);
+/**
+ * The axis and angle (0 to pi) of a rotation matrix, axisar_c's inverse. The
+ * identity gives the z axis and 0.
+ */
+void raxisa_c(ConstSpiceDouble matrix[3][3], SpiceDouble axis[3], SpiceDouble *angle);
+/** Range, right ascension and declination to rectangular coordinates. */
+void radrec_c(SpiceDouble range, SpiceDouble ra, SpiceDouble dec, SpiceDouble rectan[3]);
+/** Rectangular coordinates to range, right ascension (0 to 2 pi) and declination. */
+void recrad_c(ConstSpiceDouble rectan[3], SpiceDouble *range, SpiceDouble *ra,
+              SpiceDouble *dec);
+/**
+ * The first point where the ray from positn along u meets the ellipsoid of
+ * semi-axes a, b, c centred at the origin; found is false when it misses. A
+ * ray from inside meets the surface ahead of it. A zero direction signals
+ * SPICE(ZEROVECTOR), an axis that is not positive SPICE(BADAXISLENGTH).
+ */
+void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a,
+              SpiceDouble b, SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found);
+/**
+ * The rotation matrix whose row indexa (1 to 3) is the unit vector of axdef
+ * and in whose rows indexa and indexp plndef lies, with a positive component
+ * along row indexp. Bad indices signal SPICE(BADINDEX), equal ones
+ * SPICE(UNDEFINEDFRAME), parallel or zero vectors SPICE(DEPENDENTVECTORS);
+ * mout is then left alone.
+ */
+void twovec_c(ConstSpiceDouble axdef[3], SpiceInt indexa, ConstSpiceDouble plndef[3],
+              SpiceInt indexp, SpiceDouble mout[3][3]);
+/**
+ * The state transformation [rot 0; d(rot)/dt rot] of a rotation from frame 1
+ * to frame 2 and the angular velocity av of frame 2 relative to frame 1,
+ * given in frame 1: d(rot)/dt = -rot [av]x.
+ */
+void rav2xf_c(ConstSpiceDouble rot[3][3], ConstSpiceDouble av[3], SpiceDouble xform[6][6]);
+/** The rotation and angular velocity of a state transformation, rav2xf_c's inverse. */
+void xf2rav_c(ConstSpiceDouble xform[6][6], SpiceDouble rot[3][3], SpiceDouble av[3]);
+
+/* ---- Reference frames ---------------------------------------------------- */
+
+/*
+ * Frames: the built-in inertial frames J2000 (1) and ECLIPJ2000 (17), the
+ * built-in body-fixed frames IAU_<body> of the built-in bodies (codes 10010
+ * and up), and the frames of frame kernels (FRAME_<name> = code with
+ * FRAME_<code>_NAME, _CLASS, _CLASS_ID and _CENTER). Classes: 1 inertial,
+ * 2 body-fixed from the text PCK's BODY<id>_POLE_RA, _POLE_DEC and _PM
+ * (with BODY<bary>_NUT_PREC_ANGLES and BODY<id>_NUT_PREC_RA, _DEC, _PM),
+ * 3 CK pointing, 4 fixed offsets (TK), 5 dynamic (not supported).
+ *
+ * An unknown frame signals SPICE(UNKNOWNFRAME); a frame without data at the
+ * time (no pointing, no pole) SPICE(NOFRAMECONNECT) or
+ * SPICE(KERNELVARNOTFOUND).
+ */
+
+/** The code of a frame name (any case); 0 when unknown. */
+void namfrm_c(ConstSpiceChar *frname, SpiceInt *frcode);
+/** Centre, class and class id of a frame code; found is false for an unknown code. */
+void frinfo_c(SpiceInt frcode, SpiceInt *cent, SpiceInt *frclss, SpiceInt *clssid,
+              SpiceBoolean *found);
+/**
+ * The body-fixed frame of a body: OBJECT_<id>_FRAME or OBJECT_<name>_FRAME
+ * (a frame code or name), else the built-in IAU frame of the body.
+ */
+void cidfrm_c(SpiceInt cent, SpiceInt lenout, SpiceInt *frcode, SpiceChar *frname,
+              SpiceBoolean *found);
+/** The rotation (row-major) that turns vectors of frame from into frame to at et. */
+void pxform_c(ConstSpiceChar *from, ConstSpiceChar *to, SpiceDouble et,
+              SpiceDouble rotate[3][3]);
+/** The rotation (row-major) from frame ref to the body-fixed frame of the body's pole model. */
+void tipbod_c(ConstSpiceChar *ref, SpiceInt body, SpiceDouble et, SpiceDouble tipm[3][3]);
+
+/*
+ * Routines of the frame system called by address. Their 3x3 and 6x6 matrices
+ * are column-major (element (i, j) at index i + n j).
+ */
+
+/** The rotation from frame1 to frame2 at et. */
+void refchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *rotate);
+/**
+ * The state transformation from frame1 to frame2 at et. Fails, with an error
+ * pending, when a frame of the way has no rate (a CK without angular velocity).
+ */
+void frmchg_(SpiceInt *frame1, SpiceInt *frame2, SpiceDouble *et, SpiceDouble *xform);
+/**
+ * The fixed-offset frame of class id: the rotation from it to the frame it is
+ * relative to (TKFRAME_<id>_RELATIVE, by _SPEC "MATRIX" with _MATRIX in column
+ * order, "ANGLES" with three _ANGLES, _AXES and _UNITS ("DEGREES", "RADIANS",
+ * "ARCMINUTES", "ARCSECONDS", "HOURANGLE", "MINUTEANGLE", "SECONDANGLE"),
+ * the rotation being [angle1]axis1 [angle2]axis2 [angle3]axis3 in rotate_c's
+ * sense, or "QUATERNION" with _Q, whose q2m_c is the rotation from the
+ * relative frame into this one). found is false when the frame has no
+ * definition; a malformed definition leaves an error pending.
+ */
+void tkfram_(SpiceInt *id, SpiceDouble *rot, SpiceInt *frame, SpiceBoolean *found);
+/**
+ * The pointing of CK instrument inst at et from type 3 segments, the last
+ * loaded file and its last segment first: the rotation from the instrument
+ * frame to the segment's reference frame ref (the clock is inst / 1000).
+ * found is false when no segment has pointing at et.
+ */
+void ckfrot_(SpiceInt *inst, SpiceDouble *et, SpiceDouble *rotate, SpiceInt *ref,
+             SpiceBoolean *found);
+/** Dynamic frames are not supported: signals SPICE(NODYNAMICFRAMES), basfrm 0. */
+void zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble *rotate,
+               SpiceInt *basfrm);
+/** The derivative of rotate_c(angle, iaxis) with respect to the angle. */
+void drotat_(SpiceDouble *angle, SpiceInt *iaxis, SpiceDouble *dmout);
+/** The inverse of a state transformation: [R 0; D R] gives [R^T 0; D^T R^T]. */
+void invstm_(SpiceDouble *mat, SpiceDouble *invmat);
+/** Copies ndim doubles. */
+void moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
+
 #ifdef __cplusplus
 }
 #endif
