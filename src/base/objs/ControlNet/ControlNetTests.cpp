@@ -477,6 +477,9 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
                  "created: \"2026-01-01T00:00:00\" lastModified: \"2026-01-02T00:00:00\" "
                  "description: \"a network\"",
                  {"id: \"Z\" type: Fixed aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 "
+                  "aprioriSurfPointSource: Ellipsoid aprioriRadiusSource: DEM "
+                  "aprioriCovar: [100, 1, 2, 400, 3, 900] latitudeConstrained: true "
+                  "radiusConstrained: true "
                   "measures { serialnumber: \"S1\" type: Manual sample: 1 line: 2 } "
                   "measures { serialnumber: \"S2\" type: Manual ignore: true }",
                   "id: \"A\" type: obsolete_Ground editLock: true referenceIndex: 1 "
@@ -492,6 +495,12 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
   EXPECT_EQ(net.CreatedDate(), "2026-01-01T00:00:00");
   EXPECT_EQ(net.GetPoint(1)->GetType(), ControlPoint::Fixed);
   EXPECT_EQ(net.GetPoint(1)->GetReferenceSN(), "S3");
+  ControlPoint *z = net.GetPoint(0);
+  EXPECT_EQ(z->GetAprioriSurfacePointSource(), ControlPoint::SurfacePointSource::None);
+  EXPECT_EQ(z->GetAprioriRadiusSource(), ControlPoint::RadiusSource::DEM);
+  EXPECT_TRUE(z->IsLatitudeConstrained() && z->IsRadiusConstrained());
+  EXPECT_FALSE(z->IsLongitudeConstrained());
+  EXPECT_TRUE(z->GetAprioriSurfacePoint().GetLatSigmaDistance().Valid());  // Mars radii
   expectGraphMatchesModel(net, "read");
 
   fill(net, {"B S4 S1"});
@@ -512,6 +521,20 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
   EXPECT_EQ(fixed.type(), ControlPointFileEntryV0002::Fixed);
   EXPECT_TRUE(fixed.ignore());
   EXPECT_EQ(fixed.apriorix(), 1000.0);
+  ASSERT_EQ(fixed.aprioricovar_size(), 6);
+  double const upper[] = {100, 1, 2, 400, 3, 900};
+  for (int i = 0; i < 6; i++) EXPECT_DOUBLE_EQ(fixed.aprioricovar(i), upper[i]) << i;
+  EXPECT_TRUE(fixed.latitudeconstrained());
+  EXPECT_FALSE(fixed.has_longitudeconstrained());
+  EXPECT_TRUE(fixed.radiusconstrained());
+  EXPECT_FALSE(fixed.has_apriorisurfpointsource());
+  EXPECT_EQ(fixed.aprioriradiussource(), ControlPointFileEntryV0002::DEM);
+  EXPECT_FALSE(fixed.has_netfitrejected());
+  // By field number: type 2 is 4 for Fixed, the radius source 11 is 5.
+  std::string const raw = decodeNetworkV2(output, "raw").at(1);
+  EXPECT_NE(raw.find("\n2: 4\n"), std::string::npos) << raw;
+  EXPECT_NE(raw.find("\n11: 5\n"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find("\n9: "), std::string::npos) << raw;
   EXPECT_FALSE(fixed.has_referenceindex());
   EXPECT_FALSE(fixed.has_editlock());
   EXPECT_FALSE(fixed.measures(0).has_ignore());
@@ -526,6 +549,18 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
   EXPECT_EQ(back.GetPointIds(), (QList<QString>{"Z", "A", "B"}));
   EXPECT_EQ(table(back), table(net));
   expectGraphMatchesModel(back, "read back");
+
+  // Without a target the points hold no radii.
+  std::string const untargeted = dir.file("untargeted.net");
+  writeNetworkV2(dir, untargeted, "networkId: \"N\" targetName: \"\"",
+                 {"id: \"Z\" type: Free aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 "
+                  "aprioriCovar: [100, 1, 2, 400, 3, 900]"});
+  ControlNet noRadii(untargeted);
+  expectError([&] { noRadii.GetPoint(0)->GetAprioriSurfacePoint().GetLatSigmaDistance(); },
+              iException::ProgrammerError,
+              "In order to calculate sigmas in meter units, the equitorial radius must be set "
+              "with a call to SetRadii.");
+  EXPECT_EQ(noRadii.GetTargetRadii().size(), 3);
 
   std::string const pvl = dir.file("out.pvl");
   net.Write(pvl, true);
