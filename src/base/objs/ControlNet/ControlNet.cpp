@@ -129,7 +129,14 @@ namespace Orva {
     for (ControlPointFileEntryV0002 const &entry : entries) {
       std::unique_ptr<ControlPoint> point(
           new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
-      AddPoint(point.get());
+      try {
+        AddPoint(point.get());
+      }
+      catch (iException &) {
+        // A point that entered the table belongs to the network now.
+        if (points->value(point->GetId().ToQt()) == point.get()) point.release();
+        throw;
+      }
       point.release();
       if (progress) progress->CheckStatus();
     }

@@ -567,3 +567,26 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
   ControlNet fromPvl(pvl);
   EXPECT_EQ(table(fromPvl), table(net));
 }
+
+TEST(ControlNet, BadEntriesFailTheWholeRead) {
+  TempDir dir;
+  struct Bad { char const *what; std::vector<std::string> points; std::string message; };
+  Bad const bad[] = {
+    {"duplicate id", {"id: \"P\" type: Free measures { serialnumber: \"S1\" type: Manual }",
+                      "id: \"P\" type: Free measures { serialnumber: \"S2\" type: Manual }"},
+     "ControlPoint must have unique Id"},
+    {"duplicate serial", {"id: \"P\" type: Free measures { serialnumber: \"S1\" type: Manual } "
+                          "measures { serialnumber: \"S1\" type: Candidate }"},
+     "The SerialNumber is not unique. A measure with serial number [S1] already exists for "
+     "ControlPoint [P]"},
+    {"reference index", {"id: \"P\" type: Free referenceIndex: 1 "
+                         "measures { serialnumber: \"S1\" type: Manual }"},
+     "Control point [P] names the reference measure [1] but has [1] measures"},
+  };
+  for (Bad const &b : bad) {
+    SCOPED_TRACE(b.what);
+    std::string const file = dir.file("bad.net");
+    writeNetworkV2(dir, file, "networkId: \"N\" targetName: \"\"", b.points);
+    expectError([&] { ControlNet net(file); }, iException::ProgrammerError, b.message);
+  }
+}
