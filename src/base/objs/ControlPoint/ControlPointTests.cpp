@@ -379,6 +379,17 @@ TEST(ControlPoint, WritesFileEntries) {
     typed.SetType(c.type);
     EXPECT_EQ(typed.ToFileEntry().type(), c.written);
   }
+  // Constraint bits with a point that then loses its covariance: the flags
+  // are written without a covariance, and reading them back sets no bits.
+  ControlPoint bits("B");
+  bits.SetAprioriSurfacePoint(apriori);
+  bits.SetAprioriSurfacePoint(at(1000, 2000, 3000));
+  Entry flagsOnly = bits.ToFileEntry();
+  EXPECT_EQ(flagsOnly.aprioricovar_size(), 0);
+  EXPECT_TRUE(flagsOnly.latitudeconstrained() && flagsOnly.longitudeconstrained() &&
+              flagsOnly.radiusconstrained());
+  EXPECT_FALSE(readEntry(flagsOnly).IsConstrained());
+
   ControlPoint plain("Q");
   Entry bare = plain.ToFileEntry();
   EXPECT_FALSE(bare.has_apriorisurfpointsource());
