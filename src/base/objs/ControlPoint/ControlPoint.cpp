@@ -68,20 +68,25 @@ namespace Orva {
     if (fileEntry.has_choosername()) chooserName = fileEntry.choosername();
     if (fileEntry.has_datetime()) dateTime = fileEntry.datetime();
 
-    // The entry is checked whole before anything is built from it.
-    if (static_cast<unsigned int>(fileEntry.type()) > 4) {
+    // The destructor does not run when the constructor throws.
+    auto discard = [this] {
+      if (measures) {
+        for (ControlMeasure *measure : *measures) delete measure;
+      }
       delete measures;
       delete cubeSerials;
       measures = nullptr;
       cubeSerials = nullptr;
+    };
+
+    // The entry is checked whole before anything is built from it.
+    if (static_cast<unsigned int>(fileEntry.type()) > 4) {
+      discard();
       throw programmerError("Point type is invalid.", __LINE__);
     }
     auto checkCovariance = [&](int size, std::string const &which) {
       if (size > 0 && size < 6) {
-        delete measures;
-        delete cubeSerials;
-        measures = nullptr;
-        cubeSerials = nullptr;
+        discard();
         throw programmerError("Control point [" + id + "] has " + which + " covariance of [" +
                               iString(size) + "] values; six are needed", __LINE__);
       }
@@ -91,10 +96,7 @@ namespace Orva {
     if (fileEntry.has_referenceindex() &&
         (fileEntry.referenceindex() < 0 ||
          fileEntry.referenceindex() >= fileEntry.measures_size())) {
-      delete measures;
-      delete cubeSerials;
-      measures = nullptr;
-      cubeSerials = nullptr;
+      discard();
       throw programmerError("Control point [" + id + "] names the reference measure [" +
                             iString(static_cast<int>(fileEntry.referenceindex())) +
                             "] but has [" + iString(fileEntry.measures_size()) +
@@ -210,11 +212,7 @@ namespace Orva {
       }
     }
     catch (iException &) {
-      for (ControlMeasure *measure : *measures) delete measure;
-      delete measures;
-      delete cubeSerials;
-      measures = nullptr;
-      cubeSerials = nullptr;
+      discard();
       throw;
     }
 
