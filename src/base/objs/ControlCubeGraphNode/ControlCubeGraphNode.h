@@ -1,0 +1,69 @@
+#ifndef ControlCubeGraphNode_h
+#define ControlCubeGraphNode_h
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include "iString.h"
+
+namespace Orva {
+  class ControlMeasure;
+  class ControlPoint;
+
+  /**
+   * The image-graph node of one cube of a control network: the measures the
+   * network's points have on the cube, keyed by their point, and for every
+   * other cube that shares a valid point with this one, the points that tie
+   * the two.
+   *
+   * The node owns none of the measures, points or nodes it refers to; the
+   * network keeps both sides of every connection in step. Measures come out in
+   * the order in which they were added, adjacent nodes in the order of their
+   * serial numbers, so every listing is the same in every run.
+   */
+  class ControlCubeGraphNode : public QObject {
+    public:
+      explicit ControlCubeGraphNode(iString serialNumber);
+      ControlCubeGraphNode(ControlCubeGraphNode const &other);
+      ~ControlCubeGraphNode() override;
+
+      ControlCubeGraphNode &operator=(ControlCubeGraphNode other);
+
+      iString getSerialNumber() const { return *serialNumber; }
+      int getMeasureCount() const { return measures.size(); }
+      QList<ControlMeasure *> getMeasures() const;
+      QList<ControlMeasure *> getValidMeasures() const;
+      QList<ControlCubeGraphNode *> getAdjacentNodes() const;
+      bool contains(ControlPoint *point) const { return measureOrder.contains(point); }
+      bool isConnected(ControlCubeGraphNode *other) const;
+
+      ControlMeasure *getMeasure(ControlPoint *point);
+      ControlMeasure const *getMeasure(ControlPoint *point) const;
+      ControlMeasure *operator[](ControlPoint *point) { return getMeasure(point); }
+      ControlMeasure const *operator[](ControlPoint *point) const { return getMeasure(point); }
+
+      void addMeasure(ControlMeasure *measure);
+      void removeMeasure(ControlMeasure *measure);
+      void addConnection(ControlCubeGraphNode *node, ControlPoint *point);
+      void removeConnection(ControlCubeGraphNode *node, ControlPoint *point);
+
+      QString connectionsToString() const;
+
+    private:
+      typedef QPair<ControlCubeGraphNode *, QList<ControlPoint *>> Connection;
+
+      iString *serialNumber;
+      //! Adding sequence number of each point's measure, and the measures by that number.
+      QHash<ControlPoint *, qint64> measureOrder;
+      QMap<qint64, ControlMeasure *> measures;
+      qint64 nextSequence;
+      //! Adjacent nodes by their serial number, each with the points that tie it.
+      QMap<QString, Connection> connections;
+  };
+}
+
+#endif

@@ -1,0 +1,577 @@
+#include "ControlNet.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include <QtGlobal>
+
+#include "Application.h"
+#include "ControlCubeGraphNode.h"
+#include "ControlMeasure.h"
+#include "ControlNetFileV0002.h"
+#include "ControlNetVersioner.h"
+#include "ControlPoint.h"
+#include "Filename.h"
+#include "iException.h"
+#include "Progress.h"
+#include "Projection.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "SpecialPixel.h"
+#include "Statistics.h"
+
+// Qt's per-thread generator, which the island walk reseeds; the library is
+// built with the Qt 5.15 deprecations hidden, so the two are declared here.
+Q_CORE_EXPORT void qsrand(uint seed);
+Q_CORE_EXPORT int qrand();
+
+namespace Orva {
+  namespace {
+    iException &programmerError(std::string const &message, int line) {
+      return iException::Message(iException::ProgrammerError, message, __FILE__, line);
+    }
+  }
+
+  ControlNet::ControlNet() {
+    points = new QMap<QString, ControlPoint *>;
+    pointIds = new QStringList;
+    cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    invalid = false;
+    p_created = Application::DateTime();
+    p_modified = p_created;
+  }
+
+  ControlNet::ControlNet(ControlNet const &other) : QObject() {
+    points = new QMap<QString, ControlPoint *>;
+    pointIds = new QStringList;
+    cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    copyPointsFrom(other);
+    copyHeaderFrom(other);
+  }
+
+  ControlNet::ControlNet(iString const &filename, Progress *progress) : ControlNet() {
+    ReadControl(filename, progress);
+  }
+
+  ControlNet::~ControlNet() {
+    for (ControlPoint *point : *points) delete point;
+    delete points;
+    nullifyControlCubeGraphNodes();
+    delete cubeGraphNodes;
+    delete pointIds;
+  }
+
+  void ControlNet::nullifyControlCubeGraphNodes() {
+    for (ControlCubeGraphNode *node : *cubeGraphNodes) delete node;
+    cubeGraphNodes->clear();
+  }
+
+  /**
+   * Copies the points of the other network in its table's order. The graph
+   * of the copy holds the valid measures of valid points, without
+   * connections.
+   */
+  void ControlNet::copyPointsFrom(ControlNet const &other) {
+    for (ControlPoint *source : *other.points) {
+      ControlPoint *point = new ControlPoint(*source);
+      point->parentNetwork = this;
+      points->insert(point->GetId().ToQt(), point);
+      pointIds->append(point->GetId().ToQt());
+      if (point->IsIgnored()) continue;
+      for (ControlMeasure *measure : point->getMeasures(true)) {
+        QString serial = measure->GetCubeSerialNumber().ToQt();
+        ControlCubeGraphNode *&node = (*cubeGraphNodes)[serial];
+        if (!node) node = new ControlCubeGraphNode(serial);
+        node->addMeasure(measure);
+      }
+    }
+  }
+
+  void ControlNet::copyHeaderFrom(ControlNet const &other) {
+    p_targetName = other.p_targetName;
+    p_targetRadii = other.p_targetRadii;
+    p_networkId = other.p_networkId;
+    p_created = other.p_created;
+    p_modified = other.p_modified;
+    p_description = other.p_description;
+    p_userName = other.p_userName;
+    invalid = other.invalid;
+  }
+
+  ControlNet &ControlNet::operator=(ControlNet other) {
+    for (ControlPoint *point : *points) delete point;
+    points->clear();
+    nullifyControlCubeGraphNodes();
+    pointIds->clear();
+    copyPointsFrom(other);
+    copyHeaderFrom(other);
+    return *this;
+  }
+
+  void ControlNet::ReadControl(iString const &filename, Progress *progress) {
+    std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(Filename(filename)));
+    ControlNetFileHeaderV0002 const &header = file->GetHeader();
+    p_networkId = header.networkid();
+    SetTarget(header.has_targetname() ? iString(header.targetname()) : iString(""));
+    p_userName = header.has_username() ? header.username() : "";
+    p_created = header.has_created() ? header.created() : "";
+    p_modified = header.has_lastmodified() ? header.lastmodified() : "";
+    p_description = header.has_description() ? header.description() : "";
+
+    QList<ControlPointFileEntryV0002> const &entries = file->GetPointEntries();
+    if (entries.isEmpty()) return;
+    if (progress) {
+      progress->SetText("Loading Control Points...");
+      progress->SetMaximumSteps(entries.size());
+      progress->CheckStatus();
+    }
+    for (ControlPointFileEntryV0002 const &entry : entries) {
+      std::unique_ptr<ControlPoint> point(
+          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
+      try {
+        AddPoint(point.get());
+      }
+      catch (iException &) {
+        // A point that entered the table belongs to the network now.
+        if (points->value(point->GetId().ToQt()) == point.get()) point.release();
+        throw;
+      }
+      point.release();
+      if (progress) progress->CheckStatus();
+    }
+  }
+
+  void ControlNet::Write(iString const &filename, bool pvl) {
+    ControlNetFileV0002 file;
+    ControlNetFileHeaderV0002 &header = file.GetHeader();
+    header.set_networkid(p_networkId);
+    header.set_targetname(p_targetName);
+    header.set_username(p_userName);
+    header.set_created(p_created);
+    header.set_lastmodified(p_modified);
+    header.set_description(p_description);
+
+    QList<ControlPointFileEntryV0002> &entries = file.GetPointEntries();
+    entries.reserve(pointIds->size());
+    for (QString const &id : *pointIds) entries.append(points->value(id)->ToFileEntry());
+
+    ControlNetVersioner::Write(Filename(filename), file, pvl);
+  }
+
+  void ControlNet::SetTarget(iString const &target) {
+    p_targetName = target;
+    p_targetRadii.clear();
+    if (target == "") {
+      p_targetRadii << Distance() << Distance() << Distance();
+      return;
+    }
+    PvlGroup radii = Projection::TargetRadii(target);
+    double equatorial = radii["EquatorialRadius"][0].ToDouble();
+    double polar = radii["PolarRadius"][0].ToDouble();
+    p_targetRadii << Distance(equatorial, Distance::Meters)
+                  << Distance(equatorial, Distance::Meters)
+                  << Distance(polar, Distance::Meters);
+  }
+
+  void ControlNet::AddPoint(ControlPoint *point) {
+    if (!point) throw programmerError("Null pointer passed to ControlNet::AddPoint!", __LINE__);
+    QString id = point->GetId().ToQt();
+    if (points->contains(id)) throw programmerError("ControlPoint must have unique Id", __LINE__);
+
+    points->insert(id, point);
+    pointIds->append(id);
+    point->parentNetwork = this;
+    for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
+    emit networkStructureModified();
+  }
+
+  int ControlNet::DeletePoint(iString pointId) {
+    QString id = pointId.ToQt();
+    auto it = points->find(id);
+    if (it == points->end()) {
+      throw iException::Message(iException::UserError,
+          "point Id [" + pointId + "] does not exist in the network", __FILE__, __LINE__);
+    }
+    ControlPoint *point = it.value();
+    if (point->IsEditLocked()) return ControlPoint::PointLocked;
+
+    bool wasIgnored = point->IsIgnored();
+    for (ControlMeasure *measure : point->getMeasures()) measureDeleted(measure);
+    points->erase(it);
+    pointIds->removeAt(pointIds->indexOf(id));
+    delete point;
+    if (!wasIgnored) emit networkStructureModified();
+    return ControlPoint::Success;
+  }
+
+  int ControlNet::DeletePoint(ControlPoint *point) {
+    for (ControlPoint *candidate : *points) {
+      if (candidate == point) return DeletePoint(point->GetId());
+    }
+    throw iException::Message(iException::UserError,
+        "point [" + iString(static_cast<long long>(reinterpret_cast<std::intptr_t>(point))) +
+        "] does not exist in the network", __FILE__, __LINE__);
+  }
+
+  int ControlNet::DeletePoint(int index) {
+    if (index < 0 || index >= pointIds->size()) {
+      throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
+    }
+    return DeletePoint(iString(pointIds->at(index)));
+  }
+
+  bool ControlNet::ContainsPoint(iString pointId) const {
+    return points->contains(pointId.ToQt());
+  }
+
+  void ControlNet::UpdatePointReference(ControlPoint *point, iString oldId) {
+    QString newId = point->GetId().ToQt();
+    points->remove(oldId.ToQt());
+    points->insert(newId, point);
+    (*pointIds)[pointIds->indexOf(oldId.ToQt())] = newId;
+  }
+
+  ControlPoint *ControlNet::GetPoint(QString pointId) {
+    return const_cast<ControlPoint *>(static_cast<ControlNet const *>(this)->GetPoint(pointId));
+  }
+
+  ControlPoint const *ControlNet::GetPoint(QString pointId) const {
+    auto it = points->constFind(pointId);
+    if (it == points->constEnd()) {
+      throw programmerError("The control network has no control points with an ID equal to [" +
+                            iString(pointId) + "]", __LINE__);
+    }
+    return it.value();
+  }
+
+  ControlPoint *ControlNet::GetPoint(int index) {
+    return const_cast<ControlPoint *>(static_cast<ControlNet const *>(this)->GetPoint(index));
+  }
+
+  ControlPoint const *ControlNet::GetPoint(int index) const {
+    if (index < 0 || index >= pointIds->size()) {
+      throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
+    }
+    return GetPoint(pointIds->at(index));
+  }
+
+  QList<ControlPoint *> ControlNet::getPoints() const {
+    return points->values();
+  }
+
+  void ControlNet::ValidateSerialNumber(iString serialNumber) const {
+    if (!cubeGraphNodes->contains(serialNumber.ToQt())) {
+      throw programmerError("Cube Serial Number [" + serialNumber + "] not found in the network",
+                            __LINE__);
+    }
+  }
+
+  QList<ControlMeasure *> ControlNet::GetMeasuresInCube(iString serialNumber) {
+    ValidateSerialNumber(serialNumber);
+    return cubeGraphNodes->value(serialNumber.ToQt())->getMeasures();
+  }
+
+  void ControlNet::DeleteMeasuresWithId(iString serialNumber) {
+    ValidateSerialNumber(serialNumber);
+    QList<ControlMeasure *> measures = cubeGraphNodes->value(serialNumber.ToQt())->getMeasures();
+    for (ControlMeasure *measure : measures) measure->Parent()->Delete(measure);
+  }
+
+  ControlPoint *ControlNet::FindClosest(iString serialNumber, double sample, double line) {
+    auto it = cubeGraphNodes->constFind(serialNumber.ToQt());
+    if (it == cubeGraphNodes->constEnd()) {
+      throw programmerError("serialNumber [" + serialNumber + "] not found in ControlNet",
+                            __LINE__);
+    }
+    double const limit = 99999999;
+    double minDistance = limit;
+    ControlPoint *closest = nullptr;
+    for (ControlMeasure *measure : it.value()->getMeasures()) {
+      double ds = sample - measure->GetSample();
+      double dl = line - measure->GetLine();
+      double distance = std::sqrt(ds * ds + dl * dl);
+      if (minDistance > distance) {
+        minDistance = distance;
+        closest = measure->Parent();
+      }
+    }
+    if (!closest) {
+      throw programmerError("No point found within " + iString(limit) +
+                            "pixels of sample/line [" + iString(sample) + ", " +
+                            iString(line) + "]", __LINE__);
+    }
+    return closest;
+  }
+
+  double ControlNet::GetMaximumResidual() {
+    double result = 0.0;
+    for (ControlPoint *point : *points) {
+      double maximum = point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Maximum();
+      if (maximum != Null && maximum > result) result = maximum;
+    }
+    return result;
+  }
+
+  double ControlNet::AverageResidual() {
+    double sum = 0.0;
+    int count = 0;
+    for (ControlPoint *point : *points) {
+      if (point->IsIgnored()) continue;
+      sum += point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Average();
+      count++;
+    }
+    return count == 0 ? 0.0 : sum / count;
+  }
+
+  void ControlNet::ClearNetfitRejected() {
+    for (ControlPoint *point : *points) point->ClearNetfitRejected();
+  }
+
+  int ControlNet::GetNumEditLockMeasures() {
+    int count = 0;
+    for (ControlPoint *point : *points) count += point->GetNumLockedMeasures();
+    return count;
+  }
+
+  int ControlNet::GetNumEditLockPoints() {
+    int count = 0;
+    for (ControlPoint *point : *points) {
+      if (point->IsEditLocked()) count++;
+    }
+    return count;
+  }
+
+  int ControlNet::GetNumIgnoredMeasures() {
+    int count = 0;
+    for (ControlPoint *point : *points) {
+      count += point->GetNumMeasures() - point->GetNumValidMeasures();
+    }
+    return count;
+  }
+
+  int ControlNet::GetNumMeasures() const {
+    int count = 0;
+    for (ControlPoint *point : *points) count += point->GetNumMeasures();
+    return count;
+  }
+
+  int ControlNet::GetNumValidMeasures() {
+    int count = 0;
+    for (ControlPoint *point : *points) {
+      if (!point->IsIgnored()) count += point->GetNumValidMeasures();
+    }
+    return count;
+  }
+
+  int ControlNet::GetNumValidPoints() {
+    int count = 0;
+    for (ControlPoint *point : *points) {
+      if (!point->IsIgnored()) count++;
+    }
+    return count;
+  }
+
+  // ---------------------------------------------------------------------------
+  // The image graph.
+
+  void ControlNet::emitNetworkStructureModified() {
+    emit networkStructureModified();
+  }
+
+  void ControlNet::checkMeasure(ControlMeasure *measure) const {
+    if (!measure) {
+      throw programmerError("NULL measure passed to ControlNet::AddControlCubeGraphNode!",
+                            __LINE__);
+    }
+    if (!measure->Parent()) {
+      throw programmerError("Control measure with NULL parent passed to "
+                            "ControlNet::AddControlCubeGraphNode!", __LINE__);
+    }
+  }
+
+  //! Ties node to the nodes of the point's other valid measures, on both sides.
+  void ControlNet::connectThrough(ControlCubeGraphNode *node, ControlPoint *point) {
+    for (int i = 0; i < point->GetNumMeasures(); i++) {
+      ControlMeasure *other = point->GetMeasure(i);
+      if (other->IsIgnored()) continue;
+      ControlCubeGraphNode *otherNode = cubeGraphNodes->value(other->GetCubeSerialNumber().ToQt());
+      if (otherNode == node) continue;
+      node->addConnection(otherNode, point);
+      otherNode->addConnection(node, point);
+    }
+  }
+
+  void ControlNet::measureAdded(ControlMeasure *measure) {
+    checkMeasure(measure);
+    ControlPoint *point = measure->Parent();
+    if (!ContainsPoint(point->GetId())) {
+      throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
+                            __LINE__);
+    }
+    for (int i = 0; i < point->GetNumMeasures(); i++) {
+      QString serial = point->GetMeasure(i)->GetCubeSerialNumber().ToQt();
+      if (!cubeGraphNodes->contains(serial)) {
+        cubeGraphNodes->insert(serial, new ControlCubeGraphNode(serial));
+      }
+    }
+    ControlCubeGraphNode *node = cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt());
+    node->addMeasure(measure);
+    if (!point->IsIgnored() && !measure->IsIgnored()) connectThrough(node, point);
+  }
+
+  void ControlNet::measureIgnored(ControlMeasure *measure) {
+    checkMeasure(measure);
+    QString serial = measure->GetCubeSerialNumber().ToQt();
+    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    if (!node) {
+      throw programmerError("Node does not exist for [" + iString(serial) + "]", __LINE__);
+    }
+    ControlPoint *point = measure->Parent();
+    for (int i = 0; i < point->GetNumMeasures(); i++) {
+      ControlCubeGraphNode *otherNode =
+          cubeGraphNodes->value(point->GetMeasure(i)->GetCubeSerialNumber().ToQt());
+      if (otherNode && otherNode != node) {
+        otherNode->removeConnection(node, point);
+        node->removeConnection(otherNode, point);
+      }
+    }
+  }
+
+  void ControlNet::measureUnIgnored(ControlMeasure *measure) {
+    checkMeasure(measure);
+    ControlPoint *point = measure->Parent();
+    if (!ContainsPoint(point->GetId())) {
+      throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
+                            __LINE__);
+    }
+    for (int i = 0; i < point->GetNumMeasures(); i++) {
+      iString serial = point->GetMeasure(i)->GetCubeSerialNumber();
+      if (!cubeGraphNodes->contains(serial.ToQt())) {
+        throw programmerError("Node does not exist for [" + serial + "]", __LINE__);
+      }
+    }
+    if (!point->IsIgnored()) {
+      connectThrough(cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt()), point);
+    }
+  }
+
+  void ControlNet::measureDeleted(ControlMeasure *measure) {
+    QString serial = measure->GetCubeSerialNumber().ToQt();
+    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    if (!node) return;
+    if (!measure->IsIgnored() && !measure->Parent()->IsIgnored()) measureIgnored(measure);
+    node->removeMeasure(measure);
+    if (node->getMeasureCount() == 0) {
+      cubeGraphNodes->remove(serial);
+      delete node;
+    }
+  }
+
+  ControlCubeGraphNode *ControlNet::getGraphNode(QString serialNumber) const {
+    ControlCubeGraphNode *node = cubeGraphNodes->value(serialNumber);
+    if (!node) {
+      throw programmerError("Serial Number [" + iString(serialNumber) +
+                            "] does not exist in the network.", __LINE__);
+    }
+    return node;
+  }
+
+  QList<ControlCubeGraphNode *> ControlNet::GetCubeGraphNodes() {
+    return cubeGraphNodes->values();
+  }
+
+  QList<QString> ControlNet::GetCubeSerials() const {
+    return cubeGraphNodes->keys();
+  }
+
+  // ---------------------------------------------------------------------------
+  // Graph analysis.
+
+  void ControlNet::Shuffle(QList<ControlCubeGraphNode *> &list) const {
+    for (int i = list.size() - 1; i > 0; i--) {
+      double r = qrand();
+      int j = static_cast<int>(r * std::ldexp(1.0, -31) * (i + 1));
+      list.swapItemsAt(i, j);
+    }
+  }
+
+  /**
+   * The nodes reachable from a start node chosen by a shuffle. The generator
+   * of the calling thread is reseeded at every walk, so that a graph always
+   * gives the same walk.
+   */
+  QList<ControlCubeGraphNode *> ControlNet::RandomBFS(QList<ControlCubeGraphNode *> list) const {
+    qsrand(42);
+    Shuffle(list);
+    QList<ControlCubeGraphNode *> result;
+    if (list.isEmpty()) return result;
+    QList<ControlCubeGraphNode *> queue;
+    queue.append(list.first());
+    while (!queue.isEmpty()) {
+      ControlCubeGraphNode *node = queue.takeFirst();
+      if (result.contains(node)) continue;
+      result.append(node);
+      QList<ControlCubeGraphNode *> adjacent = node->getAdjacentNodes();
+      Shuffle(adjacent);
+      queue.append(adjacent);
+    }
+    return result;
+  }
+
+  QList<QList<ControlCubeGraphNode *>> ControlNet::GetNodeConnections() const {
+    QList<ControlCubeGraphNode *> remaining = cubeGraphNodes->values();
+    QList<QList<ControlCubeGraphNode *>> islands;
+    while (!remaining.isEmpty()) {
+      QList<ControlCubeGraphNode *> island = RandomBFS(remaining);
+      for (ControlCubeGraphNode *node : island) remaining.removeOne(node);
+      islands.append(island);
+    }
+    return islands;
+  }
+
+  QList<QList<QString>> ControlNet::GetSerialConnections() const {
+    QList<QList<QString>> islands;
+    for (QList<ControlCubeGraphNode *> const &nodes : GetNodeConnections()) {
+      QList<QString> serials;
+      for (ControlCubeGraphNode *node : nodes) serials.append(node->getSerialNumber().ToQt());
+      islands.append(serials);
+    }
+    return islands;
+  }
+
+  QPair<int, int> ControlNet::CalcBWAndCE(QList<QString> serials) const {
+    QList<ControlCubeGraphNode *> nodes;
+    for (QString const &serial : serials) nodes.append(getGraphNode(serial));
+
+    int bandwidth = 0;
+    QList<int> localBandwidths;
+    for (int i = 0; i < nodes.size(); i++) {
+      int local = 0;
+      for (int j = 0; j < nodes.size(); j++) {
+        if (i != j && nodes[i]->isConnected(nodes[j]) && std::abs(i - j) > local) {
+          local = std::abs(i - j);
+        }
+      }
+      localBandwidths.append(local);
+      if (local > bandwidth) bandwidth = local;
+    }
+    return QPair<int, int>(bandwidth, localBandwidths.count(bandwidth));
+  }
+
+  iString ControlNet::CubeGraphToString() const {
+    QStringList serials = cubeGraphNodes->keys();
+    serials.sort(Qt::CaseSensitive);
+    QString text;
+    for (QString const &serial : serials) {
+      text += "  " + serial + "\n" + cubeGraphNodes->value(serial)->connectionsToString() + "\n";
+    }
+    return text;
+  }
+
+  int ControlNet::getEdgeCount() const {
+    int edges = 0;
+    for (ControlCubeGraphNode *node : *cubeGraphNodes) edges += node->getAdjacentNodes().size();
+    return edges;
+  }
+}

@@ -1,0 +1,592 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QSignalSpy>
+#include <QtGlobal>
+
+#include "ControlCubeGraphNode.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetFileV0002.pb.h"
+#include "ControlNetFixtures.h"
+#include "ControlPoint.h"
+#include "Distance.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "SpecialPixel.h"
+
+// Qt's per-thread generator, which the island walk reseeds; the library is
+// built with the Qt 5.15 deprecations hidden, so the two are declared here.
+Q_CORE_EXPORT void qsrand(uint seed);
+Q_CORE_EXPORT int qrand();
+
+using namespace Orva;
+using namespace OrvaTest;
+
+namespace {
+  /**
+   * A point from a short text: "P1 S1 S2 -S3" is point P1 with measures on
+   * S1, S2 and an ignored one on S3; a leading "-" on the id ignores the point.
+   */
+  ControlPoint *point(std::string const &text) {
+    std::istringstream in(text);
+    std::string id;
+    in >> id;
+    bool ignored = id[0] == '-';
+    ControlPoint *p = new ControlPoint(ignored ? id.substr(1) : id);
+    for (std::string serial; in >> serial;) {
+      ControlMeasure *m = new ControlMeasure;
+      m->SetCubeSerialNumber(serial[0] == '-' ? serial.substr(1) : serial);
+      m->SetIgnored(serial[0] == '-');
+      p->Add(m);
+    }
+    p->SetIgnored(ignored);
+    return p;
+  }
+
+  void fill(ControlNet &net, std::vector<std::string> const &points) {
+    for (std::string const &p : points) net.AddPoint(point(p));
+  }
+
+  //! The point/measure table of a network, one point per line, as point() reads it.
+  std::string table(ControlNet const &net) {
+    std::string text;
+    for (QString const &id : net.GetPointIds()) {
+      ControlPoint const *p = net.GetPoint(id);
+      text += (p->IsIgnored() ? "-" : "") + p->GetId();
+      for (ControlMeasure *m : p->getMeasures()) {
+        text += std::string(" ") + (m->IsIgnored() ? "-" : "") + m->GetCubeSerialNumber();
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
+  //! The graph as the network holds it, in the canonical form of the Python model.
+  std::string graph(ControlNet &net) {
+    std::string text;
+    QList<QString> serials = net.GetCubeSerials();
+    std::sort(serials.begin(), serials.end());
+    for (QString const &serial : serials) {
+      ControlCubeGraphNode *node = net.getGraphNode(serial);
+      QStringList measures;
+      for (ControlMeasure *m : node->getMeasures()) measures << m->Parent()->GetId().ToQt();
+      measures.sort();
+      text += serial.toStdString() + " measures " + measures.join(",").toStdString() + "\n";
+      QList<ControlCubeGraphNode *> adjacent = node->getAdjacentNodes();
+      for (ControlCubeGraphNode *other : adjacent) {
+        QStringList ids;
+        for (QString const &line : node->connectionsToString().split("\n")) {
+          QString prefix = "    " + other->getSerialNumber().ToQt() + " :  ";
+          if (line.startsWith(prefix)) ids = line.mid(prefix.size()).split(", ");
+        }
+        ids.sort();
+        text += "  " + other->getSerialNumber() + " " + ids.join(",").toStdString() + "\n";
+      }
+    }
+    QStringList islands;
+    for (QList<QString> island : net.GetSerialConnections()) {
+      std::sort(island.begin(), island.end());
+      islands << QStringList(island).join(",");
+    }
+    islands.sort();
+    text += "islands " + islands.join(" ").toStdString() + "\n";
+    text += "edges " + std::to_string(net.getEdgeCount()) + "\n";
+    return text;
+  }
+
+  //! The same graph computed by a plain Python model from the point/measure table.
+  std::string model(ControlNet const &net) {
+    return python(
+        "table = '''" + table(net) + "'''\n"
+        "points = []\n"
+        "for line in table.splitlines():\n"
+        "    words = line.split()\n"
+        "    points.append((words[0].lstrip('-'), words[0].startswith('-'),\n"
+        "                   [(w.lstrip('-'), w.startswith('-')) for w in words[1:]]))\n"
+        "measures, links = {}, {}\n"
+        "for pid, pign, ms in points:\n"
+        "    for s, ign in ms:\n"
+        "        measures.setdefault(s, []).append(pid)\n"
+        "        links.setdefault(s, {})\n"
+        "    valid = [s for s, ign in ms if not ign] if not pign else []\n"
+        "    for a in valid:\n"
+        "        for b in valid:\n"
+        "            if a != b:\n"
+        "                links[a].setdefault(b, set()).add(pid)\n"
+        "out = []\n"
+        "for s in sorted(measures):\n"
+        "    out.append(s + ' measures ' + ','.join(sorted(measures[s])))\n"
+        "    for b in sorted(links[s]):\n"
+        "        out.append('  ' + b + ' ' + ','.join(sorted(links[s][b])))\n"
+        "seen, islands = set(), []\n"
+        "for s in sorted(measures):\n"
+        "    if s in seen: continue\n"
+        "    queue, comp = [s], []\n"
+        "    seen.add(s)\n"
+        "    while queue:\n"
+        "        n = queue.pop(0); comp.append(n)\n"
+        "        for b in sorted(links[n]):\n"
+        "            if b not in seen: seen.add(b); queue.append(b)\n"
+        "    islands.append(','.join(sorted(comp)))\n"
+        "out.append('islands ' + ' '.join(sorted(islands)))\n"
+        "out.append('edges ' + str(sum(len(v) for v in links.values())))\n"
+        "print('\\n'.join(out))\n");
+  }
+
+  void expectGraphMatchesModel(ControlNet &net, char const *step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(graph(net), model(net));
+  }
+}
+
+TEST(ControlNet, EmptyNetworkAndHeader) {
+  ControlNet net;
+  EXPECT_EQ(net.GetNumPoints(), 0);
+  EXPECT_EQ(net.GetNumValidPoints(), 0);
+  EXPECT_EQ(net.GetNumMeasures(), 0);
+  EXPECT_EQ(net.GetNumValidMeasures(), 0);
+  EXPECT_EQ(net.GetNumIgnoredMeasures(), 0);
+  EXPECT_EQ(net.GetNumEditLockPoints(), 0);
+  EXPECT_EQ(net.AverageResidual(), 0.0);
+  EXPECT_EQ(net.GetMaximumResidual(), 0.0);
+  EXPECT_TRUE(net.GetTargetRadii().isEmpty());
+  EXPECT_EQ(net.CreatedDate().size(), 19u);
+  EXPECT_TRUE(net.IsValid());
+  EXPECT_TRUE(net.GetNodeConnections().isEmpty());
+  EXPECT_EQ(net.getEdgeCount(), 0);
+  EXPECT_EQ(net.CubeGraphToString(), "");
+  EXPECT_EQ(net.CalcBWAndCE({}), qMakePair(0, 0));
+
+  net.SetTarget("");
+  ASSERT_EQ(net.GetTargetRadii().size(), 3);
+  for (Distance const &d : net.GetTargetRadii()) EXPECT_FALSE(d.Valid());
+  net.SetTarget("Mars");
+  QList<Distance> radii = net.GetTargetRadii();
+  ASSERT_EQ(radii.size(), 3);
+  EXPECT_EQ(radii[0].GetMeters(), radii[1].GetMeters());
+  EXPECT_DOUBLE_EQ(radii[0].GetMeters(), 3396190.0);
+  EXPECT_DOUBLE_EQ(radii[2].GetMeters(), 3376200.0);
+  expectError([&] { net.SetTarget("Vulcan"); }, iException::IoError,
+              "Could not convert target name [Vulcan] to NAIF code");
+  EXPECT_EQ(net.GetTarget(), "Vulcan");
+  EXPECT_TRUE(net.GetTargetRadii().isEmpty());
+}
+
+TEST(ControlNet, AddFindRenameDelete) {
+  ControlNet net;
+  fill(net, {"P1 S1 S2", "P2 S2 S3", "P3 S1"});
+  expectError([&] { net.AddPoint(nullptr); }, iException::ProgrammerError,
+              "Null pointer passed to ControlNet::AddPoint!");
+  ControlPoint *duplicate = point("P2 S9");
+  expectError([&] { net.AddPoint(duplicate); }, iException::ProgrammerError,
+              "ControlPoint must have unique Id");
+  delete duplicate;
+  EXPECT_EQ(net.GetNumPoints(), 3);
+  EXPECT_FALSE(net.GetCubeSerials().contains("S9"));
+
+  struct Bad { char const *what; std::function<void()> run; iException::errType type;
+               std::string message; };
+  ControlPoint stranger("P1");
+  Bad const bad[] = {
+    {"index", [&] { net.GetPoint(3); }, iException::ProgrammerError, "Index [3] out of range"},
+    {"index-1", [&] { net[-1]; }, iException::ProgrammerError, "Index [-1] out of range"},
+    {"delete index", [&] { net.DeletePoint(3); }, iException::ProgrammerError,
+     "Index [3] out of range"},
+    {"id", [&] { net.GetPoint(QString("P9")); }, iException::ProgrammerError,
+     "The control network has no control points with an ID equal to [P9]"},
+    {"delete id", [&] { net.DeletePoint(iString("P9")); }, iException::UserError,
+     "point Id [P9] does not exist in the network"},
+    {"delete stranger", [&] { net.DeletePoint(&stranger); }, iException::UserError,
+     "point [" + std::to_string(reinterpret_cast<std::intptr_t>(&stranger)) +
+     "] does not exist in the network"},
+    {"rename to taken id", [&] { net.GetPoint(0)->SetId("P3"); }, iException::ProgrammerError,
+     "ControlPoint must have unique Id"},
+    {"cube", [&] { net.GetMeasuresInCube("S9"); }, iException::ProgrammerError,
+     "Cube Serial Number [S9] not found in the network"},
+    {"delete cube", [&] { net.DeleteMeasuresWithId("S9"); }, iException::ProgrammerError,
+     "Cube Serial Number [S9] not found in the network"},
+    {"node", [&] { net.getGraphNode("S9"); }, iException::ProgrammerError,
+     "Serial Number [S9] does not exist in the network."},
+    {"serial change", [&] { net.GetPoint(0)->GetMeasure(0)->SetCubeSerialNumber("S9"); },
+     iException::ProgrammerError,
+     "Cannot change the cube serial number of a measure of point [P1] while the point belongs "
+     "to a control network"},
+  };
+  for (Bad const &b : bad) {
+    SCOPED_TRACE(b.what);
+    expectError(b.run, b.type, b.message);
+  }
+  EXPECT_EQ(net.GetPoint(0)->GetId(), "P1");
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"P1", "P2", "P3"}));
+
+  // Renaming keeps the position; the old id is gone.
+  EXPECT_EQ(net.GetPoint(1)->SetId("Q2"), 1);
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"P1", "Q2", "P3"}));
+  EXPECT_TRUE(net.ContainsPoint("Q2"));
+  EXPECT_FALSE(net.ContainsPoint("P2"));
+  EXPECT_EQ(net[QString("Q2")], net[1]);
+  EXPECT_EQ(net.GetPoint(0)->SetId("P1"), 1);
+
+  // Deleting: locked points stay, the others go, the order of the rest holds.
+  net.GetPoint(0)->SetEditLock(true);
+  EXPECT_EQ(net.DeletePoint(0), 2);
+  EXPECT_EQ(net.DeletePoint(net.GetPoint(1)), 1);
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"P1", "P3"}));
+  EXPECT_EQ(net.GetPoint(1)->GetId(), "P3");
+  EXPECT_FALSE(net.GetCubeSerials().contains("S3"));
+  EXPECT_EQ(net.GetPoint(0)->GetMeasure(0)->SetCubeSerialNumber("S9"), 1);  // locked reference
+}
+
+TEST(ControlNet, CountersAndCubeQueries) {
+  ControlNet net;
+  fill(net, {"P1 S1 S2 -S3", "-P2 S1 -S2", "P3 S1 S3"});
+  net.GetPoint(2)->SetEditLock(true);
+  EXPECT_EQ(net.GetNumPoints(), 3);
+  EXPECT_EQ(net.GetNumValidPoints(), 2);
+  EXPECT_EQ(net.GetNumMeasures(), 7);
+  EXPECT_EQ(net.GetNumValidMeasures(), 4);
+  EXPECT_EQ(net.GetNumIgnoredMeasures(), 2);
+  EXPECT_EQ(net.GetNumEditLockPoints(), 1);
+  EXPECT_EQ(net.GetNumEditLockMeasures(), 1);
+  EXPECT_EQ(net.GetMeasuresInCube("S1").size(), 3);
+
+  net.GetPoint(0)->GetMeasure(0)->SetResidual(3, 4);
+  net.GetPoint(0)->GetMeasure(1)->SetResidual(0, 1);
+  net.GetPoint(1)->GetMeasure(0)->SetResidual(30, 40);
+  EXPECT_EQ(net.GetMaximumResidual(), 50.0);
+  // P1 averages 3, P3 has no residuals (Null) and still counts.
+  EXPECT_EQ(net.AverageResidual(), (3.0 + Null) / 2);
+
+  // The closest measure on a cube; the first of equal distances wins.
+  for (int i = 0; i < 3; i++) {
+    ControlMeasure *m = net.GetPoint(i)->GetMeasure(0);
+    m->SetEditLock(false);
+  }
+  net.GetPoint(0)->GetMeasure(0)->SetCoordinate(10, 10);
+  net.GetPoint(1)->GetMeasure(0)->SetCoordinate(20, 20);
+  net.GetPoint(2)->SetEditLock(false);
+  net.GetPoint(2)->GetMeasure(0)->SetCoordinate(30, 10);
+  EXPECT_EQ(net.FindClosest("S1", 19, 19)->GetId(), "P2");
+  EXPECT_EQ(net.FindClosest("S1", 20, 10)->GetId(), "P1");
+  expectError([&] { net.FindClosest("S9", 1, 1); }, iException::ProgrammerError,
+              "serialNumber [S9] not found in ControlNet");
+  expectError([&] { net.FindClosest("S1", 2e8, 0.5); }, iException::ProgrammerError,
+              "No point found within 99999999.0pixels of sample/line [200000000.0, 0.5]");
+
+  // Deleting a cube's measures keeps the locked ones.
+  net.GetPoint(2)->GetMeasure(1)->SetEditLock(true);
+  net.DeleteMeasuresWithId("S3");
+  EXPECT_EQ(net.GetMeasuresInCube("S3").size(), 1);
+  net.DeleteMeasuresWithId("S2");
+  EXPECT_FALSE(net.GetCubeSerials().contains("S2"));
+
+  net.GetPoint(0)->GetMeasure(0)->SetRejected(true);
+  net.GetPoint(0)->SetRejected(true);
+  net.ClearNetfitRejected();
+  EXPECT_FALSE(net.GetPoint(0)->IsRejected());
+}
+
+TEST(ControlNet, GraphFollowsEveryChange) {
+  ControlNet net;
+  fill(net, {"P1 X Y Z", "P2 X Y", "P3 Y -W", "-P4 Z Y", "P5 V"});
+  expectGraphMatchesModel(net, "built");
+  EXPECT_EQ(net.getGraphNode("X")->connectionsToString(), "    Y :  P1, P2\n    Z :  P1");
+  EXPECT_TRUE(net.getGraphNode("W")->getAdjacentNodes().isEmpty());
+
+  net.GetPoint(QString("P1"))->GetMeasure(iString("X"))->SetIgnored(true);
+  expectGraphMatchesModel(net, "measure ignored");
+  EXPECT_EQ(net.getGraphNode("X")->getMeasureCount(), 2);
+  EXPECT_EQ(net.getGraphNode("X")->getValidMeasures().size(), 1);
+  net.GetPoint(QString("P1"))->GetMeasure(iString("X"))->SetIgnored(false);
+  expectGraphMatchesModel(net, "measure un-ignored");
+  net.GetPoint(QString("P1"))->SetIgnored(true);
+  expectGraphMatchesModel(net, "point ignored");
+  net.GetPoint(QString("P1"))->SetIgnored(false);
+  net.GetPoint(QString("P4"))->SetIgnored(false);
+  expectGraphMatchesModel(net, "points un-ignored");
+
+  ControlMeasure *added = new ControlMeasure;
+  added->SetCubeSerialNumber("W");
+  net.GetPoint(QString("P2"))->Add(added);
+  expectGraphMatchesModel(net, "measure added");
+  net.GetPoint(QString("P3"))->Delete(iString("Y"));
+  expectGraphMatchesModel(net, "measure deleted");
+  net.GetPoint(QString("P2"))->SetId("P0");
+  expectGraphMatchesModel(net, "renamed");
+  net.DeletePoint(iString("P5"));
+  EXPECT_FALSE(net.GetCubeSerials().contains("V"));
+  expectGraphMatchesModel(net, "point deleted");
+  net.DeleteMeasuresWithId("Y");
+  expectGraphMatchesModel(net, "cube deleted");
+}
+
+TEST(ControlNet, SignalTable) {
+  ControlNet net;
+  QSignalSpy spy(&net, &ControlNet::networkStructureModified);
+  struct Step { char const *what; std::function<void()> run; int emits; };
+  ControlPoint *p = point("P X Y");
+  ControlPoint *ignored = point("-I X Y");
+  ControlPoint *locked = point("L X Y");
+  Step const steps[] = {
+    {"add", [&] { net.AddPoint(p); }, 1},
+    {"add ignored", [&] { net.AddPoint(ignored); }, 1},
+    {"add locked", [&] { net.AddPoint(locked); locked->SetEditLock(true); }, 1},
+    {"add measure", [&] { ControlMeasure *m = new ControlMeasure; m->SetCubeSerialNumber("Z");
+                          p->Add(m); }, 1},
+    {"ignore measure", [&] { p->GetMeasure(2)->SetIgnored(true); }, 1},
+    {"ignore it again", [&] { p->GetMeasure(2)->SetIgnored(true); }, 0},
+    {"delete ignored measure", [&] { p->Delete(2); }, 0},
+    {"measure of ignored point", [&] { ignored->GetMeasure(0)->SetIgnored(true); }, 0},
+    {"delete measure of ignored point", [&] { ignored->Delete(1); }, 0},
+    {"ignore point", [&] { p->SetIgnored(true); }, 1},
+    {"un-ignore point", [&] { p->SetIgnored(false); }, 1},
+    {"ignore locked point", [&] { locked->SetIgnored(true); }, 0},
+    {"rename", [&] { p->SetId("P2"); }, 0},
+    {"copy", [&] { ControlNet copy(net); ControlNet other; other = net; }, 0},
+    {"delete locked point", [&] { EXPECT_EQ(net.DeletePoint(iString("L")), 2); }, 0},
+    {"delete ignored point", [&] { net.DeletePoint(iString("I")); }, 0},
+    {"delete measure", [&] { p->Delete(1); }, 1},
+    {"delete point", [&] { net.DeletePoint(iString("P2")); }, 1},
+  };
+  for (Step const &step : steps) {
+    spy.clear();
+    step.run();
+    EXPECT_EQ(spy.count(), step.emits) << step.what;
+  }
+}
+
+TEST(ControlNet, GraphUpkeepErrors) {
+  ControlNet net;
+  fill(net, {"P X Y"});
+  ControlMeasure orphan;
+  orphan.SetCubeSerialNumber("X");
+  ControlPoint outside("Q");
+  ControlMeasure *outsider = new ControlMeasure;
+  outsider->SetCubeSerialNumber("Z");
+  outside.Add(outsider);
+  std::string const nullText = "NULL measure passed to ControlNet::AddControlCubeGraphNode!";
+  std::string const orphanText =
+      "Control measure with NULL parent passed to ControlNet::AddControlCubeGraphNode!";
+  struct Case { std::function<void()> run; std::string message; };
+  Case const cases[] = {
+    {[&] { net.measureAdded(nullptr); }, nullText},
+    {[&] { net.measureIgnored(nullptr); }, nullText},
+    {[&] { net.measureUnIgnored(nullptr); }, nullText},
+    {[&] { net.measureAdded(&orphan); }, orphanText},
+    {[&] { net.measureUnIgnored(&orphan); }, orphanText},
+    {[&] { net.measureAdded(outsider); }, "ControlNet does not contain the point [Q]"},
+    {[&] { net.measureUnIgnored(outsider); }, "ControlNet does not contain the point [Q]"},
+    {[&] { net.measureIgnored(outsider); }, "Node does not exist for [Z]"},
+  };
+  for (Case const &c : cases) expectError(c.run, iException::ProgrammerError, c.message);
+  EXPECT_EQ(net.GetCubeSerials(), (QList<QString>{"X", "Y"}));
+}
+
+TEST(ControlNet, CopyAndAssignment) {
+  ControlNet source;
+  source.SetNetworkId("Net");
+  source.SetTarget("Mars");
+  source.SetDescription("d");
+  fill(source, {"Z1 A B", "-M2 A C", "A3 B -C"});
+  ControlNet copy(source);
+  // The copy lists its points in the table's (id) order.
+  EXPECT_EQ(copy.GetPointIds(), (QList<QString>{"A3", "M2", "Z1"}));
+  EXPECT_EQ(copy.GetNetworkId(), "Net");
+  EXPECT_EQ(copy.GetTargetRadii().size(), 3);
+  EXPECT_EQ(copy.GetPoint(0)->Parent(), &copy);
+  // Its graph holds the valid measures of valid points and no connections.
+  EXPECT_EQ(copy.GetCubeSerials(), (QList<QString>{"A", "B"}));
+  EXPECT_EQ(copy.getEdgeCount(), 0);
+  EXPECT_EQ(copy.getGraphNode("B")->getMeasureCount(), 2);
+  EXPECT_EQ(copy.DeletePoint(iString("Z1")), 1);
+
+  ControlNet assigned;
+  fill(assigned, {"Old X Y"});
+  assigned = source;
+  EXPECT_EQ(assigned.GetPointIds(), (QList<QString>{"A3", "M2", "Z1"}));
+  for (int i = 0; i < assigned.GetNumPoints(); i++) EXPECT_NO_THROW(assigned.GetPoint(i));
+  EXPECT_EQ(assigned.Description(), "d");
+  EXPECT_EQ(source.getPoints().size(), 3);
+  EXPECT_EQ(source.getPoints()[0]->GetId(), "A3");
+}
+
+TEST(ControlNet, GraphAnalysis) {
+  ControlNet net;
+  fill(net, {"P1 X Z", "P2 Y -W", "P3 V U"});
+  EXPECT_EQ(net.CalcBWAndCE({"X", "Y", "Z"}), qMakePair(2, 2));
+  EXPECT_EQ(net.CalcBWAndCE({"X", "Z", "Y"}), qMakePair(1, 2));
+  EXPECT_EQ(net.CalcBWAndCE({"Y", "W"}), qMakePair(0, 2));
+  size_t nodes = net.GetCubeSerials().size();
+  expectError([&] { net.CalcBWAndCE({"X", "Q"}); }, iException::ProgrammerError,
+              "Serial Number [Q] does not exist in the network.");
+  EXPECT_EQ(size_t(net.GetCubeSerials().size()), nodes);
+
+  EXPECT_EQ(net.CubeGraphToString(),
+            "  U\n    V :  P3\n  V\n    U :  P3\n  W\n\n  X\n    Z :  P1\n  Y\n\n"
+            "  Z\n    X :  P1\n");
+
+  ControlNet one;
+  fill(one, {"P X Y Z"});
+  EXPECT_EQ(one.getEdgeCount(), 6);
+
+  // The islands are the same in every run: the order below is fixed by the
+  // ordered tables and the reseeded generator.
+  ControlNet islands;
+  fill(islands, {"P1 A B", "P2 B C", "P3 D E", "P4 F", "P5 C G", "P6 E H"});
+  QList<QList<QString>> expected = {{"H", "E", "D"}, {"B", "A", "C", "G"}, {"F"}};
+  EXPECT_EQ(islands.GetSerialConnections(), expected);
+  EXPECT_EQ(islands.GetSerialConnections(), expected);
+  QList<QList<ControlCubeGraphNode *>> byNode = islands.GetNodeConnections();
+  ASSERT_EQ(byNode.size(), 3);
+  EXPECT_EQ(byNode[2][0]->getSerialNumber(), "F");
+}
+
+TEST(ControlNet, Shuffle) {
+  ControlNet net;
+  ControlCubeGraphNode a("A"), b("B");
+  QList<ControlCubeGraphNode *> single = {&a};
+  qsrand(7);
+  int next = qrand();
+  qsrand(7);
+  net.Shuffle(single);
+  EXPECT_EQ(single, (QList<ControlCubeGraphNode *>{&a}));
+  EXPECT_EQ(qrand(), next);  // no number was drawn
+
+  for (unsigned seed = 1; seed < 40; seed++) {
+    qsrand(seed);
+    bool swaps = qrand() < 1073741824;
+    qsrand(seed);
+    QList<ControlCubeGraphNode *> pair = {&a, &b};
+    net.Shuffle(pair);
+    EXPECT_EQ(pair[0], swaps ? &b : &a) << seed;
+  }
+}
+
+TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
+  TempDir dir;
+  std::string const input = dir.file("in.net");
+  writeNetworkV2(dir, input,
+                 "networkId: \"Net\" targetName: \"Mars\" userName: \"me\" "
+                 "created: \"2026-01-01T00:00:00\" lastModified: \"2026-01-02T00:00:00\" "
+                 "description: \"a network\"",
+                 {"id: \"Z\" type: Fixed aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 "
+                  "aprioriSurfPointSource: Ellipsoid aprioriRadiusSource: DEM "
+                  "aprioriCovar: [100, 1, 2, 400, 3, 900] latitudeConstrained: true "
+                  "radiusConstrained: true "
+                  "measures { serialnumber: \"S1\" type: Manual sample: 1 line: 2 } "
+                  "measures { serialnumber: \"S2\" type: Manual ignore: true }",
+                  "id: \"A\" type: obsolete_Ground editLock: true referenceIndex: 1 "
+                  "measures { serialnumber: \"S2\" type: Candidate } "
+                  "measures { serialnumber: \"S3\" type: RegisteredPixel }",
+                  "id: \"M\" type: Free ignore: true "
+                  "measures { serialnumber: \"S1\" type: Candidate } "
+                  "measures { serialnumber: \"S3\" type: Candidate }"});
+  ControlNet net(input);
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"Z", "A", "M"}));
+  EXPECT_EQ(net.GetNetworkId(), "Net");
+  EXPECT_EQ(net.Description(), "a network");
+  EXPECT_EQ(net.CreatedDate(), "2026-01-01T00:00:00");
+  EXPECT_EQ(net.GetPoint(1)->GetType(), ControlPoint::Fixed);
+  EXPECT_EQ(net.GetPoint(1)->GetReferenceSN(), "S3");
+  ControlPoint *z = net.GetPoint(0);
+  EXPECT_EQ(z->GetAprioriSurfacePointSource(), ControlPoint::SurfacePointSource::None);
+  EXPECT_EQ(z->GetAprioriRadiusSource(), ControlPoint::RadiusSource::DEM);
+  EXPECT_TRUE(z->IsLatitudeConstrained() && z->IsRadiusConstrained());
+  EXPECT_FALSE(z->IsLongitudeConstrained());
+  EXPECT_TRUE(z->GetAprioriSurfacePoint().GetLatSigmaDistance().Valid());  // Mars radii
+  expectGraphMatchesModel(net, "read");
+
+  fill(net, {"B S4 S1"});
+  net.GetPoint(QString("M"))->SetId("K");
+  net.GetPoint(QString("Z"))->SetIgnored(true);
+  net.DeletePoint(iString("K"));
+  expectGraphMatchesModel(net, "edited");
+  std::string const output = dir.file("out.net");
+  net.Write(output);
+
+  std::vector<std::string> messages = decodeNetworkV2(output, "protoc");
+  ASSERT_EQ(messages.size(), 4u);
+  auto header = fromText<ControlNetFileHeaderV0002>(messages[0]);
+  EXPECT_EQ(header.targetname(), "Mars");
+  EXPECT_EQ(header.lastmodified(), "2026-01-02T00:00:00");
+  auto fixed = fromText<ControlPointFileEntryV0002>(messages[1]);
+  EXPECT_EQ(fixed.id(), "Z");
+  EXPECT_EQ(fixed.type(), ControlPointFileEntryV0002::Fixed);
+  EXPECT_TRUE(fixed.ignore());
+  EXPECT_EQ(fixed.apriorix(), 1000.0);
+  ASSERT_EQ(fixed.aprioricovar_size(), 6);
+  double const upper[] = {100, 1, 2, 400, 3, 900};
+  for (int i = 0; i < 6; i++) EXPECT_DOUBLE_EQ(fixed.aprioricovar(i), upper[i]) << i;
+  EXPECT_TRUE(fixed.latitudeconstrained());
+  EXPECT_FALSE(fixed.has_longitudeconstrained());
+  EXPECT_TRUE(fixed.radiusconstrained());
+  EXPECT_FALSE(fixed.has_apriorisurfpointsource());
+  EXPECT_EQ(fixed.aprioriradiussource(), ControlPointFileEntryV0002::DEM);
+  EXPECT_FALSE(fixed.has_netfitrejected());
+  // By field number: type 2 is 4 for Fixed, the radius source 11 is 5.
+  std::string const raw = decodeNetworkV2(output, "raw").at(1);
+  EXPECT_NE(raw.find("\n2: 4\n"), std::string::npos) << raw;
+  EXPECT_NE(raw.find("\n11: 5\n"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find("\n9: "), std::string::npos) << raw;
+  EXPECT_FALSE(fixed.has_referenceindex());
+  EXPECT_FALSE(fixed.has_editlock());
+  EXPECT_FALSE(fixed.measures(0).has_ignore());
+  EXPECT_TRUE(fixed.measures(1).ignore());
+  auto locked = fromText<ControlPointFileEntryV0002>(messages[2]);
+  EXPECT_TRUE(locked.editlock());
+  EXPECT_EQ(locked.referenceindex(), 1);
+  EXPECT_TRUE(locked.measures(1).editlock());
+  EXPECT_EQ(fromText<ControlPointFileEntryV0002>(messages[3]).id(), "B");
+
+  ControlNet back(output);
+  EXPECT_EQ(back.GetPointIds(), (QList<QString>{"Z", "A", "B"}));
+  EXPECT_EQ(table(back), table(net));
+  expectGraphMatchesModel(back, "read back");
+
+  // Without a target the points hold no radii.
+  std::string const untargeted = dir.file("untargeted.net");
+  writeNetworkV2(dir, untargeted, "networkId: \"N\" targetName: \"\"",
+                 {"id: \"Z\" type: Free aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 "
+                  "aprioriCovar: [100, 1, 2, 400, 3, 900]"});
+  ControlNet noRadii(untargeted);
+  expectError([&] { noRadii.GetPoint(0)->GetAprioriSurfacePoint().GetLatSigmaDistance(); },
+              iException::ProgrammerError,
+              "In order to calculate sigmas in meter units, the equitorial radius must be set "
+              "with a call to SetRadii.");
+  EXPECT_EQ(noRadii.GetTargetRadii().size(), 3);
+
+  std::string const pvl = dir.file("out.pvl");
+  net.Write(pvl, true);
+  ControlNet fromPvl(pvl);
+  EXPECT_EQ(table(fromPvl), table(net));
+}
+
+TEST(ControlNet, BadEntriesFailTheWholeRead) {
+  TempDir dir;
+  struct Bad { char const *what; std::vector<std::string> points; std::string message; };
+  Bad const bad[] = {
+    {"duplicate id", {"id: \"P\" type: Free measures { serialnumber: \"S1\" type: Manual }",
+                      "id: \"P\" type: Free measures { serialnumber: \"S2\" type: Manual }"},
+     "ControlPoint must have unique Id"},
+    {"duplicate serial", {"id: \"P\" type: Free measures { serialnumber: \"S1\" type: Manual } "
+                          "measures { serialnumber: \"S1\" type: Candidate }"},
+     "The SerialNumber is not unique. A measure with serial number [S1] already exists for "
+     "ControlPoint [P]"},
+    {"reference index", {"id: \"P\" type: Free referenceIndex: 1 "
+                         "measures { serialnumber: \"S1\" type: Manual }"},
+     "Control point [P] names the reference measure [1] but has [1] measures"},
+  };
+  for (Bad const &b : bad) {
+    SCOPED_TRACE(b.what);
+    std::string const file = dir.file("bad.net");
+    writeNetworkV2(dir, file, "networkId: \"N\" targetName: \"\"", b.points);
+    expectError([&] { ControlNet net(file); }, iException::ProgrammerError, b.message);
+  }
+}
