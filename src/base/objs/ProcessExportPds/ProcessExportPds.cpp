@@ -184,7 +184,7 @@ namespace Orva {
     label.AddKeyword(PvlKeyword("PDS_VERSION_ID", "PDS3"));
     label.AddKeyword(PvlKeyword("RECORD_TYPE", "UNDEFINED"));
     label.AddKeyword(PvlKeyword("LABEL_RECORDS", "???????", "BYTES"));
-    if (m_detachedLabel) label.AddKeyword(PvlKeyword("^IMAGE", dataFileName(".img")));
+    if (m_detachedLabel) dataFilePointer(label);
     else label.AddKeyword(PvlKeyword("^IMAGE", "???????", "BYTES"));
   }
 
@@ -196,8 +196,23 @@ namespace Orva {
     label.AddKeyword(PvlKeyword("RECORD_BYTES", "???????"));
     label.AddKeyword(PvlKeyword("FILE_RECORDS", "???????"));
     label.AddKeyword(PvlKeyword("LABEL_RECORDS", "????"));
-    if (m_detachedLabel) label.AddKeyword(PvlKeyword("^IMAGE", dataFileName(".img")));
+    if (m_detachedLabel) dataFilePointer(label);
     else label.AddKeyword(PvlKeyword("^IMAGE", "???"));
+  }
+
+
+  /**
+   * The "^IMAGE" pointer of a detached label: the data file's name, which the
+   * label's formatter (when it has one) writes as a quoted string, as PDS
+   * readers expect of a file pointer. An attached pointer stays a number.
+   */
+  void ProcessExportPds::dataFilePointer(Pvl &label) {
+    label.AddKeyword(PvlKeyword("^IMAGE", dataFileName(".img")));
+    if (PvlFormat *format = label.GetFormat()) {
+      Pvl typeMap;
+      typeMap.AddKeyword(PvlKeyword("^IMAGE", "STRING"));
+      format->Add(typeMap);
+    }
   }
 
 

@@ -134,6 +134,7 @@ namespace Orva {
       Cube &firstInput() const;
       std::string dataFileName(const std::string &extension) const;
       void jp2Root(Pvl &label);
+      void dataFilePointer(Pvl &label);
       void fillImage(Pvl &label, bool jp2);
       void qubeLabel();
       int measure(Pvl &label);

@@ -109,16 +109,16 @@ TEST_F(ProcessExportPdsTest, RootKeywordsOfEachRecordFormat) {
      "^IMAGE         = ??????? <BYTES>\nEND"},
     {ProcessExportPds::Stream, "/data/out.lbl",
      "PDS_VERSION_ID = PDS3\nRECORD_TYPE    = UNDEFINED\nLABEL_RECORDS  = ??????? <BYTES>\n"
-     "^IMAGE         = out.img\nEND"},
+     "^IMAGE         = \"out.img\"\nEND"},
     {ProcessExportPds::Fixed, "",
      "PDS_VERSION_ID = PDS3\nRECORD_TYPE    = FIXED_LENGTH\nRECORD_BYTES   = ???????\n"
      "FILE_RECORDS   = ???????\nLABEL_RECORDS  = ????\n^IMAGE         = ???\nEND"},
     {ProcessExportPds::Fixed, "x.label",
      "PDS_VERSION_ID = PDS3\nRECORD_TYPE    = FIXED_LENGTH\nRECORD_BYTES   = ???????\n"
-     "FILE_RECORDS   = ???????\nLABEL_RECORDS  = ????\n^IMAGE         = x.label.img\nEND"},
+     "FILE_RECORDS   = ???????\nLABEL_RECORDS  = ????\n^IMAGE         = \"x.label.img\"\nEND"},
     {ProcessExportPds::Fixed, "dir/a.lbl.txt",
      "PDS_VERSION_ID = PDS3\nRECORD_TYPE    = FIXED_LENGTH\nRECORD_BYTES   = ???????\n"
-     "FILE_RECORDS   = ???????\nLABEL_RECORDS  = ????\n^IMAGE         = a.img.txt\nEND"},
+     "FILE_RECORDS   = ???????\nLABEL_RECORDS  = ????\n^IMAGE         = \"a.img.txt\"\nEND"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.detached);
@@ -591,4 +591,124 @@ TEST_F(ProcessExportPdsTest, MapProjectionUnitsAndDirections) {
   EXPECT_TRUE(ql.FindObject("QUBE").HasObject("IMAGE_MAP_PROJECTION"));
   EXPECT_FALSE(ql.HasObject("IMAGE_MAP_PROJECTION"));
   qube.EndProcess();
+}
+
+
+TEST_F(ProcessExportPdsTest, GdalReadsEveryExportedProduct) {
+  struct Case {
+    const char *name;
+    ProcessExportPds::PdsRecordFormat format;
+    bool detached;
+    PixelType type;
+    ByteOrder order;
+    int ns, nb;
+    bool mapped;
+  } cases[] = {
+    {"s8", ProcessExportPds::Stream, false, UnsignedByte, Lsb, 5, 1, false},
+    {"s8d3", ProcessExportPds::Stream, true, UnsignedByte, Lsb, 4, 3, false},
+    {"f16l", ProcessExportPds::Fixed, false, SignedWord, Lsb, 6, 3, false},
+    {"f16m1", ProcessExportPds::Fixed, false, UnsignedWord, Msb, 1, 1, false},
+    {"f8n2", ProcessExportPds::Fixed, false, UnsignedByte, Lsb, 2, 1, false},
+    {"f8n1", ProcessExportPds::Fixed, false, UnsignedByte, Lsb, 1, 3, false},
+    {"f16d", ProcessExportPds::Fixed, true, SignedWord, Msb, 3, 1, false},
+    {"s32l", ProcessExportPds::Stream, false, Real, Lsb, 3, 3, false},
+    {"s32m", ProcessExportPds::Stream, true, Real, Msb, 2, 1, false},
+    {"f32m", ProcessExportPds::Fixed, false, Real, Msb, 7, 1, false},
+    {"map", ProcessExportPds::Stream, false, UnsignedByte, Lsb, 4, 1, true},
+    {"mapf", ProcessExportPds::Fixed, true, SignedWord, Lsb, 4, 1, true},
+  };
+  const int nl = 3;
+  std::ostringstream manifest;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PvlGroup> groups;
+    if (c.mapped) groups.push_back(mappingGroup());
+    std::string in = cube(std::string(c.name) + ".cub", c.ns, nl, c.nb, groups);
+    std::string base = dir.file(c.name);
+
+    auto configure = [&](ProcessExport &p) {
+      p.SetOutputType(c.type);
+      p.SetOutputEndian(c.order);
+      p.SetInputCube(in, DidoDidributeInput());
+      if (c.type != Real) p.SetInputRange(0.0, 4.0e6);
+    };
+
+    // The raw pixels alone, for comparison.
+    {
+      ProcessExport raw;
+      configure(raw);
+      std::ofstream os((base + ".raw").c_str(), std::ios::binary | std::ios::trunc);
+      raw.StartProcess(os);
+      raw.EndProcess();
+    }
+
+    ProcessExportPds p;
+    configure(p);
+    p.SetRecordFormat(c.format);
+    std::string label = base + (c.detached ? ".lbl" : ".img");
+    if (c.detached) p.SetDetachedLabel(label);
+    Pvl &lab = p.StandardPdsLabel(ProcessExportPds::Image);
+    {
+      std::ofstream os((base + ".img").c_str(), std::ios::binary | std::ios::trunc);
+      if (c.detached) p.OutputDetatchedLabel();
+      else p.OutputLabel(os);
+      p.StartProcess(os);
+    }
+    PvlObject &image = lab.FindObject("IMAGE");
+    std::string dtype = c.type == UnsignedByte ? "u1" : c.type == Real ? "f4" :
+                        c.type == SignedWord ? "i2" : "u2";
+    dtype = (c.order == Msb ? ">" : "<") + dtype;
+    manifest << c.name << "|" << label << "|" << base << ".raw|" << dtype << "|" << c.ns << "|"
+             << nl << "|" << c.nb << "|" << (std::string) image["OFFSET"][0] << "|"
+             << (std::string) image["SCALING_FACTOR"][0] << "|" << (c.detached ? 0 : 1) << "|"
+             << (c.mapped ? "-950,100,0,450,0,-100" : "") << "\n";
+    p.EndProcess();
+  }
+  OrvaTest::writeFile(dir.file("manifest.txt"), manifest.str());
+
+  std::string script =
+    "import re\n"
+    "import os\n"
+    "# The library's projection offsets refer to the corner of the first pixel.\n"
+    "os.environ['PDS_SampleProjOffset_Shift'] = '-0.5'\n"
+    "os.environ['PDS_LineProjOffset_Shift'] = '-0.5'\n"
+    "import numpy as np\n"
+    "from osgeo import gdal\n"
+    "gdal.UseExceptions()\n"
+    "bad = []\n"
+    "for line in open('" + dir.file("manifest.txt") + "'):\n"
+    "    name, label, raw, dt, ns, nl, nb, off, scale, attached, gt = line.rstrip('\\n').split('|')\n"
+    "    ns, nl, nb = int(ns), int(nl), int(nb)\n"
+    "    try:\n"
+    "        ds = gdal.OpenEx(label, allowed_drivers=['PDS'])\n"
+    "    except Exception as e:\n"
+    "        bad.append(name + ':open ' + str(e)); continue\n"
+    "    exp = np.fromfile(raw, dtype=dt)\n"
+    "    got = ds.ReadAsArray()\n"
+    "    native = exp.dtype.newbyteorder('=')\n"
+    "    if got.shape != ((nb, nl, ns) if nb > 1 else (nl, ns)):\n"
+    "        bad.append(name + ':shape ' + str(got.shape))\n"
+    "    elif got.astype(native).tobytes() != exp.astype(native).tobytes():\n"
+    "        bad.append(name + ':pixels')\n"
+    "    if attached == '1':\n"
+    "        text = open(label, 'rb').read()\n"
+    "        m = re.search(rb'\\^IMAGE\\s*=\\s*(\\d+)(\\s*<BYTES>)?', text)\n"
+    "        if m.group(2):\n"
+    "            start = int(m.group(1)) - 1\n"
+    "        else:\n"
+    "            start = (int(m.group(1)) - 1) * int(re.search(rb'RECORD_BYTES\\s*=\\s*(\\d+)', text).group(1))\n"
+    "        if text[start:] != open(raw, 'rb').read():\n"
+    "            bad.append(name + ':start')\n"
+    "    b = ds.GetRasterBand(1)\n"
+    "    if abs((b.GetOffset() or 0.0) - float(off)) > 1e-9 * max(1.0, abs(float(off))):\n"
+    "        bad.append(name + ':offset %r' % b.GetOffset())\n"
+    "    if abs((b.GetScale() or 1.0) - float(scale)) > 1e-12 * max(1.0, abs(float(scale))):\n"
+    "        bad.append(name + ':scale %r' % b.GetScale())\n"
+    "    if gt:\n"
+    "        want = [float(x) for x in gt.split(',')]\n"
+    "        have = ds.GetGeoTransform()\n"
+    "        if any(abs(a - w) > 1e-6 for a, w in zip(have, want)):\n"
+    "            bad.append(name + ':geotransform ' + str(have))\n"
+    "print('bad:' + ','.join(bad))\n";
+  EXPECT_EQ("bad:\n", OrvaTest::python(script));
 }
