@@ -345,7 +345,7 @@ TEST_F(ProcessExportPdsTest, AttachedLabelsPointAtTheFirstPixelByte) {
     int extra;  // bytes of comment keywords the program adds
   } cases[] = {
     {"stream", ProcessExportPds::Stream, UnsignedByte, 5, 0},
-    {"stream with a label past 9999999 bytes' digits", ProcessExportPds::Stream, Real, 3, 0},
+    {"stream of reals", ProcessExportPds::Stream, Real, 3, 0},
     {"fixed", ProcessExportPds::Fixed, SignedWord, 100, 0},
     {"narrow fixed with a long label", ProcessExportPds::Fixed, UnsignedByte, 1, 1200},
     {"two-sample fixed with a long label", ProcessExportPds::Fixed, UnsignedByte, 2, 3000},
