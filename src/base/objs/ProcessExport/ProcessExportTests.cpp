@@ -483,6 +483,8 @@ TEST_F(ProcessExportTest, InputRangesFromTheProgramParameters) {
     {{"STRETCH=PIECEWISE"}, flat},
     {{"STRETCH=LINEAR"}, flat},
   };
+  std::ostringstream ramps;  // min, max, middle (-1 for none) of the ramp's histogram cases
+  ramps.precision(17);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.cube);
     OrvaTest::RunningApplication app(dir.path(), "exportparams", stretchXml, c.args);
@@ -519,10 +521,28 @@ TEST_F(ProcessExportTest, InputRangesFromTheProgramParameters) {
         EXPECT_EQ(max, p.maxs()[0]);
         if (kind == "PIECEWISE") EXPECT_EQ(med, p.mids()[0]);
         else EXPECT_TRUE(IsNullPixel(p.mids()[0]));
+        ramps << p.mins()[0] << " " << p.maxs()[0] << " "
+              << (kind == "PIECEWISE" ? p.mids()[0] : -1.0) << "\n";
       }
     }
     p.EndProcess();
   }
+
+  // numpy: the 2 and 97 percent points and the median of the ramp's 200
+  // values, within the histogram's bin width.
+  OrvaTest::writeFile(dir.file("ramps.txt"), ramps.str());
+  EXPECT_EQ("ok\n", OrvaTest::python(
+      "import numpy as np\n"
+      "v = np.array([s + 10.0 * (l - 1) + 100.0 * (b - 1) for b in (1, 2) for l in range(1, 11)"
+      " for s in range(1, 11)])\n"
+      "lo, hi, med = [np.percentile(v, q, method='inverted_cdf') for q in (2, 97, 50)]\n"
+      "ok = True\n"
+      "rows = np.loadtxt('" + dir.file("ramps.txt") + "', ndmin=2)\n"
+      "ok = len(rows) == 2\n"
+      "for mn, mx, md in rows:\n"
+      "    ok = ok and abs(mn - lo) < 0.01 and abs(mx - hi) < 0.01\n"
+      "    ok = ok and (md == -1 or abs(md - med) < 0.01)\n"
+      "print('ok' if ok else 'bad %r %r' % (rows.tolist(), (lo, hi, med)))\n"));
 
   // MANUAL with the minimum above the maximum fails when the stretch is built.
   OrvaTest::RunningApplication app(dir.path(), "exportparams", stretchXml,
