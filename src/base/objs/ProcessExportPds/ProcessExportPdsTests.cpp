@@ -349,6 +349,10 @@ TEST_F(ProcessExportPdsTest, AttachedLabelsPointAtTheFirstPixelByte) {
     {"fixed", ProcessExportPds::Fixed, SignedWord, 100, 0},
     {"narrow fixed with a long label", ProcessExportPds::Fixed, UnsignedByte, 1, 1200},
     {"two-sample fixed with a long label", ProcessExportPds::Fixed, UnsignedByte, 2, 3000},
+    // Seven-digit record numbers in the three-character "^IMAGE" placeholder
+    // make the label longer than measured; the sizes are derived again.
+    {"narrow fixed with a label of a million bytes", ProcessExportPds::Fixed, UnsignedByte, 1,
+     1000000},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
