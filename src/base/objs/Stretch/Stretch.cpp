@@ -118,6 +118,9 @@ namespace Orva {
       else lo = mid;
     }
     const int k = lo;
+    // A value at an inner pair's input gives that pair's output exactly,
+    // which the interpolation from the next pair need not.
+    if (value == p_input[k]) return p_output[k];
 
     const double slope = (p_output[k + 1] - p_output[k]) / (p_input[k + 1] - p_input[k]);
     return p_output[k + 1] + (value - p_input[k + 1]) * slope;

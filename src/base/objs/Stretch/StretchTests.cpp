@@ -132,6 +132,14 @@ TEST(Stretch, InterpolatesOnTheRightSegment) {
   t.AddPair(100.0, 52.0);
   EXPECT_DOUBLE_EQ(5.0, t.Map(-4.5));
   EXPECT_DOUBLE_EQ(26.0, t.Map(48.0));
+
+  // An inner pair's input gives exactly its output, which interpolating from
+  // the next pair misses here by a rounding step.
+  Stretch u;
+  u.AddPair(0.0, 3.0);
+  u.AddPair(50.0, 32762.5);
+  u.AddPair(100.0, 65522.0);
+  EXPECT_EQ(32762.5, u.Map(50.0));
 }
 
 
