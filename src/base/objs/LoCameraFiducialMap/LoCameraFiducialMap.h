@@ -18,16 +18,11 @@ namespace Orva {
     public:
       LoCameraFiducialMap(PvlGroup &inst, int naifIkCode);
 
-      //! The fiducials in label order.
-      std::vector<double> const &FiducialSamples() const { return p_fidSamples; }
-      std::vector<double> const &FiducialLines() const { return p_fidLines; }
-      std::vector<double> const &FiducialXCoordinates() const { return p_fidXCoords; }
-      std::vector<double> const &FiducialYCoordinates() const { return p_fidYCoords; }
-
     private:
       void ReadFiducials(PvlGroup &inst);
       void CreateTrans(int xdir);
 
+      //! The fiducials in label order.
       std::vector<double> p_fidSamples;
       std::vector<double> p_fidLines;
       std::vector<double> p_fidXCoords;

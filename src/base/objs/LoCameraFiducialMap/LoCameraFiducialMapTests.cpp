@@ -75,7 +75,6 @@ TEST(LoCameraFiducialMap, SquareForOddEvenAndNegativeCodes) {
     expectNear({0, 0, 1}, pool(p + "_TRANSY"), p + "_TRANSY");
     expectNear({0, c.d, 0}, pool(p + "_ITRANSS"), p + "_ITRANSS");
     expectNear({0, 0, 1}, pool(p + "_ITRANSL"), p + "_ITRANSL");
-    EXPECT_EQ((std::vector<double>{0, 100, 100, 0}), map.FiducialSamples());
   }
   EXPECT_FALSE(failed_c());
 }
@@ -136,7 +135,6 @@ TEST(LoCameraFiducialMap, ReadingErrors) {
   PvlGroup extra = instrument({"0", "100", "100", "0"}, {"0", "0", "100", "100", "7"},
                               {"0", "100", "100", "0", "9"}, {"0", "0", "100", "100", "9"});
   LoCameraFiducialMap map(extra, -7003);
-  EXPECT_EQ(4u, map.FiducialLines().size());
   expectNear({0, 0, 1}, pool("INS-7003_TRANSY"), "TRANSY");
 }
 

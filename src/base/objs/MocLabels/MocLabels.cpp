@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "AlphaCube.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "iTime.h"
@@ -209,8 +210,8 @@ namespace Orva {
     p_nlines = alpha.AlphaLines();
 
     PvlGroup const &kernels = lab.FindGroup("Kernels", Pvl::Traverse);
-    p_lsk = Filename(kernels.FindKeyword("LeapSecond")[0]);
-    p_sclk = Filename(kernels.FindKeyword("SpacecraftClock")[0]);
+    p_lsk = kernels.FindKeyword("LeapSecond")[0];
+    p_sclk = kernels.FindKeyword("SpacecraftClock")[0];
   }
 
   void MocLabels::ValidateLabels() {
@@ -288,7 +289,7 @@ namespace Orva {
 
     InitDetectorMaps();
 
-    ClockKernels kernels(p_lsk.Expanded(), p_sclk.Expanded());
+    ClockKernels kernels(Filename(p_lsk).Expanded(), Filename(p_sclk).Expanded());
     p_etStart = kernels.et(p_clockCount);
     p_etEnd = EphemerisTime(p_nlines);
     kernels.close();
@@ -412,7 +413,7 @@ namespace Orva {
   void MocLabels::InitWago() {
     p_wagoLoaded = true;
 
-    ClockKernels kernels(p_lsk.Expanded(), p_sclk.Expanded());
+    ClockKernels kernels(Filename(p_lsk).Expanded(), Filename(p_sclk).Expanded());
 
     Filename table("$mgs/calibration/MGSC_????_wago.tab");
     table.HighestVersion();

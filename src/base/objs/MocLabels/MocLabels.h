@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Filename.h"
-
 namespace Orva {
   class Pvl;
 
@@ -52,7 +50,6 @@ namespace Orva {
       bool NarrowAngle() const { return p_mocNA; }
       bool WideAngleRed() const { return p_mocRedWA; }
       bool WideAngleBlue() const { return p_mocBlueWA; }
-      bool WideAngle() const { return p_mocRedWA || p_mocBlueWA; }
 
       //! Seconds per image line.
       double LineRate() const { return p_lineRate; }
@@ -66,8 +63,8 @@ namespace Orva {
       int ImageSamples() const { return p_nsamples; }
       int ImageLines() const { return p_nlines; }
 
-      double Gain(int line = 1);
-      double Offset(int line = 1);
+      double Gain(int line);
+      double Offset(int line);
 
       double Sample(int detector) const;
       int StartDetector(int sample) const;
@@ -90,8 +87,6 @@ namespace Orva {
       void Compute();
       void InitDetectorMaps();
       void InitWago();
-      void loadKernels() const;
-      void unloadKernels() const;
       int detectorCount() const;
 
       std::string p_instID;
@@ -109,8 +104,9 @@ namespace Orva {
       std::string p_filter;
       int p_nsamples = 0;
       int p_nlines = 0;
-      Filename p_lsk;
-      Filename p_sclk;
+      //! Kernel file names as the label gives them, expanded at each load.
+      std::string p_lsk;
+      std::string p_sclk;
 
       bool p_mocNA = false;
       bool p_mocRedWA = false;

@@ -130,7 +130,6 @@ TEST_F(MocLabelsTest, NarrowAngleLabel) {
   MocLabels labels(fixture("moc_na.lbl"));
   EXPECT_EQ("MOC-NA", labels.InstrumentId());
   EXPECT_TRUE(labels.NarrowAngle());
-  EXPECT_FALSE(labels.WideAngle());
   EXPECT_FALSE(labels.WideAngleRed());
   EXPECT_FALSE(labels.WideAngleBlue());
   EXPECT_EQ("BROAD_BAND", labels.FilterName());
@@ -167,7 +166,6 @@ TEST_F(MocLabelsTest, NarrowAngleLabel) {
 
 TEST_F(MocLabelsTest, WideAngleLabelsAndTheirTimes) {
   MocLabels red(fixture("moc_wa_red.lbl"));
-  EXPECT_TRUE(red.WideAngle());
   EXPECT_TRUE(red.WideAngleRed());
   EXPECT_FALSE(red.WideAngleBlue());
   EXPECT_FALSE(red.NarrowAngle());
@@ -699,4 +697,16 @@ TEST_F(MocLabelsTest, DetectorMapBounds) {
   // The last fitting first line sample of mode 13: table detector 3181 + 274 = 3455.
   Pvl fits = mapLabel("MOC-WA", 13, 275, 768);
   EXPECT_EQ(3455, MocLabels(fits).EndDetector(768));
+}
+
+TEST_F(MocLabelsTest, KernelThatFailsToLoadForTheTable) {
+  MocLabels labels(fixture("moc_wa_red.lbl"));
+  // The label names its kernels through $mgs, which now points elsewhere.
+  OrvaTest::TempDir elsewhere;
+  setMgs(elsewhere.path());
+  std::string errors = errorsOf([&] { labels.Gain(10); });
+  EXPECT_NE(std::string::npos, errors.find("NAIF")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("mgs0001.tls")) << errors;
+  EXPECT_FALSE(failed_c());
+  EXPECT_DOUBLE_EQ(1.0, labels.Gain(10));
 }
