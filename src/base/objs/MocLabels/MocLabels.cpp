@@ -1,9 +1,9 @@
 #include "MocLabels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <limits>
-#include <cmath>
 #include <utility>
 
 #include "AlphaCube.h"
@@ -112,9 +112,12 @@ namespace Orva {
         void close() {
           m_closed = true;
           unload_c(m_lsk.c_str());
-          if (failed_c()) {
-            unload(m_sclk);
+          try {
             checkNaif();
+          }
+          catch (...) {
+            unload(m_sclk);
+            throw;
           }
           unload_c(m_sclk.c_str());
           checkNaif();
