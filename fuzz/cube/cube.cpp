@@ -1,0 +1,150 @@
+// Cube files, attached and detached. An input that begins with "DTCH" is a
+// detached cube: the label text, then after a NUL byte the pixel file "d.raw",
+// then after another the table file "d.Table.Notes"; any other input is an
+// attached cube. The cube is opened and its lines, a brick, its tables, its
+// history and its original label are read; then it is opened for writing,
+// given a history entry and closed, which rewrites its label. Whatever that
+// write does, the cube must open again, with the entry when the write worked.
+
+#include <algorithm>
+#include <string>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "FuzzSupport.h"
+#include "History.h"
+#include "LineManager.h"
+#include "OriginalLabel.h"
+#include "Pvl.h"
+#include "Table.h"
+
+using namespace Orva;
+
+namespace {
+  void readEverything(Cube &cube) {
+    try {
+      long long lines = (long long) cube.getLineCount() * cube.getBandCount();
+      LineManager line(cube);
+      long long count = 0;
+      for (line.begin(); !line.end() && count < std::min(lines, 256LL); line.next(), count++) {
+        cube.read(line);
+      }
+      Brick brick(cube, 3, 3, 1);
+      brick.SetBasePosition(1, 1, 1);
+      cube.read(brick);
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+    }
+
+    Pvl label = *cube.getLabel();
+    for (int i = 0; i < label.Objects(); i++) {
+      PvlObject &object = label.Object(i);
+      if (!object.IsNamed("Table") || !object.HasKeyword("Name")) continue;
+      try {
+        Table table(object["Name"][0]);
+        cube.read(table);
+        for (int r = 0; r < std::min(table.RecordCount(), 64); r++) (void) table[r];
+      }
+      catch (iException &) {
+        OrvaFuzz::forget();
+      }
+    }
+    try {
+      History history("OrvaCube");
+      cube.read(history);
+      (void) history.ReturnHist();
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+    }
+    try {
+      OriginalLabel original;
+      cube.read(original);
+      (void) original.ReturnLabels();
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+    }
+  }
+
+  bool opens(std::string const &file, Cube &cube) {
+    try {
+      cube.open(file, "r");
+      return true;
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+      return false;
+    }
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
+  OrvaFuzz::setUp();
+  std::string dir = OrvaFuzz::scratch();
+  OrvaFuzz::removeTree(dir + "/cube");
+  dir += "/cube";
+  std::string command = "mkdir -p '" + dir + "'";
+  if (std::system(command.c_str()) != 0) return 0;
+
+  std::string input(reinterpret_cast<char const *>(data), size);
+  std::string file;
+  if (input.compare(0, 4, "DTCH") == 0) {
+    std::string rest = input.substr(4);
+    size_t first = rest.find('\0');
+    size_t second = (first == std::string::npos) ? first : rest.find('\0', first + 1);
+    std::string labelText = rest.substr(0, first);
+    std::string pixels = (first == std::string::npos) ? "" : rest.substr(first + 1, second - first - 1);
+    std::string table = (second == std::string::npos) ? "" : rest.substr(second + 1);
+    file = dir + "/d.lbl";
+    OrvaFuzz::writeBytes(file, (uint8_t const *) labelText.data(), labelText.size());
+    OrvaFuzz::writeBytes(dir + "/d.raw", (uint8_t const *) pixels.data(), pixels.size());
+    OrvaFuzz::writeBytes(dir + "/d.Table.Notes", (uint8_t const *) table.data(), table.size());
+  }
+  else {
+    file = dir + "/x.cub";
+    OrvaFuzz::writeBytes(file, data, size);
+  }
+
+  {
+    Cube cube;
+    if (!opens(file, cube)) return 0;
+    readEverything(cube);
+  }
+
+  bool written = false;
+  try {
+    Cube cube;
+    cube.open(file, "rw");
+    History history("OrvaCube");
+    cube.read(history);
+    PvlObject entry("fuzzentry");
+    entry.AddKeyword(PvlKeyword("Run", "1"));
+    history.AddEntry(entry);
+    cube.write(history);
+    cube.close();
+    written = true;
+  }
+  catch (iException &) {
+    OrvaFuzz::forget();
+  }
+
+  Cube again;
+  FUZZ_CHECK(opens(file, again), "the cube no longer opens after it was written");
+  if (written) {
+    History history("OrvaCube");
+    again.read(history);
+    Pvl entries;
+    try {
+      entries = history.ReturnHist();
+    }
+    catch (iException &) {
+      FUZZ_CHECK(false, "the history written does not read back");
+    }
+    FUZZ_CHECK(entries.Objects() > 0 && entries.Object(entries.Objects() - 1).IsNamed("fuzzentry"),
+               "the history entry written is not the last one read back");
+  }
+  readEverything(again);
+  return 0;
+}
