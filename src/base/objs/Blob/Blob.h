@@ -78,6 +78,7 @@ namespace Orva {
       std::string p_labelFile;    //!< The expanded label file read by the file constructor.
 
     private:
+      class WriteSnapshot;
       void freeData();
       void copyFrom(Blob const &other);
 

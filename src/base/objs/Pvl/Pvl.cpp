@@ -334,27 +334,6 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
-    /**
-     * Creates a new, empty file beside the given one, under a name no other
-     * file has, with the given permissions (less the process's umask).
-     * Returns its descriptor and name, or -1 when none can be made there.
-     */
-    int createBeside(std::string const &target, mode_t mode, std::string &name) {
-      static std::atomic<unsigned> s_counter(0);
-      const size_t slash = target.rfind('/');
-      const std::string directory = (slash == std::string::npos) ? "" : target.substr(0, slash + 1);
-      const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
-      for (int attempt = 0; attempt < 100; attempt++) {
-        name = directory + "." + base + "." + std::to_string(::getpid()) + "." +
-               std::to_string(s_counter.fetch_add(1)) + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-      }
-      name.clear();
-      return -1;
-    }
-
     //! Writes text to an open stream and closes it; false when any of it failed.
     bool writeAndClose(std::ofstream &out, std::string const &text) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -450,7 +429,7 @@ namespace Orva {
     if (replace) {
       std::string temp;
       const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-      int fd = createBeside(target, mode, temp);
+      int fd = CreateFileBeside(target, mode, temp);
       if (fd >= 0) {
         if (exists) {
           // Best effort: the new file keeps the old one's owner and
