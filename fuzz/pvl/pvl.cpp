@@ -54,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   }
 
   // What was read back writes and reads back the same way again.
-  std::ostringstream again;
-  again << second;
   Pvl third;
-  std::istringstream in(again.str());
-  in >> third;
+  try {
+    std::ostringstream again;
+    again << second;
+    std::istringstream in(again.str());
+    in >> third;
+  }
+  catch (iException &) {
+    std::fprintf(stderr, "%s\n--- written ---\n%s\n", iException::Errors().c_str(), written.c_str());
+    FUZZ_CHECK(false, "what was read back does not write and read back again");
+  }
   FUZZ_CHECK(OrvaTest::pvlStatements(third) == OrvaTest::pvlStatements(second),
              "a second round trip changes the statements");
   return 0;

@@ -1517,10 +1517,11 @@ namespace Orva {
     /**
      * Whether a statement text reads back, alone, as the keyword: the same
      * name, values and units (compared as the format keeps them: line ends
-     * removed, an empty value or no value as Null, units as names compare),
+     * removed, an empty value or no value as Null, units that compare alike
+     * as the last value's),
      * with nothing left over.
      */
-    bool readsBackAs(string const &statement, PvlKeyword const &keyword) {
+    bool readsBackAs(string const &statement, PvlKeyword const &keyword, PvlFormat &format) {
       PvlKeyword back;
       std::istringstream in(statement);
       try {
@@ -1537,9 +1538,12 @@ namespace Orva {
       if (back.Name() != keyword.Name()) return false;
       if (keyword.Size() == 0) return back.Size() == 1 && back[0] == "Null" && back.Unit(0).empty();
       if (back.Size() != keyword.Size()) return false;
+      // Units that compare alike are written once, as the last value's.
+      const bool singleUnit = format.IsSingleUnit(keyword);
       for (int i = 0; i < keyword.Size(); i++) {
         if (back[i] != writtenValue(keyword[i])) return false;
-        if (!PvlKeyword::StringEqual(back.Unit(i), keyword.Unit(i))) return false;
+        string unit = keyword.Unit(singleUnit ? keyword.Size() - 1 : i);
+        if (back.Unit(i) != unit) return false;
       }
       return true;
     }
@@ -1654,7 +1658,7 @@ namespace Orva {
         for (size_t n = 0; n < names.size() && !found; n++) {
           for (int wrap = 1; wrap >= 0 && !found; wrap--) {
             std::string candidate = statement(names[n], values[v], wrap == 1);
-            if (readsBackAs(candidate, keyword)) {
+            if (readsBackAs(candidate, keyword, *format)) {
               text = candidate;
               found = true;
             }
