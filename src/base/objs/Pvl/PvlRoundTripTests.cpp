@@ -368,3 +368,16 @@ TEST(PvlRoundTrip, ReaderStopsEarlyOnlyAtTheZeroFill) {
     }
   }
 }
+
+
+TEST(PvlRoundTrip, CheckingAStatementKeepsTheErrorsListedBefore) {
+  // Error reports are written as PVL while their errors are listed.
+  iException::Clear();
+  iException::Message(iException::UserError, "an earlier error", "Test", 1);
+  std::ostringstream out;
+  out << PvlKeyword("K", "(a,  b)");  // the usual layout does not read back
+  EXPECT_EQ(out.str(), "K = \"(a,  b)\"");
+  EXPECT_EQ(iException::Count(), 1);
+  EXPECT_NE(iException::Errors().find("an earlier error"), std::string::npos);
+  iException::Clear();
+}

@@ -1524,11 +1524,13 @@ namespace Orva {
     bool readsBackAs(string const &statement, PvlKeyword const &keyword, PvlFormat &format) {
       PvlKeyword back;
       std::istringstream in(statement);
+      const int errors = iException::Count();
       try {
         in >> back;
       }
       catch (iException &) {
-        iException::Clear();
+        // The failure is this check's own: the errors listed before it stay.
+        iException::Truncate(errors);
         return false;
       }
       if (in.good()) {

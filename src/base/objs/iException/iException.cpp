@@ -1,5 +1,7 @@
 #include "iException.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -312,6 +314,27 @@ namespace Orva {
     if (!p_exceptionsLock) return;
     QReadLocker locker(p_exceptionsLock);
     if (ThreadErrors *entry = ownEntry()) entry->list.clear();
+  }
+
+  //! The number of entries in the calling thread's list.
+  int iException::Count() {
+    if (!p_exceptionsLock) return 0;
+    QReadLocker locker(p_exceptionsLock);
+    ThreadErrors *entry = ownEntry();
+    return entry ? entry->list.size() : 0;
+  }
+
+  /**
+   * Drops the newest entries of the calling thread's list until count are
+   * left: a caller that tries something and takes its failure back removes
+   * the entries of that failure and keeps those that were there before.
+   */
+  void iException::Truncate(int count) {
+    if (!p_exceptionsLock) return;
+    QReadLocker locker(p_exceptionsLock);
+    ThreadErrors *entry = ownEntry();
+    if (!entry) return;
+    while (entry->list.size() > std::max(count, 0)) entry->list.removeLast();
   }
 
   /**

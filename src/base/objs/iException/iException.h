@@ -60,6 +60,8 @@ namespace Orva {
 
       errType Type() const;
       static void Clear();
+      static int Count();
+      static void Truncate(int count);
       static std::string Errors();
       static Pvl PvlErrors();
       static int Report(bool reportFileLine = true);
