@@ -1,12 +1,13 @@
 // Cube files, attached and detached. An input that begins with "DTCH" is a
-// detached cube: the label text, then after a NUL byte the pixel file "d.raw",
-// then after another the table file "d.Table.Notes"; any other input is an
-// attached cube. The cube is opened and its lines, a brick, its tables, its
+// detached cube: the label text, then after the mark "@@RAW@@" the pixel file
+// "d.raw", then after the mark "@@TABLE@@" the table file "d.Table.Notes"; any
+// other input is an attached cube. The cube is opened and its lines, a brick, its tables, its
 // history and its original label are read; then it is opened for writing,
 // given a history entry and closed, which rewrites its label. Whatever that
 // write does, the cube must open again, with the entry when the write worked.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Brick.h"
@@ -21,6 +22,9 @@
 using namespace Orva;
 
 namespace {
+  const char *const kRawMark = "@@RAW@@";
+  const char *const kTableMark = "@@TABLE@@";
+
   void readEverything(Cube &cube) {
     try {
       long long lines = (long long) cube.getLineCount() * cube.getBandCount();
@@ -92,15 +96,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   std::string file;
   if (input.compare(0, 4, "DTCH") == 0) {
     std::string rest = input.substr(4);
-    size_t first = rest.find('\0');
-    size_t second = (first == std::string::npos) ? first : rest.find('\0', first + 1);
-    std::string labelText = rest.substr(0, first);
-    std::string pixels = (first == std::string::npos) ? "" : rest.substr(first + 1, second - first - 1);
-    std::string table = (second == std::string::npos) ? "" : rest.substr(second + 1);
+    size_t raw = rest.find(kRawMark);
+    size_t table = rest.find(kTableMark, raw == std::string::npos ? 0 : raw);
+    std::string labelText = rest.substr(0, std::min(raw, table));
+    std::string pixels, notes;
+    if (raw != std::string::npos) {
+      size_t from = raw + std::strlen(kRawMark);
+      pixels = rest.substr(from, table == std::string::npos ? std::string::npos : table - from);
+    }
+    if (table != std::string::npos) notes = rest.substr(table + std::strlen(kTableMark));
     file = dir + "/d.lbl";
     OrvaFuzz::writeBytes(file, (uint8_t const *) labelText.data(), labelText.size());
     OrvaFuzz::writeBytes(dir + "/d.raw", (uint8_t const *) pixels.data(), pixels.size());
-    OrvaFuzz::writeBytes(dir + "/d.Table.Notes", (uint8_t const *) table.data(), table.size());
+    OrvaFuzz::writeBytes(dir + "/d.Table.Notes", (uint8_t const *) notes.data(), notes.size());
   }
   else {
     file = dir + "/x.cub";

@@ -142,12 +142,13 @@ TEST(BlobWriteFailure, AppendingHistoryAndWritingATableWithoutRoom) {
     cube.close();
     EXPECT_EQ(contents(c.file), "first 1 ") << c.what;
 
-    // With room again the same objects write what they held before plus the new.
+    // With room again the same history object writes its old entry and the
+    // new one once: the failed write left it as it was.
     Cube again;
     again.open(c.file, "rw");
     again.write(history);
     again.close();
-    EXPECT_EQ(contents(c.file).rfind("first second ", 0), 0u) << c.what;
+    EXPECT_EQ(contents(c.file), "first second 1 ") << c.what;
   }
 }
 
