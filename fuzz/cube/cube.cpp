@@ -4,7 +4,8 @@
 // other input is an attached cube. The cube is opened and its lines, a brick, its tables, its
 // history and its original label are read; then it is opened for writing,
 // given a history entry and closed, which rewrites its label. Whatever that
-// write does, the cube must open again, with the entry when the write worked.
+// write does, the cube must open again, and a history that could be read
+// before must read with the new entry last when the write worked.
 
 #include <algorithm>
 #include <cstring>
@@ -122,11 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   }
 
   bool written = false;
+  bool historyRead = false;
   try {
     Cube cube;
     cube.open(file, "rw");
     History history("OrvaCube");
     cube.read(history);
+    try {
+      (void) history.ReturnHist();
+      historyRead = true;
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+    }
     PvlObject entry("fuzzentry");
     entry.AddKeyword(PvlKeyword("Run", "1"));
     history.AddEntry(entry);
@@ -140,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
 
   Cube again;
   FUZZ_CHECK(opens(file, again), "the cube no longer opens after it was written");
-  if (written) {
+  // A history that read before it was added to reads after, with the new entry last.
+  if (written && historyRead) {
     History history("OrvaCube");
     again.read(history);
     Pvl entries;
