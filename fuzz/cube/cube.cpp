@@ -1,11 +1,11 @@
 // Cube files, attached and detached. An input that begins with "DTCH" is a
 // detached cube: the label text, then after the mark "@@RAW@@" the pixel file
 // "d.raw", then after the mark "@@TABLE@@" the table file "d.Table.Notes"; any
-// other input is an attached cube. The cube is opened and its lines, a brick, its tables, its
-// history and its original label are read; then it is opened for writing,
-// given a history entry and closed, which rewrites its label. Whatever that
-// write does, the cube must open again, and a history that could be read
-// before must read with the new entry last when the write worked.
+// other input is an attached cube. The cube is opened and its lines, a brick,
+// its tables, its history and its original label are read; then it is opened
+// for writing, given a history entry and closed, which rewrites its label.
+// Whatever that write does, the cube must open again, and a history that could
+// be read before must read with the new entry last when the write worked.
 
 #include <algorithm>
 #include <cstring>
