@@ -579,4 +579,26 @@ namespace Orva {
     p_buffer = buffer;
     p_nbytes = (int) total;
   }
+
+  /**
+   * The bytes held read as one PVL document, for the kinds that store PVL
+   * text. The text of a blob has no zero fill, so a NUL byte in it, which the
+   * reader takes for the end of the text, means the bytes are damaged: the
+   * entries after it would be lost without a word. It is a PVL error.
+   */
+  Pvl Blob::TextAsPvl() const {
+    std::string text;
+    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
+    std::string::size_type nul = text.find('\0');
+    if (nul != std::string::npos) {
+      throw iException::Message(iException::PvlError,
+                                "The text of " + p_type + " [" + p_blobName +
+                                "] holds a NUL byte at byte [" + iString((long long) nul + 1) +
+                                "]; it is damaged", "Blob", __LINE__);
+    }
+    Pvl pvl;
+    std::istringstream stream(text);
+    stream >> pvl;
+    return pvl;
+  }
 }
