@@ -3,7 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include <tnt/tnt.h>
+#include <tnt/tnt_array1d.h>
+#include <tnt/tnt_array2d.h>
+#include <tnt/tnt_array2d_utils.h>
+#include <tnt/tnt_math_utils.h>
 #include <jama/jama_svd.h>
 
 #include "iException.h"

@@ -1,8 +1,12 @@
 #include "Blob.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Filename.h"
 #include "iException.h"
@@ -316,12 +320,50 @@ namespace Orva {
   }
 
   /**
+   * Keeps what WriteInit() changes in a blob (its label object, its data and
+   * byte count), so that a write that fails leaves the blob as it was.
+   */
+  class Blob::WriteSnapshot {
+    public:
+      explicit WriteSnapshot(Blob &blob)
+          : m_blob(blob), m_object(blob.p_blobPvlObject), m_nbytes(blob.p_nbytes) {
+        if (blob.p_buffer != nullptr) {
+          m_data.assign(blob.p_buffer, blob.p_buffer + (blob.p_nbytes > 0 ? blob.p_nbytes : 0));
+          m_hadData = true;
+        }
+      }
+
+      void restore() {
+        m_blob.p_blobPvlObject = m_object;
+        m_blob.freeData();
+        if (m_hadData) {
+          m_blob.p_buffer = new char[m_data.empty() ? 1 : m_data.size()];
+          if (!m_data.empty()) std::memcpy(m_blob.p_buffer, m_data.data(), m_data.size());
+        }
+        m_blob.p_nbytes = m_nbytes;
+      }
+
+    private:
+      Blob &m_blob;
+      PvlObject m_object;
+      std::vector<char> m_data;
+      bool m_hadData = false;
+      int m_nbytes;
+  };
+
+  /**
    * Writes the blob into an open cube file and records its object in the
    * cube label. The bytes go at the stream's put position, or over the
    * blob's earlier bytes when the new ones fit there or the earlier ones end
    * the file. detachedFileName is empty for an attached cube; for a detached
    * one it is the blob file's name without a directory, which the label
    * object records as "^" + type.
+   *
+   * The label is changed only once the bytes are written, flushed and the
+   * stream found good: a write that fails (a full disk, a file-size limit)
+   * raises its I/O error and leaves the label, the blob and, where the new
+   * bytes would extend the file, the earlier bytes as they were. Room past
+   * the end of the file is made before any earlier byte is overwritten.
    */
   void Blob::Write(Pvl &label, std::fstream &stream, std::string const &detachedFileName) {
     if (!detachedFileName.empty() && !isPlainFileName(detachedFileName)) {
@@ -331,46 +373,86 @@ namespace Orva {
                                 "Blob", __LINE__);
     }
 
-    WriteInit();
+    WriteSnapshot snapshot(*this);
+    long long writeStart = 0;
+    std::string startText;
+    std::vector<int> records;
+    try {
+      WriteInit();
 
-    long long writeStart = (long long) stream.tellp() + 1;
-    stream.seekp(0, std::ios::end);
-    long long end = (long long) stream.tellp() + 1;
+      writeStart = (long long) stream.tellp() + 1;
+      stream.seekp(0, std::ios::end);
+      long long end = (long long) stream.tellp() + 1;
+      if (!stream.good() || writeStart < 1 || end < 1) {
+        throw iException::Message(iException::IoError,
+                                  "Error preparing to write data to " + p_type + " [" +
+                                  p_blobName + "]", "Blob", __LINE__);
+      }
+
+      // Where the bytes go: over an earlier record of this blob when they fit
+      // there or that record ends the file, else at the write position.
+      std::string blobName = p_blobPvlObject["Name"][0];
+      startText = iString(writeStart);
+      for (int i = 0; i < label.Objects(); i++) {
+        PvlObject &obj = label.Object(i);
+        if (obj.Name() != p_type) continue;
+        if (std::string(obj["Name"][0]) != blobName) continue;
+        records.push_back(i);
+        long long oldStart = obj["StartByte"][0].ToBigInteger();
+        int oldBytes = obj["Bytes"][0].ToInteger();
+        if (oldBytes >= p_nbytes ||
+            (oldStart + oldBytes == end && writeStart <= end)) {
+          startText = obj["StartByte"][0];
+          writeStart = oldStart;
+        }
+      }
+      if (writeStart < 1) {
+        throw iException::Message(iException::IoError,
+                                  "Error preparing to write data to " + p_type + " [" +
+                                  p_blobName + "]", "Blob", __LINE__);
+      }
+
+      long long newEnd = writeStart + (long long) p_nbytes;
+      if (writeStart < end && newEnd > end) {
+        static const char zeros[4096] = {};
+        stream.seekp(end - 1, std::ios::beg);
+        for (long long left = newEnd - end; left > 0 && stream.good();) {
+          long long now = std::min(left, (long long) sizeof(zeros));
+          stream.write(zeros, now);
+          left -= now;
+        }
+        stream.flush();
+        if (!stream.good()) {
+          throw iException::Message(iException::IoError,
+                                    "Error writing data to " + p_type + " [" + p_blobName + "]",
+                                    "Blob", __LINE__);
+        }
+      }
+
+      stream.seekp(writeStart - 1, std::ios::beg);
+      WriteData(stream);
+      stream.flush();
+      if (!stream.good()) {
+        throw iException::Message(iException::IoError,
+                                  "Error writing data to " + p_type + " [" + p_blobName + "]",
+                                  "Blob", __LINE__);
+      }
+    }
+    catch (iException &) {
+      snapshot.restore();
+      stream.clear();
+      throw;
+    }
 
     std::string pointer = "^" + p_type;
     if (!detachedFileName.empty()) {
       p_blobPvlObject.AddKeyword(PvlKeyword(pointer, detachedFileName));
     }
-
-    p_blobPvlObject["StartByte"] = iString(writeStart);
+    p_blobPvlObject["StartByte"] = startText;
     p_blobPvlObject["Bytes"] = iString(p_nbytes);
-
-    std::string blobName = p_blobPvlObject["Name"][0];
-    bool found = false;
-    for (int i = 0; i < label.Objects(); i++) {
-      PvlObject &obj = label.Object(i);
-      if (obj.Name() != p_type) continue;
-      if (std::string(obj["Name"][0]) != blobName) continue;
-
-      found = true;
-      long long oldStart = obj["StartByte"][0].ToBigInteger();
-      int oldBytes = obj["Bytes"][0].ToInteger();
-      if (oldBytes >= p_nbytes ||
-          (oldStart + oldBytes == end && writeStart <= end)) {
-        p_blobPvlObject["StartByte"] = obj["StartByte"][0];
-        writeStart = oldStart;
-      }
-      obj = p_blobPvlObject;
-    }
-
-    if (!found) {
-      label.AddObject(p_blobPvlObject);
-    }
-
-    stream.seekp(writeStart - 1, std::ios::beg);
-    WriteData(stream);
+    for (int i : records) label.Object(i) = p_blobPvlObject;
+    if (records.empty()) label.AddObject(p_blobPvlObject);
     p_startByte = writeStart;
-
     if (!detachedFileName.empty()) {
       p_blobPvlObject.DeleteKeyword(pointer);
     }
@@ -379,9 +461,12 @@ namespace Orva {
   /**
    * Writes the blob as a file of its own: a PVL label holding only the
    * blob's object, then the data at StartByte, 66 bytes past the end of the
-   * label text, the bytes in between zero.
+   * label text, the bytes in between zero. The file is made beside the
+   * target under another name and takes its place once it is whole, so a
+   * failed write leaves an old file of that name as it was.
    */
   void Blob::Write(std::string const &file) {
+    std::string temp;
     try {
       WriteInit();
 
@@ -394,16 +479,30 @@ namespace Orva {
       PvlObject &obj = label.Object(label.Objects() - 1);
       obj["StartByte"] = iString(startByte);
       obj["Bytes"] = iString(p_nbytes);
-
-      label.Write(file);
+      std::ostringstream labelText;
+      labelText << label << "\n";
+      std::string head = labelText.str();
+      if ((long long) head.size() > startByte - 1) {
+        throw iException::Message(iException::IoError,
+                                  "Error preparing to write data to " + p_type +
+                                  " [" + p_blobName + "]",
+                                  "Blob", __LINE__);
+      }
+      head.resize(startByte - 1, '\0');
 
       std::string expanded = Filename(file).Expanded();
-      std::fstream stream(expanded.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+      int fd = CreateFileBeside(expanded, 0666, temp);
+      if (fd < 0) {
+        throw iException::Message(iException::IoError, "Unable to open [" + file + "]",
+                                  "Blob", __LINE__);
+      }
+      ::close(fd);
+      std::fstream stream(temp.c_str(), std::ios::in | std::ios::out | std::ios::binary);
       if (!stream) {
         throw iException::Message(iException::IoError, "Unable to open [" + file + "]",
                                   "Blob", __LINE__);
       }
-      stream.seekp(startByte - 1, std::ios::beg);
+      stream.write(head.data(), (std::streamsize) head.size());
       if (!stream.good()) {
         stream.close();
         throw iException::Message(iException::IoError,
@@ -412,10 +511,18 @@ namespace Orva {
                                   "Blob", __LINE__);
       }
       WriteData(stream);
+      stream.flush();
+      bool good = stream.good();
       stream.close();
+      if (!good || stream.fail() || ::rename(temp.c_str(), expanded.c_str()) != 0) {
+        throw iException::Message(iException::IoError,
+                                  "Error writing data to " + p_type + " [" + p_blobName + "]",
+                                  "Blob", __LINE__);
+      }
       p_startByte = startByte;
     }
     catch (iException &) {
+      if (!temp.empty()) ::unlink(temp.c_str());
       throw iException::Message(iException::IoError,
                                 "Unable to create " + p_type + " file [" + file + "]",
                                 "Blob", __LINE__);
@@ -471,5 +578,27 @@ namespace Orva {
     delete [] p_buffer;
     p_buffer = buffer;
     p_nbytes = (int) total;
+  }
+
+  /**
+   * The bytes held read as one PVL document, for the kinds that store PVL
+   * text. The text of a blob has no zero fill, so a NUL byte in it, which the
+   * reader takes for the end of the text, means the bytes are damaged: the
+   * entries after it would be lost without a word. It is a PVL error.
+   */
+  Pvl Blob::TextAsPvl() const {
+    std::string text;
+    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
+    std::string::size_type nul = text.find('\0');
+    if (nul != std::string::npos) {
+      throw iException::Message(iException::PvlError,
+                                "The text of " + p_type + " [" + p_blobName +
+                                "] holds a NUL byte at byte [" + iString((long long) nul + 1) +
+                                "]; it is damaged", "Blob", __LINE__);
+    }
+    Pvl pvl;
+    std::istringstream stream(text);
+    stream >> pvl;
+    return pvl;
   }
 }

@@ -79,7 +79,10 @@ namespace Orva {
       std::string p_detached;     //!< The detached file holding the data, or empty.
       std::string p_labelFile;    //!< The expanded label file read by the file constructor.
 
+      Pvl TextAsPvl() const;
+
     private:
+      class WriteSnapshot;
       void freeData();
       void copyFrom(Blob const &other);
 

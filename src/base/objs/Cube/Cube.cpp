@@ -12,6 +12,9 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -672,14 +675,41 @@ namespace Orva {
       blob.Write(*m_label, stream);
     }
     else {
+      // The blob file is written beside its place under another name and
+      // renamed into place once whole, so a failed write leaves the old one.
       iString blobFileName = blob.DetachedFilename(m_labelFileName);
-      std::fstream stream(blobFileName.c_str(), std::ios::in | std::ios::out |
-                          std::ios::binary | std::ios::trunc);
-      if (!stream) {
-        std::string msg = "Unable to open data file [" + blobFileName + "]";
+      std::string msg = "Unable to open data file [" + blobFileName + "]";
+      struct stat info;
+      bool exists = (::stat(blobFileName.c_str(), &info) == 0);
+      if (exists && S_ISDIR(info.st_mode)) {
         throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
       }
-      blob.Write(*m_label, stream, nameOnly(blobFileName));
+      unsigned mode = exists ? (info.st_mode & 07777) : 0666;
+      std::string temp;
+      int fd = CreateFileBeside(blobFileName, mode, temp);
+      if (fd < 0) throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
+      ::close(fd);
+      std::fstream stream(temp.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+      if (!stream) {
+        ::unlink(temp.c_str());
+        throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
+      }
+      Pvl before = *m_label;
+      try {
+        blob.Write(*m_label, stream, nameOnly(blobFileName));
+      }
+      catch (iException &) {
+        stream.close();
+        ::unlink(temp.c_str());
+        throw;
+      }
+      stream.close();
+      if (stream.fail() || ::rename(temp.c_str(), blobFileName.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        *m_label = before;
+        throw iException::Message(iException::IoError, Message::FileWrite(blobFileName),
+                                  "Cube", __LINE__);
+      }
     }
   }
 

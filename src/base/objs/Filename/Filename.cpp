@@ -1,6 +1,7 @@
 #include "Filename.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -416,5 +417,28 @@ namespace Orva {
     if (plus != std::string::npos) copy.erase(plus);
     std::vector<VariableSource> active;
     return expandVariables(copy, active, text);
+  }
+
+  /**
+   * Creates a new, empty file beside the given one, under a name no other
+   * file has, with the given permissions (less the process's umask). Returns
+   * its descriptor and name, or -1 when none can be made there. Writers that
+   * replace a file whole write this one and rename it onto the target, so a
+   * failed write leaves the old file as it was.
+   */
+  int CreateFileBeside(std::string const &target, unsigned mode, std::string &name) {
+    static std::atomic<unsigned> s_counter(0);
+    const size_t slash = target.rfind('/');
+    const std::string directory = (slash == std::string::npos) ? "" : target.substr(0, slash + 1);
+    const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; attempt++) {
+      name = directory + "." + base + "." + std::to_string(::getpid()) + "." +
+             std::to_string(s_counter.fetch_add(1)) + ".tmp";
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
+      if (fd >= 0) return fd;
+      if (errno != EEXIST) break;
+    }
+    name.clear();
+    return -1;
   }
 }

@@ -65,6 +65,9 @@ namespace Orva {
       iString p_original;  //!< The name exactly as written.
       iString p_expanded;  //!< The expanded name the queries work on.
   };
+
+  int CreateFileBeside(std::string const &target, unsigned mode, std::string &name);
 }
+
 
 #endif

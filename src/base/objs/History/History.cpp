@@ -70,11 +70,6 @@ namespace Orva {
 
   //! All stored entries, parsed from the bytes.
   Pvl History::ReturnHist() {
-    Pvl hist;
-    std::string text;
-    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
-    std::istringstream stream(text);
-    stream >> hist;
-    return hist;
+    return TextAsPvl();
   }
 }

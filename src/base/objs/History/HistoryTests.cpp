@@ -207,3 +207,27 @@ TEST(History, RunningProgramEntryNeedsAnApplication) {
   OrvaTest::expectError([&] { history.AddEntry(); }, iException::ProgrammerError,
                         "A history entry of the running program needs an Application object");
 }
+
+
+TEST(History, StoredTextHoldingANulByteIsAnError) {
+  // The text of a history has no zero fill: entries after a NUL byte would
+  // be lost without a word, so reading them fails instead.
+  CubeFile cube;
+  History first("OrvaCube");
+  PvlObject a = entry("a", "1");
+  first.AddEntry(a);
+  cube.store(first);
+  std::string bytes = OrvaTest::readFile(cube.file);
+  bytes[256 + 3] = '\0';
+  OrvaTest::writeFile(cube.file, bytes);
+
+  History h("OrvaCube");
+  h.Read(cube.file, cube.label);
+  PvlObject b = entry("b", "2");
+  h.AddEntry(b);
+  cube.store(h);
+  History back("OrvaCube");
+  back.Read(cube.file, cube.label);
+  expectError([&] { back.ReturnHist(); }, iException::PvlError,
+              "The text of History [OrvaCube] holds a NUL byte at byte [4]; it is damaged");
+}

@@ -5,7 +5,10 @@
 #include <iostream>
 
 #include <gmm/gmm.h>
-#include <tnt/tnt.h>
+#include <tnt/tnt_array1d.h>
+#include <tnt/tnt_array2d.h>
+#include <tnt/tnt_array2d_utils.h>
+#include <tnt/tnt_math_utils.h>
 #include <jama/jama_qr.h>
 #include <jama/jama_svd.h>
 

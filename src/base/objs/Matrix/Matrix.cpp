@@ -4,8 +4,14 @@
 #include <ostream>
 #include <string>
 
-#include <tnt/tnt.h>
+#include <tnt/tnt_array1d.h>
+#include <tnt/tnt_array2d.h>
+#include <tnt/tnt_array2d_utils.h>
+#include <tnt/tnt_math_utils.h>
 #include <jama/jama_eig.h>
+// jama_lu.h pulls in all of TNT; its sparse matrix header does not compile with
+// every compiler and is not used here.
+#define TNT_SPARSE_MATRIX_CSR_H
 #include <jama/jama_lu.h>
 
 #include "iException.h"

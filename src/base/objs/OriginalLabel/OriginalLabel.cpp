@@ -37,11 +37,6 @@ namespace Orva {
 
   //! The label parsed from all stored bytes.
   Pvl OriginalLabel::ReturnLabels() {
-    Pvl label;
-    std::string text;
-    if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
-    std::istringstream stream(text);
-    stream >> label;
-    return label;
+    return TextAsPvl();
   }
 }

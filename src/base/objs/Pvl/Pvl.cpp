@@ -245,8 +245,9 @@ namespace Orva {
 
   /**
    * Reads a document: keywords, groups and objects up to an End statement, the
-   * end of the stream, or a byte that cannot be PVL text (such as the pixels
-   * after a cube's label). A fault is reported with its line number.
+   * end of the stream, or a NUL byte (the zero fill after a cube's label).
+   * Any other byte that cannot be PVL text is an error. A fault is reported
+   * with its line number.
    */
   std::istream &operator>>(std::istream &is, Pvl &result) {
     if (!is.good()) {
@@ -290,7 +291,15 @@ namespace Orva {
           is.setstate(std::ios::eofbit);
           break;
         }
-        if (!isTextByte(next)) break;
+        if (next == 0) break;
+        if (!isTextByte(next)) {
+          // Only the zero fill of a label area ends a document early; any
+          // other byte that is not text would drop what follows unseen.
+          static const char digits[] = "0123456789ABCDEF";
+          std::string byte = std::string("0x") + digits[(next >> 4) & 0xF] + digits[next & 0xF];
+          throw iException::Message(iException::PvlError,
+              "Unexpected byte [" + byte + "] where a statement should begin", "Pvl", __LINE__);
+        }
         is >> statement;
       }
     }
@@ -325,27 +334,6 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
-    /**
-     * Creates a new, empty file beside the given one, under a name no other
-     * file has, with the given permissions (less the process's umask).
-     * Returns its descriptor and name, or -1 when none can be made there.
-     */
-    int createBeside(std::string const &target, mode_t mode, std::string &name) {
-      static std::atomic<unsigned> s_counter(0);
-      const size_t slash = target.rfind('/');
-      const std::string directory = (slash == std::string::npos) ? "" : target.substr(0, slash + 1);
-      const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
-      for (int attempt = 0; attempt < 100; attempt++) {
-        name = directory + "." + base + "." + std::to_string(::getpid()) + "." +
-               std::to_string(s_counter.fetch_add(1)) + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-      }
-      name.clear();
-      return -1;
-    }
-
     //! Writes text to an open stream and closes it; false when any of it failed.
     bool writeAndClose(std::ofstream &out, std::string const &text) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -372,6 +360,22 @@ namespace Orva {
     if (pvl.HasFormatTemplate()) {
       merged = PvlObject::mergedTemplate(pvl.FormatTemplate(), holder,
                                          "Could not open the template file [", "]", "Pvl");
+    }
+
+    // At the top of a document a keyword named End would end it.
+    for (int i = 0; i < pvl.Keywords(); i++) {
+      if (PvlKeyword::StringEqual(pvl[i].Name(), "End")) {
+        throw iException::Message(iException::UserError,
+            "Unable to write keyword [" + pvl[i].Name() + "]: a keyword of that name at the "
+            "top of a document reads back as its end", "Pvl", __LINE__);
+      }
+    }
+    for (int i = 0; i < pvl.Comments(); i++) {
+      if (!PvlKeyword::CommentReadsBack(pvl.Comment(i))) {
+        throw iException::Message(iException::UserError,
+            "Unable to write the comment [" + pvl.Comment(i) + "] of the document: it would "
+            "not read back as a comment", "Pvl", __LINE__);
+      }
     }
 
     if (pvl.Comments() > 0) {
@@ -425,7 +429,7 @@ namespace Orva {
     if (replace) {
       std::string temp;
       const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-      int fd = createBeside(target, mode, temp);
+      int fd = CreateFileBeside(target, mode, temp);
       if (fd >= 0) {
         if (exists) {
           // Best effort: the new file keeps the old one's owner and

@@ -98,9 +98,13 @@ TEST(Pvl, ReadsDocuments) {
     {"A = 1\nE_N_D\nB = 2\n", " A=1"},
     {"A = 1", " A=1"},
     {"\tA = 1\n\tB = 2\n", " A=1 B=2"},
-    {"A = 1\n\fB = 2\n", " A=1"},
-    {"A = 1\n\x1b" "B = 2\n", " A=1"},
-    {"A = 1\n\x7f" "B = 2\n", " A=1"},
+    // A control byte where a statement should begin is an error, not an
+    // end: only the zero fill of a label area ends a document early.
+    {"A = 1\n\fB = 2\n", "ERROR **PVL ERROR** Error in pvl on line [2]\n"
+     "**PVL ERROR** Unexpected byte [0x0C] where a statement should begin"},
+    {"A = 1\n\x7f" "B = 2\n", "ERROR **PVL ERROR** Error in pvl on line [2]\n"
+     "**PVL ERROR** Unexpected byte [0x7F] where a statement should begin"},
+    {std::string("A = 1\n\0B = 2\n", 13), " A=1"},
     {"Object = A\nGroup = G\nX = 1\nEnd_Group\nObject = B\nEnd_Object\nEnd_Object\nEnd\n",
      " A[ B[ ] G{ X=1 } ]"},
     {"OBJECT = A\nend_object\n", " A[ ]"},

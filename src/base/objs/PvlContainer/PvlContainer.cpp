@@ -460,6 +460,16 @@ namespace Orva {
     QList<PvlKeyword> &keywords = container.p_keywords;
     const int count = keywords.size();
 
+    // A keyword named like a block statement would read back as one.
+    for (PvlKeyword const &keyword : keywords) {
+      for (char const *reserved : {"Group", "Object", "EndGroup", "EndObject"}) {
+        if (!PvlKeyword::StringEqual(keyword.Name(), reserved)) continue;
+        throw iException::Message(iException::UserError,
+            "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
+            "back as a block statement", "PvlContainer", __LINE__);
+      }
+    }
+
     int width = 0;
     for (PvlKeyword const &keyword : keywords) {
       width = std::max(width, static_cast<int>(keyword.Name().size()));

@@ -5,6 +5,8 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
+#include <typeinfo>
 
 #include "iException.h"
 #include "Message.h"
@@ -48,6 +50,19 @@ namespace Orva {
 
     bool startsWith(string const &text, char const *prefix) {
       return text.compare(0, std::strlen(prefix), prefix) == 0;
+    }
+
+    //! Whether a comment marker ("#", "//" or "/*") begins at position at.
+    bool beginsComment(string const &text, size_t at) {
+      if (at >= text.size()) return false;
+      if (text[at] == '#') return true;
+      return at + 1 < text.size() && text[at] == '/' && (text[at + 1] == '/' || text[at + 1] == '*');
+    }
+
+    //! A byte as 0x and two hexadecimal digits.
+    string byteText(int c) {
+      static const char digits[] = "0123456789ABCDEF";
+      return string("0x") + digits[(c >> 4) & 0xF] + digits[c & 0xF];
     }
 
     bool endsWith(string const &text, char const *suffix) {
@@ -996,8 +1011,9 @@ namespace Orva {
 
 
   /**
-   * Reads the next non-empty line, trimmed of blanks. A NUL byte or a byte
-   * above 0x7F ends the input, as the end of the stream does. A block comment
+   * Reads the next non-empty line, trimmed of blanks. A NUL byte ends the
+   * input, as the end of the stream does (a cube's label area is filled with
+   * them); a byte above 0x7F is a PVL error. A block comment
    * that closes ends its line right after the closing mark.
    */
   std::string PvlKeyword::ReadLine(std::istream &is, bool insideComment) {
@@ -1011,7 +1027,12 @@ namespace Orva {
     while (is.good() && line.empty()) {
       while (is.good() && (line.empty() || line.back() != '\n')) {
         int c = buf->sbumpc();
-        if (c == std::char_traits<char>::eof() || c == 0 || c >= 0x80) {
+        if (c >= 0x80) {
+          // Not 7-bit text: reading on would lose what follows without a word.
+          throw pvlError("Unexpected byte [" + byteText(c) + "] in PVL text, which is 7-bit ASCII",
+                         __LINE__);
+        }
+        if (c == std::char_traits<char>::eof() || c == 0) {
           // Move to the end and read there, so the stream stands at its end, failed.
           if (c != std::char_traits<char>::eof()) is.seekg(0, std::ios::end);
           is.setstate(std::ios::eofbit | std::ios::failbit);
@@ -1401,15 +1422,23 @@ namespace Orva {
         break;
       }
 
+      // The reader trims each line of blanks and joins a broken line with one
+      // blank (after a hyphen with none), and takes a line that begins with a
+      // comment marker for a comment: a line must neither end nor begin with
+      // a blank it would lose, nor begin with a comment marker.
+      auto breakable = [&](size_t at) {
+        return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
+               (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
+      };
       size_t cut = 0;
       for (size_t j = limit; j >= 1 && cut == 0; j--) {
         const size_t at = pos + j;
-        if (text[at] != ' ' || text[at - 1] == '-') continue;
+        if (!breakable(at)) continue;
         if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
         cut = j;
       }
       for (size_t j = limit; j >= 1 && cut == 0; j--) {
-        if (text[pos + j] == ' ' && text[pos + j - 1] != '-') cut = j;
+        if (breakable(pos + j)) cut = j;
       }
 
       if (cut != 0) {
@@ -1417,9 +1446,18 @@ namespace Orva {
         pos += cut;
       }
       else {
-        os.write(text.data() + pos, limit - 1);
+        size_t piece = limit - 1;
+        while (piece > 1 && (isInnerBlank(text[pos + piece]) || beginsComment(text, pos + piece))) {
+          piece--;
+        }
+        os.write(text.data() + pos, piece);
         os << '-';
-        pos += limit - 1;
+        pos += piece;
+        if (pos < size) {
+          os << eol;
+          WriteSpaces(os, continuation);
+        }
+        continue;
       }
 
       if (pos < size) {
@@ -1431,11 +1469,131 @@ namespace Orva {
   }
 
 
+  namespace {
+    //! Text enclosed in a quote character it does not hold; "" when it holds both.
+    string quoted(string const &text) {
+      if (text.find('"') == string::npos) return "\"" + text + "\"";
+      if (text.find('\'') == string::npos) return "'" + text + "'";
+      return "";
+    }
+
+    /**
+     * The value text of a keyword as PvlFormat::FormatValue() builds it, but
+     * with every value quoted; "" when a value holds both quote characters.
+     */
+    string quotedValueText(PvlKeyword const &keyword, PvlFormat &format) {
+      const int size = keyword.Size();
+      const bool singleUnit = format.IsSingleUnit(keyword);
+      string text;
+      for (int i = 0; i < size; i++) {
+        string value = keyword[i];
+        value = value.empty() ? string("Null") : quoted(value);
+        if (value.empty()) return "";
+        if (size > 1 && i == 0) text += "(";
+        text += value;
+        const string unit = keyword.Unit(i);
+        if (!singleUnit && !unit.empty()) text += " <" + unit + ">";
+        if (i != size - 1) {
+          text += ", ";
+        }
+        else {
+          if (size > 1) text += ")";
+          if (singleUnit && !unit.empty()) text += " <" + unit + ">";
+        }
+      }
+      return text;
+    }
+
+    //! A value as the writer keeps it: without line ends, "Null" when empty.
+    string writtenValue(string const &value) {
+      string kept;
+      kept.reserve(value.size());
+      for (char c : value) {
+        if (c != '\r' && c != '\n') kept += c;
+      }
+      return kept.empty() ? string("Null") : kept;
+    }
+
+    /**
+     * Whether a statement text reads back, alone, as the keyword: the same
+     * name, values and units (compared as the format keeps them: line ends
+     * removed, an empty value or no value as Null, units that compare alike
+     * as the last value's),
+     * with nothing left over.
+     */
+    bool readsBackAs(string const &statement, PvlKeyword const &keyword, PvlFormat &format) {
+      PvlKeyword back;
+      std::istringstream in(statement);
+      const int errors = iException::Count();
+      try {
+        in >> back;
+      }
+      catch (iException &) {
+        // The failure is this check's own: the errors listed before it stay.
+        iException::ClearNewerThan(errors);
+        return false;
+      }
+      if (in.good()) {
+        in >> std::ws;
+        if (in.peek() != std::char_traits<char>::eof()) return false;
+      }
+      if (back.Name() != keyword.Name()) return false;
+      if (keyword.Size() == 0) return back.Size() == 1 && back[0] == "Null" && back.Unit(0).empty();
+      if (back.Size() != keyword.Size()) return false;
+      // Units that compare alike are written once, as the last value's.
+      const bool singleUnit = format.IsSingleUnit(keyword);
+      for (int i = 0; i < keyword.Size(); i++) {
+        if (back[i] != writtenValue(keyword[i])) return false;
+        string unit = keyword.Unit(singleUnit ? keyword.Size() - 1 : i);
+        if (back.Unit(i) != unit) return false;
+      }
+      return true;
+    }
+
+    //! Whether a bare name leads a statement safely: empty, or from a printable character on.
+    bool bareNameLeads(string const &name) {
+      return name.empty() || (name[0] > 0x20 && name[0] < 0x7F);
+    }
+  }
+
+
+  /**
+   * Whether a comment line, written on a line of its own, reads back as a
+   * comment and nothing else: it begins with "#" or "//" and holds no block
+   * comment that the line reader would end the line at, or it is one block
+   * comment that opens (slash-star) and closes (star-slash) on the line. Line ends, NUL
+   * bytes and bytes above 0x7F cannot stand in it.
+   */
+  bool PvlKeyword::CommentReadsBack(std::string const &comment) {
+    // Blanks at either end are trimmed by the reader, as they are from every line.
+    string line = trimLine(comment);
+    if (line.empty()) return false;
+    for (char c : line) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u == 0 || u >= 0x80 || c == '\n' || c == '\r') return false;
+    }
+    size_t open = line.find("/*");
+    if (startsWith(line, "#") || startsWith(line, "//")) {
+      return open == string::npos || line.find("*/", open + 2) == string::npos;
+    }
+    if (open != 0 || line.size() < 4) return false;
+    return line.find("/*", 2) == string::npos && line.find("*/", 2) == line.size() - 2;
+  }
+
+
   /**
    * Writes one keyword: its comment lines, then the statement Name = value,
    * the name padded to the keyword's width, the value wrapped. No line end
    * follows the statement. A keyword without a formatter is written with a
    * default PvlFormat made for this one call.
+   *
+   * With the base formatter the statement is read back before it is written.
+   * When the usual layout would not read back as the keyword, the statement
+   * is written in the nearest form that does: unwrapped, with its name in
+   * quotes, with every value in quotes. A keyword that no form writes
+   * faithfully (a value holding both quote characters that needs quotes, a
+   * byte the reader takes for the end of the text, a name the reader cannot
+   * take back) is a USER error, and nothing of it is written.
    */
   std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword) {
     std::unique_ptr<PvlFormat> made;
@@ -1445,29 +1603,83 @@ namespace Orva {
       format = made.get();
     }
 
+    for (int i = 0; i < keyword.Comments(); i++) {
+      if (!PvlKeyword::CommentReadsBack(keyword.Comment(i))) {
+        throw iException::Message(iException::UserError,
+            "Unable to write keyword [" + keyword.Name() + "]: its comment [" +
+            keyword.Comment(i) + "] would not read back as a comment", "PvlKeyword", __LINE__);
+      }
+    }
+
     const std::string eol = format->FormatEOL();
     const int indent = keyword.Indent();
+    const std::string formattedName = format->FormatName(keyword);
+
+    // The statement from the name on, in one of the forms described above.
+    auto statement = [&](std::string const &name, std::string const &valueText, bool wrap) {
+      std::ostringstream out;
+      out << name;
+      const int nameLength = static_cast<int>(name.size());
+      keyword.WriteSpaces(out, keyword.Width() - nameLength);
+      out << " = ";
+      if (keyword.Size() == 0) {
+        out << format->FormatValue(keyword, 0);
+      }
+      else if (wrap) {
+        const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
+        keyword.WriteWithWrap(out, valueText, start, *format);
+      }
+      else {
+        for (char c : valueText) {
+          if (c != '\r' && c != '\n') out << c;
+        }
+      }
+      return out.str();
+    };
+
+    std::string valueText;
+    for (int i = 0; i < keyword.Size(); i++) valueText += format->FormatValue(keyword, i);
+
+    std::string text;
+    if (typeid(*format) != typeid(PvlFormat)) {
+      // Other formatters write for other readers; their text is theirs.
+      text = statement(formattedName, valueText, true);
+    }
+    else {
+      std::vector<std::string> names;
+      if (bareNameLeads(formattedName)) names.push_back(formattedName);
+      if (!formattedName.empty() && !quoted(formattedName).empty()) {
+        names.push_back(quoted(formattedName));
+      }
+      std::vector<std::string> values(1, valueText);
+      std::string forced = quotedValueText(keyword, *format);
+      if (!forced.empty() && forced != valueText) values.push_back(forced);
+
+      bool found = false;
+      for (size_t v = 0; v < values.size() && !found; v++) {
+        for (size_t n = 0; n < names.size() && !found; n++) {
+          for (int wrap = 1; wrap >= 0 && !found; wrap--) {
+            std::string candidate = statement(names[n], values[v], wrap == 1);
+            if (readsBackAs(candidate, keyword, *format)) {
+              text = candidate;
+              found = true;
+            }
+          }
+        }
+      }
+      if (!found) {
+        throw iException::Message(iException::UserError,
+            "Unable to write keyword [" + keyword.Name() + "]: no PVL text of it reads back "
+            "as the same name and values", "PvlKeyword", __LINE__);
+      }
+    }
+
     for (int i = 0; i < keyword.Comments(); i++) {
       keyword.WriteSpaces(os, indent);
       os << keyword.Comment(i) << eol;
     }
-
     keyword.WriteSpaces(os, indent);
-    const std::string name = format->FormatName(keyword);
-    os << name;
-    const int nameLength = static_cast<int>(name.size());
-    keyword.WriteSpaces(os, keyword.Width() - nameLength);
-    os << " = ";
-
-    if (keyword.Size() == 0) {
-      os << format->FormatValue(keyword, 0);
-      return os;
-    }
-
-    std::string text;
-    for (int i = 0; i < keyword.Size(); i++) text += format->FormatValue(keyword, i);
-    const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
-    keyword.WriteWithWrap(os, text, start, *format);
+    os << text;
     return os;
   }
 }

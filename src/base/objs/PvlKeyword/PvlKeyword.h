@@ -99,6 +99,7 @@ namespace Orva {
       void WriteSpaces(std::ostream &os, int numSpaces) const;
 
       static std::string ReadLine(std::istream &is, bool insideComment);
+      static bool CommentReadsBack(std::string const &comment);
       static bool ReadCleanKeyword(std::string keyword,
                                    std::vector<std::string> &keywordComments,
                                    std::string &keywordName,

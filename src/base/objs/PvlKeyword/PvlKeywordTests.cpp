@@ -607,8 +607,21 @@ TEST(PvlKeywordRead, StatementsFollowOneAnother) {
   EXPECT_EQ(restOf(in), "D\n");
 }
 
-TEST(PvlKeywordRead, NonTextBytesEndTheInput) {
-  for (char stop : {'\0', '\x80', '\xff'}) {
+TEST(PvlKeywordRead, BytesAboveTheAsciiRangeAreAnError) {
+  for (char stop : {'\x80', '\xff'}) {
+    std::string text = "A = 1";
+    text += stop;
+    text += "more = 2\n";
+    std::istringstream in(text);
+    PvlKeyword k;
+    std::string errors = errorsOf([&]() { in >> k; });
+    EXPECT_NE(errors.find("Unexpected byte [0x"), std::string::npos) << errors;
+    EXPECT_EQ(describe(k), "");
+  }
+}
+
+TEST(PvlKeywordRead, NulBytesEndTheInput) {
+  for (char stop : {'\0'}) {
     std::string text = "A = 1";
     text += stop;
     text += "more = 2\n";
@@ -1000,7 +1013,8 @@ TEST(PvlKeywordWrite, Statements) {
   cases.push_back({ PvlKeyword("Broken", "a\nb\r"), "Broken = ab" });
   cases.push_back({ PvlKeyword("Spaced", "x\r\ny   z"), "Spaced = \"xy   z\"" });
   cases.push_back({ PvlKeyword("Quoted", "x  y,z"), "Quoted = \"x  y,z\"" });
-  cases.push_back({ PvlKeyword("Set", "(a,   b)"), "Set = (a, b)" });
+  // A single value that would read back as an array is quoted.
+  cases.push_back({ PvlKeyword("Set", "(a,   b)"), "Set = \"(a,   b)\"" });
   {
     PvlKeyword k("Key", "1");
     k.AddComment("first");
