@@ -11,7 +11,9 @@
 #include "iException.h"
 #include "iString.h"
 #include "OrvaTestSupport.h"
+#include "DidoDidributeOutput.h"
 #include "ProcessExportPds.h"
+#include "ProcessImportPds.h"
 #include "ProcessTestCubes.h"
 #include "Pvl.h"
 #include "PvlFormatPds.h"
@@ -715,4 +717,38 @@ TEST_F(ProcessExportPdsTest, GdalReadsEveryExportedProduct) {
     "            bad.append(name + ':geotransform ' + str(have))\n"
     "print('bad:' + ','.join(bad))\n";
   EXPECT_EQ("bad:\n", OrvaTest::python(script));
+}
+
+
+TEST_F(ProcessExportPdsTest, MapProjectedExportImportsBackToItsCorner) {
+  // An exported map-projected product read back by the PDS import gives the
+  // cube's own corner and resolution.
+  std::string in = cube("map.cub", 4, 3, 1, {mappingGroup()});
+  std::string product = dir.file("map.img");
+  {
+    ProcessExportPds p;
+    p.SetOutputType(UnsignedByte);
+    p.SetInputCube(in, DidoDidributeInput());
+    p.SetInputRange(0.0, 100.0);
+    p.StandardPdsLabel(ProcessExportPds::Image);
+    std::ofstream os(product.c_str(), std::ios::binary | std::ios::trunc);
+    p.OutputLabel(os);
+    p.StartProcess(os);
+    p.EndProcess();
+  }
+
+  ProcessImportPds importer;
+  Pvl productLabel;
+  importer.SetPdsFile(product, "", productLabel);
+  importer.SetOutputCube(dir.file("back.cub"), DidoDidributeOutput("+Real"));
+  Pvl out;
+  importer.TranslatePdsProjection(out);
+  PvlGroup &mapping = out.FindGroup("Mapping");
+  EXPECT_NEAR(-950.0, iString::ToDouble(mapping["UpperLeftCornerX"][0]), 1e-9);
+  EXPECT_NEAR(450.0, iString::ToDouble(mapping["UpperLeftCornerY"][0]), 1e-9);
+  EXPECT_NEAR(100.0, iString::ToDouble(mapping["PixelResolution"][0]), 1e-9);
+  EXPECT_NEAR(2000.0, iString::ToDouble(mapping["EquatorialRadius"][0]), 1e-9);
+  EXPECT_NEAR(1500.0, iString::ToDouble(mapping["PolarRadius"][0]), 1e-9);
+  EXPECT_EQ("Equirectangular", (std::string) mapping["ProjectionName"][0]);
+  importer.EndProcess();
 }
