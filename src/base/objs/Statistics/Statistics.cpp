@@ -56,6 +56,11 @@ namespace Orva {
   /**
    * Classifies and accumulates each value in order.
    */
+  // Kept out of the SLP vectorizer: packing the sum and the sum of squares
+  // (and the range) into vector pairs puts shuffles on their loop-carried
+  // chains, while four scalar chains run side by side. The arithmetic, and so
+  // every result, is the same.
+  __attribute__((optimize("no-tree-slp-vectorize")))
   void Statistics::AddData(const double *values, unsigned int count) {
     // Work on locals: the array could alias this object as far as the
     // compiler knows, and the loop runs once per pixel of whole cubes. The
@@ -63,21 +68,22 @@ namespace Orva {
     // the accumulators stay in registers.
     const double validMin = p_validMinimum;
     const double validMax = p_validMaximum;
+    // One range test: a value is valid when it is at or above both minimums
+    // (a minimum that is not a number keeps every value out, as before).
+    const double lowest = !(validMin < Orva::ValidMinimum) ? validMin : Orva::ValidMinimum;
     double sum = p_sum;
     double sumsum = p_sumsum;
     double minimum = p_minimum;
     double maximum = p_maximum;
-    std::int64_t valid = 0;
     std::int64_t nulls = 0, his = 0, hrs = 0, lis = 0, lrs = 0, over = 0, under = 0;
 
     for (unsigned int i = 0; i < count; i++) {
       const double v = values[i];
-      if (v >= Orva::ValidMinimum && v >= validMin && v <= validMax) {
+      if (v >= lowest && v <= validMax) {
         sum += v;
         sumsum += v * v;
         minimum = (v < minimum) ? v : minimum;
         maximum = (v > maximum) ? v : maximum;
-        valid++;
       }
       else if (v == Orva::Null) nulls++;
       else if (v == Orva::His) his++;
@@ -92,7 +98,8 @@ namespace Orva {
     p_sumsum = sumsum;
     p_minimum = minimum;
     p_maximum = maximum;
-    p_validPixels += valid;
+    // Every value falls in exactly one class, so the valid ones are the rest.
+    p_validPixels += static_cast<std::int64_t>(count) - (nulls + his + hrs + lis + lrs + over + under);
     p_nullPixels += nulls;
     p_hisPixels += his;
     p_hrsPixels += hrs;
