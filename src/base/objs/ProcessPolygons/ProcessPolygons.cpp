@@ -106,7 +106,10 @@ namespace Orva {
       count->open(countName, "rw");
     }
     catch (...) {
+      // Without its count cube the average cube is no pair: drop it too.
       delete count;
+      p_outputCubes.pop_back();
+      delete average;
       throw;
     }
     p_outputCubes.push_back(count);
