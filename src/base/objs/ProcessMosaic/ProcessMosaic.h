@@ -97,6 +97,7 @@ namespace Orva {
       void checkTrackingValue(int index);
       bool holdsInputImages(const PvlObject &object) const;
 
+    protected:
       int m_startSample = 0;      //!< First input sample to place (1-based).
       int m_startLine = 0;        //!< First input line to place.
       int m_startBand = 0;        //!< First input band to place.
