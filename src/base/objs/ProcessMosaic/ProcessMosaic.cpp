@@ -22,6 +22,7 @@
 #include "Table.h"
 #include "TableField.h"
 #include "TableRecord.h"
+#include "UniqueIOCachingAlgorithm.h"
 #include "UserInterface.h"
 
 namespace {
@@ -160,8 +161,9 @@ namespace Orva {
 
 
   /**
-   * Opens the existing mosaic named by the program parameter read-write. A new
-   * mosaic loses the BandBin group it may have taken from its template.
+   * Opens the existing mosaic named by the program parameter read-write,
+   * caching the chunks of its last two distinct I/O requests. A new mosaic
+   * loses the BandBin group it may have taken from its template.
    */
   Cube *ProcessMosaic::SetOutputCube(const std::string &parameter) {
     if (p_outputCubes.size() > 0) {
@@ -171,6 +173,9 @@ namespace Orva {
     try {
       std::string name = Application::GetUserInterface().GetFilename(parameter, "");
       cube->open(name, "rw");
+      // Each placed line reads and writes an image line and an auxiliary line
+      // of other bands: keep the chunks of both.
+      cube->addCachingAlgorithm(new UniqueIOCachingAlgorithm(2));
     }
     catch (...) {
       delete cube;

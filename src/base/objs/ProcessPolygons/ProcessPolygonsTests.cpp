@@ -184,3 +184,32 @@ TEST_F(ProcessPolygonsTest, NamesTheCountCubeAfterTheAverageCube) {
   EXPECT_EQ(readBand(dir.file("out-count-.cub"), 1), (std::vector<double>(6, 1.0)));
   EXPECT_EQ(readBand(out, 1), (std::vector<double>(6, 5.0)));
 }
+
+TEST_F(ProcessPolygonsTest, TheScanLineFillCoversStartsUpToEachEnd) {
+  ProcessPolygons p;
+  create(p, 8, 8, 1);
+  // Rasterize stores the polygon; the scan-line fill then burns it again.
+  burn(p, {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 1, 3.0);
+  p.FillPolygon(1);
+  p.EndProcess();
+  std::vector<double> counts = readBand(cnt, 1);
+  std::ostringstream grid;
+  for (int l = 1; l <= 8; l++) {
+    for (int s = 1; s <= 8; s++) {
+      double c = counts[(l - 1) * 8 + s - 1];
+      grid << (IsNullPixel(c) ? 0 : (int) c);
+    }
+    grid << "\n";
+  }
+  // Centres on the boundary count for Rasterize; the scan lines fill samples 2 to 5.
+  EXPECT_EQ(grid.str(),
+            "00000000\n"
+            "02222100\n"
+            "02222100\n"
+            "02222100\n"
+            "02222100\n"
+            "00000000\n"
+            "00000000\n"
+            "00000000\n");
+  EXPECT_EQ(readBand(avg, 1)[8 + 1], 3.0);
+}
