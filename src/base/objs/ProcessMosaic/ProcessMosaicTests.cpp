@@ -596,3 +596,27 @@ TEST_F(ProcessMosaicTest, RecordsAndChecksTheShapeModel) {
   m.open(mosaic);
   EXPECT_EQ(std::string(m.getGroup("Mosaic")["ShapeModel"][0]), "moon_dem.cub");
 }
+
+TEST_F(ProcessMosaicTest, TrackingOffsetsAndNullCodesByPixelType) {
+  OrvaTest::MosaicProgram app(dir.path(), mosaic);
+  struct Case { PixelType type; int offset; int nullCode; };
+  for (Case c : {Case{UnsignedByte, 1, 0}, Case{SignedByte, 1, 0},
+                 Case{UnsignedWord, -32752, -32768}, Case{SignedWord, -32752, -32768},
+                 Case{UnsignedInteger, -16777215, -8388613},
+                 Case{SignedInteger, -16777215, -8388613}, Case{Real, -16777215, -8388613}}) {
+    SCOPED_TRACE(c.type);
+    nullMosaic(1, 1, 1, c.type);
+    ProcessMosaic p;
+    p.SetOutputCube("TO");
+    EXPECT_EQ(p.GetIndexOffsetByPixelType(), c.offset);
+    EXPECT_EQ(p.GetOriginDefaultByPixelType(), c.nullCode);
+  }
+  nullMosaic(1, 1, 1, Orva::Double);
+  ProcessMosaic p;
+  p.SetOutputCube("TO");
+  EXPECT_EQ(p.GetIndexOffsetByPixelType(), 0);
+  expectError([&] { p.GetOriginDefaultByPixelType(); }, iException::ProgrammerError,
+              "ProcessMosaic::GetOriginDefaultByPixelType - Invalid Pixel Type");
+  expectError([&] { p.Test(); }, iException::ProgrammerError,
+              "ProcessMosaic::GetOriginDefaultByPixelType - Invalid Pixel Type");
+}
