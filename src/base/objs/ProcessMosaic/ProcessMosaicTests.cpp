@@ -620,3 +620,87 @@ TEST_F(ProcessMosaicTest, TrackingOffsetsAndNullCodesByPixelType) {
   expectError([&] { p.Test(); }, iException::ProgrammerError,
               "ProcessMosaic::GetOriginDefaultByPixelType - Invalid Pixel Type");
 }
+
+TEST_F(ProcessMosaicTest, BandComparisonMatchesAnIndependentModel) {
+  // A tracked mosaic of the seven kinds, then an input of the seven kinds
+  // compared against every one, under both criteria and every replace option.
+  int n = (int) kinds.size();
+  PvlGroup bb("BandBin");
+  bb.AddKeyword(keyword("OriginalBand", {"1"}));
+  std::string first = cube("first.cub", n * n, 1, 1, [&](int s, int, int) {
+    return kinds[(s - 1) % n]; });
+  std::string second = cube("second.cub", n * n, 1, 1, [&](int s, int, int) {
+    return kinds[(s - 1) / n]; });
+  OrvaTest::addGroups(first, {bb});
+  OrvaTest::addGroups(second, {bb});
+  OrvaTest::MosaicProgram app(dir.path(), mosaic);
+
+  std::ostringstream ours, cases;
+  for (int criterion : {0, 1}) {
+    for (int opts = 0; opts < 8; opts++) {
+      nullMosaic(n * n, 1, 2);
+      ProcessMosaic p;
+      p.SetMatchBandBin(false);
+      p.SetOverlayPriority(ProcessMosaic::BandCompare);
+      p.SetCompareBandNumber(1);
+      p.SetCompareCriterion(ProcessMosaic::CompareCriterion(criterion));
+      p.SetOriginTracking(true);
+      p.SetNewMosaic(true);
+      p.SetHighSaturationReplaces(opts & 1);
+      p.SetLowSaturationReplaces(opts & 2);
+      p.SetNullReplaces(opts & 4);
+      p.SetOutputCube("TO");
+      place(p, first, 1, 1, 1);
+      p.SetNewMosaic(false);
+      place(p, second, 1, 1, 1);
+      p.EndProcess();
+      cases << criterion << " " << opts << "\n";
+      for (int b = 1; b <= 2; b++) {
+        for (double v : readBand(mosaic, b)) ours << pixelText(v) << " ";
+        ours << "\n";
+      }
+    }
+  }
+
+  std::string model = OrvaTest::python(R"(
+import numpy as np
+kinds = np.array([2.0, 9.0, np.nan, -1, -2, -3, -4])   # specials coded below zero
+valid = lambda v: ~np.isnan(v) & (v >= 0)
+def text(v):
+    if np.isnan(v): return 'Null'
+    if v < 0 and v > -5: return {-1: 'Lrs', -2: 'Lis', -3: 'His', -4: 'Hrs'}[int(v)]
+    return '%.6g' % v
+inp = np.repeat(kinds, len(kinds))
+mos = np.tile(kinds, len(kinds))
+offset = -16777215
+for case in """)" + cases.str() + R"(""".split('\n'):
+    if not case.strip(): continue
+    criterion, opts = map(int, case.split())
+    high, low, null = bool(opts & 1), bool(opts & 2), bool(opts & 4)
+    wins = (high & ((inp == -3) | (inp == -4))) | (low & ((inp == -1) | (inp == -2))) | \
+           (null & np.isnan(inp)) | \
+           (valid(inp) & (~valid(mos) | ((criterion == 0) & (inp < mos)) |
+                          ((criterion == 1) & (inp > mos))))
+    image = np.where(wins, inp, mos)
+    track = np.where(wins, offset + 1, offset).astype(float)
+    print(' '.join(text(v) for v in image) + ' ')
+    print(' '.join(text(v) for v in track) + ' ')
+)");
+  EXPECT_EQ(ours.str(), model);
+}
+
+TEST_F(ProcessMosaicTest, ANewMosaicDropsTheBandBinOfItsTemplate) {
+  std::string in = cube("in.cub", 1, 1, 1, [](int, int, int) { return 4; });
+  OrvaTest::addGroups(in, {filters({"GREEN"})});
+  nullMosaic(1, 1, 1);
+  OrvaTest::addGroups(mosaic, {filters({"RED"})});
+  OrvaTest::MosaicProgram app(dir.path(), mosaic);
+  ProcessMosaic p;
+  p.SetNewMosaic(true);
+  p.SetOutputCube("TO");
+  place(p, in, 1, 1, 1);
+  p.EndProcess();
+  Cube m;
+  m.open(mosaic);
+  EXPECT_EQ(std::string(m.getGroup("BandBin")["FilterName"][0]), "GREEN");
+}
