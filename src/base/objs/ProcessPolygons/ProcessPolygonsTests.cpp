@@ -1,0 +1,215 @@
+#include "ProcessPolygons.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "Cube.h"
+#include "DidoDidributeOutput.h"
+#include "Filename.h"
+#include "iException.h"
+#include "MosaicTestSupport.h"
+#include "OrvaTestSupport.h"
+#include "SpecialPixel.h"
+
+using namespace Orva;
+using OrvaTest::expectError;
+using OrvaTest::readBand;
+
+namespace {
+  using Ring = std::vector<std::pair<double, double>>;
+
+  class ProcessPolygonsTest : public OrvaTest::CubeFixture {
+    protected:
+      std::string avg = dir.file("avg.cub");
+      std::string cnt = dir.file("cnt.cub");
+
+      void create(ProcessPolygons &p, int ns, int nl, int nb) {
+        DidoDidributeOutput att("+Real");
+        p.SetOutputCube(avg, cnt, att, ns, nl, nb);
+      }
+
+      static void burn(ProcessPolygons &p, const Ring &ring, int band, double value) {
+        std::vector<double> xs, ys;
+        for (auto &v : ring) {
+          xs.push_back(v.first);
+          ys.push_back(v.second);
+        }
+        p.Rasterize(xs, ys, band, value);
+      }
+
+      //! The (sample, line) of every pixel of a band whose count is not Null.
+      std::set<std::pair<int, int>> filled(int ns, int band = 1) {
+        std::set<std::pair<int, int>> cells;
+        std::vector<double> counts = readBand(cnt, band);
+        for (size_t i = 0; i < counts.size(); i++) {
+          if (!IsNullPixel(counts[i])) cells.insert({(int) i % ns + 1, (int) i / ns + 1});
+        }
+        return cells;
+      }
+  };
+}
+
+TEST_F(ProcessPolygonsTest, FillsThePixelsWhoseCentresAreInside) {
+  ProcessPolygons p;
+  create(p, 10, 10, 1);
+  burn(p, {{2.5, 2.5}, {2.5, 4.5}, {4.5, 4.5}, {4.5, 2.5}}, 1, 7.0);
+  p.EndProcess();
+  EXPECT_EQ(filled(10), (std::set<std::pair<int, int>>{{3, 3}, {3, 4}, {4, 3}, {4, 4}}));
+  std::vector<double> a = readBand(avg, 1);
+  std::vector<double> c = readBand(cnt, 1);
+  EXPECT_EQ(a[2 * 10 + 2], 7.0);
+  EXPECT_EQ(c[3 * 10 + 3], 1.0);
+  EXPECT_TRUE(IsNullPixel(a[0]));
+}
+
+TEST_F(ProcessPolygonsTest, KeepsRunningMeansPerBand) {
+  ProcessPolygons p;
+  create(p, 4, 4, 3);
+  Ring square{{0.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}};
+  for (double v : {2.0, 4.0, 6.0}) burn(p, square, 2, v);
+  // One value per band: bands 1 to 3 of pixel (1, 1), plus a value for a band the cubes lack.
+  std::vector<double> xs{0.5, 0.5, 1.5, 1.5}, ys{0.5, 1.5, 1.5, 0.5}, values{10, 20, 30, 40};
+  p.Rasterize(xs, ys, values);
+  p.EndProcess();
+  EXPECT_EQ(readBand(avg, 1)[0], 10.0);
+  EXPECT_EQ(readBand(cnt, 1)[0], 1.0);
+  EXPECT_EQ(readBand(avg, 2)[0], 4.0 * 3 / 4 + 20.0 / 4);
+  EXPECT_EQ(readBand(cnt, 2)[0], 4.0);
+  EXPECT_EQ(readBand(avg, 3)[0], 30.0);
+  // Other pixels and bands stay untouched.
+  EXPECT_TRUE(IsNullPixel(readBand(avg, 2)[1]));
+  EXPECT_EQ(filled(4, 1).size(), 1u);
+}
+
+TEST_F(ProcessPolygonsTest, AgreesWithShapelyAndGdalOnTheSamePixelCentres) {
+  // Polygons inside, across the image edges (the last sample and line lie on the
+  // clipped boundary), concave, with vertices on pixel centres, and wholly outside.
+  const int ns = 12, nl = 9;
+  std::vector<Ring> rings = {
+    {{-3, -2}, {15, -1}, {14, 12}, {-1, 11}},
+    {{1.2, 1.7}, {9.6, 2.1}, {5.3, 8.4}},
+    {{2, 2}, {10, 2}, {10, 8}, {6, 4}, {2, 8}},
+    {{3.0, 3.0}, {7.0, 3.0}, {7.0, 6.0}, {3.0, 6.0}},
+    {{6.5, -4}, {13.7, 4.4}, {6.5, 12.2}, {-2.2, 4.4}},
+    {{20, 20}, {25, 20}, {25, 30}},
+  };
+  std::ostringstream ours, polys;
+  for (const Ring &ring : rings) {
+    ProcessPolygons p;
+    create(p, ns, nl, 1);
+    burn(p, ring, 1, 1.0);
+    p.EndProcess();
+    for (auto &cell : filled(ns)) ours << cell.first << "," << cell.second << " ";
+    ours << "\n";
+    polys << "[";
+    for (auto &v : ring) polys << "(" << v.first << "," << v.second << "),";
+    polys << "],\n";
+  }
+  std::string dirPath = dir.path();
+  std::string script = R"(
+import json, subprocess
+from shapely.geometry import Polygon, Point, box
+from shapely.prepared import prep
+from osgeo import gdal
+ns, nl = )" + std::to_string(ns) + ", " + std::to_string(nl) + R"(
+rings = [)" + polys.str() + R"(]
+image = box(0, 0, ns, nl)
+for k, ring in enumerate(rings):
+    clipped = image.intersection(Polygon(ring))
+    inside = prep(clipped)
+    cells = [(s, l) for s in range(1, ns + 1) for l in range(1, nl + 1)
+             if inside.covers(Point(s, l))]
+    print(' '.join('%d,%d' % c for c in sorted(cells)) + (' ' if cells else ''))
+    # gdal_rasterize burns centres inside; compare where the centre is off the boundary.
+    src = ')" + dirPath + R"(/poly%d.json' % k
+    out = ')" + dirPath + R"(/poly%d.tif' % k
+    flipped = [(x, -y) for x, y in ring]
+    json.dump({'type': 'FeatureCollection', 'features': [{'type': 'Feature', 'properties': {},
+               'geometry': {'type': 'Polygon', 'coordinates': [flipped + [flipped[0]]]}}]},
+              open(src, 'w'))
+    subprocess.run(['gdal_rasterize', '-q', '-burn', '1', '-init', '0', '-ot', 'Byte',
+                    '-te', '0.5', str(-nl - 0.5), str(ns + 0.5), '-0.5', '-ts', str(ns), str(nl),
+                    src, out], check=True)
+    grid = gdal.Open(out).ReadAsArray()
+    for s in range(1, ns + 1):
+        for l in range(1, nl + 1):
+            if clipped.boundary.distance(Point(s, l)) > 1e-9:
+                if bool(grid[l - 1, s - 1]) != ((s, l) in cells):
+                    print('gdal disagrees at', k, s, l)
+)";
+  EXPECT_EQ(ours.str(), OrvaTest::python(script));
+  // The first polygon covers the whole image, its last sample and line included.
+  EXPECT_NE(ours.str().find(std::to_string(ns) + "," + std::to_string(nl) + " \n"),
+            std::string::npos);
+}
+
+TEST_F(ProcessPolygonsTest, RefusesRingsOfTooFewVertices) {
+  ProcessPolygons p;
+  create(p, 5, 5, 1);
+  struct Case { std::vector<double> xs, ys; };
+  for (Case c : {Case{{}, {}}, Case{{1, 2}, {1, 2}}, Case{{1, 2, 3}, {1, 2}}}) {
+    int band = 1;
+    double value = 1;
+    std::string errors = OrvaTest::errorsOf([&] { p.Rasterize(c.xs, c.ys, band, value); });
+    EXPECT_NE(errors.find("**PROGRAMMER ERROR** ERROR! geos exception 1 ["), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(std::to_string(c.xs.size())), std::string::npos) << errors;
+  }
+  p.EndProcess();
+  EXPECT_TRUE(filled(5).empty());
+}
+
+TEST_F(ProcessPolygonsTest, NamesTheCountCubeAfterTheAverageCube) {
+  std::string out = dir.file("out.cub");
+  {
+    OrvaTest::MosaicProgram app(dir.path(), out);
+    ProcessPolygons p;
+    p.SetOutputCube("TO", 3, 2, 1);
+    p.EndProcess();
+  }
+  EXPECT_TRUE(Filename(out).Exists());
+  EXPECT_TRUE(Filename(dir.file("out-count.cub")).Exists());
+
+  // Reopening without a count name looks for "-count-." and the extension.
+  ProcessPolygons q;
+  EXPECT_NE(OrvaTest::errorsOf([&] { q.AppendOutputCube(out, ""); }).find("out-count-.cub"),
+            std::string::npos);
+  OrvaTest::writeCube(dir.file("out-count-.cub"), 3, 2, 1, [](int, int, int) { return Null; });
+  Cube *count = q.AppendOutputCube(out, "");
+  EXPECT_EQ(count->getFilename(), dir.file("out-count-.cub"));
+  burn(q, {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, 1, 5.0);
+  q.EndProcess();
+  EXPECT_EQ(readBand(dir.file("out-count-.cub"), 1), (std::vector<double>(6, 1.0)));
+  EXPECT_EQ(readBand(out, 1), (std::vector<double>(6, 5.0)));
+}
+
+TEST_F(ProcessPolygonsTest, TheScanLineFillCoversStartsUpToEachEnd) {
+  ProcessPolygons p;
+  create(p, 8, 8, 1);
+  // Rasterize stores the polygon; the scan-line fill then burns it again.
+  burn(p, {{2, 2}, {6, 2}, {6, 5}, {2, 5}}, 1, 3.0);
+  p.FillPolygon(1);
+  p.EndProcess();
+  std::vector<double> counts = readBand(cnt, 1);
+  std::ostringstream grid;
+  for (int l = 1; l <= 8; l++) {
+    for (int s = 1; s <= 8; s++) {
+      double c = counts[(l - 1) * 8 + s - 1];
+      grid << (IsNullPixel(c) ? 0 : (int) c);
+    }
+    grid << "\n";
+  }
+  // Centres on the boundary count for Rasterize; the scan lines fill samples 2 to 5.
+  EXPECT_EQ(grid.str(),
+            "00000000\n"
+            "02222100\n"
+            "02222100\n"
+            "02222100\n"
+            "02222100\n"
+            "00000000\n"
+            "00000000\n"
+            "00000000\n");
+  EXPECT_EQ(readBand(avg, 1)[8 + 1], 3.0);
+}
