@@ -434,54 +434,6 @@ void sce2c_c(SpiceInt sc, SpiceDouble et, SpiceDouble *sclkdp);
 
 /* ---- More vectors, matrices and constants ------------------------------ */
 
-/** The determinant of m1. */
-SpiceDouble det_c(ConstSpiceDouble m1[3][3]);
-/** The largest finite double. */
-SpiceDouble dpmax_c(void);
-/** 2 pi. */
-SpiceDouble twopi_c(void);
-/** number brought into the interval between end1 and end2 (in either order). */
-SpiceDouble brcktd_c(SpiceDouble number, SpiceDouble end1, SpiceDouble end2);
-/** The component of a perpendicular to b; a itself when b is zero. */
-void vperp_c(ConstSpiceDouble a[3], ConstSpiceDouble b[3], SpiceDouble p[3]);
-/** The unit vector of an ndim-vector; the zero vector stays zero. */
-void vhatg_c(ConstSpiceDouble *v1, SpiceInt ndim, SpiceDouble *vout);
-/** The distance between two ndim-vectors. */
-SpiceDouble vdistg_c(ConstSpiceDouble *v1, ConstSpiceDouble *v2, SpiceInt ndim);
-/** vout = m1 * v2 with m1 of nr1 rows and nc1r2 columns, row-major. */
-void mxvg_c(const void *m1, const void *v2, SpiceInt nr1, SpiceInt nc1r2, void *vout);
-/** mout = transpose(m1) of a 6x6 matrix. */
-void xpose6_c(ConstSpiceDouble m1[6][6], SpiceDouble mout[6][6]);
-/**
- * The order vector of the ndim doubles of array: array[iorder[0]] is the
- * smallest, and so on (0-based indices; equal values keep their order).
- */
-void orderd_c(ConstSpiceDouble *array, SpiceInt ndim, SpiceInt *iorder);
-/** Reorders array in place so that it becomes array[iorder[0]], array[iorder[1]], ... */
-void reordd_c(ConstSpiceInt *iorder, SpiceInt ndim, SpiceDouble *array);
-/** mout = rotate_c(angle, iaxis) * m1 */
-void rotmat_c(ConstSpiceDouble m1[3][3], SpiceDouble angle, SpiceInt iaxis,
-              SpiceDouble mout[3][3]);
-/** The matrix that turns vectors by angle about axis (right-hand rule). */
-void axisar_c(ConstSpiceDouble axis[3], SpiceDouble angle, SpiceDouble r[3][3]);
-/**
- * The axis and angle (0 to pi) of a rotation matrix, axisar_c's inverse. The
- * identity gives the z axis and 0.
- */
-void raxisa_c(ConstSpiceDouble matrix[3][3], SpiceDouble axis[3], SpiceDouble *angle);
-/** Range, right ascension and declination to rectangular coordinates. */
-void radrec_c(SpiceDouble range, SpiceDouble ra, SpiceDouble dec, SpiceDouble rectan[3]);
-/** Rectangular coordinates to range, right ascension (0 to 2 pi) and declination. */
-void recrad_c(ConstSpiceDouble rectan[3], SpiceDouble *range, SpiceDouble *ra,
-              SpiceDouble *dec);
-/**
- * The first point where the ray from positn along u meets the ellipsoid of
- * semi-axes a, b, c centred at the origin; found is false when it misses. A
- * ray from inside meets the surface ahead of it. A zero direction signals
- * SPICE(ZEROVECTOR), an axis that is not positive SPICE(BADAXISLENGTH).
- */
-void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a,
-              SpiceDouble b, SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found);
 /**
  * The rotation matrix whose row indexa (1 to 3) is the unit vector of axdef
  * and in whose rows indexa and indexp plndef lies, with a positive component
@@ -571,8 +523,6 @@ void zzdynrot_(SpiceInt *infram, SpiceInt *center, SpiceDouble *et, SpiceDouble 
 void drotat_(SpiceDouble *angle, SpiceInt *iaxis, SpiceDouble *dmout);
 /** The inverse of a state transformation: [R 0; D R] gives [R^T 0; D^T R^T]. */
 void invstm_(SpiceDouble *mat, SpiceDouble *invmat);
-/** Copies ndim doubles. */
-void moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
 
 #ifdef __cplusplus
 }
