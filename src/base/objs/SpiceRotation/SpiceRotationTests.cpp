@@ -348,6 +348,15 @@ TEST_F(SpiceRotationTest, NadirVelocityAxisFromTransx) {
     }
     EXPECT_GT(along, 0.0);
     EXPECT_NEAR(0.0, across, 1e-12);
+
+    // A reduction asked for without a CK: the evenly spaced times, never reduced.
+    SpiceRotation cache(-999001, 499);
+    cache.SetCacheReduction(SpiceRotation::Reduce);
+    cache.LoadCache(3600.0, 3690.0, 10);
+    EXPECT_EQ(10u, cache.CacheTimes().size());
+    EXPECT_EQ(SpiceRotation::NoReduction, cache.GetCacheReduction());
+    cache.SetEphemerisTime(et);
+    expectNear(m, cache.Matrix(), 1e-15);
     unload_c(fk.c_str());
   }
   for (char const *ik : {"", "ik/orvatest_two.ti"}) {
@@ -638,6 +647,15 @@ TEST_F(SpiceRotationTest, FitsFollowTheCacheSize) {
   two->SetEphemerisTime(10.0);
   expectNear(numbers(expected[0]), two->Angles(3, 1, 3), 1e-12);
 
+  // The angles at the middle of the full cache range.
+  std::unique_ptr<SpiceRotation> centre = cached({{10.0, c1, {}}, {20.0, c2, {}}});
+  centre->SetFullCacheParameters(10.0, 20.0, 2);
+  centre->SetEphemerisTime(15.0);
+  std::vector<std::string> middle = rotationPeer("euler313", "m" + texts(centre->Matrix()) + "\n");
+  centre->SetEphemerisTime(10.0);
+  expectNear(numbers(middle[0]), centre->GetCenterAngles(), 1e-12);
+  EXPECT_EQ(15.0, centre->EphemerisTime());
+
   // Without cache times there is nothing to take the base time from.
   SpiceRotation empty(1);
   OrvaTest::expectError([&] { empty.SetPolynomial(); }, Programmer,
@@ -694,10 +712,14 @@ TEST_F(SpiceRotationTest, DegreeChangesKeepTheRotation) {
                         "Coeff index, 3 exceeds degree of polynomial");
   EXPECT_FALSE(OrvaTest::errorsOf([&] { r.SetPolynomial({1}, {2}, {3}); }).empty());
 
+  // A full cache of one or two points fixes the degree.
+  for (int size : {1, 2}) {
+    SpiceRotation fixed(1);
+    fixed.SetFullCacheParameters(5.0, 6.0, size);
+    fixed.SetPolynomialDegree(3);
+    EXPECT_EQ(size - 1, fixed.GetPolynomialDegree());
+  }
   SpiceRotation fixed(1);
-  fixed.SetFullCacheParameters(5.0, 5.0, 1);
-  fixed.SetPolynomialDegree(2);
-  EXPECT_EQ(0, fixed.GetPolynomialDegree());
   OrvaTest::expectError([&] { fixed.SetAxes(0, 1, 3); }, Programmer,
                         "A rotation axis is outside the valid range of 1 to 3");
 }
