@@ -930,13 +930,11 @@ namespace Orva {
    * time-based rotation, and the derivative of factor `angle` with respect
    * to its angle.
    */
-  void SpiceRotation::AngleFactors(double rotations[3][3][3], double &unused, int angle,
-                                   double d[3][3]) {
+  void SpiceRotation::AngleFactors(double rotations[3][3][3], int angle, double d[3][3]) {
     std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
     int axes[3] = {p_axis1, p_axis2, p_axis3};
     for (int k = 0; k < 3; k++) rotate_c(a[k], axes[k], rotations[k]);
     dRotate(a[angle], axes[angle], d);
-    unused = a[angle];
   }
 
   //! factors[2] x factors[1] x factors[0].
@@ -952,8 +950,8 @@ namespace Orva {
     dRotation.assign(9, 0.0);
     double x = ScaledTime();
     for (int i = 0; i < 3; i++) {
-      double factors[3][3][3], d[3][3], angle;
-      AngleFactors(factors, angle, i, d);
+      double factors[3][3][3], d[3][3];
+      AngleFactors(factors, i, d);
       PolynomialUnivariate p = polynomial(p_degree, p_coefficients[i]);
       double rate = p.DerivativeVar(x) / p_timeScale;
       for (int r = 0; r < 3; r++) {
@@ -994,8 +992,8 @@ namespace Orva {
                        " is not one of the three angles", __LINE__);
     }
     CheckConstantRotation();
-    double factors[3][3][3], d[3][3], value;
-    AngleFactors(factors, value, angle, d);
+    double factors[3][3][3], d[3][3];
+    AngleFactors(factors, angle, d);
     double scale = DPolynomial(coeffIndex);
     for (int r = 0; r < 3; r++) {
       for (int c = 0; c < 3; c++) factors[angle][r][c] = d[r][c] * scale;

@@ -140,7 +140,7 @@ namespace Orva {
       void AppendEvenlySpacedTimes();
       bool ScanCkTimes(double windowStart, double windowEnd, double bias);
       void ReduceCache();
-      void AngleFactors(double rotations[3][3][3], double &rate0, int angle, double d[3][3]);
+      void AngleFactors(double rotations[3][3][3], int angle, double d[3][3]);
       void ChainProduct(double factors[3][3][3], double out[3][3]) const;
       double ScaledTime() const;
 
