@@ -470,6 +470,20 @@ TEST_F(SpiceRotationTest, TimeCacheErrors) {
   EXPECT_NE(errors.find("does not fit the segment"), std::string::npos) << errors;
   EXPECT_TRUE(r.CacheTimes().empty());
 
+  // A CK segment of another type than 3 or 5, written by the test kernels' DAF writer.
+  kclear_c();
+  OrvaTest::TempDir dir;
+  std::string ck = dir.file("type2.bc");
+  OrvaTest::python("import sys\nsys.path.insert(0, '" ORVA_SOURCE_DIR "/test/naifkernels')\n"
+                   "from daf_writer import Segment, write_daf\n"
+                   "write_daf('" + ck + "', 'DAF/CK', 2, 6, [Segment([0.0, 1.0e6], "
+                   "[-77000, 1, 2, 0], 'TYPE 2', [0.0] * 10)], 'Type 2.')\n");
+  load({"sclk/orvatest_ck.tsc"});
+  furnsh_c(ck.c_str());
+  ASSERT_FALSE(failed_c()) << shortMessage();
+  OrvaTest::expectError([&] { r.LoadTimeCache(); }, Programmer,
+                        "Time fetching method only works on type 3 and 5 ck");
+
   struct Case {
     double start, end;
     int size;
@@ -931,6 +945,22 @@ TEST_F(SpiceRotationTest, J2000TableAndFunctionTables) {
   EXPECT_EQ(5, line.RecordCount());
   EXPECT_EQ(8, line.FieldCount());
   EXPECT_EQ((Vec{90.0, 95.0, 100.0, 105.0, 110.0}), functionBack.CacheTimes());
+
+  // A one-point polynomial of degree 0 is written as a one-record memory cache.
+  SpiceRotation point(1);
+  point.InitConstantRotation(0.0);
+  point.SetFullCacheParameters(7.0, 7.0, 1);
+  point.SetPolynomialDegree(2);
+  point.SetOverrideBaseTime(7.0, 1.0);
+  point.SetPolynomial({0.1}, {0.2}, {0.3});
+  Table single = point.Cache("InstrumentPointing");
+  EXPECT_EQ(SpiceRotation::Memcache, point.GetSource());
+  Written p = readBack(single);
+  ASSERT_EQ(1u, p.records.size());
+  EXPECT_EQ(5u, p.fields.size());
+  Vec q = quaternionOf(euler(0.1, 0.2, 0.3));
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(q[k], p.records[0][k], 1e-15);
+  EXPECT_EQ(7.0, p.records[0][4]);
 }
 
 TEST_F(SpiceRotationTest, TableErrors) {
