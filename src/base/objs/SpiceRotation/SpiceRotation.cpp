@@ -1,0 +1,1332 @@
+#include "SpiceRotation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "iException.h"
+#include "iString.h"
+#include "LeastSquares.h"
+#include "LineEquation.h"
+#include "NaifStatus.h"
+#include "NaifToolkit.h"
+#include "PolynomialUnivariate.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+#include "Quaternion.h"
+#include "Table.h"
+#include "TableField.h"
+#include "TableRecord.h"
+
+namespace Orva {
+  namespace {
+    //! The time that differs from every time set: it forces the next computation.
+    const double NoTime = -DBL_MAX;
+
+    //! Down-sampling tolerance of the cache reduction (radians).
+    const double ReductionTolerance = 1.7453e-08;
+
+    const double Pi = M_PI;
+
+    iException &programmer(std::string const &msg, int line) {
+      return iException::Message(iException::ProgrammerError, msg, "SpiceRotation", line);
+    }
+
+    iException &ioError(std::string const &msg, int line) {
+      return iException::Message(iException::IoError, msg, "SpiceRotation", line);
+    }
+
+    iException &userError(std::string const &msg, int line) {
+      return iException::Message(iException::UserError, msg, "SpiceRotation", line);
+    }
+
+    typedef double (*Mat)[3];
+    typedef double const (*CMat)[3];
+
+    Mat m(std::vector<double> &v) { return reinterpret_cast<Mat>(v.data()); }
+    CMat cm(std::vector<double> const &v) { return reinterpret_cast<CMat>(v.data()); }
+
+    std::vector<double> flat(double const r[3][3]) {
+      return std::vector<double>(&r[0][0], &r[0][0] + 9);
+    }
+
+    //! A one-variable polynomial of the degree with the coefficients; the basis checks the count.
+    PolynomialUnivariate polynomial(int degree, std::vector<double> const &coefficients) {
+      PolynomialUnivariate p(degree);
+      p.SetCoefficients(coefficients);
+      return p;
+    }
+
+    TableRecord doubleRecord(std::vector<std::string> const &names) {
+      TableRecord record;
+      for (std::string const &name : names) {
+        TableField field(name, TableField::Double, 1);
+        record += field;
+      }
+      return record;
+    }
+
+    //! The row-major derivative of rotate_c(angle, axis) with respect to the angle.
+    void dRotate(double angle, int axis, double out[3][3]) {
+      double column[9];
+      drotat_(&angle, &axis, column);
+      for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) out[i][j] = column[i + 3 * j];
+      }
+    }
+  }
+
+  /**
+   * The rotation of a NAIF frame read from the kernels. Nothing is read
+   * until the first time is set.
+   */
+  SpiceRotation::SpiceRotation(int frameCode) :
+    p_degree(2), p_axis1(3), p_axis2(1), p_axis3(3), p_constantFrames(1, frameCode),
+    p_timeBias(0.0), p_et(NoTime), p_source(Spice), p_axisP(3), p_axisV(1), p_targetCode(0),
+    p_baseTime(0.0), p_timeScale(1.0), p_degreeApplied(false), p_noOverride(true),
+    p_overrideBaseTime(0.0), p_overrideTimeScale(1.0), p_minimizeCache(NoReduction),
+    p_fullCacheStartTime(0.0), p_fullCacheEndTime(0.0), p_fullCacheSize(0), p_CJ(9, 0.0),
+    p_av(3, 0.0), p_hasAngularVelocity(false) {
+  }
+
+  /**
+   * A rotation built from the spacecraft's state relative to the target: the
+   * z axis along the nadir, the x or y axis in the plane of nadir and
+   * velocity as the instrument's TRANSX says which one the velocity follows.
+   */
+  SpiceRotation::SpiceRotation(int frameCode, int targetCode) : SpiceRotation(frameCode) {
+    NaifStatus::CheckErrors(true);
+    p_source = Nadir;
+    p_targetCode = targetCode;
+    p_axisP = 3;
+    std::string name = "INS" + iString(frameCode) + "_TRANSX";
+    SpiceDouble values[2] = {0.0, 0.0};
+    SpiceInt count = 0;
+    SpiceBoolean found = SPICEFALSE;
+    gdpool_c(name.c_str(), 1, 2, &count, values, &found);
+    if (!found || count < 2) {
+      throw ioError("Cannot find [" + name + "] in text kernels", __LINE__);
+    }
+    p_axisV = (values[1] > values[0]) ? 1 : 2;
+    NaifStatus::CheckErrors(true);
+  }
+
+  SpiceRotation::~SpiceRotation() {
+  }
+
+  /**
+   * Moves to a time and computes the time-based rotation from the current
+   * source; a repeated time does no work.
+   */
+  void SpiceRotation::SetEphemerisTime(double et) {
+    NaifStatus::CheckErrors(true);
+    if (et == p_et) return;
+    p_et = et;
+    if (p_source == Memcache) {
+      SetEphemerisTimeMemcache();
+    }
+    else if (p_source == PolyFunction) {
+      SetEphemerisTimePolyFunction();
+    }
+    else if (p_source == Spice) {
+      SetEphemerisTimeSpice();
+    }
+    else {
+      SetEphemerisTimeNadir();
+    }
+    NaifStatus::CheckErrors(true);
+  }
+
+  /**
+   * One NAIF read: the state transformation when the chain has rates, else
+   * the rotation alone (keeping the angular velocity and its flag).
+   */
+  void SpiceRotation::SetEphemerisTimeSpice() {
+    double t = p_et + p_timeBias;
+    if (p_timeFrames.empty()) InitConstantRotation(p_et);
+    SpiceInt j2000 = 1;
+    SpiceInt junction = p_timeFrames[0];
+    double column[36];
+    frmchg_(&j2000, &junction, &t, column);
+    bool failed = failed_c();
+    reset_c();
+    if (!failed) {
+      double state[6][6];
+      xpose6_c(reinterpret_cast<double (*)[6]>(column), state);
+      double av[3];
+      xf2rav_c(state, m(p_CJ), av);
+      p_av.assign(av, av + 3);
+      p_hasAngularVelocity = true;
+      return;
+    }
+    refchg_(&j2000, &junction, &t, p_CJ.data());
+    if (failed_c()) {
+      char message[64];
+      getmsg_c("SHORT", 64, message);
+      reset_c();
+      if (eqstr_c(message, "SPICE(UNKNOWNFRAME)")) {
+        throw ioError(iString(junction) + " is an unrecognized " +
+                      "reference frame code.  Has the mission frames kernel been loaded?",
+                      __LINE__);
+      }
+      throw ioError("No pointing available at requested time [" + iString(t, 14) +
+                    "] for frame code [" + iString(p_constantFrames[0]) + "]", __LINE__);
+    }
+    xpose_c(m(p_CJ), m(p_CJ));
+  }
+
+  //! The nadir construction from the spacecraft's state relative to the target.
+  void SpiceRotation::SetEphemerisTimeNadir() {
+    if (p_timeFrames.empty()) InitConstantRotation(p_et);
+    double state[6], lightTime;
+    spkez_c(p_constantFrames[0] / 1000, p_et, "J2000", "LT+S", p_targetCode, state, &lightTime);
+    double nadir[3] = {-state[0], -state[1], -state[2]};
+    twovec_c(nadir, p_axisP, state + 3, p_axisV, m(p_CJ));
+  }
+
+  /**
+   * Interpolates the memory cache: between two neighbouring matrices the
+   * rotation turns at a constant rate about their common axis; outside the
+   * cache it goes on along the first or last interval.
+   */
+  void SpiceRotation::SetEphemerisTimeMemcache() {
+    if (p_cache.size() == 1) {
+      p_CJ = p_cache[0];
+      if (p_hasAngularVelocity && !p_cacheAv.empty()) p_av = p_cacheAv[0];
+      return;
+    }
+    int index = (int) (std::upper_bound(p_cacheTime.begin(), p_cacheTime.end(), p_et) -
+                       p_cacheTime.begin());
+    index = (index == (int) p_cacheTime.size()) ? (int) p_cacheTime.size() - 2 : index - 1;
+    if (index < 0) index = 0;
+
+    std::vector<double> const &c1 = p_cache[index];
+    std::vector<double> const &c2 = p_cache[index + 1];
+    double t1 = p_cacheTime[index], t2 = p_cacheTime[index + 1];
+    double delta[3][3], axis[3], angle;
+    mtxm_c(cm(c2), cm(c1), delta);
+    raxisa_c(delta, axis, &angle);
+    // Equal times: the first matrix (the interval has no length to cross).
+    double f = (t2 == t1) ? 0.0 : (p_et - t1) / (t2 - t1);
+    double r[3][3];
+    axisar_c(axis, f * angle, r);
+    mxmt_c(cm(c1), r, m(p_CJ));
+
+    if (p_hasAngularVelocity && p_cacheAv.size() > (std::size_t) index + 1) {
+      double a[3], b[3];
+      vscl_c(1.0 - f, p_cacheAv[index].data(), a);
+      vscl_c(f, p_cacheAv[index + 1].data(), b);
+      vadd_c(a, b, p_av.data());
+    }
+  }
+
+  /**
+   * Traces the frame chain from the object's frame towards J2000: the
+   * leading fixed-offset frames are constant, the rest depends on time.
+   */
+  void SpiceRotation::FrameTrace(double et) {
+    NaifStatus::CheckErrors(true);
+    std::vector<int> codes(1, p_constantFrames[0]);
+    std::vector<int> classes;
+    while (codes.back() != 1) {
+      SpiceInt code = codes.back();
+      SpiceInt center = 0, frameClass = 0, classId = 0;
+      SpiceBoolean found = SPICEFALSE;
+      frinfo_c(code, &center, &frameClass, &classId, &found);
+      if (!found) {
+        if (p_source == Nadir) {
+          classes.push_back(0);
+          break;
+        }
+        throw programmer("The frame" + iString(code) + " is not supported by Naif", __LINE__);
+      }
+      SpiceInt next = 1;
+      double rotation[9];
+      if (frameClass == 1 || frameClass == 2) {
+        next = 1;
+      }
+      else if (frameClass == 3) {
+        double time = et;
+        SpiceBoolean ckFound = SPICEFALSE;
+        ckfrot_(&classId, &time, rotation, &next, &ckFound);
+        if (!ckFound) {
+          if (p_source == Nadir) {
+            classes.push_back(0);
+            break;
+          }
+          throw programmer("The ck rotation from frame " + iString(code) + " can not be found" +
+                           " due to no pointing available at requested time or a problem with "
+                           "the frame", __LINE__);
+        }
+      }
+      else if (frameClass == 4) {
+        SpiceBoolean tkFound = SPICEFALSE;
+        tkfram_(&classId, rotation, &next, &tkFound);
+        if (!tkFound) {
+          throw programmer("The tk rotation from frame " + iString(code) + " can not be found",
+                           __LINE__);
+        }
+      }
+      else if (frameClass == 5) {
+        double time = et;
+        zzdynrot_(&classId, &center, &time, rotation, &next);
+      }
+      else {
+        throw programmer("The frame " + iString(code) + " has a type " + iString(frameClass) +
+                         " not supported by your version of Naif Spicelib." +
+                         "You need to update.", __LINE__);
+      }
+      codes.push_back(next);
+      classes.push_back(frameClass);
+    }
+
+    if (codes.size() == 1 && p_source != Nadir) {
+      p_constantFrames.push_back(codes[0]);
+      p_timeFrames.push_back(codes[0]);
+      return;
+    }
+
+    std::size_t junction = 0;
+    if (!classes.empty() && classes[0] == 4) {
+      junction = classes.size();
+      for (std::size_t i = 1; i < classes.size(); i++) {
+        if (classes[i] != 4) {
+          junction = i;
+          break;
+        }
+      }
+    }
+    p_constantFrames.assign(codes.begin(), codes.begin() + junction + 1);
+    if (p_source == Nadir) {
+      p_timeFrames.push_back(codes[junction]);
+      p_timeFrames.push_back(1);
+    }
+    else {
+      p_timeFrames.insert(p_timeFrames.end(), codes.begin() + junction, codes.end());
+    }
+  }
+
+  //! Traces the chain and computes the rotation from the junction frame to the object's frame.
+  void SpiceRotation::InitConstantRotation(double et) {
+    FrameTrace(et);
+    p_TC.assign(9, 0.0);
+    SpiceInt from = p_timeFrames[0], to = p_constantFrames[0];
+    refchg_(&from, &to, &et, p_TC.data());
+    xpose_c(m(p_TC), m(p_TC));
+  }
+
+  //! The constant rotation is known once the chain is traced or a table is read.
+  void SpiceRotation::CheckConstantRotation() const {
+    if (p_TC.size() != 9) {
+      throw programmer("The SpiceRotation has no constant rotation until its frame chain is "
+                       "traced or a table is loaded", __LINE__);
+    }
+  }
+
+  //! J2000 to the object's frame at the current time, row-major.
+  std::vector<double> SpiceRotation::Matrix() {
+    CheckConstantRotation();
+    double r[3][3];
+    mxm_c(cm(p_TC), cm(p_CJ), r);
+    return flat(r);
+  }
+
+  //! The quaternion of the constant rotation.
+  std::vector<double> SpiceRotation::ConstantRotation() {
+    CheckConstantRotation();
+    std::vector<double> q(4, 0.0);
+    m2q_c(cm(p_TC), q.data());
+    return q;
+  }
+
+  //! The quaternion of the time-based rotation.
+  std::vector<double> SpiceRotation::TimeBasedRotation() {
+    CheckConstantRotation();
+    std::vector<double> q(4, 0.0);
+    m2q_c(cm(p_CJ), q.data());
+    return q;
+  }
+
+  /**
+   * A J2000 vector (3 values) or state (6 values) in the object's frame;
+   * any other length gives three zeros.
+   */
+  std::vector<double> SpiceRotation::ReferenceVector(std::vector<double> const &j2000Vector) {
+    NaifStatus::CheckErrors(true);
+    CheckConstantRotation();
+    std::vector<double> out(3, 0.0);
+    if (j2000Vector.size() == 3) {
+      double r[3][3];
+      mxm_c(cm(p_TC), cm(p_CJ), r);
+      mxv_c(r, j2000Vector.data(), out.data());
+    }
+    else if (j2000Vector.size() == 6) {
+      std::vector<double> state = StateTJ();
+      out.assign(6, 0.0);
+      mxvg_c(state.data(), j2000Vector.data(), 6, 6, out.data());
+    }
+    NaifStatus::CheckErrors(true);
+    return out;
+  }
+
+  /**
+   * A vector (3 values) or state (6 values) of the object's frame in J2000;
+   * any other length gives an empty vector.
+   */
+  std::vector<double> SpiceRotation::J2000Vector(std::vector<double> const &referenceVector) {
+    NaifStatus::CheckErrors(true);
+    CheckConstantRotation();
+    std::vector<double> out;
+    if (referenceVector.size() == 3) {
+      double r[3][3];
+      mxm_c(cm(p_TC), cm(p_CJ), r);
+      out.assign(3, 0.0);
+      mtxv_c(r, referenceVector.data(), out.data());
+    }
+    else if (referenceVector.size() == 6) {
+      std::vector<double> state = StateTJ();
+      double column[6][6], inverse[6][6], rows[6][6];
+      xpose6_c(reinterpret_cast<double (*)[6]>(state.data()), column);
+      invstm_(&column[0][0], &inverse[0][0]);
+      xpose6_c(inverse, rows);
+      out.assign(6, 0.0);
+      mxvg_c(rows, referenceVector.data(), 6, 6, out.data());
+    }
+    NaifStatus::CheckErrors(true);
+    return out;
+  }
+
+  //! The 6x6 state transformation from J2000 to the object's frame, row-major.
+  std::vector<double> SpiceRotation::StateTJ() {
+    CheckConstantRotation();
+    double xf[6][6];
+    rav2xf_c(cm(p_CJ), p_av.data(), xf);
+    double t[3][3], dt[3][3];
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 3; j++) {
+        t[i][j] = xf[i][j];
+        dt[i][j] = xf[i + 3][j];
+      }
+    }
+    double kt[3][3], kdt[3][3];
+    mxm_c(cm(p_TC), t, kt);
+    mxm_c(cm(p_TC), dt, kdt);
+    std::vector<double> out(36, 0.0);
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 3; j++) {
+        out[i * 6 + j] = kt[i][j];
+        out[(i + 3) * 6 + j] = kdt[i][j];
+        out[(i + 3) * 6 + j + 3] = kt[i][j];
+      }
+    }
+    return out;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Memory cache
+
+  /**
+   * Builds the memory cache from the kernels (or the polynomials) at the
+   * times of the full cache range and switches to it; a requested reduction
+   * is applied once the cache is built.
+   */
+  void SpiceRotation::LoadCache(double startTime, double endTime, int size) {
+    if (size < 1) {
+      throw programmer("Argument cacheSize must not be less or equal to zero", __LINE__);
+    }
+    if (startTime > endTime) {
+      throw programmer("Argument startTime must be less than or equal to endTime", __LINE__);
+    }
+    if (startTime != endTime && size == 1) {
+      throw programmer("Cache size must be more than 1 if startTime endTime differ", __LINE__);
+    }
+    if (p_source == Memcache) {
+      throw programmer("A SpiceRotation cache has already been created", __LINE__);
+    }
+    p_fullCacheStartTime = startTime;
+    p_fullCacheEndTime = endTime;
+    p_fullCacheSize = size;
+    if (p_timeFrames.empty()) InitConstantRotation(startTime);
+    LoadTimeCache();
+    std::size_t n = p_cacheTime.size();
+    for (std::size_t i = 0; i < n; i++) {
+      SetEphemerisTime(p_cacheTime[i]);
+      p_cache.push_back(p_CJ);
+      if (p_hasAngularVelocity) p_cacheAv.push_back(p_av);
+    }
+    p_source = Memcache;
+    if (p_minimizeCache == Reduce && n > 5) LoadTimeCache();
+  }
+
+  //! A one-point cache at the time.
+  void SpiceRotation::LoadCache(double time) {
+    LoadCache(time, time, 1);
+  }
+
+  /**
+   * Regenerates the memory cache from the polynomials at the evenly spaced
+   * times of the full cache range and switches to it.
+   */
+  void SpiceRotation::ReloadCache() {
+    NaifStatus::CheckErrors(true);
+    double et = p_et;
+    p_et = NoTime;
+    if (p_source != PolyFunction) {
+      throw programmer("The SpiceRotation has not yet been fit to a function", __LINE__);
+    }
+    if (p_fullCacheSize <= 0) {
+      throw programmer("The SpiceRotation cache cannot be regenerated without a full cache size "
+                       "above zero", __LINE__);
+    }
+    p_cacheTime.clear();
+    p_cache.clear();
+    if (p_degree > 0 && p_cacheAv.size() > 1) p_cacheAv.clear();
+    p_minimizeCache = NoReduction;
+    LoadTimeCache();
+    if (p_fullCacheSize > 1) {
+      for (double t : std::vector<double>(p_cacheTime)) {
+        SetEphemerisTime(t);
+        p_cache.push_back(p_CJ);
+        p_cacheAv.push_back(p_av);
+      }
+    }
+    else {
+      SetEphemerisTime(p_cacheTime[0]);
+      p_cache.push_back(p_CJ);
+    }
+    p_source = Memcache;
+    p_et = NoTime;
+    SetEphemerisTime(et);
+    NaifStatus::CheckErrors(true);
+  }
+
+  //! The memory cache as a quaternion table, regenerated from the polynomials first.
+  Table SpiceRotation::LineCache(std::string const &tableName) {
+    if (p_source == PolyFunction) ReloadCache();
+    if (p_source != Memcache) {
+      throw programmer("Only cached rotations can be  returned as a line cache of quaternions "
+                       "and time", __LINE__);
+    }
+    return Cache(tableName);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Cache times and reduction
+
+  //! Stores the full cache range and size; nothing else changes.
+  void SpiceRotation::SetFullCacheParameters(double startTime, double endTime, int cacheSize) {
+    p_fullCacheStartTime = startTime;
+    p_fullCacheEndTime = endTime;
+    p_fullCacheSize = cacheSize;
+  }
+
+  //! Appends the evenly spaced times of the full cache range.
+  void SpiceRotation::AppendEvenlySpacedTimes() {
+    int size = p_fullCacheSize;
+    double step = (size > 1) ? (p_fullCacheEndTime - p_fullCacheStartTime) / (size - 1) : 0.0;
+    for (int i = 0; i < size; i++) p_cacheTime.push_back(i * step + p_fullCacheStartTime);
+  }
+
+  /**
+   * Appends the cache times of the next build, or reduces the cache just
+   * built. With a reduction requested and one CK loaded the times are the
+   * CK's own records over the range; otherwise they are evenly spaced.
+   */
+  void SpiceRotation::LoadTimeCache() {
+    double bias = p_timeBias;
+    double start = p_fullCacheStartTime, end = p_fullCacheEndTime;
+    NaifStatus::CheckErrors(true);
+    SpiceInt count = 0;
+    ktotal_c("ck", &count);
+
+    if (p_source == Memcache && p_minimizeCache == Reduce) {
+      ReduceCache();
+      return;
+    }
+    if (count == 1 && p_minimizeCache == Reduce) {
+      if (ScanCkTimes(start + bias, end + bias, bias)) {
+        p_minimizeCache = Reduced;
+        return;
+      }
+    }
+    else if (count == 0 && p_source != Nadir && p_minimizeCache == Reduce) {
+      throw userError("No camera kernels loaded...Unable to determine time cache to downsize",
+                      __LINE__);
+    }
+    AppendEvenlySpacedTimes();
+    if (p_source == Nadir) p_minimizeCache = NoReduction;
+  }
+
+  /**
+   * Appends the record times of the loaded CK's segments of the spacecraft
+   * that cover the window, from the record at or before its start to the
+   * first at or after its end. When the segments do not reach the window's
+   * end the appended times are dropped again and false is returned.
+   */
+  bool SpiceRotation::ScanCkTimes(double windowStart, double windowEnd, double bias) {
+    int frame = p_constantFrames[0];
+    SpiceInt clock = frame / 1000;
+    SpiceInt instrument = (frame / 1000) * 1000;
+    char file[1024], type[32], source[1024];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kdata_c(0, "ck", sizeof file, sizeof type, sizeof source, file, type, source, &handle, &found);
+    std::size_t firstAppended = p_cacheTime.size();
+
+    dafbfs_c(handle);
+    daffna_c(&found);
+    while (found) {
+      double summary[5], dc[2];
+      SpiceInt ic[6];
+      dafgs_c(summary);
+      dafus_c(summary, 2, 6, dc, ic);
+      if (ic[2] == 5) break;
+      if (ic[2] != 3) {
+        throw programmer("Time fetching method only works on type 3 and 5 ck", __LINE__);
+      }
+      if (ic[0] == instrument) {
+        double segmentStart = 0.0, segmentEnd = 0.0;
+        sct2e_c(clock, dc[0], &segmentStart);
+        sct2e_c(clock, dc[1], &segmentEnd);
+        NaifStatus::CheckErrors(true);
+        if (segmentStart <= windowStart && segmentEnd >= windowStart) {
+          bool endsEarly = segmentEnd < windowEnd;
+          double counts[2] = {0.0, 0.0};
+          dafgda_c(handle, ic[5] - 1, ic[5], counts);
+          NaifStatus::CheckErrors(true);
+          // The records, their times and the two counts must lie inside the segment.
+          double records = counts[1];
+          long size = ic[3] ? 7 : 4;
+          long firstTime = 0, lastTime = 0;
+          bool fits = records >= 1.0 && records <= (double) (ic[5] - ic[4] + 1);
+          int n = fits ? (int) records : 0;
+          if (fits) {
+            firstTime = ic[4] + (long) n * size;
+            lastTime = firstTime + n - 1;
+            fits = lastTime <= (long) ic[5] - 2;
+          }
+          if (!fits) {
+            throw ioError("The pointing record count of a segment of the CK [" +
+                          std::string(file) + "] does not fit the segment", __LINE__);
+          }
+          std::vector<double> ticks(n);
+          dafgda_c(handle, (SpiceInt) firstTime, (SpiceInt) lastTime, ticks.data());
+          NaifStatus::CheckErrors(true);
+          std::vector<double> times(n);
+          for (int i = 0; i < n; i++) sct2e_c(clock, ticks[i], &times[i]);
+          NaifStatus::CheckErrors(true);
+
+          int i = 0;
+          while (i < n - 1 && times[i] < windowStart) i++;
+          if (i > 0) i--;
+          while (i < n - 1 && times[i] < windowEnd) {
+            p_cacheTime.push_back(times[i] - bias);
+            i++;
+          }
+          p_cacheTime.push_back(times[i] - bias);
+          if (!endsEarly) return true;
+          windowStart = segmentEnd;
+        }
+      }
+      dafcs_c(handle);
+      daffna_c(&found);
+    }
+    p_cacheTime.resize(firstAppended);
+    return false;
+  }
+
+  /**
+   * Drops every cache matrix that constant-rate interpolation between its
+   * kept neighbours reproduces within the reduction tolerance.
+   */
+  void SpiceRotation::ReduceCache() {
+    if (p_fullCacheSize != (int) p_cache.size()) {
+      throw programmer("Full cache size does NOT match cache size in LoadTimeCache -- should "
+                       "never happen", __LINE__);
+    }
+    int n = p_fullCacheSize;
+    SpiceInt clock = p_constantFrames[0] / 1000;
+    bool rates = p_hasAngularVelocity && p_cacheAv.size() == p_cache.size();
+    std::vector<double> ticks(n), quats(4 * n), avs(3 * n, 0.0), work(n);
+    std::vector<int> order(n);
+    for (int i = 0; i < n; i++) {
+      sce2c_c(clock, p_cacheTime[i], &ticks[i]);
+      m2q_c(cm(p_cache[i]), &quats[4 * i]);
+      if (rates) std::copy(p_cacheAv[i].begin(), p_cacheAv[i].end(), avs.begin() + 3 * i);
+    }
+    double starts = ticks.empty() ? 0.0 : ticks[0];
+    ck3sdn(ReductionTolerance, rates, &n, ticks.data(), quats.data(), avs.data(), 1, &starts,
+           work.data(), order.data());
+
+    p_cacheTime.clear();
+    p_cache.clear();
+    p_cacheAv.clear();
+    for (int i = 0; i < n; i++) {
+      double et = 0.0, r[3][3];
+      sct2e_c(clock, ticks[i], &et);
+      p_cacheTime.push_back(et);
+      q2m_c(&quats[4 * i], r);
+      p_cache.push_back(flat(r));
+      if (rates) p_cacheAv.push_back(std::vector<double>(&avs[3 * i], &avs[3 * i] + 3));
+    }
+    p_minimizeCache = Reduced;
+  }
+
+  //! The evenly spaced times of the full cache range.
+  std::vector<double> SpiceRotation::GetFullCacheTime() {
+    if (p_fullCacheSize <= 0) {
+      throw userError("Time cache not available -- rerun kernattach", __LINE__);
+    }
+    int size = p_fullCacheSize;
+    double step = (size > 1) ? (p_fullCacheEndTime - p_fullCacheStartTime) / (size - 1) : 0.0;
+    std::vector<double> times;
+    for (int i = 0; i < size; i++) times.push_back(i * step + p_fullCacheStartTime);
+    return times;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Polynomials
+
+  //! The normalised time of the current time.
+  double SpiceRotation::ScaledTime() const {
+    return (p_et - p_baseTime) / p_timeScale;
+  }
+
+  //! The polynomial evaluation of the three Euler angles at the current time.
+  void SpiceRotation::SetEphemerisTimePolyFunction() {
+    double x = ScaledTime();
+    double a[3];
+    for (int k = 0; k < 3; k++) a[k] = polynomial(p_degree, p_coefficients[k]).Evaluate({x});
+    if (a[0] < -Pi) {
+      a[0] += twopi_c();
+    }
+    else if (a[0] > Pi) {
+      a[0] -= twopi_c();
+    }
+    eul2m_c(a[2], a[1], a[0], p_axis3, p_axis2, p_axis1, m(p_CJ));
+    if (p_hasAngularVelocity) {
+      if (p_degree == 0) {
+        if (!p_cacheAv.empty()) p_av = p_cacheAv[0];
+      }
+      else {
+        ComputeAv();
+      }
+    }
+  }
+
+  /**
+   * The base time and time scale: the middle of the cache times and half
+   * their range, unless values were given.
+   */
+  void SpiceRotation::ComputeBaseTime() {
+    if (!p_noOverride) {
+      p_baseTime = p_overrideBaseTime;
+      p_timeScale = p_overrideTimeScale;
+      return;
+    }
+    if (p_cacheTime.empty()) {
+      throw programmer("The SpiceRotation has no cache times to compute the polynomials' base "
+                       "time from", __LINE__);
+    }
+    p_baseTime = (p_cacheTime.front() + p_cacheTime.back()) / 2.0;
+    p_timeScale = p_baseTime - p_cacheTime.front();
+    if (p_timeScale == 0.0) p_timeScale = 1.0;
+  }
+
+  //! Makes the given base time and time scale the ones used from the next computation on.
+  void SpiceRotation::SetOverrideBaseTime(double baseTime, double timeScale) {
+    p_overrideBaseTime = baseTime;
+    p_overrideTimeScale = timeScale;
+    p_noOverride = false;
+  }
+
+  /**
+   * Fits the three angle polynomials to the memory cache and switches to
+   * them; one matrix fits degree 0, two degree 1.
+   */
+  void SpiceRotation::SetPolynomial() {
+    if (p_source == PolyFunction) return;
+    std::size_t n = p_cache.size();
+    if (n == 1) {
+      p_degree = 0;
+    }
+    else if (n == 2) {
+      p_degree = 1;
+    }
+    ComputeBaseTime();
+
+    std::vector<double> c[3];
+    if (n == 1) {
+      SetEphemerisTime(p_cacheTime[0]);
+      std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
+      for (int k = 0; k < 3; k++) c[k] = {a[k]};
+    }
+    else if (n == 2) {
+      SetEphemerisTime(p_cacheTime[0]);
+      double x0 = ScaledTime();
+      std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
+      SetEphemerisTime(p_cacheTime[1]);
+      double x1 = ScaledTime();
+      std::vector<double> b = Angles(p_axis3, p_axis2, p_axis1);
+      b[0] = WrapAngle(a[0], b[0]);
+      b[2] = WrapAngle(a[2], b[2]);
+      for (int k = 0; k < 3; k++) {
+        LineEquation line(x0, a[k], x1, b[k]);
+        c[k] = {line.Intercept(), line.Slope()};
+      }
+    }
+    else {
+      PolynomialUnivariate bases[3] = {PolynomialUnivariate(p_degree),
+                                       PolynomialUnivariate(p_degree),
+                                       PolynomialUnivariate(p_degree)};
+      std::vector<std::unique_ptr<LeastSquares> > fits;
+      for (int k = 0; k < 3; k++) fits.emplace_back(new LeastSquares(bases[k], false, 0, 0, false));
+      double first1 = 0.0, first3 = 0.0;
+      std::vector<double> times(p_cacheTime);
+      for (std::size_t j = 0; j < times.size(); j++) {
+        SetEphemerisTime(times[j]);
+        double x = ScaledTime();
+        std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
+        if (j == 0) {
+          first1 = a[0];
+          first3 = a[2];
+        }
+        else {
+          a[0] = WrapAngle(first1, a[0]);
+          a[2] = WrapAngle(first3, a[2]);
+        }
+        for (int k = 0; k < 3; k++) fits[k]->AddKnown({x}, a[k], 1.0);
+      }
+      for (int k = 0; k < 3; k++) {
+        fits[k]->Solve(LeastSquares::SVD);
+        for (int i = 0; i <= p_degree; i++) c[k].push_back(bases[k].Coefficient(i));
+      }
+    }
+    SetPolynomial(c[0], c[1], c[2]);
+  }
+
+  /**
+   * Installs degree + 1 coefficients per angle and recomputes the rotation
+   * at the current time from them.
+   */
+  void SpiceRotation::SetPolynomial(std::vector<double> const &coeffAng1,
+                                    std::vector<double> const &coeffAng2,
+                                    std::vector<double> const &coeffAng3) {
+    polynomial(p_degree, coeffAng1);
+    polynomial(p_degree, coeffAng2);
+    polynomial(p_degree, coeffAng3);
+    ComputeBaseTime();
+    p_coefficients[0] = coeffAng1;
+    p_coefficients[1] = coeffAng2;
+    p_coefficients[2] = coeffAng3;
+    p_degreeApplied = true;
+    p_source = PolyFunction;
+    double et = p_et;
+    p_et = NoTime;
+    SetEphemerisTime(et);
+  }
+
+  //! Copies of the three coefficient vectors.
+  void SpiceRotation::GetPolynomial(std::vector<double> &coeffAng1, std::vector<double> &coeffAng2,
+                                    std::vector<double> &coeffAng3) const {
+    coeffAng1 = p_coefficients[0];
+    coeffAng2 = p_coefficients[1];
+    coeffAng3 = p_coefficients[2];
+  }
+
+  /**
+   * Sets the degree; installed coefficients are extended with zeros or cut.
+   * A full cache of one or two points fixes the degree at 0 or 1.
+   */
+  void SpiceRotation::SetPolynomialDegree(int degree) {
+    if (p_fullCacheSize == 1) {
+      degree = 0;
+    }
+    else if (p_fullCacheSize == 2) {
+      degree = 1;
+    }
+    if (!p_degreeApplied) {
+      p_degree = degree;
+      return;
+    }
+    if (degree == p_degree) return;
+    std::vector<double> c[3];
+    for (int k = 0; k < 3; k++) {
+      c[k] = p_coefficients[k];
+      c[k].resize(degree + 1, 0.0);
+    }
+    p_degree = degree;
+    SetPolynomial(c[0], c[1], c[2]);
+  }
+
+  //! Sets the axes of the first, second and third angle (each 1 to 3).
+  void SpiceRotation::SetAxes(int axis1, int axis2, int axis3) {
+    for (int axis : {axis1, axis2, axis3}) {
+      if (axis < 1 || axis > 3) {
+        throw programmer("A rotation axis is outside the valid range of 1 to 3", __LINE__);
+      }
+    }
+    p_axis1 = axis1;
+    p_axis2 = axis2;
+    p_axis3 = axis3;
+  }
+
+  //! The Euler angles (a1, a2, a3) of the time-based rotation for the axes.
+  std::vector<double> SpiceRotation::Angles(int axis3, int axis2, int axis1) {
+    NaifStatus::CheckErrors(true);
+    double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    m2eul_c(cm(p_CJ), axis3, axis2, axis1, &a3, &a2, &a1);
+    NaifStatus::CheckErrors(true);
+    return {a1, a2, a3};
+  }
+
+  //! The angles at the middle of the full cache range; the object stays at that time.
+  std::vector<double> SpiceRotation::GetCenterAngles() {
+    SetEphemerisTime((p_fullCacheStartTime + p_fullCacheEndTime) * 0.5);
+    return Angles(p_axis3, p_axis2, p_axis1);
+  }
+
+  //! angle, moved by one turn towards compareAngle when they differ by more than pi.
+  double SpiceRotation::WrapAngle(double compareAngle, double angle) {
+    NaifStatus::CheckErrors(true);
+    double d = compareAngle - angle;
+    double result = angle;
+    if (d < -Pi) {
+      result = angle - twopi_c();
+    }
+    else if (d > Pi) {
+      result = angle + twopi_c();
+    }
+    NaifStatus::CheckErrors(true);
+    return result;
+  }
+
+  /**
+   * The time-based rotation carried to another time by the current angular
+   * velocity (a copy of it without one); the object is not changed.
+   */
+  std::vector<double> SpiceRotation::Extrapolate(double timeEt) {
+    NaifStatus::CheckErrors(true);
+    if (!p_hasAngularVelocity) return p_CJ;
+    double r[3][3], out[3][3];
+    axisar_c(p_av.data(), vnorm_c(p_av.data()) * (timeEt - p_et), r);
+    mxm_c(r, cm(p_CJ), out);
+    return flat(out);
+  }
+
+  //! The derivative of an angle polynomial with respect to its coefficient coeffIndex.
+  double SpiceRotation::DPolynomial(int coeffIndex) {
+    if (coeffIndex < 0 || coeffIndex > p_degree) {
+      throw programmer("Coeff index, " + iString(coeffIndex) + " exceeds degree of polynomial",
+                       __LINE__);
+    }
+    if (coeffIndex == 0) return 1.0;
+    return std::pow(ScaledTime(), coeffIndex);
+  }
+
+  /**
+   * The three factor rotations [a1]k1, [a2]k2, [a3]k3 of the current
+   * time-based rotation, and the derivative of factor `angle` with respect
+   * to its angle.
+   */
+  void SpiceRotation::AngleFactors(double rotations[3][3][3], int angle, double d[3][3]) {
+    std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
+    int axes[3] = {p_axis1, p_axis2, p_axis3};
+    for (int k = 0; k < 3; k++) rotate_c(a[k], axes[k], rotations[k]);
+    dRotate(a[angle], axes[angle], d);
+  }
+
+  //! factors[2] x factors[1] x factors[0].
+  void SpiceRotation::ChainProduct(double factors[3][3][3], double out[3][3]) const {
+    double partial[3][3];
+    mxm_c(factors[2], factors[1], partial);
+    mxm_c(partial, factors[0], out);
+  }
+
+  //! The time derivative of the time-based rotation under the polynomials, row-major.
+  void SpiceRotation::DCJdt(std::vector<double> &dRotation) {
+    NaifStatus::CheckErrors(true);
+    dRotation.assign(9, 0.0);
+    double x = ScaledTime();
+    for (int i = 0; i < 3; i++) {
+      double factors[3][3][3], d[3][3];
+      AngleFactors(factors, i, d);
+      PolynomialUnivariate p = polynomial(p_degree, p_coefficients[i]);
+      double rate = p.DerivativeVar(x) / p_timeScale;
+      for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) factors[i][r][c] = d[r][c] * rate;
+      }
+      double term[3][3];
+      ChainProduct(factors, term);
+      for (int k = 0; k < 9; k++) dRotation[k] += term[k / 3][k % 3];
+    }
+    NaifStatus::CheckErrors(true);
+  }
+
+  //! The angular velocity of the polynomial rotation at the current time.
+  void SpiceRotation::ComputeAv() {
+    NaifStatus::CheckErrors(true);
+    if (p_source != PolyFunction) {
+      throw programmer("The SpiceRotation pointing angles must be fit to polynomials in order to "
+                       "compute angular velocity", __LINE__);
+    }
+    std::vector<double> dCJ;
+    DCJdt(dCJ);
+    double w[3][3];
+    mtxm_c(cm(dCJ), cm(p_CJ), w);
+    p_av = {w[2][1], w[0][2], w[1][0]};
+  }
+
+  /**
+   * The derivative, with respect to coefficient coeffIndex of one angle, of
+   * the J2000 vector expressed in the object's frame at the current time.
+   */
+  std::vector<double> SpiceRotation::ToReferencePartial(std::vector<double> &lookJ2000,
+                                                        PartialType partialVar,
+                                                        int coeffIndex) {
+    NaifStatus::CheckErrors(true);
+    int angle = (int) partialVar;
+    if (angle < 0 || angle > 2) {
+      throw programmer("The partial derivative variable " + iString(angle) +
+                       " is not one of the three angles", __LINE__);
+    }
+    CheckConstantRotation();
+    double factors[3][3][3], d[3][3];
+    AngleFactors(factors, angle, d);
+    double scale = DPolynomial(coeffIndex);
+    for (int r = 0; r < 3; r++) {
+      for (int c = 0; c < 3; c++) factors[angle][r][c] = d[r][c] * scale;
+    }
+    double mPartial[3][3], full[3][3];
+    ChainProduct(factors, mPartial);
+    mxm_c(cm(p_TC), mPartial, full);
+    std::vector<double> out(3, 0.0);
+    mxv_c(full, lookJ2000.data(), out.data());
+    NaifStatus::CheckErrors(true);
+    return out;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Tables
+
+  /**
+   * The table of the memory cache (quaternions, angular velocities when all
+   * are known, times) or of the polynomials (coefficients, then base time,
+   * time scale and degree).
+   */
+  Table SpiceRotation::Cache(std::string const &tableName) {
+    if (p_source == PolyFunction && p_degree == 0 && p_fullCacheSize == 1) {
+      return LineCache(tableName);
+    }
+    if (p_source == Memcache) {
+      // Without an angular velocity for every cache point the 5-field form is written.
+      bool rates = p_hasAngularVelocity && p_cacheAv.size() >= p_cache.size();
+      std::vector<std::string> names = {"J2000Q0", "J2000Q1", "J2000Q2", "J2000Q3"};
+      if (rates) names.insert(names.end(), {"AV1", "AV2", "AV3"});
+      names.push_back("ET");
+      TableRecord record = doubleRecord(names);
+      Table table(tableName, record);
+      for (std::size_t i = 0; i < p_cache.size(); i++) {
+        std::vector<double> q = Quaternion(p_cache[i]).GetQuaternion();
+        int field = 0;
+        for (int k = 0; k < 4; k++) record[field++] = q[k];
+        if (rates) {
+          for (int k = 0; k < 3; k++) record[field++] = p_cacheAv[i][k];
+        }
+        record[field] = p_cacheTime[i];
+        table += record;
+      }
+      CacheLabel(table);
+      return table;
+    }
+    if (p_source == PolyFunction) {
+      TableRecord record = doubleRecord({"J2000Ang1", "J2000Ang2", "J2000Ang3"});
+      Table table(tableName, record);
+      for (int i = 0; i <= p_degree; i++) {
+        for (int k = 0; k < 3; k++) record[k] = p_coefficients[k][i];
+        table += record;
+      }
+      record[0] = p_baseTime;
+      record[1] = p_timeScale;
+      record[2] = (double) p_degree;
+      table += record;
+      CacheLabel(table);
+      return table;
+    }
+    throw programmer("To create table source of data must be either Memcache or Function",
+                     __LINE__);
+  }
+
+  //! Adds the frame chains, the constant rotation and the full cache values to the label.
+  void SpiceRotation::CacheLabel(Table &table) {
+    PvlObject &label = table.Label();
+    if (p_timeFrames.size() >= 2) {
+      PvlKeyword keyword("TimeDependentFrames");
+      for (int code : p_timeFrames) keyword.AddValue(iString(code), "");
+      label.AddKeyword(keyword);
+    }
+    if (p_constantFrames.size() >= 2) {
+      PvlKeyword frames("ConstantFrames");
+      for (int code : p_constantFrames) frames.AddValue(iString(code), "");
+      label.AddKeyword(frames);
+      PvlKeyword rotation("ConstantRotation");
+      for (double v : p_TC) rotation.AddValue(iString(v, 14), "");
+      label.AddKeyword(rotation);
+    }
+    if (p_fullCacheStartTime != 0.0) {
+      PvlKeyword keyword("CkTableStartTime");
+      keyword.AddValue(iString(p_fullCacheStartTime, 14), "");
+      label.AddKeyword(keyword);
+    }
+    if (p_fullCacheEndTime != 0.0) {
+      PvlKeyword keyword("CkTableEndTime");
+      keyword.AddValue(iString(p_fullCacheEndTime, 14), "");
+      label.AddKeyword(keyword);
+    }
+    if (p_fullCacheSize != 0) {
+      PvlKeyword keyword("CkTableOriginalSize");
+      keyword.AddValue(iString(p_fullCacheSize), "");
+      label.AddKeyword(keyword);
+    }
+  }
+
+  /**
+   * Replaces the frames, the constant rotation, the cache or polynomials and
+   * the full cache values with those of a table of either form.
+   */
+  void SpiceRotation::LoadCache(Table &table) {
+    if (table.RecordCount() == 0) {
+      throw ioError("The SpiceRotation table [" + table.Name() + "] holds no records", __LINE__);
+    }
+    p_timeFrames.clear();
+    p_TC.clear();
+    p_cache.clear();
+    p_cacheTime.clear();
+    p_cacheAv.clear();
+    p_hasAngularVelocity = false;
+
+    PvlObject &label = table.Label();
+    if (label.HasKeyword("TimeDependentFrames")) {
+      PvlKeyword &frames = label["TimeDependentFrames"];
+      for (int i = 0; i < frames.Size(); i++) p_timeFrames.push_back(frames[i].ToInteger());
+    }
+    else {
+      p_timeFrames = {p_constantFrames[0], 1};
+    }
+    if (label.HasKeyword("ConstantRotation")) {
+      PvlKeyword &frames = label["ConstantFrames"];
+      p_constantFrames.clear();
+      for (int i = 0; i < frames.Size(); i++) p_constantFrames.push_back(frames[i].ToInteger());
+      PvlKeyword &rotation = label["ConstantRotation"];
+      for (int i = 0; i < rotation.Size(); i++) p_TC.push_back(rotation[i].ToDouble());
+    }
+    else {
+      p_TC.assign(9, 0.0);
+      ident_c(m(p_TC));
+    }
+    if (label.HasKeyword("CkTableStartTime")) {
+      p_fullCacheStartTime = label["CkTableStartTime"][0].ToDouble();
+    }
+    if (label.HasKeyword("CkTableEndTime")) {
+      p_fullCacheEndTime = label["CkTableEndTime"][0].ToDouble();
+    }
+    if (label.HasKeyword("CkTableOriginalSize")) {
+      p_fullCacheSize = label["CkTableOriginalSize"][0].ToInteger();
+    }
+
+    int fields = table[0].FieldCount();
+    if (fields == 5 || fields == 8) {
+      for (int r = 0; r < table.RecordCount(); r++) {
+        TableRecord &record = table[r];
+        std::vector<double> q = {record[0], record[1], record[2], record[3]};
+        p_cache.push_back(Quaternion(q).ToMatrix());
+        if (fields == 8) p_cacheAv.push_back({record[4], record[5], record[6]});
+        p_cacheTime.push_back(record[fields - 1]);
+      }
+      p_hasAngularVelocity = fields == 8;
+      p_source = Memcache;
+      return;
+    }
+    if (fields == 3) {
+      std::vector<double> c[3];
+      int last = table.RecordCount() - 1;
+      for (int r = 0; r < last; r++) {
+        TableRecord &record = table[r];
+        for (int k = 0; k < 3; k++) c[k].push_back(record[k]);
+      }
+      TableRecord &record = table[last];
+      double baseTime = record[0];
+      double timeScale = record[1];
+      int degree = (int) (double) record[2];
+      SetPolynomialDegree(degree);
+      SetOverrideBaseTime(baseTime, timeScale);
+      SetPolynomial(c[0], c[1], c[2]);
+      p_source = PolyFunction;
+      if (degree > 0) p_hasAngularVelocity = true;
+      return;
+    }
+    throw programmer("Expecting either three, five, or eight fields in the SpiceRotation table",
+                     __LINE__);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Down-sampling
+
+  /**
+   * Constant-rate interpolation from init (fraction 0) to final (fraction 1)
+   * of two quaternions.
+   */
+  void qmini(double *init, double *final, double frac, double *qintrp) {
+    double conj[4] = {init[0], -init[1], -init[2], -init[3]};
+    double delta[4];
+    qxq_c(final, conj, delta);
+    double half = std::acos(brcktd_c(delta[0], -1.0, 1.0));
+    double h = 2.0 * half * frac * 0.5;
+    double axis[3], length;
+    unorm_c(delta + 1, axis, &length);
+    double scale[4] = {std::cos(h), std::sin(h) * axis[0], std::sin(h) * axis[1],
+                       std::sin(h) * axis[2]};
+    qxq_c(scale, init, qintrp);
+  }
+
+  namespace {
+    //! Signals a down-sampling error with the message and the values of its markers.
+    void ck3sdnFail(char const *message, std::vector<double> const &values,
+                    std::vector<bool> const &integer, char const *name) {
+      setmsg_c(message);
+      for (std::size_t i = 0; i < values.size(); i++) {
+        if (integer[i]) {
+          errint_c("#", (SpiceInt) values[i]);
+        }
+        else {
+          errdp_c("#", values[i]);
+        }
+      }
+      sigerr_c(name);
+      chkout_c("CK3SDN");
+    }
+
+    //! The rotation angle between a record quaternion and an interpolated one, sign-free.
+    double errorAngle(double const *q, double const *interpolated) {
+      double negated[4];
+      for (int k = 0; k < 4; k++) negated[k] = -interpolated[k];
+      double d = std::min(vdistg_c(q, interpolated, 4), vdistg_c(q, negated, 4));
+      return std::fabs(4.0 * std::asin(d / 2.0));
+    }
+  }
+
+  /**
+   * Down-samples pointing records in place: in each interpolation interval
+   * every record that constant-rate interpolation between its kept
+   * neighbours reproduces within sdntol is dropped; the kept records move
+   * to the front and nrec becomes their number.
+   */
+  void ck3sdn(double sdntol, bool avflag, int *nrec, double *sclkdp, double *quats, double *avvs,
+              int nints, double *starts, double *dparr, int *intarr) {
+    if (return_c()) return;
+    chkin_c("CK3SDN");
+    int n = *nrec;
+    if (n <= 0) {
+      ck3sdnFail("The number of pointing records must be greater than zero. It was #.", {(double) n},
+                 {true}, "SPICE(INVALIDNUMBEROFRECORDS)");
+      return;
+    }
+    if (nints <= 0) {
+      ck3sdnFail("The number of interval starts must be greater than zero. It was #.",
+                 {(double) nints}, {true}, "SPICE(INVALIDNUMBEROFINTERVALS)");
+      return;
+    }
+    if (n < nints) {
+      ck3sdnFail("The number of interval starts, #, is not less than or equal to the number of "
+                 "records, #.", {(double) nints, (double) n}, {true, true},
+                 "SPICE(BUFFERSIZESMISMATCH)");
+      return;
+    }
+    if (starts[0] != sclkdp[0]) {
+      ck3sdnFail("The first interval start time, #, is not the same as the first record time, #.",
+                 {starts[0], sclkdp[0]}, {false, false}, "SPICE(FIRSTRECORDMISMATCH)");
+      return;
+    }
+    if (sdntol < 0.0) {
+      ck3sdnFail("The down sampling tolerance must be a non-negative number. It was #.", {sdntol},
+                 {false}, "SPICE(BADDOWNSAMPLINGTOL)");
+      return;
+    }
+
+    int dropped = 0;
+    int b = 0;
+    for (int k = 0; k < nints; k++) {
+      int e = n - 1, next = n;
+      if (k < nints - 1) {
+        double *found = std::lower_bound(sclkdp + b, sclkdp + n, starts[k + 1]);
+        if (found == sclkdp + n || *found != starts[k + 1]) {
+          ck3sdnFail("Cannot find pointing record with time that matches the start time # "
+                     "(encoded SCLK ticks) of the interpolation interval number #.",
+                     {starts[k + 1], (double) (k + 2)}, {false, true},
+                     "SPICE(INTERVALSTARTNOTFOUND)");
+          return;
+        }
+        next = (int) (found - sclkdp);
+        e = next - 1;
+      }
+      if (e - b >= 2) {
+        int a = b, left = b, right = e;
+        while (a < e) {
+          int mid = (left + right) / 2;
+          double qa[4], qm[4], qmNegated[4];
+          vhatg_c(quats + 4 * a, 4, qa);
+          vhatg_c(quats + 4 * mid, 4, qm);
+          for (int c = 0; c < 4; c++) qmNegated[c] = -qm[c];
+          if (vdistg_c(qm, qa, 4) > vdistg_c(qmNegated, qa, 4)) std::copy(qmNegated, qmNegated + 4, qm);
+          bool passed = true;
+          for (int i = a + 1; i < mid && passed; i++) {
+            double dt = sclkdp[mid] - sclkdp[a];
+            if (dt == 0.0) {
+              sigerr_c("SPICE(CK3SDNBUG)");
+              chkout_c("CK3SDN");
+              return;
+            }
+            double frac = (sclkdp[i] - sclkdp[a]) / dt;
+            double qi[4];
+            qmini(qa, qm, frac, qi);
+            passed = sdntol >= errorAngle(quats + 4 * i, qi);
+          }
+          if (passed && left != right) {
+            left = mid + 1;
+          }
+          else if (passed) {
+            for (int i = a + 1; i < mid; i++) sclkdp[i] = dpmax_c();
+            dropped += mid - a - 1;
+            a = left = mid;
+            right = e;
+          }
+          else {
+            right = mid - 1;
+            if (left > right) left = right;
+          }
+        }
+      }
+      b = next;
+    }
+
+    if (dropped > 0) {
+      orderd_c(sclkdp, n, intarr);
+      reordd_c(intarr, n, sclkdp);
+      for (int c = 0; c < 4; c++) {
+        for (int i = 0; i < n; i++) dparr[i] = quats[4 * i + c];
+        reordd_c(intarr, n, dparr);
+        for (int i = 0; i < n; i++) quats[4 * i + c] = dparr[i];
+      }
+      if (avflag) {
+        for (int c = 0; c < 3; c++) {
+          for (int i = 0; i < n; i++) dparr[i] = avvs[3 * i + c];
+          reordd_c(intarr, n, dparr);
+          for (int i = 0; i < n; i++) avvs[3 * i + c] = dparr[i];
+        }
+      }
+      *nrec = n - dropped;
+    }
+    chkout_c("CK3SDN");
+  }
+}
