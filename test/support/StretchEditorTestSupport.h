@@ -29,6 +29,17 @@ namespace StretchTest {
     return histogram;
   }
 
+  //! A histogram of an n by n ramp image (sample + line), bins from 0 to 2 (n - 1): a triangle.
+  inline Orva::Histogram rampImage(int n) {
+    Orva::Histogram histogram(0, 2.0 * (n - 1), 2 * n - 1);
+    std::vector<double> values;
+    for (int line = 0; line < n; line++) {
+      for (int sample = 0; sample < n; sample++) values.push_back(sample + line);
+    }
+    histogram.AddData(values.data(), (unsigned int) values.size());
+    return histogram;
+  }
+
   //! A stretch of the given pairs.
   inline Orva::Stretch pairs(std::vector<std::pair<double, double>> const &list) {
     Orva::Stretch stretch;

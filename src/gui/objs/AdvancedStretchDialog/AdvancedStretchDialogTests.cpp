@@ -83,7 +83,7 @@ namespace {
       Viewport &viewport;
       QWidget parent;
       AdvancedStretchDialog *dialog;
-      Histogram grayHist = ramp(0, 255, 256);
+      Histogram grayHist = rampImage(128);
       Histogram redHist = ramp(0, 100, 101);
       Histogram grnHist = ramp(50, 150, 101);
       Histogram bluHist = ramp(100, 200, 101);
@@ -167,6 +167,8 @@ TEST_F(AdvancedStretchDialogTest, GrayModeDrivenAsTheStretchToolDoes) {
   }
   EXPECT_EQ((QStringList{"Linear", "Sawtooth", "Binary", "Manual"}), items);
   EXPECT_EQ(pairs({{20, 0}, {200, 255}}).Text(), dialog->getGrayStretch().Text());
+  dialog->resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(dialog, "advanced-stretch-gray-linear");
 
   // An edit in the shown editor reaches the viewport through the getters.
@@ -296,6 +298,8 @@ TEST_F(AdvancedStretchDialogTest, ChoosingATypeShowsItsEditorAndItsStretch) {
   EXPECT_EQ(2, changed.count());
   EXPECT_EQ(binary, seen) << "the receiver reads the newly chosen editor";
   EXPECT_EQ(2, child<QStackedWidget>(&band)->currentIndex());
+  band.resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(&band, "advanced-stretch-binary");
 
   // A stretch given goes to the shown editor only.

@@ -76,6 +76,8 @@ TEST_F(Binary, StartsFromTheQuartilesAndFollowsTheEdits) {
             editor.getStretch().Text());
   EXPECT_EQ(196, child<QSlider>(&editor, 0)->value()) << "50 of 0..255";
   editor.show();
+  editor.resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-binary");
 
   // A start at or above the end is ignored.

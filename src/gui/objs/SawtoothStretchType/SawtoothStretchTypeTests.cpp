@@ -77,6 +77,8 @@ TEST_F(Sawtooth, TeethAgreeWithTheClosedForm) {
   EXPECT_EQ("-10:255 10:0 30:255 50:0 70:255 90:0 110:255",
             tableText(child<QTableWidget>(&editor)));
   editor.show();
+  editor.resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-sawtooth");
 
   // Offsets or widths that are not finite give a stretch without pairs.

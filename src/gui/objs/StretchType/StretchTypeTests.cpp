@@ -268,6 +268,8 @@ TEST_F(StretchEditors, LinearSlidersAndEditsFollowEachOther) {
   EXPECT_EQ(800, end->value());
   EXPECT_EQ(T({{79.9, 0}, {80, 255}}), editor.getStretch().Text());
 
+  editor.resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-linear");
 }
 
@@ -308,6 +310,8 @@ TEST_F(StretchEditors, ManualReadsTheTableAsTyped) {
   EXPECT_TRUE(message->text().endsWith("</font>"));
   EXPECT_NE(-1, message->text().indexOf("Input pairs must be in ascending order"));
   EXPECT_EQ("", iException::Errors());
+  editor.resize(420, 720);
+  QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-manual");
 
   // Mended, the message goes.
