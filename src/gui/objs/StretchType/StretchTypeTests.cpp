@@ -2,6 +2,9 @@
 // pairs) and the linear and manual editors.
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +192,28 @@ TEST_F(StretchEditors, SaveFailuresShowTheErrorBoxAndCancelWritesNothing) {
     }
   }
   EXPECT_EQ(0, table(&editor)->rowCount());
+}
+
+
+TEST_F(StretchEditors, AWriteRefusedAfterTheOpenIsNotASave) {
+  Histogram histogram = ramp(0, 100, 101);
+  LinearStretchType editor(histogram, pairs({{10, 0}, {90, 255}}), "Gray", Qt::gray);
+  std::string file = dir.file("limited.txt");
+
+  // While files may not grow, the file opens but no byte of it is written.
+  struct rlimit saved;
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+  void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &none));
+  GuiTest::Shown shown = save(&editor, file);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ("Error", shown.title);
+  EXPECT_EQ("Cannot open file, please check permissions", shown.text);
+  EXPECT_EQ("", OrvaTest::readFile(file));
 }
 
 
