@@ -251,6 +251,16 @@ TEST_F(StretchEditors, LinearStartsFromTheGivenPairsOrTheBestBounds) {
   EXPECT_EQ("75", child<QLineEdit>(&editor, 1)->text());
   EXPECT_EQ(200, child<QSlider>(&editor, 0)->value());
   EXPECT_EQ(750, child<QSlider>(&editor, 1)->value());
+
+  // One value in one bin of no width: the best bounds cannot be widened, the
+  // pairs would not ascend and the caller gets the error; the pairs stay.
+  Histogram point(40, 40, 1);
+  point.AddData(&forty, 1);
+  editor.setHistogram(point);
+  EXPECT_EQ(T({{20, 0}, {75, 255}}), editor.getStretch().Text());
+  OrvaTest::expectError([&] { editor.setStretch(Stretch()); }, iException::ProgrammerError,
+                        "Input pairs must be in ascending order");
+  EXPECT_EQ(T({{20, 0}, {75, 255}}), editor.getStretch().Text());
 }
 
 
