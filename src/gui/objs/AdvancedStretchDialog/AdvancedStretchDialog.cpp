@@ -1,0 +1,161 @@
+#include "AdvancedStretchDialog.h"
+
+#include <QHBoxLayout>
+
+#include "AdvancedStretch.h"
+#include "BandStretches.h"
+#include "Histogram.h"
+#include "iException.h"
+#include "Stretch.h"
+
+namespace Orva {
+
+  AdvancedStretchDialog::AdvancedStretchDialog(QWidget *parent) : QDialog(parent) {
+    p_enabled = false;
+    p_grayStretch = nullptr;
+    p_redStretch = nullptr;
+    p_grnStretch = nullptr;
+    p_bluStretch = nullptr;
+    setLayout(new QHBoxLayout());
+  }
+
+
+  AdvancedStretchDialog::~AdvancedStretchDialog() {
+    destroyCurrentStretches();
+  }
+
+
+  AdvancedStretch *AdvancedStretchDialog::addBand(Stretch &stretch, Histogram &histogram,
+                                                  QString const &name, QColor const &color) {
+    AdvancedStretch *band = new AdvancedStretch(histogram, stretch, name, color);
+    layout()->addWidget(band);
+    return band;
+  }
+
+
+  void AdvancedStretchDialog::enableGrayMode(Stretch &stretch, Histogram &histogram) {
+    destroyCurrentStretches();
+    p_grayStretch = addBand(stretch, histogram, "Gray", Qt::gray);
+    connect(p_grayStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+  }
+
+
+  void AdvancedStretchDialog::enableRgbMode(Stretch &redStretch, Histogram &redHist,
+                                            Stretch &grnStretch, Histogram &grnHist,
+                                            Stretch &bluStretch, Histogram &bluHist) {
+    destroyCurrentStretches();
+    p_redStretch = addBand(redStretch, redHist, "Red", Qt::red);
+    p_grnStretch = addBand(grnStretch, grnHist, "Green", Qt::green);
+    p_bluStretch = addBand(bluStretch, bluHist, "Blue", Qt::blue);
+    connect(p_redStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+    connect(p_grnStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+    connect(p_bluStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+  }
+
+
+  void AdvancedStretchDialog::updateStretch(BandStretches *viewport) {
+    if (p_grayStretch) p_grayStretch->setStretch(viewport->grayStretch());
+    if (p_redStretch) p_redStretch->setStretch(viewport->redStretch());
+    if (p_grnStretch) p_grnStretch->setStretch(viewport->greenStretch());
+    if (p_bluStretch) p_bluStretch->setStretch(viewport->blueStretch());
+  }
+
+
+  void AdvancedStretchDialog::updateForRGBMode(Stretch &redStretch, Histogram &redHist,
+                                               Stretch &grnStretch, Histogram &grnHist,
+                                               Stretch &bluStretch, Histogram &bluHist) {
+    if (p_redStretch) {
+      p_redStretch->setStretch(redStretch);
+      p_redStretch->setHistogram(redHist);
+    }
+    if (p_grnStretch) {
+      p_grnStretch->setStretch(grnStretch);
+      p_grnStretch->setHistogram(grnHist);
+    }
+    if (p_bluStretch) {
+      p_bluStretch->setStretch(bluStretch);
+      p_bluStretch->setHistogram(bluHist);
+    }
+  }
+
+
+  void AdvancedStretchDialog::updateHistogram(Histogram const &histogram) {
+    if (p_grayStretch) p_grayStretch->setHistogram(histogram);
+  }
+
+
+  void AdvancedStretchDialog::updateHistograms(Histogram const &red, Histogram const &grn,
+                                               Histogram const &blu) {
+    if (p_redStretch) p_redStretch->setHistogram(red);
+    if (p_grnStretch) p_grnStretch->setHistogram(grn);
+    if (p_bluStretch) p_bluStretch->setHistogram(blu);
+  }
+
+
+  bool AdvancedStretchDialog::isRgbMode() const {
+    return p_redStretch && p_grnStretch && p_bluStretch;
+  }
+
+
+  Stretch AdvancedStretchDialog::getGrayStretch() {
+    if (!p_grayStretch) {
+      throw iException::Message(iException::ProgrammerError,
+          "Gray mode not enabled, cannot get gray stretch", "AdvancedStretchDialog.cpp",
+          __LINE__);
+    }
+    return p_grayStretch->getStretch();
+  }
+
+
+  Stretch AdvancedStretchDialog::getRedStretch() {
+    if (!p_redStretch) {
+      throw iException::Message(iException::ProgrammerError,
+          "RGB mode not enabled, cannot get red stretch", "AdvancedStretchDialog.cpp", __LINE__);
+    }
+    return p_redStretch->getStretch();
+  }
+
+
+  Stretch AdvancedStretchDialog::getGrnStretch() {
+    if (!p_grnStretch) {
+      throw iException::Message(iException::ProgrammerError,
+          "RGB mode not enabled, cannot get green stretch", "AdvancedStretchDialog.cpp",
+          __LINE__);
+    }
+    return p_grnStretch->getStretch();
+  }
+
+
+  Stretch AdvancedStretchDialog::getBluStretch() {
+    if (!p_bluStretch) {
+      throw iException::Message(iException::ProgrammerError,
+          "RGB mode not enabled, cannot get blue stretch", "AdvancedStretchDialog.cpp",
+          __LINE__);
+    }
+    return p_bluStretch->getStretch();
+  }
+
+
+  void AdvancedStretchDialog::destroyCurrentStretches() {
+    AdvancedStretch **bands[] = {&p_redStretch, &p_grnStretch, &p_bluStretch, &p_grayStretch};
+    for (AdvancedStretch **band : bands) {
+      if (!*band) continue;
+      layout()->removeWidget(*band);
+      disconnect(*band, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+      delete *band;
+      *band = nullptr;
+    }
+  }
+
+
+  void AdvancedStretchDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    emit visibilityChanged();
+  }
+
+
+  void AdvancedStretchDialog::hideEvent(QHideEvent *event) {
+    QDialog::hideEvent(event);
+    emit visibilityChanged();
+  }
+}

@@ -1,0 +1,317 @@
+// The advanced stretch dialog: gray and colour modes, the band editors'
+// choice of stretch type, the relayed changes and the getters, driven as
+// the stretch tool drives it.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLayout>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <qwt_scale_div.h>
+
+#include "AdvancedStretch.h"
+#include "AdvancedStretchDialog.h"
+#include "BandStretches.h"
+#include "GuiTestSupport.h"
+#include "HistogramWidget.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "StretchEditorTestSupport.h"
+#include "StretchType.h"
+
+using namespace Orva;
+using namespace StretchTest;
+
+namespace {
+  //! The stretches a viewport shows its bands with.
+  struct Viewport : public BandStretches {
+    Stretch gray, red, green, blue;
+    bool rgb = false;
+    Stretch grayStretch() const override { return gray; }
+    Stretch redStretch() const override { return red; }
+    Stretch greenStretch() const override { return green; }
+    Stretch blueStretch() const override { return blue; }
+  };
+
+  /**
+   * Drives the dialog in the stretch tool's order: update and show, set up
+   * on every refresh that finds it out of date, read the stretches back on
+   * every change.
+   */
+  class Holder : public QObject {
+    public:
+      Holder(Viewport &viewport) : viewport(viewport), dialog(new AdvancedStretchDialog(&parent)) {
+        connect(dialog, &AdvancedStretchDialog::stretchChanged, this, [this] { applied(); });
+        connect(dialog, &AdvancedStretchDialog::visibilityChanged, this, [this] { updateTool(); });
+      }
+
+      void showDialog() {
+        if (dialog->isVisible()) return;
+        dialog->updateStretch(&viewport);
+        dialog->show();
+      }
+
+      void updateTool() {
+        refreshes++;
+        if (!dialog->isVisible()) {
+          dialog->p_enabled = false;
+          return;
+        }
+        if (dialog->p_enabled && dialog->isRgbMode() == viewport.rgb) return;
+        dialog->p_enabled = true;
+        if (viewport.rgb) dialog->enableRgbMode(viewport.red, redHist, viewport.green, grnHist,
+                                                viewport.blue, bluHist);
+        else dialog->enableGrayMode(viewport.gray, grayHist);
+      }
+
+      void applied() {
+        if (dialog->isRgbMode()) {
+          viewport.red.CopyPairs(dialog->getRedStretch());
+          viewport.green.CopyPairs(dialog->getGrnStretch());
+          viewport.blue.CopyPairs(dialog->getBluStretch());
+        }
+        else {
+          viewport.gray.CopyPairs(dialog->getGrayStretch());
+        }
+        changes++;
+      }
+
+      Viewport &viewport;
+      QWidget parent;
+      AdvancedStretchDialog *dialog;
+      Histogram grayHist = rampImage(128);
+      Histogram redHist = ramp(0, 100, 101);
+      Histogram grnHist = ramp(50, 150, 101);
+      Histogram bluHist = ramp(100, 200, 101);
+      int refreshes = 0;
+      int changes = 0;
+  };
+
+  class AdvancedStretchDialogTest : public ::testing::Test {
+    protected:
+      void SetUp() override { GuiTest::application(); }
+
+      static QList<AdvancedStretch *> bands(AdvancedStretchDialog *d) {
+        QList<AdvancedStretch *> list;
+        for (int i = 0; i < d->layout()->count(); i++) {
+          list << qobject_cast<AdvancedStretch *>(d->layout()->itemAt(i)->widget());
+        }
+        return list;
+      }
+      static QComboBox *types(AdvancedStretch *band) { return child<QComboBox>(band); }
+      static QWidget *page(AdvancedStretch *band, int i) {
+        return child<QStackedWidget>(band)->widget(i);
+      }
+      static QString plotTitle(AdvancedStretch *band) {
+        return child<HistogramWidget>(band)->title().text();
+      }
+  };
+}
+
+
+TEST_F(AdvancedStretchDialogTest, GettersNameTheMissingMode) {
+  QWidget parent;
+  AdvancedStretchDialog dialog(&parent);
+  EXPECT_FALSE(dialog.p_enabled);
+  EXPECT_FALSE(dialog.isRgbMode());
+  EXPECT_EQ(&parent, dialog.parentWidget());
+  EXPECT_EQ(0, dialog.layout()->count());
+  struct Case {
+    std::function<void()> get;
+    std::string message;
+  } empty[] = {
+    {[&] { dialog.getGrayStretch(); }, "Gray mode not enabled, cannot get gray stretch"},
+    {[&] { dialog.getRedStretch(); }, "RGB mode not enabled, cannot get red stretch"},
+    {[&] { dialog.getGrnStretch(); }, "RGB mode not enabled, cannot get green stretch"},
+    {[&] { dialog.getBluStretch(); }, "RGB mode not enabled, cannot get blue stretch"},
+  };
+  for (Case const &c : empty) OrvaTest::expectError(c.get, iException::ProgrammerError, c.message);
+
+  Viewport none;
+  dialog.updateStretch(&none);
+  Histogram h = ramp(0, 10, 11);
+  dialog.updateHistogram(h);
+  dialog.updateHistograms(h, h, h);
+  EXPECT_EQ(0, dialog.layout()->count());
+
+  Stretch s;
+  dialog.enableGrayMode(s, h);
+  for (int i = 1; i < 4; i++) {
+    OrvaTest::expectError(empty[i].get, iException::ProgrammerError, empty[i].message);
+  }
+  dialog.enableRgbMode(s, h, s, h, s, h);
+  OrvaTest::expectError(empty[0].get, iException::ProgrammerError, empty[0].message);
+}
+
+
+TEST_F(AdvancedStretchDialogTest, GrayModeDrivenAsTheStretchToolDoes) {
+  Viewport viewport;
+  viewport.gray = pairs({{20, 0}, {200, 255}});
+  Holder holder(viewport);
+  AdvancedStretchDialog *dialog = holder.dialog;
+
+  holder.showDialog();
+  EXPECT_TRUE(dialog->p_enabled);
+  ASSERT_EQ(1, bands(dialog).size());
+  AdvancedStretch *gray = bands(dialog)[0];
+  EXPECT_EQ("Visible Gray Hist", plotTitle(gray));
+  EXPECT_EQ("Linear", types(gray)->currentText());
+  QStringList items;
+  for (int i = 0; i < types(gray)->count(); i++) {
+    items << types(gray)->itemText(i);
+    EXPECT_EQ(i, types(gray)->itemData(i).toInt());
+  }
+  EXPECT_EQ((QStringList{"Linear", "Sawtooth", "Binary", "Manual"}), items);
+  EXPECT_EQ(pairs({{20, 0}, {200, 255}}).Text(), dialog->getGrayStretch().Text());
+  dialog->resize(420, 720);
+  QApplication::processEvents();
+  GuiTest::screenshot(dialog, "advanced-stretch-gray-linear");
+
+  // An edit in the shown editor reaches the viewport through the getters.
+  QLineEdit *endEdit = child<QLineEdit>(page(gray, 0), 1);
+  endEdit->selectAll();
+  QTest::keyClicks(endEdit, "150");
+  EXPECT_EQ(pairs({{20, 0}, {150, 255}}).Text(), viewport.gray.Text());
+
+  // A new stretch of the viewport goes to the shown editor; new visible
+  // pixels go to all four.
+  viewport.gray = pairs({{30, 0}, {90, 255}});
+  dialog->updateStretch(&viewport);
+  EXPECT_EQ(pairs({{30, 0}, {90, 255}}).Text(), dialog->getGrayStretch().Text());
+  Histogram visible = ramp(10, 60, 51);
+  dialog->updateHistogram(visible);
+  for (int i = 0; i < 4; i++) {
+    HistogramWidget *plot = child<HistogramWidget>(page(gray, i));
+    EXPECT_DOUBLE_EQ(9.0, plot->axisScaleDiv(QwtPlot::xBottom).lowerBound()) << "page " << i;
+  }
+  // The linear editor keeps its pairs and moves its sliders to the new range.
+  EXPECT_EQ(pairs({{30, 0}, {90, 255}}).Text(), dialog->getGrayStretch().Text());
+  EXPECT_EQ(400, child<QSlider>(page(gray, 0), 0)->value());
+
+  dialog->hide();
+  EXPECT_FALSE(dialog->p_enabled);
+}
+
+
+TEST_F(AdvancedStretchDialogTest, ColourModeDrivenAsTheStretchToolDoes) {
+  Viewport viewport;
+  viewport.rgb = true;
+  viewport.red = pairs({{10, 0}, {90, 255}});
+  viewport.green = pairs({{60, 0}, {140, 255}});
+  viewport.blue = pairs({{110, 0}, {190, 255}});
+  Holder holder(viewport);
+  AdvancedStretchDialog *dialog = holder.dialog;
+  holder.showDialog();
+  dialog->resize(1200, 700);
+  ASSERT_TRUE(dialog->isRgbMode());
+  QList<AdvancedStretch *> list = bands(dialog);
+  ASSERT_EQ(3, list.size());
+  EXPECT_EQ("Visible Red Hist", plotTitle(list[0]));
+  EXPECT_EQ("Visible Green Hist", plotTitle(list[1]));
+  EXPECT_EQ("Visible Blue Hist", plotTitle(list[2]));
+  QApplication::processEvents();
+  EXPECT_LT(list[0]->x(), list[1]->x());
+  EXPECT_LT(list[1]->x(), list[2]->x());
+  EXPECT_EQ(viewport.red.Text(), dialog->getRedStretch().Text());
+  EXPECT_EQ(viewport.green.Text(), dialog->getGrnStretch().Text());
+  EXPECT_EQ(viewport.blue.Text(), dialog->getBluStretch().Text());
+
+  // Each band's edit is relayed once; the holder reads all three back.
+  int before = holder.changes;
+  child<QLineEdit>(page(list[1], 0), 0)->setText("70");
+  EXPECT_EQ(before + 1, holder.changes);
+  EXPECT_EQ(pairs({{70, 0}, {140, 255}}).Text(), viewport.green.Text());
+
+  // Stretches and histograms of all three bands together; gray updates do nothing.
+  Stretch red = pairs({{5, 0}, {50, 255}}), grn = pairs({{55, 0}, {100, 255}}),
+          blu = pairs({{105, 0}, {150, 255}});
+  dialog->updateForRGBMode(red, holder.redHist, grn, holder.grnHist, blu, holder.bluHist);
+  EXPECT_EQ(red.Text(), dialog->getRedStretch().Text());
+  EXPECT_EQ(blu.Text(), dialog->getBluStretch().Text());
+  dialog->updateHistogram(ramp(0, 1000, 11));
+  Histogram wide = ramp(0, 1000, 1001);
+  dialog->updateHistograms(wide, holder.grnHist, holder.bluHist);
+  EXPECT_DOUBLE_EQ(-1.0, child<HistogramWidget>(page(list[0], 3))->axisScaleDiv(QwtPlot::xBottom)
+                             .lowerBound());
+  EXPECT_DOUBLE_EQ(49.0, child<HistogramWidget>(page(list[1], 3))->axisScaleDiv(QwtPlot::xBottom)
+                             .lowerBound());
+  GuiTest::screenshot(dialog, "advanced-stretch-colour");
+
+  // Showing and hiding each emit once; hidden, the holder clears the flag.
+  int refreshes = holder.refreshes;
+  dialog->hide();
+  dialog->show();
+  EXPECT_EQ(refreshes + 2, holder.refreshes);
+}
+
+
+TEST_F(AdvancedStretchDialogTest, ModeChangesRebuildTheBandEditors) {
+  QWidget parent;
+  AdvancedStretchDialog dialog(&parent);
+  QSignalSpy relayed(&dialog, SIGNAL(stretchChanged()));
+  Histogram h = ramp(0, 255, 256);
+  Stretch s = pairs({{20, 0}, {200, 255}});
+  dialog.enableGrayMode(s, h);
+  types(bands(&dialog)[0])->setCurrentIndex(2);
+  EXPECT_EQ("Binary", types(bands(&dialog)[0])->currentText());
+
+  dialog.enableGrayMode(s, h);
+  ASSERT_EQ(1, bands(&dialog).size());
+  EXPECT_EQ("Linear", types(bands(&dialog)[0])->currentText());
+
+  dialog.enableRgbMode(s, h, s, h, s, h);
+  EXPECT_TRUE(dialog.isRgbMode());
+  EXPECT_EQ(3, bands(&dialog).size());
+  dialog.enableGrayMode(s, h);
+  EXPECT_FALSE(dialog.isRgbMode());
+  ASSERT_EQ(1, bands(&dialog).size());
+  EXPECT_EQ(1, dialog.findChildren<AdvancedStretch *>().size()) << "the old band editors are gone";
+
+  // Only the band editor that exists relays, once per change.
+  relayed.clear();
+  child<QLineEdit>(page(bands(&dialog)[0], 0), 0)->setText("30");
+  EXPECT_EQ(1, relayed.count());
+}
+
+
+TEST_F(AdvancedStretchDialogTest, ChoosingATypeShowsItsEditorAndItsStretch) {
+  Histogram h = ramp(0, 255, 256);
+  Stretch s = pairs({{20, 0}, {200, 255}});
+  AdvancedStretch band(h, s, "Gray", Qt::gray);
+  band.show();
+  QSignalSpy changed(&band, SIGNAL(stretchChanged()));
+  std::string seen;
+  QObject::connect(&band, &AdvancedStretch::stretchChanged, [&] { seen = band.getStretch().Text(); });
+  std::string binary = static_cast<StretchType *>(page(&band, 2))->getStretch().Text();
+  ASSERT_NE(s.Text(), binary);
+
+  // "Binary" picked with the keyboard.
+  QComboBox *combo = types(&band);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ("Binary", combo->currentText());
+  EXPECT_EQ(2, changed.count());
+  EXPECT_EQ(binary, seen) << "the receiver reads the newly chosen editor";
+  EXPECT_EQ(2, child<QStackedWidget>(&band)->currentIndex());
+  band.resize(420, 720);
+  QApplication::processEvents();
+  GuiTest::screenshot(&band, "advanced-stretch-binary");
+
+  // A stretch given goes to the shown editor only.
+  combo->setCurrentIndex(1);
+  std::string linearBefore = static_cast<StretchType *>(page(&band, 0))->getStretch().Text();
+  band.setStretch(pairs({{0, 0}, {40, 255}, {80, 0}, {120, 255}}));
+  // Its second output is above 127, so the offset is the third input.
+  EXPECT_EQ("80", child<QLineEdit>(page(&band, 1), 0)->text());
+  EXPECT_EQ("40", child<QLineEdit>(page(&band, 1), 1)->text());
+  EXPECT_EQ(linearBefore, static_cast<StretchType *>(page(&band, 0))->getStretch().Text());
+  changed.clear();
+  combo->setCurrentIndex(0);
+  EXPECT_EQ(1, changed.count());
+  EXPECT_EQ(linearBefore, band.getStretch().Text());
+}

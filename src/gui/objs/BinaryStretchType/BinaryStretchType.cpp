@@ -1,0 +1,194 @@
+#include "BinaryStretchType.h"
+
+#include <cmath>
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "Histogram.h"
+#include "Stretch.h"
+#include "StretchSliders.h"
+
+using namespace Orva::StretchSliders;
+
+namespace Orva {
+
+  BinaryStretchType::BinaryStretchType(Histogram const &histogram, Stretch const &stretch,
+                                       QString const &name, QColor const &color)
+      : StretchType(histogram, stretch, name, color) {
+    p_sliderOverride = false;
+    p_editOverride = false;
+
+    QWidget *controls = new QWidget();
+    QGridLayout *grid = new QGridLayout();
+    grid->setColumnStretch(1, 10);
+    addRow(grid, 0, "Start", p_startSlider, p_startEdit, 0);
+    p_startEdit->setText(text(p_histogram->Percent(25)));
+    addRow(grid, 1, "End", p_endSlider, p_endEdit, 1000);
+    p_endEdit->setText(text(p_histogram->Percent(75)));
+    controls->setLayout(grid);
+
+    connect(p_startSlider, SIGNAL(valueChanged(int)), this, SLOT(startSliderMoved(int)));
+    connect(p_endSlider, SIGNAL(valueChanged(int)), this, SLOT(endSliderMoved(int)));
+    connect(p_startEdit, SIGNAL(textChanged(const QString &)),
+            this, SLOT(startEditChanged(const QString &)));
+    connect(p_endEdit, SIGNAL(textChanged(const QString &)),
+            this, SLOT(endEditChanged(const QString &)));
+
+    p_mainLayout->addWidget(controls, 1, 0);
+    setLayout(p_mainLayout);
+
+    setStretch(calculateNewStretch());
+  }
+
+
+  void BinaryStretchType::setStretch(Stretch s) {
+    double min = p_histogram->Minimum();
+    double max = p_histogram->Maximum();
+    double bs = p_histogram->BinSize();
+    auto raised = [min, bs](double v) { return v <= min ? min + bs : v; };
+    auto last = [max, bs](double before) { return before < max ? max : before + bs; };
+
+    Stretch candidate;
+    double a = 0.0;
+    double b = 0.0;
+    if (s.Pairs() == 2 && s.Output(0) == s.Output(1)) {
+      candidate.AddPair(min, 255.0);
+      candidate.AddPair(max, 255.0);
+      a = 0.0;
+      b = 1.0;
+    }
+    else if (s.Pairs() == 2 || s.Pairs() == 6) {
+      a = raised(s.Pairs() == 2 ? s.Input(0) : s.Input(1));
+      b = s.Pairs() == 2 ? s.Input(1) : s.Input(3);
+      if (!(b > a + bs)) b = a + 2.0 * bs;
+      candidate.AddPair(min, 0.0);
+      candidate.AddPair(a, 0.0);
+      candidate.AddPair(a + bs, 255.0);
+      candidate.AddPair(b, 255.0);
+      candidate.AddPair(b + bs, 0.0);
+      candidate.AddPair(last(b + bs), 0.0);
+    }
+    else if (s.Pairs() == 4) {
+      double high = s.Output(0) > 127 ? 255.0 : 0.0;
+      a = raised(s.Input(1));
+      candidate.AddPair(min, high);
+      candidate.AddPair(a, high);
+      candidate.AddPair(a + bs, 255.0 - high);
+      b = last(a + bs);
+      candidate.AddPair(b, 255.0 - high);
+    }
+    else {
+      candidate = calculateNewStretch();
+      a = numberOf(p_startEdit);
+      b = numberOf(p_endEdit);
+    }
+
+    bool changed = candidate.Text() != p_stretch->Text();
+    p_editOverride = true;
+    if (changed) {
+      p_stretch->CopyPairs(candidate);
+      p_startEdit->setText(text(a));
+      p_endEdit->setText(text(b));
+    }
+    startEditChanged(QString());
+    endEditChanged(QString());
+    p_editOverride = false;
+    if (changed) emit stretchChanged();
+  }
+
+
+  void BinaryStretchType::startSliderMoved(int) {
+    if (p_sliderOverride) return;
+    if (p_startSlider->value() < p_endSlider->value()) {
+      p_startEdit->setText(text(dnOf(p_startSlider->value(), p_histogram->Minimum(),
+                                     p_histogram->Maximum())));
+    }
+    else {
+      p_startSlider->setValue(p_endSlider->value() - 1);
+    }
+  }
+
+
+  void BinaryStretchType::endSliderMoved(int) {
+    if (p_sliderOverride) return;
+    if (p_endSlider->value() > p_startSlider->value()) {
+      p_endEdit->setText(text(dnOf(p_endSlider->value(), p_histogram->Minimum(),
+                                   p_histogram->Maximum())));
+    }
+    else {
+      p_endSlider->setValue(p_startSlider->value() + 1);
+    }
+  }
+
+
+  void BinaryStretchType::startEditChanged(const QString &) {
+    editChanged(true);
+  }
+
+
+  void BinaryStretchType::endEditChanged(const QString &) {
+    editChanged(false);
+  }
+
+
+  //! The edit handlers: the slider follows its edit, then the stretch.
+  void BinaryStretchType::editChanged(bool start) {
+    double startValue = numberOf(p_startEdit);
+    double endValue = numberOf(p_endEdit);
+    if (!(startValue < endValue)) return;
+
+    p_sliderOverride = true;
+    if (start) {
+      p_startSlider->setValue(positionOf(startValue, p_histogram->Minimum(),
+                                         p_histogram->Maximum()));
+    }
+    else {
+      p_endSlider->setValue(positionOf(endValue, p_histogram->Minimum(), p_histogram->Maximum()));
+    }
+    p_sliderOverride = false;
+
+    if (!p_editOverride) {
+      Stretch candidate = calculateNewStretch();
+      if (candidate.Text() != p_stretch->Text()) {
+        p_stretch->CopyPairs(candidate);
+        emit stretchChanged();
+      }
+    }
+  }
+
+
+  Stretch BinaryStretchType::calculateNewStretch() {
+    Stretch result;
+    double min = p_histogram->Minimum();
+    double max = p_histogram->Maximum();
+    double d = p_histogram->BinSize();
+    if (d == 0.0) d = (max - min) / 65536.0;
+    if (d == 0.0) return result;
+
+    double s = numberOf(p_startEdit);
+    if (std::fabs(s - min) < d || !(s > min)) {
+      result.AddPair(min, 255.0);
+      s = min - d;
+    }
+    else {
+      result.AddPair(min, 0.0);
+      result.AddPair(s, 0.0);
+      result.AddPair(s + d, 255.0);
+    }
+
+    double e = numberOf(p_endEdit);
+    if (!(s + d < e)) e = s + 2.0 * d;
+
+    if (std::fabs(e + d - max) < d || !(e + d < max)) {
+      result.AddPair(max, 255.0);
+    }
+    else {
+      result.AddPair(e, 255.0);
+      result.AddPair(e + d, 0.0);
+      result.AddPair(max, 0.0);
+    }
+    return result;
+  }
+}

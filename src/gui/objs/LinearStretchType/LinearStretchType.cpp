@@ -1,0 +1,145 @@
+#include "LinearStretchType.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "Histogram.h"
+#include "Stretch.h"
+#include "StretchSliders.h"
+
+using namespace Orva::StretchSliders;
+
+namespace Orva {
+
+  LinearStretchType::LinearStretchType(Histogram const &histogram, Stretch const &stretch,
+                                       QString const &name, QColor const &color)
+      : StretchType(histogram, stretch, name, color) {
+    p_sliderOverride = false;
+    p_editOverride = false;
+
+    QWidget *controls = new QWidget();
+    QGridLayout *grid = new QGridLayout();
+    grid->setColumnStretch(1, 10);
+    addRow(grid, 0, "Min DN", p_startSlider, p_startEdit, 0);
+    addRow(grid, 1, "Max DN", p_endSlider, p_endEdit, 1000);
+    controls->setLayout(grid);
+
+    connect(p_startSlider, SIGNAL(valueChanged(int)), this, SLOT(startSliderMoved(int)));
+    connect(p_endSlider, SIGNAL(valueChanged(int)), this, SLOT(endSliderMoved(int)));
+    connect(p_startEdit, SIGNAL(textChanged(const QString &)),
+            this, SLOT(startEditChanged(const QString &)));
+    connect(p_endEdit, SIGNAL(textChanged(const QString &)),
+            this, SLOT(endEditChanged(const QString &)));
+
+    p_mainLayout->addWidget(controls, 1, 0);
+    setLayout(p_mainLayout);
+
+    setStretch(stretch);
+  }
+
+
+  Stretch LinearStretchType::getStretch() {
+    return *p_stretch;
+  }
+
+
+  void LinearStretchType::setStretch(Stretch newStretch) {
+    Stretch candidate;
+    if (newStretch.Pairs() < 2) {
+      double lo = p_histogram->BestMinimum(99.5);
+      double hi = p_histogram->BestMaximum(99.5);
+      if (!(hi > lo)) {
+        lo -= p_histogram->BinSize();
+        hi += p_histogram->BinSize();
+      }
+      candidate.AddPair(lo, 0.0);
+      candidate.AddPair(hi, 255.0);
+    }
+    else {
+      double a = newStretch.Input(0);
+      double b = newStretch.Input(1);
+      candidate.AddPair(qMin(a, b), 0.0);
+      candidate.AddPair(qMax(a, b), 255.0);
+    }
+
+    bool changed = candidate.Text() != p_stretch->Text();
+    p_editOverride = true;
+    if (changed) {
+      p_stretch->CopyPairs(candidate);
+      p_startEdit->setText(text(candidate.Input(0)));
+      p_endEdit->setText(text(candidate.Input(1)));
+    }
+    startEditChanged(QString());
+    endEditChanged(QString());
+    p_editOverride = false;
+
+    if (changed) emit stretchChanged();
+  }
+
+
+  void LinearStretchType::startSliderMoved(int) {
+    if (p_sliderOverride) return;
+    if (p_startSlider->value() < p_endSlider->value()) {
+      p_startEdit->setText(text(dnOf(p_startSlider->value(), p_histogram->Minimum(),
+                                     p_histogram->Maximum())));
+    }
+    else {
+      p_startSlider->setValue(p_endSlider->value() - 1);
+    }
+  }
+
+
+  void LinearStretchType::endSliderMoved(int) {
+    if (p_sliderOverride) return;
+    if (p_endSlider->value() > p_startSlider->value()) {
+      p_endEdit->setText(text(dnOf(p_endSlider->value(), p_histogram->Minimum(),
+                                   p_histogram->Maximum())));
+    }
+    else {
+      p_endSlider->setValue(p_startSlider->value() + 1);
+    }
+  }
+
+
+  void LinearStretchType::startEditChanged(const QString &) {
+    double start = numberOf(p_startEdit);
+    double end = numberOf(p_endEdit);
+    if (!(start < end)) return;
+
+    p_sliderOverride = true;
+    p_startSlider->setValue(positionOf(start, p_histogram->Minimum(), p_histogram->Maximum()));
+    p_sliderOverride = false;
+
+    if (!p_editOverride) {
+      Stretch candidate;
+      candidate.AddPair(start, 0.0);
+      candidate.AddPair(p_stretch->Input(1), 255.0);
+      if (candidate.Text() != p_stretch->Text()) {
+        p_stretch->CopyPairs(candidate);
+        emit stretchChanged();
+      }
+    }
+  }
+
+
+  void LinearStretchType::endEditChanged(const QString &) {
+    double start = numberOf(p_startEdit);
+    double end = numberOf(p_endEdit);
+    if (!(start < end)) return;
+
+    p_sliderOverride = true;
+    p_endSlider->setValue(positionOf(end, p_histogram->Minimum(), p_histogram->Maximum()));
+    p_sliderOverride = false;
+
+    if (!p_editOverride) {
+      Stretch candidate;
+      candidate.AddPair(p_stretch->Input(0), 0.0);
+      candidate.AddPair(end, 255.0);
+      if (candidate.Text() != p_stretch->Text()) {
+        p_stretch->CopyPairs(candidate);
+        emit stretchChanged();
+      }
+    }
+  }
+}

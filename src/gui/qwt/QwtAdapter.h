@@ -1,0 +1,84 @@
+#ifndef QwtAdapter_h
+#define QwtAdapter_h
+// The library's small layer over Qwt 6.1: interval data for histogram bars,
+// symbols made from a copyable description, zoomers on a plot's canvas and
+// axis scales taken from a scale division.
+
+#include <QBrush>
+#include <QPen>
+#include <QRectF>
+#include <QSize>
+#include <QVector>
+
+#include <qwt_interval.h>
+#include <qwt_samples.h>
+#include <qwt_scale_div.h>
+#include <qwt_symbol.h>
+
+class QwtPlot;
+class QwtPlotZoomer;
+
+namespace Orva {
+  //! An interval of a histogram bar (minimum, maximum and border flags).
+  typedef QwtInterval QwtDoubleInterval;
+
+  /**
+   * Intervals with one value each: the data of a row of histogram bars.
+   */
+  class QwtIntervalData {
+    public:
+      QwtIntervalData() {}
+      QwtIntervalData(QVector<QwtDoubleInterval> const &intervals, QVector<double> const &values)
+        : m_intervals(intervals), m_values(values) {}
+
+      //! The number of bars: the smaller of the interval and value counts.
+      int size() const { return qMin(m_intervals.size(), m_values.size()); }
+      QwtDoubleInterval const &interval(int i) const { return m_intervals[i]; }
+      double value(int i) const { return m_values[i]; }
+      QVector<QwtDoubleInterval> const &intervals() const { return m_intervals; }
+      QVector<double> const &values() const { return m_values; }
+
+      /**
+       * The rectangle from the least interval minimum to the greatest
+       * maximum and from the least to the greatest value; without bars an
+       * invalid rectangle (width and height -2).
+       */
+      QRectF boundingRect() const;
+
+      //! The bars as Qwt interval samples.
+      QVector<QwtIntervalSample> samples() const;
+
+    private:
+      QVector<QwtDoubleInterval> m_intervals;
+      QVector<double> m_values;
+  };
+
+  /**
+   * What a plot symbol looks like. Qwt symbols cannot be copied, so a curve
+   * is given a fresh symbol made from this value each time.
+   */
+  struct PlotSymbolStyle {
+    QwtSymbol::Style style = QwtSymbol::NoSymbol;
+    QBrush brush;
+    QPen pen;
+    QSize size;
+
+    //! A new symbol of this look; the caller (usually a curve) owns it.
+    QwtSymbol *makeSymbol() const;
+  };
+
+  namespace QwtAdapter {
+    //! A zoomer on the plot's canvas that replots on zoom, its base the current scales.
+    QwtPlotZoomer *makeZoomer(QwtPlot *plot);
+
+    //! Sets the axis from the division's lower bound - margin to its upper bound + margin.
+    void setAxisFromDivision(QwtPlot *plot, int axis, QwtScaleDiv const &division,
+                             double margin);
+
+    //! Divides min..max with the axis's own scale engine (step chosen by the engine).
+    QwtScaleDiv divideAxis(QwtPlot *plot, int axis, double min, double max,
+                           int maxMajor, int maxMinor);
+  }
+}
+
+#endif
