@@ -15,15 +15,15 @@ TEST(JP2Error, RaisesWhatWasCollectedAndStartsEmptyAgain) {
   e.put_text("short\n");
   JP2Error::collect("Failed to decode\n", &e);
   JP2Error::ignore("a warning", &e);
-  expectError([&] { e.flush(false); }, iException::UserError,
-              "Stream too short\nFailed to decode");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { e.flush(false); }),
+            "**USER ERROR** Stream too short\nFailed to decode");
   EXPECT_EQ(e.text(), "");
 
   // add_text starts a new line only after some text; flush raises whatever its flag.
   e.add_text("first");
   e.add_text("second");
   EXPECT_EQ(e.text(), "first\nsecond");
-  expectError([&] { e.flush(true); }, iException::UserError, "first\nsecond");
+  EXPECT_EQ(OrvaTest::errorsOf([&] { e.flush(true); }), "**USER ERROR** first\nsecond");
   e.put_text("next");
   expectError([&] { e.flush(true); }, iException::UserError, "next");
 }
