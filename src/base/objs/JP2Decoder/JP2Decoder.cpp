@@ -18,7 +18,7 @@ namespace Orva {
     //! Decoded values a strip of a single-tile file may hold (4 bytes each).
     const uint64_t stripBudgetValues = 4u << 20;
     //! Code-block rows of a single-tile file decoded at once.
-    const uint64_t stripBlockRows = 8;
+    const uint64_t stripBlockRows = 2;
 
     //! The signature box that every JP2 file starts with.
     const unsigned char jp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20,
