@@ -119,6 +119,18 @@ TEST(JP2Decoder, FilesItCannotDecodeAreUserErrors) {
   std::string sizes = dir.file("sizes.jp2"), precisions = dir.file("precisions.jp2");
   writeComponents(sizes, 9, 6, {{1, 8}, {1, 8}, {2, 8}});
   writeComponents(precisions, 9, 6, {{1, 8}, {1, 10}});
+
+  // A code stream that claims an image and a tile of 4294967295 x 4294967295.
+  std::string huge = dir.file("huge.jp2");
+  std::string bytes = OrvaTest::readFile(jp2Fixture("u8.jp2"));
+  size_t siz = bytes.find("\xff\x51");
+  ASSERT_NE(siz, std::string::npos);
+  size_t ihdr = bytes.find("ihdr");
+  ASSERT_NE(ihdr, std::string::npos);
+  for (size_t at : {ihdr + 4, ihdr + 8, siz + 6, siz + 10, siz + 22, siz + 26}) {
+    bytes.replace(at, 4, "\xff\xff\xff\xff");
+  }
+  OrvaTest::writeFile(huge, bytes);
   struct Case {
     std::string file, message;
   };
@@ -132,6 +144,7 @@ TEST(JP2Decoder, FilesItCannotDecodeAreUserErrors) {
     {sizes, "The source file does not have bands with matching characteristics"},
     {precisions, "The source file does not have bands with matching characteristics"},
     {dir.file("none.jp2"), "Cannot open the file [" + dir.file("none.jp2") + "]"},
+    {huge, "The image of [" + huge + "] has an unusable size [4294967295 x 4294967295]"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
