@@ -12,7 +12,7 @@ packages=(
   bc fonts-dejavu-core gdal-bin imagemagick libxml2-utils postgresql proj-bin
   python3-astropy python3-erfa python3-gdal python3-jplephem python3-numexpr
   python3-numpy python3-protobuf python3-pyproj python3-scipy python3-shapely
-  python3-skyfield x11-utils xdotool
+  python3-skyfield x11-utils xdotool grokj2k-tools libopenjp2-tools
 )
 
 missing=()

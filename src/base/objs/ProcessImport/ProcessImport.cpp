@@ -14,6 +14,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "JP2Decoder.h"
 #include "LineManager.h"
 #include "Progress.h"
 #include "SpecialPixel.h"
@@ -413,15 +414,7 @@ namespace Orva {
                             __LINE__);
     }
 
-    bool perBand = p_base.size() > 1;
-    size_t needed = perBand ? (size_t) p_bands : 1;
-    if (p_base.size() < needed || p_multiplier.size() < needed) {
-      std::string msg = "The base and multiplier need one value, or one value for each of "
-                        "the [" + iString(p_bands) + "] bands; there are [" +
-                        iString((int) p_base.size()) + "] base and [" +
-                        iString((int) p_multiplier.size()) + "] multiplier values";
-      throw programmerError(msg, __LINE__);
-    }
+    checkScaling();
 
     if (funct == nullptr) {
       if (p_outputCubes.empty()) {
@@ -443,11 +436,114 @@ namespace Orva {
   }
 
 
-  //! JPEG 2000 files are not read by this build.
-  void ProcessImport::ProcessJp2(void (*)(Buffer &out)) {
-    std::string msg = "Cannot import [" + p_inputFile + "]: JPEG 2000 import is not available "
-                      "in this library yet";
-    throw programmerError(msg, __LINE__);
+  //! One base and multiplier for all bands, or one of each per band.
+  void ProcessImport::checkScaling() const {
+    size_t needed = (p_base.size() > 1) ? (size_t) p_bands : 1;
+    if (p_base.size() < needed || p_multiplier.size() < needed) {
+      std::string msg = "The base and multiplier need one value, or one value for each of "
+                        "the [" + iString(p_bands) + "] bands; there are [" +
+                        iString((int) p_base.size()) + "] base and [" +
+                        iString((int) p_multiplier.size()) + "] multiplier values";
+      throw programmerError(msg, __LINE__);
+    }
+  }
+
+
+  /**
+   * The JPEG 2000 loop: the file's own samples, lines and bands replace the
+   * settings, and line by line, band by band within a line, the decoded
+   * values are converted and handed to funct, or written into the first
+   * output cube, which must have the file's dimensions.
+   */
+  void ProcessImport::ProcessJp2(void (*funct)(Buffer &out)) {
+    if (p_inputFile.empty()) {
+      throw programmerError("The input file is not set.  Use SetInputFile() first.", __LINE__);
+    }
+    if (p_pixelType != UnsignedByte && p_pixelType != UnsignedWord &&
+        p_pixelType != SignedWord) {
+      throw programmerError("Unsupported pixel type [" + PixelTypeName(p_pixelType) +
+                            "] for the JPEG 2000 file [" + p_inputFile + "]", __LINE__);
+    }
+    if (p_dataPrefixBytes != 0 || p_dataSuffixBytes != 0) {
+      throw programmerError("The JPEG 2000 file [" + p_inputFile + "] has no data prefix or "
+                            "suffix bytes, but [" + iString(p_dataPrefixBytes) + "] and [" +
+                            iString(p_dataSuffixBytes) + "] are set", __LINE__);
+    }
+    if (funct == nullptr && p_outputCubes.empty()) {
+      throw programmerError("There is no output cube to import into.  Use SetOutputCube() "
+                            "first, or give StartProcess a function.", __LINE__);
+    }
+
+    JP2Decoder decoder(p_inputFile);
+    decoder.OpenFile();
+    p_samples = (int) decoder.SampleCount();
+    p_lines = (int) decoder.LineCount();
+    p_bands = (int) decoder.BandCount();
+    if (p_pixelType == UnsignedByte && decoder.PixelBits() > 8) {
+      throw programmerError("An 8-bit read of the [" + iString((int) decoder.PixelBits()) +
+                            "]-bit file [" + p_inputFile + "]", __LINE__);
+    }
+
+    if (funct == nullptr) {
+      Cube *cube = p_outputCubes[0];
+      if (cube->getSampleCount() != p_samples || cube->getLineCount() != p_lines ||
+          cube->getBandCount() != p_bands) {
+        std::string msg = "The output cube [" + iString(cube->getSampleCount()) + ", " +
+                          iString(cube->getLineCount()) + ", " +
+                          iString(cube->getBandCount()) +
+                          "] does not have the dimensions of the JPEG 2000 file [" +
+                          p_inputFile + "] [" + iString(p_samples) + ", " +
+                          iString(p_lines) + ", " + iString(p_bands) + "]";
+        throw iException::Message(iException::UserError, msg, "ProcessImport", __LINE__);
+      }
+    }
+    checkScaling();
+
+    // One decoded line per band, and the pointers the decoder fills.
+    int bytes = SizeOf(p_pixelType);
+    std::vector<std::vector<char>> lines(p_bands, std::vector<char>((size_t) p_samples * bytes));
+    std::vector<char *> raw(p_bands);
+    for (int b = 0; b < p_bands; b++) raw[b] = lines[b].data();
+
+    std::unique_ptr<Buffer> out;
+    if (funct != nullptr) {
+      out.reset(new BufferManager(p_samples, 1, 1, p_samples, 1, 1, p_pixelType, false));
+    }
+    else {
+      Cube &cube = *p_outputCubes[0];
+      out.reset(new LineManager(cube, false));
+      if (p_bands > 1) cube.addCachingAlgorithm(new UniqueIOCachingAlgorithm(p_bands));
+    }
+
+    // The decoder delivers values in the host's order.
+    EndianSwapper swapper("LSB");
+    if ((long long) p_lines * p_bands > INT_MAX) {
+      throw programmerError("The import of [" + p_inputFile + "] has [" +
+                            iString((long long) p_lines * p_bands) +
+                            "] steps, more than one run can count", __LINE__);
+    }
+    p_progress->SetMaximumSteps(p_lines * p_bands);
+    p_progress->CheckStatus();
+    for (int line = 1; line <= p_lines; line++) {
+      if (p_pixelType == UnsignedByte) {
+        decoder.Read(reinterpret_cast<unsigned char **>(raw.data()));
+      }
+      else {
+        decoder.Read(reinterpret_cast<short int **>(raw.data()));
+      }
+      for (int band = 1; band <= p_bands; band++) {
+        convert(raw[band - 1], p_samples, 1, band, swapper, *out);
+        if (funct != nullptr) {
+          out->SetBasePosition(1, line, band);
+          funct(*out);
+        }
+        else {
+          static_cast<LineManager &>(*out).SetLine(line, band);
+          p_outputCubes[0]->write(*out);
+        }
+        p_progress->CheckStatus();
+      }
+    }
   }
 
 

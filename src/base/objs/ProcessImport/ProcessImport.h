@@ -172,6 +172,7 @@ namespace Orva {
       SpecialRanges specialRanges() const;
 
       void checkRunSettings(void (*funct)(Buffer &out)) const;
+      void checkScaling() const;
       double baseOf(int band) const;
       double multiplierOf(int band) const;
       void convert(const char *raw, int count, int stride, int band,

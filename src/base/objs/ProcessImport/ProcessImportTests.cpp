@@ -20,6 +20,8 @@
 #include "DidoDidributeOutput.h"
 #include "iException.h"
 #include "iString.h"
+#include "JP2Decoder.h"
+#include "Jp2Fixtures.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "ProcessImport.h"
@@ -469,8 +471,9 @@ TEST_F(ProcessImportTest, ARunChecksItsSettingsBeforeOpeningTheFile) {
     {"organisation 5", [&](ProcessImport &p) { ready(p); p.SetOrganization((ProcessImport::Interleave) 5); },
      true, iException::ProgrammerError, "File [" + file + "] is not in a supported organization."},
     {"JPEG 2000", [&](ProcessImport &p) { ready(p); p.SetOrganization(ProcessImport::JP2); },
-     true, iException::ProgrammerError,
-     "Cannot import [" + file + "]: JPEG 2000 import is not available in this library yet"},
+     true, iException::UserError,
+     "Unable to open the decoder because the source file does not have valid JP2 format "
+     "content [" + file + "]"},
     {"no byte order", [&](ProcessImport &p) { ready(p); p.SetByteOrder(NoByteOrder); },
      true, iException::ProgrammerError, "Invalid parameter-InputEndian must be LSB or MSB"},
     {"no input file", [&](ProcessImport &p) { p.SetPixelType(UnsignedByte); p.SetDimensions(2, 2, 1); },
@@ -845,4 +848,149 @@ TEST_F(ProcessImportTest, TheOutputCubeFromAFileNameTakesTheAttributeAsGiven) {
   Cube *cube = p.SetOutputCube(dir.file("c.cub"), DidoDidributeOutput("+8bit+0:253"));
   EXPECT_EQ(cube->getPixelType(), UnsignedByte);
   EXPECT_EQ(cube->getLineCount(), 2);
+}
+
+
+// --- JPEG 2000 files ---
+
+TEST_F(ProcessImportTest, JpegTwoThousandFilesIntoACube) {
+  struct Case {
+    std::string file;
+    PixelType type;
+    std::vector<double> base, mult;
+    bool nullZero;
+    std::function<double(int32_t)> raw;  // the raw value the import reads for a sample
+  };
+  auto same16 = [](int32_t v) { return (double) v; };
+  std::vector<Case> cases = {
+    {"u8", UnsignedByte, {10.0}, {2.0}, true, same16},
+    {"rgb", UnsignedByte, {0.0}, {1.0}, false, same16},
+    {"u12", UnsignedWord, {0.0}, {1.0}, false, same16},
+    {"s16", SignedWord, {0.0}, {1.0}, false, same16},
+    // Negative samples read as unsigned are 65536 higher.
+    {"s16", UnsignedWord, {0.0}, {1.0}, false,
+     [](int32_t v) { return (double) (v < 0 ? v + 65536 : v); }},
+    {"tiled", UnsignedWord, {1.0, -2.0}, {3.0, 0.5}, false, same16},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file + " as " + PixelTypeName(c.type));
+    std::string file = OrvaTest::jp2Fixture(c.file + ".jp2");
+    std::string out = dir.file(c.file + ".cub");
+    // A program learns the dimensions from a decoder of its own.
+    JP2Decoder d(file);
+    d.OpenFile();
+    int ns = (int) d.SampleCount(), nl = (int) d.LineCount(), nb = (int) d.BandCount();
+    {
+      ProcessImport p;
+      p.SetInputFile(file);
+      p.SetOrganization(ProcessImport::JP2);
+      p.SetPixelType(c.type);
+      p.SetDimensions(10, 10, 1);  // the file's own dimensions replace these
+      p.SetBase(c.base);
+      p.SetMultiplier(c.mult);
+      if (c.nullZero) p.SetNull(0, 0);
+      p.Process::SetOutputCube(out, DidoDidributeOutput("+Real"), ns, nl, nb);
+      ASSERT_EQ(OrvaTest::errorsOf([&] { p.StartProcess(); }), "");
+      p.EndProcess();
+    }
+    std::vector<int32_t> samples = OrvaTest::jp2Values(c.file);
+    std::vector<double> got = cubeValues(out);
+    ASSERT_EQ(got.size(), samples.size());
+    for (size_t i = 0; i < got.size(); i++) {
+      size_t band = i / ((size_t) ns * nl);
+      double base = c.base.size() > 1 ? c.base[band] : c.base[0];
+      double mult = c.mult.size() > 1 ? c.mult[band] : c.mult[0];
+      double raw = c.raw(samples[i]);
+      double want = (c.nullZero && raw == 0) ? Null : base + mult * raw;
+      ASSERT_TRUE(same(got[i], asStoredReal(want))) << "value " << i << ": " << got[i];
+    }
+  }
+}
+
+TEST_F(ProcessImportTest, JpegTwoThousandLinesReachTheFunctionLineByLine) {
+  std::string file = OrvaTest::jp2Fixture("rgb.jp2");
+  ProcessImport p;
+  p.SetInputFile(file);
+  p.SetOrganization(ProcessImport::JP2);
+  p.SetPixelType(UnsignedByte);
+  std::ostringstream captured;
+  std::streambuf *old = std::cout.rdbuf(captured.rdbuf());
+  std::string errors = OrvaTest::errorsOf([&] { p.StartProcess(record); });
+  std::cout.rdbuf(old);
+  ASSERT_EQ(errors, "");
+
+  // Line 1 of bands 1, 2, 3, then line 2 of each, each a one-line buffer at (1, l, b).
+  std::vector<int32_t> samples = OrvaTest::jp2Values("rgb");
+  const int ns = 33, nl = 21, nb = 3;
+  ASSERT_EQ((int) g_calls.size(), nl * nb);
+  for (size_t k = 0; k < g_calls.size(); k++) {
+    const Call &call = g_calls[k];
+    int l = (int) k / nb + 1, b = (int) k % nb + 1;
+    ASSERT_EQ(call.ns, ns);
+    ASSERT_EQ(call.nl, 1);
+    ASSERT_EQ(call.nb, 1);
+    ASSERT_EQ(call.l, l);
+    ASSERT_EQ(call.b, b);
+    for (int s = 0; s < ns; s++) {
+      ASSERT_EQ(call.values[s], samples[((size_t) (b - 1) * nl + (l - 1)) * ns + s]);
+    }
+  }
+  std::string text = captured.str();
+  EXPECT_EQ(text.size() - text.find("100% Processed\n"), std::string("100% Processed\n").size())
+      << text;
+}
+
+TEST_F(ProcessImportTest, JpegTwoThousandSettingsAndFilesItRefuses) {
+  std::string u8 = OrvaTest::jp2Fixture("u8.jp2"), u12 = OrvaTest::jp2Fixture("u12.jp2");
+  std::string plain = OrvaTest::jp2Fixture("plain.jp2");
+  struct Case {
+    std::string name, file;
+    PixelType type;
+    int prefix, suffix;
+    bool function;
+    iException::errType err;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+    {"real", u8, Real, 0, 0, true, iException::ProgrammerError,
+     "Unsupported pixel type [Real] for the JPEG 2000 file [" + u8 + "]"},
+    {"prefix", u8, UnsignedByte, 2, 0, true, iException::ProgrammerError,
+     "The JPEG 2000 file [" + u8 + "] has no data prefix or suffix bytes, but [2] and [0] "
+     "are set"},
+    {"suffix", u8, UnsignedByte, 0, 1, true, iException::ProgrammerError,
+     "The JPEG 2000 file [" + u8 + "] has no data prefix or suffix bytes, but [0] and [1] "
+     "are set"},
+    {"no cube", u8, UnsignedByte, 0, 0, false, iException::ProgrammerError,
+     "There is no output cube to import into.  Use SetOutputCube() first, or give "
+     "StartProcess a function."},
+    {"deep", u12, UnsignedByte, 0, 0, true, iException::ProgrammerError,
+     "An 8-bit read of the [12]-bit file [" + u12 + "]"},
+    {"plain", plain, UnsignedByte, 0, 0, true, iException::UserError,
+     "Unable to open the decoder because the source file does not have valid JP2 format "
+     "content [" + plain + "]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    ProcessImport p;
+    p.SetInputFile(c.file);
+    p.SetOrganization(ProcessImport::JP2);
+    p.SetPixelType(c.type);
+    p.SetDataPrefixBytes(c.prefix);
+    p.SetDataSuffixBytes(c.suffix);
+    expectError([&] { c.function ? p.StartProcess(record) : p.StartProcess(); }, c.err,
+                c.message);
+    EXPECT_TRUE(g_calls.empty());
+  }
+
+  // A cube of other dimensions is refused, naming both sizes, before anything is read.
+  ProcessImport p;
+  p.SetInputFile(u8);
+  p.SetOrganization(ProcessImport::JP2);
+  p.SetPixelType(UnsignedByte);
+  p.SetDimensions(37, 22, 1);
+  p.SetOutputCube(dir.file("short.cub"), DidoDidributeOutput("+Real"));
+  expectError([&] { p.StartProcess(); }, iException::UserError,
+              "The output cube [37, 22, 1] does not have the dimensions of the JPEG 2000 file [" +
+              u8 + "] [37, 23, 1]");
 }

@@ -456,6 +456,18 @@ TEST_F(ProcessImportPdsTest, JpegTwoThousandProducts) {
   EXPECT_EQ(p.inputFile(), jp2);
   EXPECT_EQ(PixelTypeName(p.pixelType()), "UnsignedWord");
 
+  // Its pixels come from the JPEG 2000 file (written by opj_compress from numpy values).
+  std::string out = dir.file("jp2.cub");
+  {
+    TestPds imp;
+    Pvl implab;
+    imp.SetPdsFile(fixture("jp2.lbl"), "", implab);
+    imp.SetOutputCube(out, DidoDidributeOutput("+Real"));
+    ASSERT_EQ(errorsOf([&] { imp.StartProcess(); }), "");
+    imp.EndProcess();
+  }
+  EXPECT_EQ(cubeValues(out), (std::vector<double>{0, 1, 1000, 65535, 40000, 7, 12345, 300}));
+
   // The same object then reads a plain product as a plain product.
   p.SetPdsFile(label("plain.lbl", imageLabel("3")), "", lab);
   EXPECT_EQ(p.encoding(), ProcessImportPds::NoEncoding);
