@@ -33,8 +33,9 @@ namespace Orva {
    */
   class ProcessExport : public Process {
     public:
-      //! The order in which the pixels are walked and written.
-      enum StorageOrder {
+      //! The order in which the pixels are walked and written (a 32-bit value,
+      //! so any number a caller stores can be held and refused).
+      enum StorageOrder : int {
         BSQ = 0,  //!< Band sequential.
         BIL = 1,  //!< Band interleaved by line.
         BIP = 2,  //!< Band interleaved by pixel.

@@ -29,7 +29,7 @@ namespace Orva {
   class ProcessExportPds : public ProcessExport {
     public:
       //! The kind of PDS product.
-      enum PdsFileType {
+      enum PdsFileType : int {
         Image = 0,
         Qube = 1,
         SpectralQube = 2,
@@ -37,13 +37,13 @@ namespace Orva {
       };
 
       //! How the label counts the file.
-      enum PdsRecordFormat {
+      enum PdsRecordFormat : int {
         Stream = 0,  //!< In bytes ("RECORD_TYPE" = "UNDEFINED").
         Fixed = 1    //!< In records of one output line ("RECORD_TYPE" = "FIXED_LENGTH").
       };
 
       //! The unit of the map scale keyword.
-      enum PdsResolutionUnit {
+      enum PdsResolutionUnit : int {
         Meters = 0,
         Kilometers = 1
       };
