@@ -35,70 +35,14 @@
 #include "SpecialPixel.h"
 #include "Stretch.h"
 #include "ViewportBuffer.h"
+#include "ViewportTestSupport.h"
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
 using namespace Orva;
+using namespace ViewportTest;
 
 namespace {
-
-  //! The test cube: a gradient with bright squares (the numpy peer computes the same).
-  double gradient(int s, int l, int b) {
-    int si = (s - 1) % 125;
-    int li = (l - 1) % 125;
-    if (si >= 40 && si < 85 && li >= 40 && li < 85) return 330.0;
-    return (s - 1) * 0.25 + (l - 1) * 0.2 + (b - 1) * 10.0;
-  }
-
-  //! A viewport that draws its pixmap and records the stretch requests.
-  class TestViewport : public CubeViewport {
-    public:
-      TestViewport(Cube *cube, CubeDataThread *thread = nullptr, QWidget *parent = nullptr)
-        : CubeViewport(cube, thread, parent) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-      }
-
-      void restretch(ViewportBuffer *buffer) override {
-        restretched.push_back(buffer);
-        if (!autoStretch.isEmpty() && buffer == grayBuffer()) stretchGray(autoStretch);
-        else if (!autoStretch.isEmpty() && buffer == redBuffer()) stretchRed(autoStretch);
-        else if (!autoStretch.isEmpty() && buffer == greenBuffer()) stretchGreen(autoStretch);
-        else if (!autoStretch.isEmpty() && buffer == blueBuffer()) stretchBlue(autoStretch);
-      }
-
-      std::vector<ViewportBuffer *> restretched;
-      QString autoStretch = "0:0 350:255";
-
-    protected:
-      void paintEvent(QPaintEvent *) override {
-        QPainter painter(viewport());
-        painter.drawPixmap(0, 0, pixmap());
-      }
-  };
-
-  //! Expects f to raise an error whose report contains the text.
-  void expectErrorText(std::function<void()> f, const std::string &text) {
-    std::string errors = OrvaTest::errorsOf(f);
-    EXPECT_NE(errors.find(text), std::string::npos) << errors;
-  }
-
-  //! Processes events until the condition holds; false after a minute.
-  bool waitUntil(std::function<bool()> done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > 60000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-  }
-
-  bool idle(CubeViewport *v) {
-    for (ViewportBuffer *b : {v->grayBuffer(), v->redBuffer(), v->greenBuffer(), v->blueBuffer()}) {
-      if (b && b->working()) return false;
-    }
-    return true;
-  }
 
   class CubeViewportTest : public ::testing::Test {
     protected:
@@ -136,11 +80,6 @@ namespace {
         v->show();
         EXPECT_TRUE(waitUntil([&] { return idle(v.get()); }));
         return v;
-      }
-
-      static void sizeTo(CubeViewport *v, int width, int height) {
-        v->resize(width + v->verticalScrollBar()->sizeHint().width(),
-                  height + v->horizontalScrollBar()->sizeHint().height());
       }
 
       OrvaTest::TempDir dir;
