@@ -349,6 +349,9 @@ namespace Orva {
         if (brick) b->fillBuffer(rect, brick);
         else b->fillBuffer(rect);
       }
+      // A brick is copied in at once and no buffer reports it: its area is
+      // painted here, with the rectangles the buffers recorded.
+      if (brick) paintPixmap(rect);
     }
     catch (iException &) {
       p_updatingBuffers = false;
@@ -356,14 +359,17 @@ namespace Orva {
     }
     p_updatingBuffers = false;
     paintPixmapRects();
+    if (brick) viewport()->update();
   }
 
   void CubeViewport::cubeDataChanged(int cubeId, const Brick *brick) {
     if (p_cubeData) ViewportBrickLedger::of(p_cubeData)->noticeHandled(this, brick);
     try {
       if (cubeId == p_cubeId) {
-        double ss = std::max(0.5, (double) brick->Sample(0));
-        double sl = std::max(0.5, (double) brick->Line(0));
+        // From the outer edge of the brick's first pixel, so that no part of
+        // it keeps the old values.
+        double ss = std::max(0.5, brick->Sample(0) - 0.5);
+        double sl = std::max(0.5, brick->Line(0) - 0.5);
         double es = std::min(cubeSamples() + 0.5, (double) (brick->Sample(0) + brick->SampleDimension()));
         double el = std::min(cubeLines() + 0.5, (double) (brick->Line(0) + brick->LineDimension()));
         refreshBuffers(viewportRectOf(ss, sl, es, el), brick);

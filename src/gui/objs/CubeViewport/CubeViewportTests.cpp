@@ -669,3 +669,90 @@ TEST_F(CubeViewportTest, WhatsThisTextAndPvl) {
   EXPECT_FALSE(plainBands.HasKeyword("FilterName"));
   EXPECT_EQ(std::string(plainBands["Color"][0]), "Gray");
 }
+
+
+TEST_F(CubeViewportTest, ChangedBrickOfTheOwnCubeIsCopiedIn) {
+  std::string path = dir.file("written.cub");
+  OrvaTest::makeBsqCube(path, 100, 50, 1, gradient);
+  Cube cube;
+  cube.open(path, "rw");
+  CubeDataThread thread;
+  int id = thread.AddCube(&cube);
+  OrvaTest::Replies replies(&thread);
+  TestViewport v(&cube, &thread);
+  v.autoStretch.clear();
+  sizeTo(&v, 200, 100);
+  v.show();
+  ASSERT_TRUE(waitUntil([&] { return idle(&v); }));
+  v.setScale(2.0, 50.0, 25.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(&v); }));
+  QSignalSpy done(&v, &CubeViewport::doneWithData);
+
+  // A write of samples 20 to 23 of line 10; every viewport pixel of them shows the new values.
+  OrvaTest::request(&thread, true, id, 20, 10, 23, 10, 1, &v);
+  auto reply = replies.waitFor(&v);
+  ASSERT_TRUE(reply.has_value());
+  for (int i = 0; i < reply->brick->size(); i++) (*reply->brick)[i] = 100 + i;
+  OrvaTest::handBack(&thread, id, reply->brick);
+  ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
+  QImage image = v.pixmap().toImage();
+  for (int s = 20; s <= 23; s++) {
+    int x, y;
+    v.cubeToViewport(s, 10, x, y);
+    for (int dx : {-1, 0}) {
+      for (int dy : {-1, 0}) {
+        EXPECT_EQ(qRed(image.pixel(x + dx, y + dy)), 100 + s - 20) << s << " " << dx << " " << dy;
+      }
+    }
+  }
+  // Beside the brick the picture is unchanged.
+  int x, y;
+  v.cubeToViewport(25, 10, x, y);
+  EXPECT_EQ(qRed(image.pixel(x, y)), (int) (gradient(25, 10, 1) + 0.5) & 0xff);
+}
+
+
+// The pointer moves need a real X server: the test runs itself again under
+// xvfb-run, where the part below the check does the work.
+TEST_F(CubeViewportTest, PointerMovesStayInside) {
+  if (!getenv("ORVA_VIEWPORT_UNDER_X")) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "needs xvfb-run";
+    std::string out = dir.file("x.out");
+    std::string command = "/usr/bin/xvfb-run -a env -u QT_QPA_PLATFORM ORVA_VIEWPORT_UNDER_X=1 "
+                          "/proc/" + std::to_string(getpid()) + "/exe "
+                          "--gtest_filter=CubeViewportTest.PointerMovesStayInside > " + out + " 2>&1";
+    int status = std::system(command.c_str());
+    std::string text = OrvaTest::readFile(out);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    return;
+  }
+
+  Cube *cube = openCube(100, 100, 1);
+  TestViewport v(cube);
+  sizeTo(&v, 200, 200);
+  v.move(100, 100);
+  v.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+  v.activateWindow();
+
+  v.setCursorPosition(10, 20);
+  EXPECT_EQ(v.cursorPosition(), QPoint(10, 20));
+  EXPECT_TRUE(v.cursorInside());
+  v.moveCursor(5, 5);
+  EXPECT_EQ(v.cursorPosition(), QPoint(15, 25));
+
+  struct Case { QPoint start; int key; QPoint expected; };
+  for (Case c : {Case{{0, 0}, Qt::Key_Left, {0, 0}}, Case{{0, 0}, Qt::Key_Up, {0, 0}},
+                 Case{{199, 199}, Qt::Key_Right, {199, 199}}, Case{{199, 199}, Qt::Key_Down, {199, 199}},
+                 Case{{199, 199}, Qt::Key_Up, {199, 198}}, Case{{50, 50}, Qt::Key_Left, {49, 50}}}) {
+    v.setCursorPosition(c.start.x(), c.start.y());
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(&v, &press);
+    EXPECT_EQ(v.cursorPosition(), c.expected) << c.key;
+  }
+  v.setCursorPosition(-5, 50);
+  EXPECT_FALSE(v.cursorInside());
+  v.moveCursor(-1, 0);
+  EXPECT_EQ(v.cursorPosition(), QPoint(-5, 50));
+}
