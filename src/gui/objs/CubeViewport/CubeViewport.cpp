@@ -450,7 +450,7 @@ namespace Orva {
     }
     p_paintPixmap = true;
     paintPixmap();
-    (void) event;
+    QAbstractScrollArea::showEvent(event);
   }
 
   void CubeViewport::paintEvent(QPaintEvent *) {

@@ -203,7 +203,7 @@ namespace Orva {
       QRect viewportRectOf(double startSample, double startLine, double endSample,
                            double endLine) const;
       void applyStretch(BandInfo &info, const Stretch &stretch);
-      void placeBand(ViewportBuffer *buffer, BandInfo &info, int band, bool throughSlot);
+      void placeBand(ViewportBuffer *buffer, BandInfo &info, int band);
       double readPixel(int band, int sample, int line);
       void checkBand(int band) const;
       static QString bandText(int band);

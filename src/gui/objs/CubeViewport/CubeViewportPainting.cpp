@@ -219,7 +219,7 @@ namespace Orva {
   }
 
   //! Gives a colour buffer its new band, remembering the stretch of the old one.
-  void CubeViewport::placeBand(ViewportBuffer *buffer, BandInfo &info, int band, bool) {
+  void CubeViewport::placeBand(ViewportBuffer *buffer, BandInfo &info, int band) {
     if (buffer->getBand() == band) return;
     int oldBand = buffer->getBand();
     if (oldBand >= 1) {
@@ -246,9 +246,9 @@ namespace Orva {
     if (!p_greenBuffer) p_greenBuffer = new ViewportBuffer(this, p_cubeData, p_cubeId);
     if (!p_blueBuffer) p_blueBuffer = new ViewportBuffer(this, p_cubeData, p_cubeId);
 
-    placeBand(p_redBuffer, p_red, redBand, false);
-    placeBand(p_greenBuffer, p_green, greenBand, false);
-    placeBand(p_blueBuffer, p_blue, blueBand, false);
+    placeBand(p_redBuffer, p_red, redBand);
+    placeBand(p_greenBuffer, p_green, greenBand);
+    placeBand(p_blueBuffer, p_blue, blueBand);
 
     delete p_grayBuffer;
     p_grayBuffer = nullptr;

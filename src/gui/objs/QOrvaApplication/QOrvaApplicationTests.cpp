@@ -55,7 +55,9 @@ TEST(QOrvaApplicationTest, ErrorOfASlotIsShownAndCleared) {
     EXPECT_EQ(shown.title, "Error");
     EXPECT_TRUE(shown.text.contains(text)) << shown.text.toStdString();
     EXPECT_EQ(shown.buttons, QStringList({"OK"}));
-    if (text == "Second failure") EXPECT_FALSE(shown.text.contains("First failure"));
+    if (text == "Second failure") {
+      EXPECT_FALSE(shown.text.contains("First failure"));
+    }
     EXPECT_EQ(iException::Count(), 0);
   }
   EXPECT_EQ(calls, 2);
