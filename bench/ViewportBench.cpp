@@ -1,0 +1,200 @@
+// The cube viewport's loading through its viewport buffers and the cube data
+// thread, offscreen.
+//
+// A Real cube of 2048 x 2048 pixels, one band, is made once. "FirstPicture"
+// shows a new viewport of 512 x 512 viewport pixels on it and measures the
+// time until the buffer holds the first complete picture at fit scale; the
+// yardstick, run first in every iteration, reads the same visible lines (one
+// cube line per viewport row, the samples that row needs) with Cube::read on
+// one thread. Its "ratio" counter is the viewport's time over the yardstick's.
+//
+// "PanRefill" measures, on a loaded viewport at scale 1, the refill after a
+// pan by 10 % of the width, against a full refill of the same view (a scale
+// reset); its "ratio" counter is the pan's time over the full fill's.
+//
+// The program needs ZEZUZODU naming an installation tree (for example the
+// build's testtree) for its preferences.
+//
+// Options (besides Google Benchmark's own):
+//   --dir=PATH     where the cube goes; default a new directory beside the
+//                  program (in the build tree), removed afterwards
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "CubeDataThread.h"
+#include "CubeViewport.h"
+#include "iException.h"
+#include "LineManager.h"
+#include "ViewportBuffer.h"
+
+namespace {
+
+  using namespace OrvaBench;
+
+  const int side = 2048;
+  const int view = 512;
+
+  std::string cubePath() {
+    return path("viewport.cub");
+  }
+
+  void makeCube() {
+    Orva::Cube cube;
+    cube.setDimensions(side, side, 1);
+    cube.setPixelType(Orva::Real);
+    cube.create(cubePath());
+    Orva::LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      for (int i = 0; i < line.size(); i++) line[i] = i + line.Line();
+      cube.write(line);
+    }
+    cube.close();
+  }
+
+  //! A viewport that keeps its default stretch.
+  class BenchViewport : public Orva::CubeViewport {
+    public:
+      using Orva::CubeViewport::CubeViewport;
+      void restretch(Orva::ViewportBuffer *) override {}
+  };
+
+  bool idle(Orva::CubeViewport &v) {
+    return v.grayBuffer() && !v.grayBuffer()->working();
+  }
+
+  void waitIdle(Orva::CubeViewport &v) {
+    while (!idle(v)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  void sizeTo(Orva::CubeViewport &v) {
+    v.resize(view + v.verticalScrollBar()->sizeHint().width(),
+             view + v.horizontalScrollBar()->sizeHint().height());
+  }
+
+  //! Reads the lines a viewport at the scale and centre shows, as its buffer asks for them.
+  double plainRead(Orva::Cube &cube, double scale, int hScroll, int vScroll) {
+    auto start = std::chrono::steady_clock::now();
+    int xOffset = hScroll - view / 2;
+    int yOffset = vScroll - view / 2;
+    double first = std::max(0.5, xOffset / scale);
+    double last = std::min(side + 0.5, (view - 1 + xOffset) / scale);
+    int count = (int) (std::ceil(last) - std::floor(first)) + 1;
+    Orva::Brick brick(count + 1, 1, 1, cube.getPixelType());
+    double sum = 0.0;
+    for (int y = 0; y < view; y++) {
+      int line = (int) ((y + yOffset) / scale + 0.5);
+      if (line < 1 || line > side) continue;
+      brick.SetBasePosition((int) (first + 0.5), line, 1);
+      cube.read(brick);
+      sum += brick[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    return seconds(start);
+  }
+
+  void BM_FirstPicture(benchmark::State &state) {
+    Orva::Cube cube;
+    cube.open(cubePath(), "r");
+    Orva::CubeDataThread thread;
+    thread.AddCube(&cube);
+    double plainSeconds = 0.0, viewSeconds = 0.0;
+    for (auto _ : state) {
+      double scale = (double) view / side;
+      int centre = (int) (side * 0.5 * scale + 0.5) + 1;
+      double plain = plainRead(cube, scale, centre, centre);
+
+      auto start = std::chrono::steady_clock::now();
+      {
+        BenchViewport v(&cube, &thread);
+        v.setAttribute(Qt::WA_DeleteOnClose, false);
+        sizeTo(v);
+        v.show();
+        waitIdle(v);
+        double measured = seconds(start);
+        state.SetIterationTime(measured);
+        viewSeconds += measured;
+      }
+      plainSeconds += plain;
+    }
+    state.counters["ratio"] = viewSeconds / plainSeconds;
+  }
+
+  void BM_PanRefill(benchmark::State &state) {
+    Orva::Cube cube;
+    cube.open(cubePath(), "r");
+    Orva::CubeDataThread thread;
+    thread.AddCube(&cube);
+    BenchViewport v(&cube, &thread);
+    v.setAttribute(Qt::WA_DeleteOnClose, false);
+    sizeTo(v);
+    v.show();
+    waitIdle(v);
+    v.setScale(1.0, side * 0.5, side * 0.5);
+    waitIdle(v);
+
+    double fullSeconds = 0.0, panSeconds = 0.0;
+    int direction = 1;
+    for (auto _ : state) {
+      auto start = std::chrono::steady_clock::now();
+      v.grayBuffer()->scaleChanged();
+      waitIdle(v);
+      fullSeconds += seconds(start);
+
+      start = std::chrono::steady_clock::now();
+      v.scrollBy(direction * view / 10, 0);
+      waitIdle(v);
+      double measured = seconds(start);
+      state.SetIterationTime(measured);
+      panSeconds += measured;
+      direction = -direction;
+    }
+    state.counters["ratio"] = panSeconds / fullSeconds;
+  }
+}
+
+int main(int argc, char **argv) {
+  std::vector<char *> rest;
+  rest.push_back(argv[0]);
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
+  }
+
+  if (!OrvaBench::makeDefaultDir(argv[0], "viewport-bench")) return 1;
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  int status = 0;
+  try {
+    OrvaBench::quietPreferences();
+    makeCube();
+
+    benchmark::RegisterBenchmark("FirstPicture", BM_FirstPicture)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PanRefill", BM_PanRefill)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+    int restCount = (int) rest.size();
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  catch (Orva::iException &) {
+    status = Orva::iException::Report(false);
+  }
+  benchmark::Shutdown();
+
+  OrvaBench::removeDefaultDir();
+  return status;
+}

@@ -1,0 +1,295 @@
+// The viewport buffer: rows compared with plain cube reads, the action queue
+// on pans, resizes and resets, fills cut short, progress, errors, and the
+// hand-back of every brick, also of those in flight when a buffer goes.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+
+#include "Brick.h"
+#include "Cube.h"
+#include "CubeDataThread.h"
+#include "CubeDataThreadTestSupport.h"
+#include "GuiTestSupport.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "SpecialPixel.h"
+#include "ViewportBuffer.h"
+#include "ViewportBufferAction.h"
+#include "ViewportTestSupport.h"
+
+using namespace Orva;
+using namespace ViewportTest;
+
+namespace {
+
+  class ViewportBufferTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        iException::Clear();
+        path = dir.file("buffer.cub");
+        OrvaTest::makeBsqCube(path, 1000, 500, 2, gradient);
+        cube.open(path, "r");
+      }
+
+      //! A shown viewport of the test cube on the thread, loaded at the scale and centre.
+      std::unique_ptr<TestViewport> loaded(int width, int height, double scale, double sample,
+                                           double line, CubeDataThread *thread = nullptr) {
+        std::unique_ptr<TestViewport> v(new TestViewport(&cube, thread));
+        sizeTo(v.get(), width, height);
+        v->show();
+        EXPECT_TRUE(waitUntil([&] { return idle(v.get()); }));
+        v->setScale(scale, sample, line);
+        EXPECT_TRUE(waitUntil([&] { return idle(v.get()); }));
+        return v;
+      }
+
+      //! Every row of the buffer equals the cube values that a plain read gives for it.
+      void expectRowsMatchCube(TestViewport *v, ViewportBuffer *b) {
+        QRect held = b->bufferXYRect();
+        ASSERT_FALSE(held.isEmpty());
+        Brick line(cube.getSampleCount(), 1, 1, cube.getPixelType());
+        int xOffset = v->horizontalScrollBar()->value() - v->viewport()->width() / 2;
+        int yOffset = v->verticalScrollBar()->value() - v->viewport()->height() / 2;
+        for (int y = held.top(); y <= held.bottom(); y++) {
+          int cubeLine = (int) ((y + yOffset) / v->scale() + 0.5);
+          line.SetBasePosition(1, cubeLine, b->getBand());
+          cube.read(line);
+          const std::vector<double> &row = b->getLine(y - held.top());
+          ASSERT_GE((int) row.size(), held.width());
+          for (int x = held.left(); x <= held.right(); x++) {
+            int sample = (int) ((x + xOffset) / v->scale() + 0.5);
+            ASSERT_EQ(row[x - held.left()], line[sample - 1])
+              << "viewport (" << x << ", " << y << ")";
+          }
+        }
+      }
+
+      OrvaTest::TempDir dir;
+      std::string path;
+      Cube cube;
+  };
+
+  int fills(ViewportBuffer *b) {
+    int n = 0;
+    for (ViewportBufferAction *a : b->actions()) n += a->getActionType() == ViewportBufferAction::Fill;
+    return n;
+  }
+}
+
+
+TEST_F(ViewportBufferTest, RowsMatchPlainReadsAtEachScale) {
+  for (double scale : {0.37, 1.0, 4.0}) {
+    std::unique_ptr<TestViewport> v = loaded(210, 130, scale, 480.3, 250.6);
+    expectRowsMatchCube(v.get(), v->grayBuffer());
+    // Colour buffers hold their own bands.
+    v->viewRGB(2, 1, 2);
+    ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+    expectRowsMatchCube(v.get(), v->redBuffer());
+    expectRowsMatchCube(v.get(), v->greenBuffer());
+  }
+}
+
+
+TEST_F(ViewportBufferTest, ZoomedInEachLineIsRequestedOncePerRow) {
+  CubeDataThread thread;
+  thread.AddCube(&cube);
+  std::mutex mutex;
+  std::map<int, int> requests;
+  QObject::connect(&thread, &CubeDataThread::ReadReady, &thread,
+                   [&](void *, int, const Brick *brick) {
+                     std::lock_guard<std::mutex> lock(mutex);
+                     requests[brick->Line(0)]++;
+                   }, Qt::DirectConnection);
+  std::unique_ptr<TestViewport> v = loaded(80, 80, 4.0, 500.0, 250.0, &thread);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    requests.clear();
+  }
+  v->grayBuffer()->scaleChanged();
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  std::lock_guard<std::mutex> again(mutex);
+  int interior = 0;
+  for (auto &r : requests) {
+    if (r.first == requests.begin()->first || r.first == requests.rbegin()->first) continue;
+    EXPECT_EQ(r.second, 4) << "line " << r.first;
+    interior++;
+  }
+  EXPECT_GE(interior, 18);
+}
+
+
+TEST_F(ViewportBufferTest, PansQueueStripsOrReset) {
+  std::unique_ptr<TestViewport> v = loaded(200, 100, 1.0, 500.0, 250.0);
+  ViewportBuffer *b = v->grayBuffer();
+
+  // One pixel less than the width keeps the data and reads a strip of |d| + 1 columns.
+  v->scrollBy(199, 0);
+  ASSERT_EQ(fills(b), 1);
+  ViewportBufferFill *strip = static_cast<ViewportBufferFill *>(b->actions().first());
+  EXPECT_EQ(strip->getRect()->width(), 200);
+  EXPECT_EQ(strip->getRect()->left(), 0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  expectRowsMatchCube(v.get(), b);
+
+  v->scrollBy(-50, 0);
+  ASSERT_EQ(fills(b), 1);
+  EXPECT_EQ(static_cast<ViewportBufferFill *>(b->actions().first())->getRect()->width(), 51);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  expectRowsMatchCube(v.get(), b);
+
+  // Vertically, both ways.
+  for (int dy : {30, -99}) {
+    v->scrollBy(0, dy);
+    ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+    expectRowsMatchCube(v.get(), b);
+  }
+
+  // By the whole width: a reset that reads the whole view.
+  v->scrollBy(200, 0);
+  ASSERT_EQ(fills(b), 1);
+  EXPECT_EQ(*static_cast<ViewportBufferFill *>(b->actions().first())->getRect(), QRect(0, 0, 200, 100));
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  expectRowsMatchCube(v.get(), b);
+}
+
+
+TEST_F(ViewportBufferTest, PansThatReadNothing) {
+  // The whole cube visible: moving the picture inside the viewport queues nothing.
+  std::unique_ptr<TestViewport> v = loaded(300, 300, 0.2, 500.0, 250.0);
+  ViewportBuffer *b = v->grayBuffer();
+  v->scrollBy(5, 3);
+  EXPECT_TRUE(b->actions().isEmpty());
+  EXPECT_FALSE(b->working());
+
+  // The left edge visible, picture moved right by 10: no fill.
+  std::unique_ptr<TestViewport> edge = loaded(200, 100, 1.0, 60.0, 250.0);
+  edge->scrollBy(-10, 0);
+  EXPECT_EQ(fills(edge->grayBuffer()), 0);
+  ASSERT_TRUE(waitUntil([&] { return idle(edge.get()); }));
+  expectRowsMatchCube(edge.get(), edge->grayBuffer());
+}
+
+
+TEST_F(ViewportBufferTest, ResizeShorterKeepsTheRows) {
+  std::unique_ptr<TestViewport> v = loaded(200, 200, 1.0, 500.0, 250.0);
+  ViewportBuffer *b = v->grayBuffer();
+  sizeTo(v.get(), 200, 100);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(v->viewport()->height(), 100);
+  EXPECT_EQ(b->bufferXYRect().height(), 100);
+  EXPECT_NO_THROW(b->getLine(150));
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  expectRowsMatchCube(v.get(), b);
+
+  // Larger again: the new strips are read.
+  sizeTo(v.get(), 260, 180);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  expectRowsMatchCube(v.get(), b);
+}
+
+
+TEST_F(ViewportBufferTest, StateErrorsAndProgress) {
+  std::unique_ptr<TestViewport> v = loaded(200, 100, 1.0, 500.0, 250.0);
+  ViewportBuffer *b = v->grayBuffer();
+  EXPECT_DOUBLE_EQ(b->currentProgress(), 1.0);
+  expectErrorText([&] { b->getLine(-1); }, "Invalid call to getLine");
+  expectErrorText([&] { b->getLine(100); }, "Invalid call to getLine");
+  expectErrorText([&] { b->fillBuffer(QRect(QPoint(500, 500), QPoint(600, 600))); },
+                  "Fill rect invalid");
+  EXPECT_FALSE(b->hasEntireCube());
+
+  // Two stretch requests during one load leave one.
+  b->scaleChanged();
+  b->addStretchAction();
+  b->addStretchAction();
+  int stretches = 0;
+  for (ViewportBufferAction *a : b->actions()) stretches += a->getActionType() == ViewportBufferAction::Stretch;
+  EXPECT_EQ(stretches, 1);
+  double progress = b->currentProgress();
+  EXPECT_GE(progress, 0.0);
+  EXPECT_LT(progress, 1.0);
+  EXPECT_FALSE(b->hasEntireCube());
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+
+  b->enable(false);
+  EXPECT_TRUE(b->working());
+  expectErrorText([&] { b->getLine(0); }, "no data");
+  b->enable(true);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+
+  // A buffer without a band.
+  CubeDataThread freshThread;
+  ViewportBuffer fresh(v.get(), &freshThread, 1);
+  EXPECT_TRUE(fresh.working());
+  EXPECT_DOUBLE_EQ(fresh.currentProgress(), 0.0);
+  expectErrorText([&] { fresh.fillBuffer(QRect(0, 0, 5, 5)); }, "invalid band");
+  Brick brick(4, 1, 1, Real);
+  expectErrorText([&] { fresh.fillBuffer(QRect(0, 0, 5, 5), &brick); }, "invalid band");
+}
+
+
+TEST_F(ViewportBufferTest, EntireCube) {
+  std::unique_ptr<TestViewport> v = loaded(400, 400, 0.4, 500.0, 250.0);
+  EXPECT_TRUE(v->grayBuffer()->hasEntireCube());
+  v->setScale(0.8, 500.0, 250.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  EXPECT_FALSE(v->grayBuffer()->hasEntireCube());
+}
+
+
+TEST(ViewportBufferFillTest, StoppedFillEndsWithTheNextRequestedRow) {
+  ViewportBufferFill fill(QRect(QPoint(0, 0), QPoint(9, 99)), 0, 1.0, 0, 1.0, QPoint(0, 0));
+  EXPECT_EQ(fill.getActionType(), ViewportBufferAction::Fill);
+  for (int i = 0; i < 40; i++) fill.incRequestPosition();
+  fill.stop();
+  EXPECT_TRUE(fill.shouldRequestMore()) << "row 40 is still requested";
+  fill.incRequestPosition();
+  EXPECT_FALSE(fill.shouldRequestMore());
+  for (int i = 0; i < 40; i++) fill.incReadPosition();
+  EXPECT_FALSE(fill.doneReading()) << "row 40 is still read";
+  fill.incReadPosition();
+  EXPECT_TRUE(fill.doneReading());
+
+  ViewportBufferTransform t;
+  EXPECT_FALSE(t.hasResize());
+  t.setResize(0, 3);
+  EXPECT_TRUE(t.hasResize());
+  EXPECT_EQ(ViewportBufferStretch().getActionType(), ViewportBufferAction::Stretch);
+}
+
+
+TEST_F(ViewportBufferTest, BricksInFlightAreHandedBackWhenTheViewportGoes) {
+  Cube writable;
+  writable.open(path, "rw");
+  CubeDataThread thread;
+  int id = thread.AddCube(&writable);
+  for (int round = 0; round < 3; round++) {
+    TestViewport *v = new TestViewport(&writable, &thread);
+    sizeTo(v, 300, 300);
+    v->show();
+    ASSERT_TRUE(v->grayBuffer()->working());
+    if (round == 1) v->viewRGB(1, 2, 1);  // buffers going while reading
+    delete v;                              // with requests still in flight
+  }
+  // A write of the whole band is served only when no brick of it is held any more.
+  OrvaTest::Replies replies(&thread);
+  OrvaTest::request(&thread, true, id, 1, 1, 1000, 500, 1, &replies);
+  auto reply = replies.waitFor(&replies);
+  ASSERT_TRUE(reply.has_value());
+  OrvaTest::handBack(&thread, id, reply->brick);
+  ASSERT_TRUE(OrvaTest::drain(&thread));
+
+  // A viewport that owns its thread answers its bricks before ending it.
+  TestViewport *own = new TestViewport(&cube);
+  sizeTo(own, 300, 300);
+  own->show();
+  delete own;
+}
