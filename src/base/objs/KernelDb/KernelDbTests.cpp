@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
+#include "Preference.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 
@@ -236,4 +238,62 @@ TEST_F(KernelDbTest, FileNamesVersionsAndErrors) {
   Pvl noStart = label();
   noStart.FindObject("OrvaCube").FindGroup("Instrument").DeleteKeyword("StartTime");
   EXPECT_NE(OrvaTest::errorsOf([&] { fromFile.Instrument(noStart); }), "");
+}
+
+TEST_F(KernelDbTest, SystemDatabasesComeFromTheDataArea) {
+  iTime warmUp("2005-01-01T00:00:00");  // the leap seconds are loaded before Base moves
+  OrvaTest::TempDir base, mission;
+  // A database whose objects each select one file: the database itself.
+  auto db = [](OrvaTest::TempDir const &root, std::string const &dir, std::string const &name,
+               std::string const &objects) {
+    std::filesystem::create_directories(root.file(dir));
+    std::istringstream entries(objects);
+    std::string text, entry;
+    while (entries >> entry) {
+      text += "Object = " + entry + "\n  Group = Selection\n    File = \"" + dir + "/" + name +
+              "\"\n  End_Group\nEnd_Object\n";
+    }
+    OrvaTest::writeFile(root.file(dir + "/" + name), text + "End\n");
+  };
+  db(base, "kernels/lsk", "kernels.0001.db", "LeapSecond");
+  db(base, "kernels/lsk", "kernels.0002.db", "LeapSecond");
+  db(base, "kernels/pck", "kernels.0001.db", "TargetAttitudeShape");
+  db(base, "kernels/spk", "kernels.0001.db", "TargetPosition");
+  db(base, "dems", "kernels.0001.db", "Dem");
+  db(mission, "kernels/pck", "kernels.0005.db", "TargetAttitudeShape");
+  db(mission, "kernels/ck", "kernels.0001.db", "SpacecraftPointing");
+  db(mission, "kernels/fk", "kernels.0001.db", "Frame");
+  db(mission, "kernels/ik", "kernels.0001.db", "Instrument");
+  db(mission, "kernels/sclk", "kernels.0001.db", "SpacecraftClock");
+  db(mission, "kernels/spk", "kernels.0007.db", "SpacecraftPosition TargetPosition");
+  db(mission, "kernels/iak", "kernels.0001.db", "InstrumentAddendum");
+
+  PvlGroup &dataDir = Preference::Preferences(false).FindGroup("DataDirectory");
+  PvlKeyword oldBase = dataDir["Base"];
+  dataDir.AddKeyword(PvlKeyword("Base", base.path()), PvlContainer::Replace);
+  dataDir.AddKeyword(PvlKeyword("OrvaTestMission", mission.path()), PvlContainer::Replace);
+
+  Pvl lab = label();
+  KernelDb system(15);
+  std::string missing = OrvaTest::errorsOf([&] { system.LoadSystemDb("NoSuchMission"); });
+  system.LoadSystemDb("OrvaTestMission");
+  dataDir.AddKeyword(oldBase, PvlContainer::Replace);
+
+  EXPECT_NE(missing, "");
+  struct Case {
+    Kernel kernel;
+    std::string file;
+  } cases[] = {
+    {system.LeapSecond(lab), "kernels/lsk/kernels.0002.db"},
+    {system.TargetAttitudeShape(lab), "kernels/pck/kernels.0005.db"},
+    {system.TargetPosition(lab), "kernels/spk/kernels.0001.db"},
+    {system.Dem(lab), "dems/kernels.0001.db"},
+    {system.SpacecraftPointing(lab).top(), "kernels/ck/kernels.0001.db"},
+    {system.Frame(lab), "kernels/fk/kernels.0001.db"},
+    {system.Instrument(lab), "kernels/ik/kernels.0001.db"},
+    {system.SpacecraftClock(lab), "kernels/sclk/kernels.0001.db"},
+    {system.SpacecraftPosition(lab), "kernels/spk/kernels.0007.db"},
+    {system.InstrumentAddendum(lab), "kernels/iak/kernels.0001.db"},
+  };
+  for (Case const &c : cases) EXPECT_EQ(c.kernel.kernels, Files{c.file});
 }
