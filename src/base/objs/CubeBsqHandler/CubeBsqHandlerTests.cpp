@@ -239,3 +239,67 @@ TEST(CubeBsqHandler, ConstructionErrorsArePassedOn) {
               "File size [60 bytes] not big enough to hold data [64 bytes] where the offset "
               "to the cube data is [0 bytes]");
 }
+
+// Chunks of 1 MiB (256 x 1024 Real), so every access frees the chunks it did
+// not use and later chunks, new or read, get the memory of freed ones: no
+// bytes of an earlier chunk may show through.
+TEST(CubeBsqHandler, FreedChunkMemoryLeavesNoTrace) {
+  TempDir dir;
+  std::string path = dir.file("reuse.cub");
+  std::unique_ptr<QFile> file = openFile(path);
+  Pvl label = makeLabel("Real", "Lsb", 256, 2048, 3);
+  struct Written { int line; int band; float value; };
+  std::vector<Written> written = {{1, 1, 5.0f}, {1, 3, 6.0f}, {1025, 2, 7.0f},
+                                  {2048, 1, 8.0f}};
+  {
+    CubeBsqHandler handler(file.get(), nullptr, label, false);
+    ASSERT_EQ(1048576, handler.getBytesPerChunk());
+    Buffer line(256, 1, 1, Orva::Real);
+    for (Written const &w : written) {
+      line.SetBasePosition(1, w.line, w.band);
+      for (int s = 0; s < 256; s++) line[s] = w.value;
+      handler.write(line);
+    }
+  }
+  file->flush();
+
+  std::string bytes = fileBytes(path);
+  ASSERT_EQ((size_t) 256 * 2048 * 3 * 4, bytes.size());
+  auto expected = [&](int line, int band) -> const Written * {
+    for (Written const &w : written) {
+      if (w.line == line && w.band == band) return &w;
+    }
+    return nullptr;
+  };
+  int wrong = 0;
+  for (int band = 1; band <= 3; band++) {
+    for (int l = 1; l <= 2048; l++) {
+      const Written *w = expected(l, band);
+      size_t start = ((size_t) (band - 1) * 2048 + (l - 1)) * 256 * 4;
+      for (int s = 0; s < 256; s++) {
+        std::uint32_t bits;
+        std::memcpy(&bits, bytes.data() + start + (size_t) s * 4, 4);
+        if (w ? floatAt(bytes, start + (size_t) s * 4) != w->value : bits != 0xff7ffffbU) {
+          wrong++;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+
+  // Read back line by line through a handler of the existing file.
+  CubeBsqHandler reader(file.get(), nullptr, label, true);
+  Buffer line(256, 1, 1, Orva::Real);
+  wrong = 0;
+  for (int band = 1; band <= 3; band++) {
+    for (int l = 1; l <= 2048; l++) {
+      line.SetBasePosition(1, l, band);
+      reader.read(line);
+      const Written *w = expected(l, band);
+      for (int s = 0; s < 256; s++) {
+        if (w ? line[s] != (double) w->value : !IsNullPixel(line[s])) wrong++;
+      }
+    }
+  }
+  EXPECT_EQ(0, wrong);
+}

@@ -189,6 +189,28 @@ namespace {
     }
   }
 
+  /**
+   * Converts a run of machine-order Real values into doubles. Every value
+   * is first scaled as if valid, which the compiler can vectorize; only a
+   * run holding special or invalid codes is passed over again for them.
+   */
+  inline void decodeRealRun(const char *stored, int count, double *out,
+                            double base, double multiplier) {
+    bool allValid = true;
+    for (int i = 0; i < count; i++) {
+      float value;
+      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+      out[i] = (double) value * multiplier + base;
+      allValid &= (value >= VALID_MIN4);
+    }
+    if (allValid) return;
+    for (int i = 0; i < count; i++) {
+      float value;
+      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+      if (!(value >= VALID_MIN4)) out[i] = decodeReal(value, base, multiplier);
+    }
+  }
+
   //! Converts a run of doubles into stored values.
   template <typename T, typename Encode>
   inline void encodeRun(const double *in, int count, bool swap, char *stored,
@@ -224,7 +246,7 @@ namespace Orva {
     m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
-    m_nullChunkData(nullptr) {
+    m_nullChunkData(nullptr), m_spareChunkData(nullptr) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -308,6 +330,8 @@ namespace Orva {
     m_virtualBands = nullptr;
     delete m_nullChunkData;
     m_nullChunkData = nullptr;
+    delete m_spareChunkData;
+    m_spareChunkData = nullptr;
     delete m_lastProcessByLineChunks;
     m_lastProcessByLineChunks = nullptr;
   }
@@ -699,9 +723,11 @@ namespace Orva {
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
+              // readRaw fills every byte, so reused memory serves as well as
+              // zeroed memory.
               std::unique_ptr<RawCubeChunk> newChunk(new RawCubeChunk(
                   left, top, chunkStartBand, right, bottom,
-                  chunkStartBand + m_bandsInChunk - 1, (int) getBytesPerChunk()));
+                  chunkStartBand + m_bandsInChunk - 1, takeChunkMemory()));
               readRaw(*newChunk);
               newChunk->setDirty(false);
               chunk = newChunk.release();
@@ -823,7 +849,7 @@ namespace Orva {
 
     std::unique_ptr<RawCubeChunk> result(new RawCubeChunk(
         startSample, startLine, startBand, endSample, endLine, endBand,
-        (int) getBytesPerChunk()));
+        takeChunkMemory()));
 
     if (!m_nullChunkData) {
       // Every pixel of a null chunk holds the same code: encode one pixel
@@ -846,9 +872,27 @@ namespace Orva {
       m_nullChunkData = new QByteArray(nullData);
     }
 
-    result->setRawData(*m_nullChunkData);
+    std::memcpy(result->getRawData().data(), m_nullChunkData->constData(),
+                (size_t) m_nullChunkData->size());
     result->setDirty(true);
     return result.release();
+  }
+
+
+  /**
+   * Bytes for a new chunk: those of the last freed chunk when there are
+   * some, else a zeroed array. Reusing them spares the system the zeroing
+   * of fresh pages for every chunk of a walk through a large cube.
+   */
+  QByteArray CubeIoHandler::takeChunkMemory() {
+    int byteCount = (int) getBytesPerChunk();
+    if (m_spareChunkData) {
+      QByteArray bytes(std::move(*m_spareChunkData));
+      delete m_spareChunkData;
+      m_spareChunkData = nullptr;
+      if (bytes.size() == byteCount) return bytes;
+    }
+    return QByteArray(byteCount, '\0');
   }
 
 
@@ -871,6 +915,9 @@ namespace Orva {
     int chunkIndex = getChunkIndex(*chunkToFree);
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
       m_rawCache->remove(chunkIndex);
+    }
+    if (!m_spareChunkData && chunkToFree->getByteCount() == getBytesPerChunk()) {
+      m_spareChunkData = new QByteArray(std::move(chunkToFree->getRawData()));
     }
     delete chunkToFree;
   }
@@ -1004,6 +1051,11 @@ namespace Orva {
             });
             break;
           case Orva::Real:
+            if (!swap) {
+              if (rawOut) std::memcpy(rawOut, in, (size_t) count * sizeof(float));
+              decodeRealRun(in, count, out, base, multiplier);
+              break;
+            }
             decodeRun<float>(in, count, swap, out, rawOut, [&](float v) {
               return decodeReal(v, base, multiplier);
             });
@@ -1153,12 +1205,22 @@ namespace Orva {
     QFile *dataFile = getDataFile();
     int byteCount = chunkToFill.getByteCount();
 
+    // The bytes are read in place; a chunk whose read fails is discarded by
+    // the caller, so its partly overwritten bytes are never used.
     bool success = false;
     if (dataFile->seek(startByte)) {
-      QByteArray binaryData(byteCount, Qt::Uninitialized);
-      qint64 bytesRead = dataFile->read(binaryData.data(), byteCount);
+      // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
+      // out of the page cache several times slower.
+      char *out = chunkToFill.getRawData().data();
+      qint64 bytesRead = 0;
+      while (bytesRead < byteCount) {
+        qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
+        qint64 got = dataFile->read(out + bytesRead, piece);
+        if (got <= 0) break;
+        bytesRead += got;
+      }
       if (bytesRead == byteCount) {
-        chunkToFill.setRawData(std::move(binaryData));
+        chunkToFill.setDirty(true);
         success = true;
       }
     }

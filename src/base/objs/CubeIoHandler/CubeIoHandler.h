@@ -119,6 +119,7 @@ namespace Orva {
                             const FileBandRange &range,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
+      QByteArray takeChunkMemory();
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
                              const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
@@ -143,6 +144,7 @@ namespace Orva {
       int m_bandsInChunk;                     //!< -1 until set
       QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
+      QByteArray *m_spareChunkData;           //!< bytes of the last freed chunk, for the next one
   };
 }
 

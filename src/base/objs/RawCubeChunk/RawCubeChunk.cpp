@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <QByteArray>
 
@@ -50,6 +51,28 @@ namespace Orva {
   }
 
 
+  /**
+   * A chunk with the given inclusive bounds that takes over rawData as its
+   * bytes, whatever they hold; clean. Saves filling memory that a read
+   * overwrites at once.
+   */
+  RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand,
+                             int endSample, int endLine, int endBand,
+                             QByteArray &&rawData) :
+    m_dirty(false), m_rawBuffer(nullptr), m_rawBufferInternalPtr(nullptr) {
+    m_startSample = startSample;
+    m_startLine = startLine;
+    m_startBand = startBand;
+
+    m_sampleCount = endSample - startSample + 1;
+    m_lineCount = endLine - startLine + 1;
+    m_bandCount = endBand - startBand + 1;
+
+    m_rawBuffer = new QByteArray(std::move(rawData));
+    refreshPointer();
+  }
+
+
   RawCubeChunk::~RawCubeChunk() {
     delete m_rawBuffer;
     m_rawBuffer = nullptr;
@@ -81,7 +104,8 @@ namespace Orva {
     }
 
     m_dirty = true;
-    *m_rawBuffer = rawData;
+    // Moved, so that an array nobody else holds is taken over without a copy.
+    *m_rawBuffer = std::move(rawData);
     refreshPointer();
   }
 

@@ -21,6 +21,8 @@ namespace Orva {
       RawCubeChunk(Area3D const &placement, int numBytes);
       RawCubeChunk(int startSample, int startLine, int startBand,
                    int endSample, int endLine, int endBand, int numBytes);
+      RawCubeChunk(int startSample, int startLine, int startBand,
+                   int endSample, int endLine, int endBand, QByteArray &&rawData);
       virtual ~RawCubeChunk();
 
       bool isDirty() const;
