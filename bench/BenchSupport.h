@@ -1,12 +1,15 @@
 #ifndef BenchSupport_h
 #define BenchSupport_h
-// Helpers shared by the cube benchmarks: the common options, the size of the
-// Real test cube (4096 samples, one band), timing, page-cache eviction, the
-// ratio counters and the working directory beside the program.
+// Helpers shared by the benchmarks: the common options, the size of the
+// Real test cube (4096 samples, one band), timing, temporary text files, the
+// line-splitting yardstick, page-cache eviction, the ratio counters and the
+// working directory beside the program.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,8 +42,45 @@ namespace OrvaBench {
   //! Samples of a line of the test cube.
   const int samples = 4096;
 
+  inline double seconds(std::chrono::steady_clock::time_point a,
+                        std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  }
+
   inline double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds(start, std::chrono::steady_clock::now());
+  }
+
+  //! A file /tmp/prefix-XXXXXX holding the given text, removed with the object.
+  class TempFile {
+    public:
+      TempFile(std::string const &prefix, std::string const &text) {
+        std::string name = "/tmp/" + prefix + "-XXXXXX";
+        int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        close(fd);
+        m_path = name;
+        std::ofstream out(m_path, std::ios::binary);
+        out << text;
+      }
+      ~TempFile() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+      }
+      TempFile(TempFile const &) = delete;
+      TempFile &operator=(TempFile const &) = delete;
+      std::string const &path() const { return m_path; }
+
+    private:
+      std::string m_path;
+  };
+
+  //! The yardstick of the text readers: split the file into lines.
+  inline size_t splitLines(std::string const &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines.size();
   }
 
   //! A byte count with an optional K, M or G suffix.

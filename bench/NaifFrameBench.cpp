@@ -12,9 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "NaifToolkit.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
   const int Steps = 1000;
 
   bool loaded() {
@@ -35,10 +40,6 @@ namespace {
 
   double timeOf(int i) {
     return 0.37 + 0.9 * (i % Steps);
-  }
-
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   //! Times a batch of Steps calls of f(et).

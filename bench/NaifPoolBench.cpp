@@ -14,9 +14,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "NaifToolkit.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
+  using OrvaBench::TempFile;
+  using OrvaBench::splitLines;
+
   //! A text kernel of about the given size: numeric lists, strings, appends and comments.
   std::string makeKernel(size_t targetBytes) {
     std::string text = "KPL/PCK\n\nA generated kernel for timing the pool.\n\n\\begindata\n\n";
@@ -49,41 +57,8 @@ namespace {
     return text;
   }
 
-  class TempFile {
-    public:
-      explicit TempFile(std::string const &text) {
-        char name[] = "/tmp/naifpoolbench-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) return;
-        close(fd);
-        m_path = name;
-        std::ofstream out(m_path, std::ios::binary);
-        out << text;
-      }
-      ~TempFile() {
-        if (!m_path.empty()) std::remove(m_path.c_str());
-      }
-      std::string const &path() const { return m_path; }
-
-    private:
-      std::string m_path;
-  };
-
-  //! The yardstick: split the file into lines.
-  size_t splitLines(std::string const &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines.size();
-  }
-
-  double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-  }
-
   void BM_FurnshTextKernel(benchmark::State &state) {
-    static TempFile const kernel(makeKernel(10 * 1000 * 1000));
+    static TempFile const kernel("naifpoolbench", makeKernel(10 * 1000 * 1000));
     std::string const &file = kernel.path();
     double poolTime = 0.0, splitTime = 0.0;
     for (auto _ : state) {
@@ -109,7 +84,7 @@ namespace {
   BENCHMARK(BM_FurnshTextKernel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
   void BM_Str2et(benchmark::State &state) {
-    static TempFile const lsk(makeLeapSeconds());
+    static TempFile const lsk("naifpoolbench", makeLeapSeconds());
     kclear_c();
     furnsh_c(lsk.path().c_str());
     char const *texts[] = {"2004-03-17T12:34:56.789", "1999-080T01:02:03", "2015 JUN 30 23:59:59"};

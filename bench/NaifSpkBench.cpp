@@ -10,9 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "NaifToolkit.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
   const double RecordStart = 3600.0;   //!< the record [3600, 4500) of the spacecraft
   const int Steps = 1000;
 
@@ -61,10 +66,6 @@ namespace {
       for (int k = 0; k < 13; k++) sum += rec[2 + 13 * j + k] * t[k];
       out[j] = sum;
     }
-  }
-
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   void compare(benchmark::State &state, char const *correction, int target, int observer) {

@@ -13,10 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "Pvl.h"
 #include "PvlKeyword.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
+  using OrvaBench::TempFile;
+  using OrvaBench::splitLines;
 
   //! A label of about the given size: objects, groups, keywords, comments and arrays.
   std::string makeLabel(size_t targetBytes) {
@@ -62,42 +69,8 @@ namespace {
     return text;
   }
 
-  //! A temporary file holding the given text, removed when the program ends.
-  class TempFile {
-    public:
-      explicit TempFile(std::string const &text) {
-        char name[] = "/tmp/pvlreadbench-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) return;
-        close(fd);
-        m_path = name;
-        std::ofstream out(m_path, std::ios::binary);
-        out << text;
-      }
-      ~TempFile() {
-        if (!m_path.empty()) std::remove(m_path.c_str());
-      }
-      std::string const &path() const { return m_path; }
-
-    private:
-      std::string m_path;
-  };
-
-  //! The yardstick: split the file into lines.
-  size_t splitLines(std::string const &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines.size();
-  }
-
-  double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-  }
-
   void BM_ReadLabelFile(benchmark::State &state) {
-    static TempFile const label(makeLabel(20 * 1000 * 1000));
+    static TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
     std::string const &file = label.path();
     double pvlTime = 0.0, splitTime = 0.0;
     for (auto _ : state) {

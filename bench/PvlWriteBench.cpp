@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "iString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -19,6 +21,8 @@
 #include "PvlObject.h"
 
 namespace {
+
+  using OrvaBench::seconds;
 
   /**
    * A document of about the given size when written: objects with comments,
@@ -74,10 +78,6 @@ namespace {
     if (!out) return;
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
-  }
-
-  double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
   }
 
   void BM_WriteLabelFile(benchmark::State &state) {

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SpicePosition.h"
@@ -21,6 +23,9 @@
 #include "TableRecord.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
   const int Points = 2001;
   const double Start = 0.0, End = 7060.0;
   const int Steps = 1000;
@@ -96,10 +101,6 @@ namespace {
       out[k + 3] = ((6 * u2 - 6 * u) * y0 + h * (3 * u2 - 4 * u + 1) * m0 +
                     (6 * u - 6 * u2) * y1 + h * (3 * u2 - 2 * u) * m1) / h;
     }
-  }
-
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   void compare(benchmark::State &state, bool hermite) {

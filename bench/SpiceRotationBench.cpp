@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "NaifToolkit.h"
 #include "SpiceRotation.h"
 #include "Table.h"
@@ -20,6 +22,9 @@
 #include "TableRecord.h"
 
 namespace {
+
+  using OrvaBench::seconds;
+
   const int Points = 2001;
   const double Start = 0.0, End = 2000.0;
   const int Steps = 1000;
@@ -85,9 +90,6 @@ namespace {
     q2m_c(q, m);
   }
 
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
 }
 
 static void BM_MemcacheOverPlainSlerp(benchmark::State &state) {

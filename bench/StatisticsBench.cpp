@@ -7,10 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include "SpecialPixel.h"
 #include "Statistics.h"
 
 namespace {
+
+  using OrvaBench::seconds;
 
   const std::size_t valueCount = 100000000;
 
@@ -42,11 +46,7 @@ namespace {
     return stats.Sum();
   }
 
-  double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
 }
-
 
 static void BM_PlainSum(benchmark::State &state) {
   std::vector<double> const &v = values();
@@ -57,7 +57,6 @@ static void BM_PlainSum(benchmark::State &state) {
 }
 BENCHMARK(BM_PlainSum)->Unit(benchmark::kMillisecond);
 
-
 static void BM_StatisticsAddData(benchmark::State &state) {
   std::vector<double> const &v = values();
   for (auto _ : state) {
@@ -66,7 +65,6 @@ static void BM_StatisticsAddData(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * (int64_t) v.size());
 }
 BENCHMARK(BM_StatisticsAddData)->Unit(benchmark::kMillisecond);
-
 
 // Both loops in every iteration, so that the ratio compares runs made under
 // the same conditions; the reported time is that of the statistics.
