@@ -1,17 +1,24 @@
 #include "Spice.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include <QByteArray>
 
+#include "Angle.h"
+#include "Filename.h"
 #include "iException.h"
+#include "Kernels.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "Table.h"
 
 using namespace std;
 
@@ -21,34 +28,293 @@ namespace Orva {
     const int TextRoom = 512;
   }
 
-  /**
-   * Reads from the label whether values come from kernels and, when they do
-   * not, the stored "NaifKeywords" object; then the clock code from the
-   * Kernels group (the instrument code / 1000, or NaifSclkCode).
-   */
-  Spice::Spice(Pvl &lab, bool noTables) : p_naifKeywords("NaifKeywords"), p_sclkCode(0) {
-    PvlGroup &kernels = lab.FindGroup("Kernels", Pvl::Traverse);
+  namespace {
+    //! Text upper-cased, for the case-insensitive comparisons of label values.
+    iString upper(iString text) {
+      return text.UpCase();
+    }
 
-    bool original = lab.HasObject("OrvaCube") &&
-                    lab.FindObject("OrvaCube").HasGroup("OriginalInstrument");
-    p_fromKernels = noTables || !lab.HasObject("NaifKeywords") || original;
-    if (!p_fromKernels) p_naifKeywords = lab.FindObject("NaifKeywords");
-
-    int instrumentCode = kernels.HasKeyword("NaifFrameCode") ?
-                         kernels["NaifFrameCode"][0].ToInteger() :
-                         kernels["NaifIkCode"][0].ToInteger();
-    p_sclkCode = instrumentCode / 1000;
-    if (kernels.HasKeyword("NaifSclkCode")) {
-      p_sclkCode = kernels["NaifSclkCode"][0].ToInteger();
+    //! The first value of a keyword, or "" when it has none.
+    iString firstValue(PvlKeyword const &key) {
+      return key.Size() > 0 ? key[0] : iString("");
     }
   }
 
-  Spice::~Spice() {
+  /**
+   * The SPICE state of a cube label. Kernels are furnished (noTables) unless
+   * the first value of TargetPosition is exactly "Table".
+   */
+  Spice::Spice(Pvl &lab) : p_naifKeywords("NaifKeywords") {
+    PvlGroup &kernels = lab.FindGroup("Kernels", Pvl::Traverse);
+    bool noTables = firstValue(kernels["TargetPosition"]) != "Table";
+    Init(lab, noTables);
   }
 
-  //! The NAIF code of the spacecraft clock.
-  int Spice::NaifSclkCode() const {
-    return p_sclkCode;
+  //! The SPICE state of a cube label; noTables furnishes the position and pointing files.
+  Spice::Spice(Pvl &lab, bool noTables) : p_naifKeywords("NaifKeywords") {
+    Init(lab, noTables);
+  }
+
+  /**
+   * Builds the state: loads kernels or takes the stored object, works out the
+   * codes, radii and body frame and creates the four sources, loading the
+   * cache tables the label names. A failure unloads the kernels furnished so
+   * far before the error leaves, so that they cannot steer later cubes.
+   */
+  void Spice::Init(Pvl &lab, bool noTables) {
+    NaifStatus::CheckErrors();
+
+    for (int i = 0; i < 3; i++) p_sunBodyFixed[i] = 0.0;
+    for (int i = 0; i < 3; i++) p_radii[i] = Distance();
+    p_isSky = false;
+    p_fromKernels = true;
+    p_naifKeywords = PvlObject("NaifKeywords");
+    p_solarLongitude = Longitude();
+    p_time.reset();
+    p_timeEverSet = false;
+    p_loadedKernels.clear();
+    p_target = "";
+    p_cacheStartTime = iTime();
+    p_cacheEndTime = iTime();
+    p_cacheSize = 0.0;
+    p_startPadding = 0.0;
+    p_endPadding = 0.0;
+    p_bodyCode = p_spkCode = p_ckCode = p_ikCode = p_sclkCode = p_spkBodyCode = 0;
+
+    try {
+      PvlGroup kernels = lab.FindGroup("Kernels", Pvl::Traverse);
+
+      if (kernels.HasKeyword("StartPadding")) {
+        p_startPadding = kernels["StartPadding"][0].ToDouble();
+      }
+      if (kernels.HasKeyword("EndPadding")) {
+        p_endPadding = kernels["EndPadding"][0].ToDouble();
+      }
+
+      p_fromKernels = noTables || !lab.HasObject("NaifKeywords") ||
+                      lab.FindObject("OrvaCube").HasGroup("OriginalInstrument");
+
+      if (p_fromKernels) {
+        if (noTables) {
+          Load(kernels["TargetPosition"], noTables);
+          Load(kernels["InstrumentPosition"], noTables);
+          Load(kernels["InstrumentPointing"], noTables);
+        }
+        if (kernels.HasKeyword("Frame")) Load(kernels["Frame"], noTables);
+        Load(kernels["TargetAttitudeShape"], noTables);
+        Load(kernels["Instrument"], noTables);
+        Load(kernels["InstrumentAddendum"], noTables);
+        Load(kernels["LeapSecond"], noTables);
+        Load(kernels["SpacecraftClock"], noTables);
+        if (kernels.HasKeyword("Extra")) Load(kernels["Extra"], noTables);
+      }
+      else {
+        p_naifKeywords = lab.FindObject("NaifKeywords");
+      }
+
+      int instrumentCode = kernels.HasKeyword("NaifFrameCode") ?
+                           kernels["NaifFrameCode"][0].ToInteger() :
+                           kernels["NaifIkCode"][0].ToInteger();
+      p_ikCode = instrumentCode;
+      p_spkCode = instrumentCode / 1000;
+      p_sclkCode = p_spkCode;
+      p_ckCode = instrumentCode;
+
+      p_target = lab.FindGroup("Instrument", Pvl::Traverse)["TargetName"][0];
+
+      if (upper(p_target) != "SKY") {
+        p_bodyCode = NaifBodyCode();
+        iString radiiKey = "BODY" + iString(p_bodyCode) + "_RADII";
+        for (int i = 0; i < 3; i++) {
+          p_radii[i] = Distance(GetDouble(radiiKey, i), Distance::Kilometers);
+        }
+        p_isSky = false;
+      }
+      else {
+        p_bodyCode = p_spkCode;
+        for (int i = 0; i < 3; i++) p_radii[i] = Distance(1000.0, Distance::Meters);
+        p_isSky = true;
+      }
+
+      p_spkBodyCode = p_bodyCode;
+      if (kernels.HasKeyword("NaifSpkCode")) p_spkCode = kernels["NaifSpkCode"][0].ToInteger();
+      if (kernels.HasKeyword("NaifCkCode")) p_ckCode = kernels["NaifCkCode"][0].ToInteger();
+      if (kernels.HasKeyword("NaifSclkCode")) p_sclkCode = kernels["NaifSclkCode"][0].ToInteger();
+      if (kernels.HasKeyword("NaifBodyCode")) p_bodyCode = kernels["NaifBodyCode"][0].ToInteger();
+      if (!p_isSky && kernels.HasKeyword("NaifSpkBodyCode")) {
+        p_spkBodyCode = kernels["NaifSpkBodyCode"][0].ToInteger();
+      }
+
+      if (p_isSky) {
+        p_bodyRotation.reset(new SpiceRotation(1));
+      }
+      else {
+        int frameCode = 0;
+        if (!p_fromKernels && p_naifKeywords.HasKeyword("BODY_FRAME_CODE")) {
+          frameCode = GetInteger("BODY_FRAME_CODE", 0);
+        }
+        else {
+          char frameName[32] = {0};
+          SpiceBoolean found = SPICEFALSE;
+          SpiceInt code = 0;
+          cidfrm_c(p_spkBodyCode, sizeof(frameName), &code, frameName, &found);
+          if (!found) {
+            iString name = "IAU_" + upper(p_target);
+            namfrm_c(name.c_str(), &code);
+            if (code == 0) {
+              throw iException::Message(iException::IoError,
+                  "Can not find NAIF code for [" + name + "]", "Spice", __LINE__);
+            }
+          }
+          frameCode = code;
+          storeValue("BODY_FRAME_CODE", 0, IntegerValue, frameCode);
+        }
+        p_bodyRotation.reset(new SpiceRotation(frameCode));
+      }
+
+      p_instrumentRotation.reset(new SpiceRotation(p_ckCode));
+      p_instrumentPosition.reset(new SpicePosition(p_spkCode, p_spkBodyCode));
+      p_sunPosition.reset(new SpicePosition(10, p_bodyCode));
+
+      if (upper(firstValue(kernels["TargetPosition"])) == "TABLE") {
+        Table sun("SunPosition", lab.FileName(), lab);
+        p_sunPosition->LoadCache(sun);
+        Table body("BodyRotation", lab.FileName(), lab);
+        p_bodyRotation->LoadCache(body);
+        if (body.Label().HasKeyword("SolarLongitude")) {
+          p_solarLongitude = Longitude(body.Label()["SolarLongitude"][0].ToDouble(),
+                                       Angle::Degrees);
+        }
+      }
+
+      PvlKeyword &pointing = kernels["InstrumentPointing"];
+      if (pointing.Size() == 0) {
+        throw iException::Message(iException::CameraError, "No camera pointing available",
+                                  "Spice", __LINE__);
+      }
+      if (upper(pointing[0]) == "NADIR") {
+        p_instrumentRotation.reset(new SpiceRotation(p_ikCode, p_spkBodyCode));
+      }
+      else if (upper(pointing[0]) == "TABLE") {
+        Table table("InstrumentPointing", lab.FileName(), lab);
+        p_instrumentRotation->LoadCache(table);
+      }
+
+      PvlKeyword &position = kernels["InstrumentPosition"];
+      if (position.Size() == 0) {
+        throw iException::Message(iException::CameraError, "No instrument position available",
+                                  "Spice", __LINE__);
+      }
+      if (upper(position[0]) == "TABLE") {
+        Table table("InstrumentPosition", lab.FileName(), lab);
+        p_instrumentPosition->LoadCache(table);
+      }
+
+      NaifStatus::CheckErrors();
+    }
+    catch (...) {
+      unloadKernels();
+      throw;
+    }
+  }
+
+  /**
+   * Furnishes the kernel files of one keyword. Empty values are skipped;
+   * "NULL" and "Nadir" end the list; "Table" ends it unless noTables, which
+   * skips it.
+   */
+  void Spice::Load(PvlKeyword &key, bool noTables) {
+    NaifStatus::CheckErrors();
+    for (int i = 0; i < key.Size(); i++) {
+      iString value = key[i];
+      if (value == "") continue;
+      iString word = upper(value);
+      if (word == "NULL" || word == "NADIR") break;
+      if (word == "TABLE") {
+        if (!noTables) break;
+        continue;
+      }
+      Filename file(value);
+      if (!file.Exists()) {
+        throw iException::Message(iException::IoError,
+            "Spice file does not exist [" + file.Expanded() + "]", "Spice", __LINE__);
+      }
+      iString expanded = file.Expanded();
+      furnsh_c(expanded.c_str());
+      p_loadedKernels.push_back(value);
+    }
+    NaifStatus::CheckErrors();
+  }
+
+  //! Unloads every kernel this object furnished and forgets them.
+  void Spice::unloadKernels() {
+    for (iString const &name : p_loadedKernels) {
+      iString expanded = Filename(name).Expanded();
+      unload_c(expanded.c_str());
+    }
+    p_loadedKernels.clear();
+  }
+
+  /**
+   * True when the label's position, pointing, frame and extra keywords name
+   * kernel files only: no empty value and no "NULL", "Nadir" or "Table".
+   */
+  bool Spice::HasKernels(Pvl &lab) {
+    PvlGroup &kernels = lab.FindGroup("Kernels", Pvl::Traverse);
+    vector<string> names;
+    names.push_back("TargetPosition");
+    names.push_back(kernels.HasKeyword("SpacecraftPosition") ? "SpacecraftPosition" :
+                    "InstrumentPosition");
+    names.push_back(kernels.HasKeyword("SpacecraftPointing") ? "SpacecraftPointing" :
+                    "InstrumentPointing");
+    if (kernels.HasKeyword("Frame")) names.push_back("Frame");
+    if (kernels.HasKeyword("Extra")) names.push_back("Extra");
+
+    for (string const &name : names) {
+      PvlKeyword &key = kernels.FindKeyword(name);
+      for (int i = 0; i < key.Size(); i++) {
+        iString word = upper(key[i]);
+        if (word == "" || word == "NULL" || word == "NADIR" || word == "TABLE") return false;
+      }
+    }
+    return true;
+  }
+
+  //! Unloads the kernels this object still holds.
+  Spice::~Spice() {
+    try {
+      NaifStatus::CheckErrors();
+    }
+    catch (iException &) {
+      iException::Clear();
+    }
+    unloadKernels();
+    try {
+      NaifStatus::CheckErrors();
+    }
+    catch (iException &) {
+      iException::Clear();
+    }
+  }
+
+  /**
+   * The toolkit's code for the target name, looked up on every call; an IO
+   * ERROR when the toolkit does not know the name.
+   */
+  int Spice::NaifBodyCode() const {
+    SpiceInt code = 0;
+    SpiceBoolean found = SPICEFALSE;
+    bodn2c_c(p_target.c_str(), &code, &found);
+    if (!found) {
+      throw iException::Message(iException::IoError,
+          "Could not convert Target [" + p_target + "] to NAIF code", "Spice", __LINE__);
+    }
+    return code;
+  }
+
+  //! Copies the three target radii into r.
+  void Spice::Radii(Distance r[3]) const {
+    for (int i = 0; i < 3; i++) r[i] = p_radii[i];
   }
 
   //! Value number index of a kernel-pool number.
@@ -235,5 +501,297 @@ namespace Orva {
     double number = 0.0;
     memcpy(&number, &bits, sizeof(number));
     return QVariant(number);
+  }
+}
+
+namespace Orva {
+  namespace {
+    iException &programmer(std::string const &msg, int line) {
+      return iException::Message(iException::ProgrammerError, msg, "Spice", line);
+    }
+
+    //! The comment marker of ephemeris files that are read without aberration correction.
+    const char *const AbCorrMarker = "ID:KELM_SPK_ABCORR";
+
+    /**
+     * Scans the comment areas of the loaded SPK files for the marker, without
+     * regard to letter case; correction becomes "NONE" when a line holds it.
+     * True when a correction was found.
+     */
+    bool getSpkAbCorrState(std::string &correction, std::string const &marker) {
+      Kernels loaded;
+      loaded.Discover();
+      correction = "";
+      iString wanted = iString(marker).UpCase();
+
+      vector<string> files = loaded.getKernelList("SPK");
+      for (string const &file : files) {
+        char type[32] = {0};
+        char source[128] = {0};
+        SpiceInt handle = 0;
+        SpiceBoolean found = SPICEFALSE;
+        kinfo_c(file.c_str(), sizeof(type), sizeof(source), type, source, &handle, &found);
+        if (found) {
+          SpiceBoolean done = SPICEFALSE;
+          while (!done) {
+            char line[1001] = {0};
+            SpiceInt count = 0;
+            dafec_c(handle, 1, sizeof(line), &count, line, &done);
+            if (count < 1) break;
+            if (iString(line).UpCase().find(wanted) != string::npos) correction = "NONE";
+          }
+        }
+        if (!correction.empty()) break;
+      }
+      return !correction.empty();
+    }
+
+    //! Planetocentric latitude and 0..360 positive-east longitude (degrees) of a point.
+    void latitudeLongitude(double const point[3], double &lat, double &lon) {
+      double radius = 0.0, longitude = 0.0, latitude = 0.0;
+      reclat_c(point, &radius, &longitude, &latitude);
+      lat = latitude * 180.0 / M_PI;
+      lon = longitude * 180.0 / M_PI;
+      if (lon < 0.0) lon += 360.0;
+    }
+  }
+
+  //! Sets the instrument position to no aberration correction when a loaded SPK asks for it.
+  void Spice::applySpkAberrationMarker() {
+    string correction;
+    if (getSpkAbCorrState(correction, AbCorrMarker)) {
+      p_instrumentPosition->SetAberrationCorrection("NONE");
+    }
+  }
+
+  /**
+   * Moves the four sources to the time and derives the body-fixed sun
+   * position and the solar longitude. The first time set on an object
+   * without a cache checks the loaded ephemeris files for the marker that
+   * turns aberration correction off.
+   */
+  void Spice::SetTime(iTime const &time) {
+    if (!p_time) {
+      p_time.reset(new iTime());
+      if (p_cacheSize == 0.0 && p_cacheStartTime.Et() == 0.0 && p_cacheEndTime.Et() == 0.0) {
+        applySpkAberrationMarker();
+      }
+    }
+    *p_time = time;
+    p_timeEverSet = true;
+
+    double et = time.Et();
+    p_bodyRotation->SetEphemerisTime(et);
+    p_instrumentRotation->SetEphemerisTime(et);
+    p_instrumentPosition->SetEphemerisTime(et);
+    p_sunPosition->SetEphemerisTime(et);
+
+    vector<double> sun = p_bodyRotation->ReferenceVector(p_sunPosition->Coordinate());
+    for (int i = 0; i < 3; i++) p_sunBodyFixed[i] = sun[i];
+
+    ComputeSolarLongitude(time);
+  }
+
+  //! The current time; a PROGRAMMER ERROR before the first SetTime.
+  iTime Spice::Time() const {
+    checkTime();
+    return *p_time;
+  }
+
+  //! Raises "You must call SetTime first" when no time is current.
+  void Spice::checkTime() const {
+    if (!p_time) throw programmer("You must call SetTime first", __LINE__);
+  }
+
+  /**
+   * Fills caches of the four sources over the padded time range and then
+   * unloads the kernels this object furnished. The body rotation and the sun
+   * position get at most two points; the instrument rotation and position
+   * get cacheSize points, reduced when there are more than three. Sources
+   * that already hold a cache or a polynomial from the cube's tables are
+   * left alone. A rejected call changes nothing.
+   */
+  void Spice::CreateCache(iTime startTime, iTime endTime, int cacheSize, double tol) {
+    NaifStatus::CheckErrors();
+
+    if (cacheSize <= 0) throw programmer("Argument cacheSize must be greater than zero", __LINE__);
+    if (startTime > endTime) {
+      throw programmer("Argument startTime must be less than or equal to endTime", __LINE__);
+    }
+    if (p_cacheSize > 0.0) throw programmer("A cache has already been created", __LINE__);
+    if (cacheSize == 1 && (p_startPadding != 0.0 || p_endPadding != 0.0)) {
+      throw iException::Message(iException::UserError,
+          "This instrument does not support time padding", "Spice", __LINE__);
+    }
+
+    applySpkAberrationMarker();
+
+    iTime avgTime((startTime.Et() + endTime.Et()) / 2.0);
+    ComputeSolarLongitude(avgTime);
+
+    double first = startTime.Et() - p_startPadding;
+    double last = endTime.Et() + p_endPadding;
+
+    if (!p_bodyRotation->IsCached()) {
+      p_bodyRotation->LoadCache(first, last, min(cacheSize, 2));
+    }
+
+    if (p_instrumentRotation->GetSource() == SpiceRotation::Spice ||
+        p_instrumentRotation->GetSource() == SpiceRotation::Nadir) {
+      if (cacheSize > 3) p_instrumentRotation->SetCacheReduction(SpiceRotation::Reduce);
+      p_instrumentRotation->LoadCache(first, last, cacheSize);
+    }
+
+    if (p_instrumentPosition->GetSource() == SpicePosition::Spice) {
+      p_instrumentPosition->LoadCache(first, last, cacheSize);
+      if (cacheSize > 3) p_instrumentPosition->Memcache2HermiteCache(tol);
+    }
+
+    if (!p_sunPosition->IsCached()) {
+      p_sunPosition->LoadCache(first, last, min(cacheSize, 2));
+    }
+
+    p_cacheStartTime = startTime;
+    p_cacheEndTime = endTime;
+    p_cacheSize = cacheSize;
+
+    p_time.reset();
+
+    unloadKernels();
+    NaifStatus::CheckErrors();
+  }
+
+  //! The sun relative to the target centre, body-fixed, km.
+  void Spice::SunPosition(double p[3]) const {
+    checkTime();
+    for (int i = 0; i < 3; i++) p[i] = p_sunBodyFixed[i];
+  }
+
+  //! The spacecraft relative to the target centre, body-fixed, km.
+  void Spice::InstrumentPosition(double p[3]) const {
+    checkTime();
+    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+    for (int i = 0; i < 3; i++) p[i] = fixed[i];
+  }
+
+  /**
+   * The spacecraft velocity rotated into the body-fixed frame, km/s; the
+   * frame's own rotation rate is not added.
+   */
+  void Spice::InstrumentVelocity(double v[3]) const {
+    checkTime();
+    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Velocity());
+    for (int i = 0; i < 3; i++) v[i] = fixed[i];
+  }
+
+  //! Latitude and longitude (degrees, 0..360 east) of the ellipsoid point below the sun.
+  void Spice::SubSolarPoint(double &lat, double &lon) {
+    NaifStatus::CheckErrors();
+    checkTime();
+    double u[3], length = 0.0;
+    unorm_c(p_sunBodyFixed, u, &length);
+    double a = p_radii[0].GetDistance(Distance::Kilometers);
+    double b = p_radii[1].GetDistance(Distance::Kilometers);
+    double c = p_radii[2].GetDistance(Distance::Kilometers);
+    double origin[3] = {0.0, 0.0, 0.0}, point[3];
+    SpiceBoolean found = SPICEFALSE;
+    surfpt_c(origin, u, a, b, c, point, &found);
+    latitudeLongitude(point, lat, lon);
+    NaifStatus::CheckErrors();
+  }
+
+  //! Latitude and longitude (degrees, 0..360 east) of the ellipsoid point below the spacecraft.
+  void Spice::SubSpacecraftPoint(double &lat, double &lon) {
+    NaifStatus::CheckErrors();
+    checkTime();
+    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+    double u[3], length = 0.0;
+    unorm_c(&fixed[0], u, &length);
+    double a = p_radii[0].GetDistance(Distance::Kilometers);
+    double b = p_radii[1].GetDistance(Distance::Kilometers);
+    double c = p_radii[2].GetDistance(Distance::Kilometers);
+    double origin[3] = {0.0, 0.0, 0.0}, point[3];
+    SpiceBoolean found = SPICEFALSE;
+    surfpt_c(origin, u, a, b, c, point, &found);
+    latitudeLongitude(point, lat, lon);
+    NaifStatus::CheckErrors();
+  }
+
+  /**
+   * The distance (km) from the spacecraft to the target centre at the time
+   * the sources hold; before any time was ever set the sources hold none,
+   * which is a PROGRAMMER ERROR.
+   */
+  double Spice::TargetCenterDistance() const {
+    if (!p_timeEverSet) throw programmer("You must call SetTime first", __LINE__);
+    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+    return vnorm_c(&fixed[0]);
+  }
+
+  //! The solar longitude at the current time; unset before the first SetTime.
+  Longitude Spice::SolarLongitude() {
+    if (!p_time) return Longitude();
+    ComputeSolarLongitude(*p_time);
+    return p_solarLongitude;
+  }
+
+  /**
+   * Computes the solar longitude of the target at the time: the longitude of
+   * the sun seen from the target in the frame of the target's orbit plane
+   * whose x axis is the ascending node of the equator. A body rotation that
+   * comes from the cube's tables (a cache or a polynomial) keeps the value
+   * read with it, as no kernel is there to compute from; a sky target has
+   * none.
+   */
+  void Spice::ComputeSolarLongitude(iTime time) {
+    NaifStatus::CheckErrors();
+
+    if (upper(p_target) == "SKY") {
+      p_solarLongitude = Longitude();
+      return;
+    }
+    if (p_bodyRotation->IsCached() ||
+        p_bodyRotation->GetSource() == SpiceRotation::PolyFunction) {
+      return;
+    }
+
+    double et = time.Et();
+    double m[3][3];
+    char frameName[32] = {0};
+    SpiceInt frameCode = 0;
+    SpiceBoolean found = SPICEFALSE;
+    cidfrm_c(p_spkBodyCode, sizeof(frameName), &frameCode, frameName, &found);
+    if (found) {
+      pxform_c("J2000", frameName, et, m);
+    }
+    else {
+      tipbod_c("J2000", p_spkBodyCode, et, m);
+    }
+    double pole[3] = {m[2][0], m[2][1], m[2][2]};
+
+    double state[6], lightTime = 0.0;
+    spkez_c(p_spkBodyCode, et, "J2000", "NONE", 10, state, &lightTime);
+
+    double z[3], x[3], y[3];
+    ucrss_c(state, state + 3, z);
+    ucrss_c(pole, z, x);
+    ucrss_c(z, x, y);
+    double trans[3][3];
+    vequ_c(x, trans[0]);
+    vequ_c(y, trans[1]);
+    vequ_c(z, trans[2]);
+
+    spkez_c(10, et, "J2000", "LT+S", p_spkBodyCode, state, &lightTime);
+    double sunInOrbit[3];
+    mxv_c(trans, state, sunInOrbit);
+
+    double radius = 0.0, longitude = 0.0, latitude = 0.0;
+    reclat_c(sunInOrbit, &radius, &longitude, &latitude);
+    double degrees = longitude * 180.0 / M_PI;
+    while (degrees < 0.0) degrees += 360.0;
+    while (degrees >= 360.0) degrees -= 360.0;
+    p_solarLongitude = Longitude(degrees, Angle::Degrees);
+
+    NaifStatus::CheckErrors();
   }
 }

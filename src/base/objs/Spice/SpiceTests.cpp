@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,12 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "Spice.h"
+#include "SpiceFixture.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "Distance.h"
+#include "Table.h"
+#include "iTime.h"
 
 using namespace Orva;
 
@@ -41,17 +48,38 @@ namespace {
     return text;
   }
 
-  //! A label with a Kernels group and, when given, a stored NaifKeywords object.
+  /**
+   * A label whose kernel keywords furnish nothing ("NULL" ends each list), so values come from what the test loaded into the
+   * pool, or from the stored NaifKeywords object when one is given (with the
+   * radii added when it lacks them).
+   */
   Pvl label(PvlObject const *naif = nullptr, bool original = false) {
     Pvl lab;
     PvlObject cube("OrvaCube");
+    PvlGroup instrument("Instrument");
+    instrument.AddKeyword(PvlKeyword("TargetName", "Mars"));
+    cube.AddGroup(instrument);
     PvlGroup kernels("Kernels");
     kernels.AddKeyword(PvlKeyword("NaifIkCode", "-999001"));
-    kernels.AddKeyword(PvlKeyword("InstrumentPosition", "Table"));
+    for (char const *name : {"TargetPosition", "InstrumentPosition", "InstrumentPointing",
+                             "TargetAttitudeShape",
+                             "Instrument", "InstrumentAddendum", "LeapSecond",
+                             "SpacecraftClock"}) {
+      kernels.AddKeyword(PvlKeyword(name, "NULL"));
+    }
     cube.AddGroup(kernels);
     if (original) cube.AddGroup(PvlGroup("OriginalInstrument"));
     lab.AddObject(cube);
-    if (naif) lab.AddObject(*naif);
+    if (naif) {
+      PvlObject stored = *naif;
+      if (!stored.HasKeyword("BODY499_RADII")) {
+        PvlKeyword radii("BODY499_RADII", "3396.19");
+        radii.AddValue("3396.19");
+        radii.AddValue("3376.2");
+        stored.AddKeyword(radii);
+      }
+      lab.AddObject(stored);
+    }
     return lab;
   }
 
@@ -82,7 +110,8 @@ namespace {
             "BODY499_RADII = ( 3396.19 3396.19 3376.2 )\n"
             "INS-999001_PIXEL_PITCH = ( 0.0070000000000000007 )\n"
             "INS-999001_FRAME = ( -5 )\n"
-            "INS-999001_NAME = 'ORVA TEST CAMERA'\n");
+            "INS-999001_NAME = 'ORVA TEST CAMERA'\n"
+            "INS-999001_TRANSX = ( 0.5 0.25 -0.125 )\n");
         furnsh_c(dir.file("values.ti").c_str());
         ASSERT_FALSE(failed_c());
       }
@@ -125,13 +154,19 @@ TEST_F(SpiceValues, KernelLookupsAreRecordedInTheirStoredForms) {
   Pvl lab = label();
   Spice spice(lab);
 
-  EXPECT_DOUBLE_EQ(spice.GetDouble("BODY499_RADII", 2), 3376.2);
-  EXPECT_EQ(values(spice.getStoredNaifKeywords(), "BODY499_RADII"),
-            (std::vector<std::string>{"", "", "3376.2"}));
-  EXPECT_DOUBLE_EQ(spice.GetDouble("BODY499_RADII", 0), 3396.19);
-  EXPECT_DOUBLE_EQ(spice.GetDouble("BODY499_RADII", 1), 3396.19);
+  // The construction read the radii and stored the body frame it found.
   EXPECT_EQ(values(spice.getStoredNaifKeywords(), "BODY499_RADII"),
             (std::vector<std::string>{"3396.19", "3396.19", "3376.2"}));
+  EXPECT_EQ(values(spice.getStoredNaifKeywords(), "BODY_FRAME_CODE"),
+            std::vector<std::string>{"10014"});
+
+  EXPECT_DOUBLE_EQ(spice.GetDouble("INS-999001_TRANSX", 2), -0.125);
+  EXPECT_EQ(values(spice.getStoredNaifKeywords(), "INS-999001_TRANSX"),
+            (std::vector<std::string>{"", "", "-0.125"}));
+  EXPECT_DOUBLE_EQ(spice.GetDouble("INS-999001_TRANSX", 0), 0.5);
+  EXPECT_DOUBLE_EQ(spice.GetDouble("INS-999001_TRANSX", 1), 0.25);
+  EXPECT_EQ(values(spice.getStoredNaifKeywords(), "INS-999001_TRANSX"),
+            (std::vector<std::string>{"0.5", "0.25", "-0.125"}));
 
   // The pool's double in full; the stored form has 14 significant digits.
   EXPECT_EQ(spice.GetDouble("INS-999001_PIXEL_PITCH"), 0.0070000000000000007);
@@ -142,7 +177,8 @@ TEST_F(SpiceValues, KernelLookupsAreRecordedInTheirStoredForms) {
   EXPECT_EQ(naif.Name(), "NaifKeywords");
   std::vector<std::string> order;
   for (int i = 0; i < naif.Keywords(); i++) order.push_back(naif[i].Name());
-  EXPECT_EQ(order, (std::vector<std::string>{"BODY499_RADII", "INS-999001_PIXEL_PITCH",
+  EXPECT_EQ(order, (std::vector<std::string>{"BODY499_RADII", "BODY_FRAME_CODE",
+                                             "INS-999001_TRANSX", "INS-999001_PIXEL_PITCH",
                                              "INS-999001_FRAME", "INS-999001_NAME"}));
   EXPECT_EQ(values(naif, "INS-999001_PIXEL_PITCH"), std::vector<std::string>{"0.007"});
   EXPECT_EQ(values(naif, "INS-999001_FRAME"), std::vector<std::string>{"-5"});
@@ -151,8 +187,11 @@ TEST_F(SpiceValues, KernelLookupsAreRecordedInTheirStoredForms) {
   // The same object answers a later run without kernels.
   Pvl later = reread(label(&naif), dir);
   kclear_c();
-  Spice stored(later);
-  EXPECT_DOUBLE_EQ(stored.GetDouble("BODY499_RADII", 2), 3376.2);
+  Spice stored(later, false);
+  Distance radii[3];
+  stored.Radii(radii);
+  EXPECT_DOUBLE_EQ(radii[2].GetDistance(Distance::Kilometers), 3376.2);
+  EXPECT_DOUBLE_EQ(stored.GetDouble("INS-999001_TRANSX", 2), -0.125);
   EXPECT_EQ(stored.GetDouble("INS-999001_PIXEL_PITCH"), 0.007);
   EXPECT_EQ(stored.GetInteger("INS-999001_FRAME"), -5);
   EXPECT_EQ(stored.GetString("INS-999001_NAME"), "ORVA TEST CAMERA");
@@ -171,7 +210,7 @@ TEST_F(SpiceValues, KernelLookupsFailWithoutStoringAndIgnoreTheStoredObject) {
                         "Can not find [BODY499_RADII] in text kernels");
   OrvaTest::expectError([&] { spice.readValue("BODY499_RADII", Spice::BytesValue, 0); },
                         iException::IoError, "Can not find [BODY499_RADII] in text kernels");
-  EXPECT_EQ(spice.getStoredNaifKeywords().Keywords(), 0);
+  EXPECT_FALSE(spice.getStoredNaifKeywords().HasKeyword("INS-999001_MISSING"));
 
   EXPECT_DOUBLE_EQ(spice.GetDouble("BODY499_RADII"), 3396.19);
   EXPECT_TRUE(spice.readStoredValue("BODY499_RADII", Spice::DoubleValue, 0).isNull());
@@ -195,7 +234,7 @@ TEST_F(SpiceValues, StoredLookupsAnswerOnlyFromTheObject) {
   code.AddValue("seven");
   naif.AddKeyword(code);
   Pvl lab = reread(label(&naif), dir);
-  SpiceProbe spice(lab);
+  SpiceProbe spice(lab, false);
   ASSERT_FALSE(spice.fromKernels());
 
   EXPECT_EQ(spice.GetInteger("INS-999001_CODE", 0), -42);
@@ -210,7 +249,7 @@ TEST_F(SpiceValues, StoredLookupsAnswerOnlyFromTheObject) {
     {"INS-999001_CODE", 1},      // an empty value is not a number
     {"INS-999001_CODE", 2},      // a text is not a number
     {"INS-999001_CODE", 3},      // beyond the stored values
-    {"BODY499_RADII", 0},        // held by a loaded kernel, not by the object
+    {"INS-999001_PIXEL_PITCH", 0},  // held by a loaded kernel, not by the object
   };
   for (Case const &c : missing) {
     SCOPED_TRACE(c.key + " " + std::to_string(c.index));
@@ -231,7 +270,7 @@ TEST_F(SpiceValues, StoreValueFillsAndOverwritesInPlace) {
   spice.storeValue("A", 0, Spice::StringValue, QString("text"));
   spice.storeValue("A", 1, Spice::DoubleValue, 1.0 / 3.0);
   PvlObject naif = spice.getStoredNaifKeywords();
-  ASSERT_EQ(naif.Keywords(), 2);
+  ASSERT_EQ(naif.Keywords(), 4);  // after the radii and the body frame code
   EXPECT_EQ(values(naif, "a"), (std::vector<std::string>{"text", "0.33333333333333"}));
   EXPECT_EQ(values(naif, "B"), std::vector<std::string>{"01ab"});
 
@@ -273,7 +312,7 @@ TEST_F(SpiceValues, ComputedDoublesRoundTripBitForBit) {
   naif.AddKeyword(PvlKeyword("SPACED_COMPUTED", "00 00 00 00 00 00 f0 3f"));
   naif.AddKeyword(PvlKeyword("TEXT_COMPUTED", "a text"));
 
-  SpiceProbe stored(lab = reread(label(&naif), dir));
+  SpiceProbe stored(lab = reread(label(&naif), dir), false);
   for (size_t i = 0; i < numbers.size(); i++) {
     QVariant v = stored.getStoredResult("R" + iString((int) i), Spice::DoubleValue);
     ASSERT_FALSE(v.isNull());
@@ -322,7 +361,7 @@ TEST_F(SpiceValues, ClockTimesAreComputedWithKernelsAndStoredOtherwise) {
 
   // A later run answers from the stored result, never calling the toolkit.
   kclear_c();
-  Spice stored(lab = reread(label(&naif), dir));
+  Spice stored(lab = reread(label(&naif), dir), false);
   EXPECT_EQ(stored.getClockTime("500000:128").Et(), first);
   EXPECT_EQ(stored.getClockTime("500000:128").Et(), first);
   EXPECT_FALSE(failed_c());
@@ -332,4 +371,455 @@ TEST_F(SpiceValues, ClockTimesAreComputedWithKernelsAndStoredOtherwise) {
   stored.getClockTime("1:0");
   EXPECT_TRUE(failed_c());
   EXPECT_EQ(shortMessage().rfind("SPICE(", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Construction, time and caches
+
+namespace {
+  typedef std::vector<double> Vec;
+
+  int loadedKernels() {
+    SpiceInt count = 0;
+    ktotal_c("ALL", &count);
+    return count;
+  }
+
+  //! Reaches the state that derived classes read.
+  class SpiceState : public Spice {
+    public:
+      using Spice::Spice;
+      bool fromKernels() const { return p_fromKernels; }
+      SpicePosition &instrumentPosition() { return *p_instrumentPosition; }
+      SpicePosition &sunPosition() { return *p_sunPosition; }
+      SpiceRotation &instrumentRotation() { return *p_instrumentRotation; }
+      SpiceRotation &bodyRotation() { return *p_bodyRotation; }
+      bool isSky() const { return p_isSky; }
+      int spkBodyCode() const { return p_spkBodyCode; }
+  };
+
+  void expectNear(Vec const &expected, double const *actual, double tolerance,
+                  std::string const &what) {
+    for (size_t i = 0; i < expected.size(); i++) {
+      EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " [" << i << "]";
+    }
+  }
+
+  class SpiceCubes : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        reset_c();
+        kclear_c();
+      }
+      void TearDown() override {
+        iException::Clear();
+        reset_c();
+        kclear_c();
+      }
+
+      //! A fixture cube of the scene, read back as a later run sees its label.
+      Pvl cube(OrvaTest::SpiceScene const &scene,
+               std::function<void(Pvl &)> const &edit = nullptr,
+               std::vector<std::string> const &tables = {"InstrumentPosition",
+                   "InstrumentPointing", "SunPosition", "BodyRotation"}) {
+        std::string path = dir.file("scene" + std::to_string(count++) + ".cub");
+        OrvaTest::writeSpiceCube(path, scene, edit, tables);
+        return Pvl(path);
+      }
+
+      static PvlGroup &kernels(Pvl &lab) { return lab.FindGroup("Kernels", Pvl::Traverse); }
+
+      OrvaTest::TempDir dir;
+      int count = 0;
+  };
+}
+
+TEST_F(SpiceCubes, TheTableRoadAnswersFromTheCubeWithoutKernels) {
+  OrvaTest::SpiceScene scene;
+  scene.radii[0] = 3397.0;
+  scene.radii[1] = 3395.5;
+  scene.radii[2] = 3376.2;
+  Pvl lab = cube(scene);
+  SpiceState spice(lab);
+  EXPECT_FALSE(spice.fromKernels());
+  EXPECT_EQ(loadedKernels(), 0);
+  EXPECT_FALSE(Spice::HasKernels(lab));
+
+  Distance radii[3];
+  spice.Radii(radii);
+  EXPECT_DOUBLE_EQ(radii[0].GetDistance(Distance::Kilometers), 3397.0);
+  EXPECT_DOUBLE_EQ(radii[2].GetDistance(Distance::Meters), 3376200.0);
+  EXPECT_EQ(spice.Target(), "Mars");
+  EXPECT_EQ(spice.NaifBodyCode(), 499);
+  EXPECT_EQ(spice.NaifSpkCode(), -999);
+  EXPECT_EQ(spice.NaifCkCode(), -999001);
+  EXPECT_EQ(spice.NaifIkCode(), -999001);
+  EXPECT_EQ(spice.NaifSclkCode(), -999);
+  EXPECT_EQ(spice.instrumentPosition().GetSource(), SpicePosition::Memcache);
+  EXPECT_EQ(spice.bodyRotation().GetSource(), SpiceRotation::Memcache);
+  // The solar longitude comes from the body rotation table and stays.
+  EXPECT_FALSE(spice.SolarLongitude().Valid());
+
+  // At table times the states are the analytic ones, rotated body-fixed.
+  for (double et : {1000.0, 1004.0, 1010.0}) {
+    SCOPED_TRACE(et);
+    spice.SetTime(iTime(et));
+    EXPECT_EQ(spice.Time().Et(), et);
+    Vec body = scene.bodyRotation(et);
+    Vec sc = scene.spacecraft(et);
+    Vec sun = scene.sun(et);
+    double p[3];
+    spice.InstrumentPosition(p);
+    expectNear(OrvaTest::rotate(body, Vec(sc.begin(), sc.begin() + 3)), p, 1e-6, "spacecraft");
+    spice.InstrumentVelocity(p);
+    expectNear(OrvaTest::rotate(body, Vec(sc.begin() + 3, sc.end())), p, 1e-9, "velocity");
+    spice.SunPosition(p);
+    expectNear(OrvaTest::rotate(body, Vec(sun.begin(), sun.begin() + 3)), p, 1e-3, "sun");
+    EXPECT_NEAR(spice.TargetCenterDistance(), scene.orbitRadius, 1e-6);
+    EXPECT_NEAR(spice.SolarLongitude().GetAngle(Angle::Degrees), 123.25, 1e-12);
+  }
+}
+
+TEST_F(SpiceCubes, SubPointsAgreeWithARayEllipsoidPeer) {
+  OrvaTest::SpiceScene scene;
+  scene.radii[0] = 3400.0;
+  scene.radii[1] = 3300.0;
+  scene.radii[2] = 3200.0;
+  scene.startTime = 0.0;
+  scene.endTime = 7000.0;
+  scene.points = 701;
+  Pvl lab = cube(scene);
+  Spice spice(lab);
+
+  std::ostringstream script;
+  script.precision(17);
+  script << "import numpy as np\nabc = np.array([3400.0, 3300.0, 3200.0])\n"
+            "def point(u):\n"
+            "    u = np.array(u) / np.linalg.norm(u)\n"
+            "    p = u / np.sqrt(np.sum((u / abc) ** 2))\n"
+            "    lat = np.degrees(np.arctan2(p[2], np.hypot(p[0], p[1])))\n"
+            "    lon = np.degrees(np.arctan2(p[1], p[0])) % 360.0\n"
+            "    print(repr(lat), repr(lon))\n";
+  std::vector<double> times = {0.0, 1234.5, 3530.0, 5000.0, 6999.0};
+  for (double et : times) {
+    Vec body = scene.bodyRotation(et);
+    Vec sc = scene.spacecraft(et), sun = scene.sun(et);
+    Vec s = OrvaTest::rotate(body, Vec(sun.begin(), sun.begin() + 3));
+    Vec c = OrvaTest::rotate(body, Vec(sc.begin(), sc.begin() + 3));
+    script << "point([" << s[0] << "," << s[1] << "," << s[2] << "])\n";
+    script << "point([" << c[0] << "," << c[1] << "," << c[2] << "])\n";
+  }
+  std::istringstream peer(OrvaTest::python(script.str()));
+  for (double et : times) {
+    SCOPED_TRACE(et);
+    spice.SetTime(iTime(et));
+    double lat, lon, expectedLat, expectedLon;
+    spice.SubSolarPoint(lat, lon);
+    peer >> expectedLat >> expectedLon;
+    EXPECT_NEAR(lat, expectedLat, 1e-6);
+    EXPECT_NEAR(lon, expectedLon, 1e-6);
+    EXPECT_GE(lon, 0.0);
+    EXPECT_LT(lon, 360.0);
+    spice.SubSpacecraftPoint(lat, lon);
+    peer >> expectedLat >> expectedLon;
+    // The table holds points 10 s apart: linear interpolation of the orbit.
+    EXPECT_NEAR(lat, expectedLat, 2e-3);
+    EXPECT_NEAR(lon, expectedLon, 2e-3);
+    EXPECT_GE(lon, 0.0);
+    EXPECT_LT(lon, 360.0);
+  }
+}
+
+TEST_F(SpiceCubes, TheConstructorsDecideWhatIsFurnished) {
+  OrvaTest::SpiceScene scene;
+  {
+    // The two-argument constructor with noTables furnishes the other kernel
+    // keywords, skips the "Table" values and still reads the tables.
+    Pvl lab = cube(scene);
+    SpiceState spice(lab, true);
+    EXPECT_TRUE(spice.fromKernels());
+    EXPECT_EQ(loadedKernels(), 5);
+    EXPECT_EQ(spice.instrumentPosition().GetSource(), SpicePosition::Memcache);
+    EXPECT_EQ(spice.instrumentRotation().GetSource(), SpiceRotation::Memcache);
+    // With kernels the radii are read from the pool.
+    EXPECT_TRUE(spice.getStoredNaifKeywords().HasKeyword("BODY499_RADII"));
+  }
+  EXPECT_EQ(loadedKernels(), 0);
+  {
+    // "table" in lower case: the one-argument constructor compares exactly,
+    // so kernels are used, while the tables are still read.
+    Pvl lab = cube(scene, [](Pvl &l) { kernels(l)["TargetPosition"] = "table"; });
+    SpiceState spice(lab);
+    EXPECT_TRUE(spice.fromKernels());
+    EXPECT_EQ(loadedKernels(), 5);
+    EXPECT_EQ(spice.sunPosition().GetSource(), SpicePosition::Memcache);
+    EXPECT_EQ(spice.bodyRotation().GetSource(), SpiceRotation::Memcache);
+  }
+  {
+    // An OriginalInstrument group sends the lookups to the kernels.
+    scene.originalInstrument = true;
+    Pvl lab = cube(scene);
+    SpiceState spice(lab, false);
+    EXPECT_TRUE(spice.fromKernels());
+  }
+  EXPECT_EQ(loadedKernels(), 0);
+}
+
+TEST_F(SpiceCubes, KernelKeywordValuesAreReadInOrder) {
+  OrvaTest::SpiceScene scene;
+  std::string pck = OrvaTest::testTree() + "/data/kernels/pck/";
+  // Edited in memory: an empty value is written to a file as Null.
+  Pvl lab = cube(scene);
+  PvlKeyword extra("Extra", "");
+  extra.AddValue(pck + "orvatest_a.tpc");
+  extra.AddValue("null");
+  extra.AddValue(pck + "orvatest_b.tpc");
+  kernels(lab).AddKeyword(extra);
+  Spice spice(lab, true);
+  // Five keywords of one file each, and the first file of Extra alone.
+  EXPECT_EQ(loadedKernels(), 6);
+  auto loaded = [](std::string const &file) {
+    char type[32], source[128];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kinfo_c(file.c_str(), 32, 128, type, source, &handle, &found);
+    return (bool) found;
+  };
+  EXPECT_TRUE(loaded(pck + "orvatest_a.tpc"));
+  EXPECT_FALSE(loaded(pck + "orvatest_b.tpc"));
+}
+
+TEST_F(SpiceCubes, CodesFollowTheInstrumentCodeAndTheOverrides) {
+  OrvaTest::SpiceScene scene;
+  scene.ikCode = -1001;
+  Pvl lab = cube(scene, [](Pvl &l) { (void) l; }, {"SunPosition", "BodyRotation"});
+  kernels(lab)["InstrumentPosition"] = "NULL";
+  kernels(lab)["InstrumentPointing"] = "NULL";
+  {
+    Spice spice(lab);
+    EXPECT_EQ(spice.NaifSpkCode(), -1);
+    EXPECT_EQ(spice.NaifSclkCode(), -1);
+    EXPECT_EQ(spice.NaifCkCode(), -1001);
+    EXPECT_EQ(spice.NaifIkCode(), -1001);
+  }
+  PvlGroup &k = kernels(lab);
+  k.AddKeyword(PvlKeyword("NaifFrameCode", "-82360"));
+  k.AddKeyword(PvlKeyword("NaifSpkCode", "-82"));
+  k.AddKeyword(PvlKeyword("NaifCkCode", "-82000"));
+  k.AddKeyword(PvlKeyword("NaifSclkCode", "-83"));
+  k.AddKeyword(PvlKeyword("NaifSpkBodyCode", "4"));
+  SpiceState spice(lab);
+  EXPECT_EQ(spice.NaifIkCode(), -82360);
+  EXPECT_EQ(spice.NaifSpkCode(), -82);
+  EXPECT_EQ(spice.NaifCkCode(), -82000);
+  EXPECT_EQ(spice.NaifSclkCode(), -83);
+  EXPECT_EQ(spice.spkBodyCode(), 4);
+}
+
+TEST_F(SpiceCubes, ASkyTargetHasNoBody) {
+  OrvaTest::SpiceScene scene;
+  scene.target = "Sky";
+  scene.bodyFrameCode = 1;
+  Pvl lab = cube(scene);
+  kernels(lab).AddKeyword(PvlKeyword("NaifSpkBodyCode", "4"));
+  kernels(lab).AddKeyword(PvlKeyword("NaifBodyCode", "7"));
+  SpiceState spice(lab);
+  EXPECT_TRUE(spice.isSky());
+  Distance radii[3];
+  spice.Radii(radii);
+  for (Distance const &r : radii) EXPECT_DOUBLE_EQ(r.GetDistance(Distance::Meters), 1000.0);
+  // The body takes the spacecraft code, then the override; the ephemeris
+  // centre keeps the spacecraft code.
+  EXPECT_EQ(spice.spkBodyCode(), -999);
+  EXPECT_EQ(spice.bodyRotation().ConstantFrameChain()[0], 1);
+  spice.SetTime(iTime(1005.0));
+  EXPECT_FALSE(spice.SolarLongitude().Valid());
+}
+
+TEST_F(SpiceCubes, NadirPointingIsBuiltFromTheInstrumentCode) {
+  OrvaTest::writeFile(dir.file("nadir.ti"), "KPL/IK\n\\begindata\n"
+                      "INS-999001_TRANSX = ( 0.0 0.0 0.01 )\n\\begintext\n");
+  furnsh_c(dir.file("nadir.ti").c_str());
+  OrvaTest::SpiceScene scene;
+  Pvl lab = cube(scene, [](Pvl &l) { kernels(l)["InstrumentPointing"] = "nadir"; });
+  SpiceState spice(lab);
+  EXPECT_EQ(spice.instrumentRotation().GetSource(), SpiceRotation::Nadir);
+  EXPECT_EQ(loadedKernels(), 1);  // the test's own
+}
+
+TEST_F(SpiceCubes, HasKernelsLooksAtThePositionAndPointingFiles) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::vector<std::string> > > keys;
+    bool expected;
+  } cases[] = {
+    {"files", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"b.bsp", "c.bsp"}},
+               {"InstrumentPointing", {"d.bc"}}}, true},
+    {"table", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"Table"}},
+               {"InstrumentPointing", {"d.bc"}}}, false},
+    {"nadir", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"b.bsp"}},
+               {"InstrumentPointing", {"d.bc", "nadir"}}}, false},
+    {"empty", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"b.bsp"}},
+               {"InstrumentPointing", {""}}}, false},
+    {"spacecraft keywords win",
+     {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"Table"}},
+      {"SpacecraftPosition", {"b.bsp"}}, {"InstrumentPointing", {"NULL"}},
+      {"SpacecraftPointing", {"d.bc"}}}, true},
+    {"extra", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"b.bsp"}},
+               {"InstrumentPointing", {"d.bc"}}, {"Extra", {"NULL"}}}, false},
+    {"frame", {{"TargetPosition", {"a.bsp"}}, {"InstrumentPosition", {"b.bsp"}},
+               {"InstrumentPointing", {"d.bc"}}, {"Frame", {"f.tf"}}}, true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pvl lab;
+    PvlGroup k("Kernels");
+    for (auto const &key : c.keys) {
+      PvlKeyword keyword(key.first);
+      for (std::string const &v : key.second) keyword.AddValue(v);
+      k.AddKeyword(keyword);
+    }
+    PvlObject cubeObject("OrvaCube");
+    cubeObject.AddGroup(k);
+    lab.AddObject(cubeObject);
+    EXPECT_EQ(Spice::HasKernels(lab), c.expected);
+  }
+}
+
+TEST_F(SpiceCubes, ConstructionErrors) {
+  OrvaTest::SpiceScene scene;
+  std::string missing = dir.file("missing.tpc");
+  struct Case {
+    std::string name;
+    std::function<void(Pvl &)> edit;
+    bool noTables;
+    iException::errType type;
+    std::string message;
+  } cases[] = {
+    {"missing file", [&missing](Pvl &l) {
+       kernels(l)["TargetAttitudeShape"].AddValue(missing);
+     }, true, iException::IoError, "Spice file does not exist [" + missing + "]"},
+    {"unknown target", [](Pvl &l) {
+       l.FindGroup("Instrument", Pvl::Traverse)["TargetName"] = "Vulcan";
+     }, false, iException::IoError, "Could not convert Target [Vulcan] to NAIF code"},
+    {"no pointing", [](Pvl &l) { kernels(l)["InstrumentPointing"].Clear(); }, false,
+     iException::CameraError, "No camera pointing available"},
+    {"no position", [](Pvl &l) { kernels(l)["InstrumentPosition"].Clear(); }, false,
+     iException::CameraError, "No instrument position available"},
+    {"radii not attached", [](Pvl &l) {
+       l.FindObject("NaifKeywords").DeleteKeyword("BODY499_RADII");
+     }, false, iException::SpiceError,
+     "The camera is requesting spice data [BODY499_RADII] that was not attached, please re-run "
+     "kernattach"},
+    {"radii not in kernels", [](Pvl &l) { kernels(l)["TargetAttitudeShape"] = "NULL"; }, true,
+     iException::IoError, "Can not find [BODY499_RADII] in text kernels"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pvl lab = cube(scene);
+    c.edit(lab);
+    OrvaTest::expectError([&] { Spice spice(lab, c.noTables); }, c.type, c.message);
+    // Whatever the construction furnished before failing is unloaded again.
+    EXPECT_EQ(loadedKernels(), 0);
+  }
+
+  // A body whose frame the toolkit does not know.
+  OrvaTest::writeFile(dir.file("rock.tpc"), "KPL/PCK\n\\begindata\n"
+                      "NAIF_BODY_NAME += ( 'ORVA ROCK' )\nNAIF_BODY_CODE += ( 2000123 )\n"
+                      "BODY2000123_RADII = ( 3.0 2.0 1.0 )\n\\begintext\n");
+  Pvl lab = cube(scene, [this](Pvl &l) {
+    kernels(l)["TargetAttitudeShape"] = dir.file("rock.tpc");
+    l.FindGroup("Instrument", Pvl::Traverse)["TargetName"] = "Orva Rock";
+  });
+  OrvaTest::expectError([&] { Spice spice(lab, true); }, iException::IoError,
+                        "Can not find NAIF code for [IAU_ORVA ROCK]");
+  EXPECT_EQ(loadedKernels(), 0);
+
+  // A missing table is the table's own error.
+  Pvl noTable = cube(scene, nullptr, {"InstrumentPosition", "SunPosition", "BodyRotation"});
+  EXPECT_THROW(Spice spice(noTable), iException);
+  iException::Clear();
+}
+
+TEST_F(SpiceCubes, CreateCacheChecksItsArgumentsAndKeepsTableSources) {
+  OrvaTest::SpiceScene scene;
+  Pvl lab = cube(scene);
+  SpiceState spice(lab);
+  OrvaTest::expectError([&] { spice.TargetCenterDistance(); }, iException::ProgrammerError,
+                        "You must call SetTime first");
+  double p[3], lat, lon;
+  for (auto f : std::vector<std::function<void()> >{
+         [&] { spice.SunPosition(p); }, [&] { spice.InstrumentPosition(p); },
+         [&] { spice.InstrumentVelocity(p); }, [&] { spice.SubSolarPoint(lat, lon); },
+         [&] { spice.SubSpacecraftPoint(lat, lon); }, [&] { spice.Time(); }}) {
+    OrvaTest::expectError(f, iException::ProgrammerError, "You must call SetTime first");
+  }
+
+  struct Case {
+    double start, end;
+    int size;
+    iException::errType type;
+    std::string message;
+  } cases[] = {
+    {1000, 1010, 0, iException::ProgrammerError, "Argument cacheSize must be greater than zero"},
+    {1000, 1010, -3, iException::ProgrammerError, "Argument cacheSize must be greater than zero"},
+    {1010, 1000, 5, iException::ProgrammerError,
+     "Argument startTime must be less than or equal to endTime"},
+  };
+  for (Case const &c : cases) {
+    OrvaTest::expectError([&] { spice.CreateCache(iTime(c.start), iTime(c.end), c.size, 1e-3); },
+                          c.type, c.message);
+  }
+  EXPECT_EQ(spice.CacheStartTime().Et(), 0.0);
+
+  spice.SetTime(iTime(1002.0));
+  spice.CreateCache(iTime(1001.0), iTime(1009.0), 100, 1e-3);
+  EXPECT_EQ(spice.CacheStartTime().Et(), 1001.0);
+  EXPECT_EQ(spice.CacheEndTime().Et(), 1009.0);
+  // The table sources are left as they were loaded.
+  EXPECT_EQ(spice.instrumentPosition().GetSource(), SpicePosition::Memcache);
+  EXPECT_EQ(spice.sunPosition().Cache("S").RecordCount(), scene.points);
+  EXPECT_EQ(spice.instrumentRotation().CacheTimes().size(), (size_t) scene.points);
+  // The time is forgotten.
+  OrvaTest::expectError([&] { spice.SunPosition(p); }, iException::ProgrammerError,
+                        "You must call SetTime first");
+  EXPECT_NEAR(spice.TargetCenterDistance(), scene.orbitRadius, 1e-6);
+  OrvaTest::expectError([&] { spice.CreateCache(iTime(1001.0), iTime(1009.0), 10, 1e-3); },
+                        iException::ProgrammerError, "A cache has already been created");
+  EXPECT_EQ(spice.CacheEndTime().Et(), 1009.0);
+  spice.SetTime(iTime(1003.0));
+  spice.SunPosition(p);
+
+  // One point with a padding cannot be cached.
+  Pvl padded = cube(scene, [](Pvl &l) {
+    kernels(l).AddKeyword(PvlKeyword("StartPadding", "1"));
+  });
+  SpiceState pad(padded);
+  OrvaTest::expectError([&] { pad.CreateCache(iTime(1005.0), iTime(1005.0), 1, 1e-3); },
+                        iException::UserError, "This instrument does not support time padding");
+  pad.CreateCache(iTime(1005.0), iTime(1005.0), 2, 1e-3);
+}
+
+TEST_F(SpiceCubes, PolynomialTablesAnswerWithoutKernels) {
+  OrvaTest::SpiceScene scene;
+  scene.instrumentPositionForm = OrvaTest::SpiceScene::PositionPolynomial;
+  scene.sunPositionForm = OrvaTest::SpiceScene::PositionHermite;
+  scene.pointingForm = OrvaTest::SpiceScene::RotationPolynomial;
+  scene.bodyRotationForm = OrvaTest::SpiceScene::RotationPolynomial;
+  scene.solarLongitude = false;
+  Pvl lab = cube(scene);
+  SpiceState spice(lab);
+  EXPECT_EQ(spice.bodyRotation().GetSource(), SpiceRotation::PolyFunction);
+  // No kernel is there to compute a solar longitude from: it stays unset.
+  spice.SetTime(iTime(1004.5));
+  EXPECT_FALSE(spice.SolarLongitude().Valid());
+  double p[3];
+  spice.InstrumentPosition(p);
+  Vec sc = scene.spacecraft(1004.5);
+  expectNear(OrvaTest::rotate(scene.bodyRotation(1004.5), Vec(sc.begin(), sc.begin() + 3)), p,
+             1e-2, "polynomial spacecraft");
+  spice.CreateCache(iTime(1000.0), iTime(1010.0), 20, 1e-3);
+  spice.SetTime(iTime(1004.5));
+  spice.InstrumentPosition(p);
+  EXPECT_EQ(loadedKernels(), 0);
 }
