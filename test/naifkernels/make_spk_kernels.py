@@ -103,6 +103,9 @@ main = write_daf(os.path.join(OUT, 'orvatest_main.bsp'), 'DAF/SPK', 2, 6, spk_se
                  COMMENTS, per_record=3)
 write_daf(os.path.join(OUT, 'orvatest_main_big.bsp'), 'DAF/SPK', 2, 6, spk_segments(),
           COMMENTS, big=True, per_record=3)
+# The same ephemeris without the comment marker of the main file.
+write_daf(os.path.join(OUT, 'orvatest_plain.bsp'), 'DAF/SPK', 2, 6, spk_segments(),
+          'Orva test ephemeris without markers.', per_record=3)
 write_daf(os.path.join(OUT, 'orvatest_override.bsp'), 'DAF/SPK', 2, 6, [
     Segment([18 * 3600.0, 20 * 3600.0], [-999, 499, 1, 3], 'SPACECRAFT OVERRIDE',
             chebyshev_records(spacecraft(4100.0, 2.0), 18 * 3600.0, 20 * 3600.0, 1800.0, 12, 3)),

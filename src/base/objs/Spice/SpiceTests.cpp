@@ -21,6 +21,10 @@
 #include "SpiceRotation.h"
 #include "Distance.h"
 #include "Table.h"
+#include "Cube.h"
+#include "Angle.h"
+#include "Longitude.h"
+#include "PvlContainer.h"
 #include "iTime.h"
 
 using namespace Orva;
@@ -818,8 +822,282 @@ TEST_F(SpiceCubes, PolynomialTablesAnswerWithoutKernels) {
   Vec sc = scene.spacecraft(1004.5);
   expectNear(OrvaTest::rotate(scene.bodyRotation(1004.5), Vec(sc.begin(), sc.begin() + 3)), p,
              1e-2, "polynomial spacecraft");
+  // (The first time made in a process loads the leap-second kernel.)
+  int before = loadedKernels();
   spice.CreateCache(iTime(1000.0), iTime(1010.0), 20, 1e-3);
   spice.SetTime(iTime(1004.5));
   spice.InstrumentPosition(p);
+  EXPECT_EQ(loadedKernels(), before);
+}
+
+// ---------------------------------------------------------------------------
+// The kernel road on the generated kernels
+
+namespace {
+  //! The jplephem states of the NAIF layer's expected values: files target observer correction et.
+  Vec expectedState(std::string const &files, int target, int observer,
+                    std::string const &correction, double et) {
+    std::ifstream in(ORVA_BINARY_DIR "/naifkernels/spk_expected.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      std::string kind, f, corr;
+      int t = 0, o = 0;
+      double time = 0.0;
+      s >> kind >> f >> t >> o >> corr >> time;
+      if (kind != "state" || f != files || t != target || o != observer || corr != correction ||
+          time != et) {
+        continue;
+      }
+      Vec state(6);
+      for (double &x : state) s >> x;
+      return state;
+    }
+    ADD_FAILURE() << "no expected state " << target << " " << observer << " " << et;
+    return Vec(6, 0.0);
+  }
+
+  class SpiceKernels : public SpiceCubes {
+    protected:
+      void SetUp() override {
+        SpiceCubes::SetUp();
+        OrvaTest::writeFile(dir.file("orvacam.ti"), "KPL/IK\n\\begindata\n"
+            "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"
+            "FRAME_-999001_CLASS = 4\nFRAME_-999001_CLASS_ID = -999001\n"
+            "FRAME_-999001_CENTER = -999\nTKFRAME_-999001_RELATIVE = 'J2000'\n"
+            "TKFRAME_-999001_SPEC = 'ANGLES'\nTKFRAME_-999001_UNITS = 'RADIANS'\n"
+            "TKFRAME_-999001_AXES = ( 1 2 3 )\nTKFRAME_-999001_ANGLES = ( 0.0 0.0 0.0 )\n"
+                            "INS-999001_TRANSX = ( 0.0 0.0 0.01 )\n"
+                            "INS-999001_FOCAL_LENGTH = 35.0\n\\begintext\n");
+      }
+
+      //! A label naming the generated kernels; pointing is nadir unless a CK is given.
+      Pvl kernelLabel(std::string const &spk = "orvatest_main.bsp", bool ck = false) {
+        std::string k = OrvaTest::testTree() + "/data/kernels/";
+        Pvl lab;
+        PvlObject cubeObject("OrvaCube");
+        PvlGroup instrument("Instrument");
+        instrument.AddKeyword(PvlKeyword("TargetName", "Mars"));
+        cubeObject.AddGroup(instrument);
+        PvlGroup g("Kernels");
+        g.AddKeyword(PvlKeyword("NaifIkCode", "-999001"));
+        g.AddKeyword(PvlKeyword("TargetPosition", k + "spk/" + spk));
+        g.AddKeyword(PvlKeyword("InstrumentPosition", k + "spk/" + spk));
+        if (ck) {
+          g.AddKeyword(PvlKeyword("InstrumentPointing", k + "ck/orvatest_ck_a.bc"));
+          g.AddKeyword(PvlKeyword("Frame", k + "fk/orvatest.tf"));
+          g.AddKeyword(PvlKeyword("NaifCkCode", "-77000"));
+        }
+        else {
+          g.AddKeyword(PvlKeyword("InstrumentPointing", "Nadir"));
+        }
+        PvlKeyword shape("TargetAttitudeShape", k + "pck/pck00001.tpc");
+        shape.AddValue(k + "pck/orvatest_frames.tpc");
+        g.AddKeyword(shape);
+        g.AddKeyword(PvlKeyword("Instrument", dir.file("orvacam.ti")));
+        g.AddKeyword(PvlKeyword("InstrumentAddendum", "NULL"));
+        g.AddKeyword(PvlKeyword("LeapSecond", k + "lsk/naif0001.tls"));
+        g.AddKeyword(PvlKeyword("SpacecraftClock",
+                                k + (ck ? "sclk/orvatest_ck.tsc" : "sclk/orvatest_one.tsc")));
+        if (ck) g.AddKeyword(PvlKeyword("NaifSclkCode", "-77"));
+        cubeObject.AddGroup(g);
+        lab.AddObject(cubeObject);
+        return lab;
+      }
+  };
+}
+
+TEST_F(SpiceKernels, PositionsFollowTheKernelsAndTheirCommentMarker) {
+  {
+    // The main ephemeris carries the marker (in lower case): the spacecraft
+    // is read without aberration correction, the sun with it.
+    Pvl lab = kernelLabel();
+    SpiceState spice(lab);
+    EXPECT_TRUE(spice.fromKernels());
+    EXPECT_FALSE(Spice::HasKernels(lab));  // "Nadir" pointing
+    for (double et : {900.0, 5000.25, 21600.0, 64877.0}) {
+      SCOPED_TRACE(et);
+      spice.SetTime(iTime(et));
+      Vec expected = expectedState("orvatest_main.bsp", -999, 499, "NONE", et);
+      expectNear(Vec(expected.begin(), expected.begin() + 3),
+                 &spice.instrumentPosition().Coordinate()[0], 1e-6, "spacecraft");
+      expectNear(Vec(expected.begin() + 3, expected.end()),
+                 &spice.instrumentPosition().Velocity()[0], 1e-9, "velocity");
+      double fixed[3];
+      spice.InstrumentPosition(fixed);
+      expectNear(OrvaTest::rotate(spice.bodyRotation().Matrix(), Vec(expected.begin(),
+                                  expected.begin() + 3)), fixed, 1e-6, "body-fixed");
+      EXPECT_NEAR(spice.TargetCenterDistance(), vnorm_c(&expected[0]), 1e-6);
+    }
+    for (double et : {3600.0, 30000.0, 70000.0}) {
+      SCOPED_TRACE(et);
+      spice.SetTime(iTime(et));
+      Vec expected = expectedState("orvatest_main.bsp", 10, 499, "LT+S", et);
+      expectNear(Vec(expected.begin(), expected.begin() + 3),
+                 &spice.sunPosition().Coordinate()[0], 1e-3, "sun");
+    }
+  }
   EXPECT_EQ(loadedKernels(), 0);
+
+  // The same ephemeris without the marker: the spacecraft is corrected for
+  // light time and stellar aberration, some 0.1 km off its geometric place.
+  Pvl lab = kernelLabel("orvatest_plain.bsp");
+  SpiceState spice(lab);
+  spice.SetTime(iTime(900.0));
+  Vec expected = expectedState("orvatest_main.bsp", -999, 499, "NONE", 900.0);
+  Vec const &c = spice.instrumentPosition().Coordinate();
+  double d[3] = {c[0] - expected[0], c[1] - expected[1], c[2] - expected[2]};
+  EXPECT_GT(vnorm_c(d), 0.01);
+  EXPECT_LT(vnorm_c(d), 1.0);
+}
+
+TEST_F(SpiceKernels, CachesReleaseTheKernelsAndTheTwoRoadsAgree) {
+  Pvl lab = kernelLabel("orvatest_main.bsp", true);
+  SpiceState spice(lab);
+  EXPECT_EQ(loadedKernels(), 8);  // the spacecraft and target ephemeris is one file
+  EXPECT_EQ(spice.NaifCkCode(), -77000);
+  EXPECT_EQ(spice.NaifSclkCode(), -77);
+
+  // The geometry read straight from the kernels.
+  struct Sample {
+    double et;
+    double position[3], sun[3];
+    Vec pointing, body;
+  };
+  std::vector<Sample> samples;
+  for (double et : {800.0, 833.3, 901.0, 960.5, 1000.0}) {
+    Sample s;
+    s.et = et;
+    spice.SetTime(iTime(et));
+    spice.InstrumentPosition(s.position);
+    spice.SunPosition(s.sun);
+    s.pointing = spice.instrumentRotation().Matrix();
+    s.body = spice.bodyRotation().Matrix();
+    samples.push_back(s);
+  }
+
+  spice.CreateCache(iTime(800.0), iTime(1000.0), 100, 1e-4);
+  EXPECT_EQ(loadedKernels(), 0);
+  EXPECT_EQ(spice.bodyRotation().CacheTimes().size(), 2u);
+  EXPECT_EQ(spice.sunPosition().Cache("S").RecordCount(), 2);
+  EXPECT_EQ(spice.instrumentPosition().GetSource(), SpicePosition::HermiteCache);
+  EXPECT_LT(spice.instrumentPosition().Cache("P").RecordCount(), 100);
+  EXPECT_EQ(spice.instrumentRotation().GetSource(), SpiceRotation::Memcache);
+  EXPECT_LT(spice.instrumentRotation().CacheTimes().size(), 100u);
+  // The solar longitude was computed at the middle of the range and stays.
+  Longitude middle = spice.SolarLongitude();
+  EXPECT_FALSE(middle.Valid());
+  spice.SetTime(iTime(800.0));
+  middle = spice.SolarLongitude();
+  ASSERT_TRUE(middle.Valid());
+  spice.SetTime(iTime(1000.0));
+  EXPECT_EQ(spice.SolarLongitude().GetAngle(Angle::Degrees), middle.GetAngle(Angle::Degrees));
+
+  auto compare = [&samples](SpiceState &s, double position, double sunRelative, double angle) {
+    for (Sample const &e : samples) {
+      SCOPED_TRACE(e.et);
+      s.SetTime(iTime(e.et));
+      double p[3];
+      s.InstrumentPosition(p);
+      expectNear(Vec(e.position, e.position + 3), p, position, "spacecraft");
+      s.SunPosition(p);
+      expectNear(Vec(e.sun, e.sun + 3), p, sunRelative * vnorm_c(e.sun), "sun");
+      Vec m = s.instrumentRotation().Matrix();
+      for (int i = 0; i < 9; i++) EXPECT_NEAR(m[i], e.pointing[i], angle) << "pointing " << i;
+      m = s.bodyRotation().Matrix();
+      for (int i = 0; i < 9; i++) EXPECT_NEAR(m[i], e.body[i], angle) << "body " << i;
+    }
+  };
+  compare(spice, 1e-4, 1e-9, 1e-6);
+
+  // The caches written into a cube answer the same on the table road.
+  OrvaTest::SpiceScene scene;
+  std::string path = dir.file("cached.cub");
+  OrvaTest::writeSpiceCube(path, scene, nullptr, {});
+  {
+    Cube cube;
+    cube.open(path, "rw");
+    Pvl &label = *cube.getLabel();
+    label.DeleteObject("NaifKeywords");
+    label.AddObject(spice.getStoredNaifKeywords());
+    PvlGroup &k = label.FindGroup("Kernels", Pvl::Traverse);
+    k.AddKeyword(PvlKeyword("NaifCkCode", "-77000"), PvlContainer::Replace);
+    k.AddKeyword(PvlKeyword("NaifSclkCode", "-77"), PvlContainer::Replace);
+    Table position = spice.instrumentPosition().Cache("InstrumentPosition");
+    Table sun = spice.sunPosition().Cache("SunPosition");
+    Table pointing = spice.instrumentRotation().Cache("InstrumentPointing");
+    Table body = spice.bodyRotation().Cache("BodyRotation");
+    for (Table *t : {&position, &sun, &pointing, &body}) cube.write(*t);
+    cube.close();
+  }
+  Pvl cached(path);
+  SpiceState tables(cached);
+  EXPECT_FALSE(tables.fromKernels());
+  EXPECT_EQ(loadedKernels(), 0);
+  compare(tables, 1e-4, 1e-9, 1e-6);
+}
+
+TEST_F(SpiceKernels, SolarLongitudeAgreesWithAnOrbitPlanePeer) {
+  Pvl lab = kernelLabel();
+  Spice spice(lab);
+  std::string spk = OrvaTest::testTree() + "/data/kernels/spk/orvatest_main.bsp";
+  std::vector<double> times = {3600.0, 30000.0, 70000.0};
+  std::ostringstream script;
+  script.precision(17);
+  script << "import numpy as np\nfrom jplephem.spk import SPK\n"
+            "eps = np.radians(84381.448 / 3600.0)\n"
+            "E = np.array([[1, 0, 0], [0, np.cos(eps), -np.sin(eps)],"
+            " [0, np.sin(eps), np.cos(eps)]])\n"
+            "spk = SPK.open('" << spk << "')\n"
+            "def state(target, et):\n"
+            "    for s in spk.segments:\n"
+            "        if s.target == target and s.center == 0:\n"
+            "            p, v = s.compute_and_differentiate(2451545.0, et / 86400.0)\n"
+            "            p, v = np.array(p), np.array(v) / 86400.0\n"
+            "            if s.frame == 17:\n"
+            "                p, v = E @ p, E @ v\n"
+            "            return p, v\n"
+            "def longitude(et, sun):\n"
+            "    p4, v4 = state(499, et)\n"
+            "    p0, v0 = state(10, et)\n"
+            "    r, v = p4 - p0, v4 - v0\n"
+            "    T = et / 86400.0 / 36525.0\n"
+            "    ra, dec = np.radians(317.68143 - 0.1061 * T), np.radians(52.88650 - 0.0609 * T)\n"
+            "    pole = np.array([np.cos(dec) * np.cos(ra), np.cos(dec) * np.sin(ra), np.sin(dec)])\n"
+            "    u = lambda a: a / np.linalg.norm(a)\n"
+            "    z = u(np.cross(r, v)); x = u(np.cross(pole, z)); y = u(np.cross(z, x))\n"
+            "    m = np.array([x, y, z]) @ np.array(sun)\n"
+            "    print(repr(np.degrees(np.arctan2(m[1], m[0])) % 360.0))\n";
+  for (double et : times) {
+    Vec sun = expectedState("orvatest_main.bsp", 10, 499, "LT+S", et);
+    script << "longitude(" << et << ", [" << sun[0] << "," << sun[1] << "," << sun[2] << "])\n";
+  }
+  std::istringstream peer(OrvaTest::python(script.str()));
+  for (double et : times) {
+    SCOPED_TRACE(et);
+    spice.SetTime(iTime(et));
+    double expected = 0.0;
+    peer >> expected;
+    Longitude ls = spice.SolarLongitude();
+    ASSERT_TRUE(ls.Valid());
+    EXPECT_NEAR(ls.GetAngle(Angle::Degrees), expected, 1e-7);
+  }
+}
+
+TEST_F(SpiceKernels, TheDestructorUnloadsOnlyWhatTheObjectFurnished) {
+  std::string other = OrvaTest::testTree() + "/data/kernels/pck/orvatest_a.tpc";
+  furnsh_c(other.c_str());
+  {
+    Pvl lab = kernelLabel();
+    Spice spice(lab);
+    EXPECT_EQ(loadedKernels(), 7);
+  }
+  EXPECT_EQ(loadedKernels(), 1);
+  {
+    Pvl lab = kernelLabel();
+    Spice spice(lab);
+    spice.CreateCache(iTime(1000.0), iTime(2000.0), 10, 1e-3);
+    EXPECT_EQ(loadedKernels(), 1);
+  }
+  EXPECT_EQ(loadedKernels(), 1);
 }
