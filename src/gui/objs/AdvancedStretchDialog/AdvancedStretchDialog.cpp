@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 
 #include "AdvancedStretch.h"
-#include "BandStretches.h"
+#include "CubeViewport.h"
 #include "Histogram.h"
 #include "iException.h"
 #include "Stretch.h"
@@ -53,7 +53,7 @@ namespace Orva {
   }
 
 
-  void AdvancedStretchDialog::updateStretch(BandStretches *viewport) {
+  void AdvancedStretchDialog::updateStretch(CubeViewport *viewport) {
     if (p_grayStretch) p_grayStretch->setStretch(viewport->grayStretch());
     if (p_redStretch) p_redStretch->setStretch(viewport->redStretch());
     if (p_grnStretch) p_grnStretch->setStretch(viewport->greenStretch());

@@ -8,7 +8,7 @@ class QShowEvent;
 
 namespace Orva {
   class AdvancedStretch;
-  class BandStretches;
+  class CubeViewport;
   class Histogram;
   class Stretch;
 
@@ -50,7 +50,7 @@ namespace Orva {
       void visibilityChanged();
 
     public slots:
-      void updateStretch(BandStretches *viewport);
+      void updateStretch(CubeViewport *viewport);
 
     protected slots:
       virtual void showEvent(QShowEvent *event) override;

@@ -15,26 +15,45 @@
 
 #include "AdvancedStretch.h"
 #include "AdvancedStretchDialog.h"
-#include "BandStretches.h"
+#include "Cube.h"
 #include "GuiTestSupport.h"
 #include "HistogramWidget.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "StretchEditorTestSupport.h"
 #include "StretchType.h"
+#include "CubeDataThreadTestSupport.h"
+#include "ViewportTestSupport.h"
 
 using namespace Orva;
 using namespace StretchTest;
 
 namespace {
-  //! The stretches a viewport shows its bands with.
-  struct Viewport : public BandStretches {
-    Stretch gray, red, green, blue;
+  /**
+   * A shown viewport of a three-band gradient cube, in gray (band 1) or in
+   * colour (bands 1, 2, 3), without an automatic stretch of its own.
+   */
+  struct Viewport {
+    explicit Viewport(bool colour = false) {
+      OrvaTest::makeBsqCube(dir.file("view.cub"), 40, 30, 3, ViewportTest::gradient);
+      cube.open(dir.file("view.cub"), "r");
+      view.reset(new ViewportTest::TestViewport(&cube));
+      view->autoStretch = "";
+      ViewportTest::sizeTo(view.get(), 120, 90);
+      view->show();
+      EXPECT_TRUE(ViewportTest::waitUntil([this] { return ViewportTest::idle(view.get()); }));
+      rgb = colour;
+      if (colour) view->viewRGB(1, 2, 3);
+      EXPECT_TRUE(ViewportTest::waitUntil([this] { return ViewportTest::idle(view.get()); }));
+    }
+    ~Viewport() {
+      view.reset();
+      cube.close();
+    }
+    OrvaTest::TempDir dir;
+    Cube cube;
+    std::unique_ptr<ViewportTest::TestViewport> view;
     bool rgb = false;
-    Stretch grayStretch() const override { return gray; }
-    Stretch redStretch() const override { return red; }
-    Stretch greenStretch() const override { return green; }
-    Stretch blueStretch() const override { return blue; }
   };
 
   /**
@@ -51,7 +70,7 @@ namespace {
 
       void showDialog() {
         if (dialog->isVisible()) return;
-        dialog->updateStretch(&viewport);
+        dialog->updateStretch(viewport.view.get());
         dialog->show();
       }
 
@@ -63,19 +82,26 @@ namespace {
         }
         if (dialog->p_enabled && dialog->isRgbMode() == viewport.rgb) return;
         dialog->p_enabled = true;
-        if (viewport.rgb) dialog->enableRgbMode(viewport.red, redHist, viewport.green, grnHist,
-                                                viewport.blue, bluHist);
-        else dialog->enableGrayMode(viewport.gray, grayHist);
+        CubeViewport *v = viewport.view.get();
+        if (viewport.rgb) {
+          Stretch red = v->redStretch(), green = v->greenStretch(), blue = v->blueStretch();
+          dialog->enableRgbMode(red, redHist, green, grnHist, blue, bluHist);
+        }
+        else {
+          Stretch gray = v->grayStretch();
+          dialog->enableGrayMode(gray, grayHist);
+        }
       }
 
       void applied() {
+        CubeViewport *v = viewport.view.get();
         if (dialog->isRgbMode()) {
-          viewport.red.CopyPairs(dialog->getRedStretch());
-          viewport.green.CopyPairs(dialog->getGrnStretch());
-          viewport.blue.CopyPairs(dialog->getBluStretch());
+          v->stretchRed(dialog->getRedStretch());
+          v->stretchGreen(dialog->getGrnStretch());
+          v->stretchBlue(dialog->getBluStretch());
         }
         else {
-          viewport.gray.CopyPairs(dialog->getGrayStretch());
+          v->stretchGray(dialog->getGrayStretch());
         }
         changes++;
       }
@@ -132,7 +158,7 @@ TEST_F(AdvancedStretchDialogTest, GettersNameTheMissingMode) {
   for (Case const &c : empty) OrvaTest::expectError(c.get, iException::ProgrammerError, c.message);
 
   Viewport none;
-  dialog.updateStretch(&none);
+  dialog.updateStretch(none.view.get());
   Histogram h = ramp(0, 10, 11);
   dialog.updateHistogram(h);
   dialog.updateHistograms(h, h, h);
@@ -150,7 +176,7 @@ TEST_F(AdvancedStretchDialogTest, GettersNameTheMissingMode) {
 
 TEST_F(AdvancedStretchDialogTest, GrayModeDrivenAsTheStretchToolDoes) {
   Viewport viewport;
-  viewport.gray = pairs({{20, 0}, {200, 255}});
+  viewport.view->stretchGray(pairs({{20, 0}, {200, 255}}));
   Holder holder(viewport);
   AdvancedStretchDialog *dialog = holder.dialog;
 
@@ -175,12 +201,12 @@ TEST_F(AdvancedStretchDialogTest, GrayModeDrivenAsTheStretchToolDoes) {
   QLineEdit *endEdit = child<QLineEdit>(page(gray, 0), 1);
   endEdit->selectAll();
   QTest::keyClicks(endEdit, "150");
-  EXPECT_EQ(pairs({{20, 0}, {150, 255}}).Text(), viewport.gray.Text());
+  EXPECT_EQ(pairs({{20, 0}, {150, 255}}).Text(), viewport.view->grayStretch().Text());
 
   // A new stretch of the viewport goes to the shown editor; new visible
   // pixels go to all four.
-  viewport.gray = pairs({{30, 0}, {90, 255}});
-  dialog->updateStretch(&viewport);
+  viewport.view->stretchGray(pairs({{30, 0}, {90, 255}}));
+  dialog->updateStretch(viewport.view.get());
   EXPECT_EQ(pairs({{30, 0}, {90, 255}}).Text(), dialog->getGrayStretch().Text());
   Histogram visible = ramp(10, 60, 51);
   dialog->updateHistogram(visible);
@@ -198,11 +224,10 @@ TEST_F(AdvancedStretchDialogTest, GrayModeDrivenAsTheStretchToolDoes) {
 
 
 TEST_F(AdvancedStretchDialogTest, ColourModeDrivenAsTheStretchToolDoes) {
-  Viewport viewport;
-  viewport.rgb = true;
-  viewport.red = pairs({{10, 0}, {90, 255}});
-  viewport.green = pairs({{60, 0}, {140, 255}});
-  viewport.blue = pairs({{110, 0}, {190, 255}});
+  Viewport viewport(true);
+  viewport.view->stretchRed(pairs({{10, 0}, {90, 255}}));
+  viewport.view->stretchGreen(pairs({{60, 0}, {140, 255}}));
+  viewport.view->stretchBlue(pairs({{110, 0}, {190, 255}}));
   Holder holder(viewport);
   AdvancedStretchDialog *dialog = holder.dialog;
   holder.showDialog();
@@ -216,15 +241,15 @@ TEST_F(AdvancedStretchDialogTest, ColourModeDrivenAsTheStretchToolDoes) {
   QApplication::processEvents();
   EXPECT_LT(list[0]->x(), list[1]->x());
   EXPECT_LT(list[1]->x(), list[2]->x());
-  EXPECT_EQ(viewport.red.Text(), dialog->getRedStretch().Text());
-  EXPECT_EQ(viewport.green.Text(), dialog->getGrnStretch().Text());
-  EXPECT_EQ(viewport.blue.Text(), dialog->getBluStretch().Text());
+  EXPECT_EQ(viewport.view->redStretch().Text(), dialog->getRedStretch().Text());
+  EXPECT_EQ(viewport.view->greenStretch().Text(), dialog->getGrnStretch().Text());
+  EXPECT_EQ(viewport.view->blueStretch().Text(), dialog->getBluStretch().Text());
 
   // Each band's edit is relayed once; the holder reads all three back.
   int before = holder.changes;
   child<QLineEdit>(page(list[1], 0), 0)->setText("70");
   EXPECT_EQ(before + 1, holder.changes);
-  EXPECT_EQ(pairs({{70, 0}, {140, 255}}).Text(), viewport.green.Text());
+  EXPECT_EQ(pairs({{70, 0}, {140, 255}}).Text(), viewport.view->greenStretch().Text());
 
   // Stretches and histograms of all three bands together; gray updates do nothing.
   Stretch red = pairs({{5, 0}, {50, 255}}), grn = pairs({{55, 0}, {100, 255}}),

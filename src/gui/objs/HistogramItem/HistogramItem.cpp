@@ -1,5 +1,7 @@
 #include "HistogramItem.h"
 
+#include "CubeViewport.h"
+
 #include <cmath>
 #include <utility>
 
@@ -229,10 +231,12 @@ namespace Orva {
 
   void HistogramItem::setVertices(QList<QPoint> const &points) {
     p_vertices.clear();
-    // Converting viewport pixels to cube positions needs the viewport's
-    // own mapping; without a viewport the list stays empty.
     if (!p_viewport) return;
-    (void) points;
+    for (QPoint const &point : points) {
+      double sample = 0.0, line = 0.0;
+      p_viewport->viewportToCube(point.x(), point.y(), sample, line);
+      p_vertices.append(QPointF(sample, line));
+    }
   }
 
 

@@ -13,6 +13,10 @@
 
 #include "GuiTestSupport.h"
 #include "HistogramItem.h"
+#include "Cube.h"
+#include "OrvaTestSupport.h"
+#include "CubeDataThreadTestSupport.h"
+#include "ViewportTestSupport.h"
 
 using namespace Orva;
 
@@ -111,6 +115,43 @@ TEST_F(HistogramItemTest, VerticesNeedAViewport) {
   EXPECT_EQ(nullptr, item.getViewPort());
   item.setVertices({QPoint(1, 2), QPoint(3, 4)});
   EXPECT_TRUE(item.getVertices().isEmpty());
+}
+
+
+TEST_F(HistogramItemTest, VerticesAreCubePositionsOfTheViewportPixels) {
+  OrvaTest::TempDir dir;
+  OrvaTest::makeBsqCube(dir.file("v.cub"), 60, 50, 1, ViewportTest::gradient);
+  Cube cube;
+  cube.open(dir.file("v.cub"), "r");
+  {
+    ViewportTest::TestViewport view(&cube);
+    ViewportTest::sizeTo(&view, 200, 100);
+    view.show();
+    ASSERT_TRUE(ViewportTest::waitUntil([&] { return ViewportTest::idle(&view); }));
+    view.setScale(2.0, 20.0, 30.0);
+    ASSERT_TRUE(ViewportTest::waitUntil([&] { return ViewportTest::idle(&view); }));
+
+    HistogramItem item(QString(""));
+    item.setViewPort(&view);
+    EXPECT_EQ(&view, item.getViewPort());
+    // The centre of the viewport shows the sample and line it was centred on;
+    // two pixels to the right and one down are one sample right, half a line down.
+    item.setVertices({QPoint(100, 50), QPoint(102, 51), QPoint(0, 0)});
+    QList<QPointF> v = item.getVertices();
+    ASSERT_EQ(3, v.size());
+    EXPECT_NEAR(20.0, v[0].x(), 0.5);
+    EXPECT_NEAR(30.0, v[0].y(), 0.5);
+    EXPECT_DOUBLE_EQ(v[0].x() + 1.0, v[1].x());
+    EXPECT_DOUBLE_EQ(v[0].y() + 0.5, v[1].y());
+    EXPECT_DOUBLE_EQ(v[0].x() - 50.0, v[2].x());
+    EXPECT_DOUBLE_EQ(v[0].y() - 25.0, v[2].y());
+
+    // A new list replaces the old one.
+    item.setVertices({QPoint(102, 51)});
+    ASSERT_EQ(1, item.getVertices().size());
+    EXPECT_EQ(v[1], item.getVertices()[0]);
+  }
+  cube.close();
 }
 
 
