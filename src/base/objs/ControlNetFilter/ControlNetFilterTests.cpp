@@ -527,6 +527,19 @@ TEST_F(ControlNetFilterTest, CubeFilterKeywordTables) {
   }
 }
 
+TEST_F(ControlNetFilterTest, CubeFiltersCountCubesLeftWithoutMeasuresAsEmpty) {
+  // Only P2 (cubes 1 and 3) survives the point filter: cube 2 keeps no
+  // measure, and its earlier figures (two points) no longer count.
+  standardNetwork();
+  ControlNetFilter &f = filter();
+  f.PointPropertiesFilter(definition({{"PointType", "fixed"}}), false);
+  EXPECT_EQ("P2", pointIds(net));
+  f.CubeNumPointsFilter(definition({{"LessThan", "0"}}), true);
+  EXPECT_EQ(cubeHeader + "\n" + files[3] + ", " + serials[3] + ", 0, 0, 0, 0, 0, 0, 0\n" +
+            files[1] + ", " + serials[1] + ", 0, 0, 0, 0, 0, 0, 0\n", report());
+  EXPECT_EQ("P2:", pointMeasures(net));
+}
+
 TEST_F(ControlNetFilterTest, CubeDistanceSkipsCoincidentMeasures) {
   addPoint(net, "A", {measureAt(serials[0], 5, 5)});
   addPoint(net, "B", {measureAt(serials[0], 5, 5)});

@@ -413,6 +413,10 @@ TEST_F(ControlNetStatisticsImages, ImageStatisticsErrors) {
   expectError([&] { stats.PrintImageStats("/dev/full"); }, iException::IoError,
               "Unable to write [/dev/full]");
 
+  expectError([&] { ControlNetStatistics bad(&net, dir.file("missing.lis"), nullptr); },
+              iException::UserError,
+              "Can't open or invalid file list [" + dir.file("missing.lis") + "]");
+
   // A network cube missing from the list stops the list constructor.
   addPoint(net, "P2", {measureAt(serialOf("2"), 1, 1)});
   expectError([&] { ControlNetStatistics bad(&net, list(), nullptr); },
