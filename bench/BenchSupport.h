@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QString>
 
+#include "iException.h"
 #include "Preference.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -178,6 +180,35 @@ namespace OrvaBench {
       QDir(QString::fromStdString(config().dir)).removeRecursively();
     }
   }
+  /**
+   * Runs a benchmark session: the session sets up what the benchmarks need
+   * and calls run, which hands the arguments Google Benchmark has not taken
+   * yet to it and runs the registered benchmarks (an unknown argument gives
+   * status 1). A library error is reported as the status. The default
+   * directory is removed in every case.
+   */
+  inline int runSession(std::vector<char *> &rest,
+                        std::function<void(std::function<void()> const &)> const &session) {
+    int status = 0;
+    try {
+      session([&] {
+        int restCount = (int) rest.size();
+        benchmark::Initialize(&restCount, rest.data());
+        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
+          status = 1;
+          return;
+        }
+        benchmark::RunSpecifiedBenchmarks();
+      });
+    }
+    catch (Orva::iException &) {
+      status = Orva::iException::Report(false);
+    }
+    benchmark::Shutdown();
+    removeDefaultDir();
+    return status;
+  }
+
 }
 
 #endif

@@ -202,8 +202,7 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "calculator-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     setPreferences();
     std::printf("%d lines of %d samples per run, cycling %d lines in memory\n", runLines,
                 samples, memoryLines);
@@ -212,18 +211,7 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PeakOverSum", BM_Equation, "f1 f2 max f1 f2 + /", peakRatio)
         ->UseManualTime()->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    run();
     data().cubes.clear();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+  });
 }

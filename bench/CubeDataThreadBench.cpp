@@ -205,8 +205,7 @@ int main(int argc, char **argv) {
   if (!OrvaBench::makeDefaultDir(argv[0], "cubedatathread-bench")) return 1;
 
   QCoreApplication app(argc, argv);
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     Orva::Preference::Preferences().FindGroup("CubeCustomization")
         .AddKeyword(Orva::PvlKeyword("Format", "Attached"), Orva::PvlContainer::Replace);
     makeCube();
@@ -215,17 +214,6 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("WaitBehindWrite", BM_WaitBehindWrite)
         ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,35 +282,22 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "cubeio-bench")) return 1;
 
-  std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
-              dataBytes(), samples, cubeLines(), config().dir.c_str());
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
+    std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
+                dataBytes(), samples, cubeLines(), config().dir.c_str());
 
-  benchmark::RegisterBenchmark("WriteLines/Bsq", BM_WriteLines, Bsq)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("WriteLines/Tile", BM_WriteLines, Tile)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ReadLines/Bsq", BM_ReadLines, Bsq)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ReadLines/Tile", BM_ReadLines, Tile)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("SpectralWalk/Bsq", BM_SpectralWalk, Bsq)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("SpectralWalk/Tile", BM_SpectralWalk, Tile)
-      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-  int restCount = (int) rest.size();
-  benchmark::Initialize(&restCount, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-
-  int status = 0;
-  try {
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    benchmark::RegisterBenchmark("WriteLines/Bsq", BM_WriteLines, Bsq)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WriteLines/Tile", BM_WriteLines, Tile)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadLines/Bsq", BM_ReadLines, Bsq)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadLines/Tile", BM_ReadLines, Tile)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SpectralWalk/Bsq", BM_SpectralWalk, Bsq)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SpectralWalk/Tile", BM_SpectralWalk, Tile)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    run();
+  });
 }

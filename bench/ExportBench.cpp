@@ -197,8 +197,7 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "export-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     setPreferences();
     std::printf("Real cube of %lld pixel bytes (%d samples x %d lines), files in %s\n",
                 dataBytes(), samples, cubeLines(), config().dir.c_str());
@@ -207,17 +206,6 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Export/SignedWordMsb", BM_Export, Orva::SignedWord)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

@@ -178,8 +178,7 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "import-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     setPreferences();
     std::printf("raw file %lld bytes (SignedWord, swapped, %d samples x %d lines x %d bands), "
                 "files in %s\n", rawBytes(), samples, rawLines(), bands, config().dir.c_str());
@@ -190,17 +189,6 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Import/Bip", BM_Import, Orva::ProcessImport::BIP)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

@@ -234,8 +234,7 @@ int main(int argc, char **argv) {
   }
   if (!OrvaBench::makeDefaultDir(argv[0], "mosaic-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     OrvaBench::quietPreferences();
     // The mosaic process opens its mosaic by program parameter.
     std::string program = path("mosaicbench");
@@ -256,16 +255,6 @@ int main(int argc, char **argv) {
     }
     benchmark::RegisterBenchmark("Rasterize/1000Polygons", BM_Rasterize)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

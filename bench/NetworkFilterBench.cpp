@@ -178,21 +178,10 @@ int main(int argc, char **argv) {
   }
   if (!OrvaBench::makeDefaultDir(argv[0], "network-filter-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     OrvaBench::quietPreferences();
     benchmark::RegisterBenchmark("PointDistanceFilter", BM_PointDistance)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

@@ -150,8 +150,7 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "process-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     quietPreferences();
     std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
                 dataBytes(), samples, cubeLines(), config().dir.c_str());
@@ -160,17 +159,6 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CopyByTile", BM_Copy<Orva::ProcessByTile>)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }

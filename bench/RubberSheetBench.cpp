@@ -221,8 +221,7 @@ int main(int argc, char **argv) {
 
   if (!OrvaBench::makeDefaultDir(argv[0], "rubbersheet-bench")) return 1;
 
-  int status = 0;
-  try {
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     quietPreferences();
     std::printf("enlarged cube %d x %d, averaged cube %d x %d (Real), files in %s\n",
                 enlargeSize, enlargeSize, averageSize, averageSize, config().dir.c_str());
@@ -230,17 +229,6 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Average2x", BM_Average)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-    int restCount = (int) rest.size();
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-  }
-  catch (Orva::iException &) {
-    status = Orva::iException::Report(false);
-  }
-  benchmark::Shutdown();
-
-  OrvaBench::removeDefaultDir();
-  return status;
+    run();
+  });
 }
