@@ -194,16 +194,30 @@ namespace {
    * is first scaled as if valid, which the compiler can vectorize; only a
    * run holding special or invalid codes is passed over again for them.
    */
-  inline void decodeRealRun(const char *stored, int count, double *out,
+  inline void decodeRealRun(const char *stored, int count, double *out, char *raw,
                             double base, double multiplier) {
-    bool allValid = true;
-    for (int i = 0; i < count; i++) {
-      float value;
-      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
-      out[i] = (double) value * multiplier + base;
-      allValid &= (value >= VALID_MIN4);
+    // The count of codes below the valid range is an integer sum, which
+    // vectorizes where a boolean reduction does not. The raw copy, when
+    // asked for, is made in the same pass over the stored bytes.
+    int special = 0;
+    if (raw) {
+      for (int i = 0; i < count; i++) {
+        float value;
+        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+        std::memcpy(raw + (size_t) i * sizeof(float), &value, sizeof(float));
+        out[i] = (double) value * multiplier + base;
+        special += !(value >= VALID_MIN4);
+      }
     }
-    if (allValid) return;
+    else {
+      for (int i = 0; i < count; i++) {
+        float value;
+        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+        out[i] = (double) value * multiplier + base;
+        special += !(value >= VALID_MIN4);
+      }
+    }
+    if (special == 0) return;
     for (int i = 0; i < count; i++) {
       float value;
       std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
@@ -348,7 +362,9 @@ namespace Orva {
         bufferToFill.Line(), bufferToFill.LineDimension(),
         bufferToFill.Band(), bufferToFill.BandDimension());
 
-    bufferToFill = Null;
+    // Every pixel inside the cube is converted from its chunk; only pixels
+    // outside it (or a cube without a known pixel type) keep the Null fill.
+    if (!insideCube(bufferToFill) || SizeOf(m_pixelType) == 0) bufferToFill = Null;
 
     FileBandRange range = fileBandRange(bufferToFill, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
@@ -356,6 +372,27 @@ namespace Orva {
     }
 
     minimizeCache(cubeChunks, bufferToFill);
+  }
+
+
+  /**
+   * True when every pixel of the buffer lies in the cube: its samples and
+   * lines, and bands that are, or through the virtual bands name, file bands.
+   */
+  bool CubeIoHandler::insideCube(const Buffer &buffer) const {
+    int firstBand = buffer.Band(), lastBand = buffer.Band() + buffer.BandDimension() - 1;
+    if (buffer.Sample() < 1 || buffer.Sample() + buffer.SampleDimension() - 1 > m_numSamples ||
+        buffer.Line() < 1 || buffer.Line() + buffer.LineDimension() - 1 > m_numLines ||
+        firstBand < 1) {
+      return false;
+    }
+    if (!m_virtualBands) return lastBand <= m_numBands;
+    if (lastBand > m_virtualBands->size()) return false;
+    for (int b = firstBand; b <= lastBand; b++) {
+      int fileBand = (*m_virtualBands)[b - 1];
+      if (fileBand < 1 || fileBand > m_numBands) return false;
+    }
+    return true;
   }
 
 
@@ -881,7 +918,7 @@ namespace Orva {
 
   /**
    * Bytes for a new chunk: those of the last freed chunk when there are
-   * some, else a zeroed array. Reusing them spares the system the zeroing
+   * some, else a fresh array. Reusing them spares the system the zeroing
    * of fresh pages for every chunk of a walk through a large cube.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
@@ -892,7 +929,9 @@ namespace Orva {
       m_spareChunkData = nullptr;
       if (bytes.size() == byteCount) return bytes;
     }
-    return QByteArray(byteCount, '\0');
+    // Every caller fills all bytes (a read of the whole chunk or the Null
+    // codes), so fresh memory need not be zeroed first.
+    return QByteArray(byteCount, Qt::Uninitialized);
   }
 
 
@@ -1052,8 +1091,7 @@ namespace Orva {
             break;
           case Orva::Real:
             if (!swap) {
-              if (rawOut) std::memcpy(rawOut, in, (size_t) count * sizeof(float));
-              decodeRealRun(in, count, out, base, multiplier);
+              decodeRealRun(in, count, out, rawOut, base, multiplier);
               break;
             }
             decodeRun<float>(in, count, swap, out, rawOut, [&](float v) {

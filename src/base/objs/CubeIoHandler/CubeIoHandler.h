@@ -113,6 +113,7 @@ namespace Orva {
         int lowest;
         int highest;
       };
+      bool insideCube(const Buffer &buffer) const;
       static FileBandRange fileBandRange(const Buffer &buffer,
                                          const QList<int> *virtualBands);
       static void intersect(const RawCubeChunk &chunk, const Buffer &buffer,

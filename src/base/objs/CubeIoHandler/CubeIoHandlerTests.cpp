@@ -477,6 +477,39 @@ TEST(CubeIoHandler, BufferOutsideTheCubeTouchesNothing) {
   EXPECT_EQ(before, cube.bytes());
 }
 
+TEST(CubeIoHandler, ReadsSetEveryPixelOfTheBuffer) {
+  NewCube cube("Real", "Lsb", 4, 3, 2, 2, 2, 1);
+  for (int b = 1; b <= 2; b++) {
+    for (int l = 1; l <= 3; l++) {
+      for (int s = 1; s <= 4; s++) putPixel(*cube.handler, s, l, b, pattern(s, l, b));
+    }
+  }
+  // A buffer reused after holding other values: pixels inside the cube come
+  // from the file, those outside it (samples, lines or bands) are Null.
+  struct Case {
+    int sample, line, band, ns, nl, nb;
+  } cases[] = {
+    {1, 1, 1, 4, 3, 2},    // the whole cube
+    {0, 1, 1, 6, 1, 1},    // a line padded on both sides
+    {3, 2, 2, 3, 3, 2},    // a corner beyond the last sample, line and band
+    {-2, -2, 0, 2, 2, 1},  // wholly outside
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sample << "," << c.line << "," << c.band);
+    Buffer b(c.ns, c.nl, c.nb, Orva::Real);
+    b.SetBasePosition(c.sample, c.line, c.band);
+    b = 9.0;
+    cube.handler->read(b);
+    for (int i = 0; i < b.size(); i++) {
+      int s, l, band;
+      b.Position(i, s, l, band);
+      bool inside = s >= 1 && s <= 4 && l >= 1 && l <= 3 && band >= 1 && band <= 2;
+      if (inside) EXPECT_EQ(pattern(s, l, band), b[i]) << s << " " << l << " " << band;
+      else EXPECT_TRUE(IsNullPixel(b[i])) << s << " " << l << " " << band;
+    }
+  }
+}
+
 TEST(CubeIoHandler, VirtualBandsSelectFileBands) {
   NewCube cube("Real", "Lsb", 4, 3, 3, 2, 2, 1);
   for (int b = 1; b <= 3; b++) {
