@@ -58,21 +58,13 @@ namespace {
     return parse(text);
   }
 
-  //! A minimal definition with only the required keywords.
-  Pvl minimal() {
+  //! A minimal definition with only the required keywords and the given pattern size.
+  Pvl minimal(int patternSamples = 5, int patternLines = 7) {
     std::string text = "Object = AutoRegistration\n" +
                        group("Algorithm", "    Name = TestSsd\n    Tolerance = 0.7\n") +
-                       group("PatternChip", "    Samples = 5\n    Lines = 7\n") +
-                       group("SearchChip", "    Samples = 11\n    Lines = 13\n") +
-                       "End_Object\nEnd\n";
-    return parse(text);
-  }
-
-  //! A definition whose pattern chip is 0 samples wide.
-  Pvl zeroWidePattern() {
-    std::string text = "Object = AutoRegistration\n" +
-                       group("Algorithm", "    Name = TestSsd\n    Tolerance = 0.7\n") +
-                       group("PatternChip", "    Samples = 0\n    Lines = 15\n") +
+                       group("PatternChip", "    Samples = " + std::to_string(patternSamples) +
+                                            "\n    Lines = " + std::to_string(patternLines) +
+                                            "\n") +
                        group("SearchChip", "    Samples = 11\n    Lines = 13\n") +
                        "End_Object\nEnd\n";
     return parse(text);
@@ -356,7 +348,7 @@ TEST(AutoReg, BadDefinitionsFailTheConstruction) {
     {definition("    ReductionFactor = 0\n"),
      "**USER ERROR** Invalid value for Algorithm ReductionFactor [0].  Must greater than or "
      "equal to 1."},
-    {zeroWidePattern(), "**USER ERROR** Unable to set chip size to [0, 15]"},
+    {minimal(0, 15), "**USER ERROR** Unable to set chip size to [0, 15]"},
     {definition("", "    ValidMinimum = 10\n    ValidMaximum = 10\n"),
      "**PROGRAMMER ERROR** Unable to set valid chip range to [10.0, 10.0]"},
     {definition("    ReductionFactor = two\n"), "**PARSE ERROR**"},

@@ -200,25 +200,11 @@ namespace Orva {
   }
 
   //! Refuses a 1-based position outside the chip.
-  void Chip::checkPosition(int sample, int line) const {
-    if (sample < 1 || sample > p_chipSamples || line < 1 || line > p_chipLines) {
-      std::string msg = "Chip position [" + iString(sample) + ", " + iString(line) +
-                        "] is outside the chip of size [" + iString(p_chipSamples) + ", " +
-                        iString(p_chipLines) + "]";
-      throw iException::Message(iException::ProgrammerError, msg, "Chip", __LINE__);
-    }
-  }
-
-  //! The value at the 1-based position (sample, line).
-  double Chip::GetValue(int sample, int line) const {
-    checkPosition(sample, line);
-    return p_buf[line - 1][sample - 1];
-  }
-
-  //! Sets the value at the 1-based position (sample, line).
-  void Chip::SetValue(int sample, int line, double const &value) {
-    checkPosition(sample, line);
-    p_buf[line - 1][sample - 1] = value;
+  void Chip::outsideChip(int sample, int line) const {
+    std::string msg = "Chip position [" + iString(sample) + ", " + iString(line) +
+                      "] is outside the chip of size [" + iString(p_chipSamples) + ", " +
+                      iString(p_chipLines) + "]";
+    throw iException::Message(iException::ProgrammerError, msg, "Chip", __LINE__);
   }
 
   //! Sets every pixel to the value.

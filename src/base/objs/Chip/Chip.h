@@ -42,8 +42,24 @@ namespace Orva {
       //! Chip height in pixels.
       int Lines() const { return p_chipLines; }
 
-      double GetValue(int sample, int line) const;
-      void SetValue(int sample, int line, double const &value);
+      /**
+       * The value at the 1-based position (sample, line); a PROGRAMMER ERROR
+       * outside the chip.
+       */
+      double GetValue(int sample, int line) const {
+        if (sample < 1 || sample > p_chipSamples || line < 1 || line > p_chipLines) {
+          outsideChip(sample, line);
+        }
+        return p_buf[line - 1][sample - 1];
+      }
+
+      //! Sets the value at the 1-based position (sample, line); checked as GetValue.
+      void SetValue(int sample, int line, double const &value) {
+        if (sample < 1 || sample > p_chipSamples || line < 1 || line > p_chipLines) {
+          outsideChip(sample, line);
+        }
+        p_buf[line - 1][sample - 1] = value;
+      }
       void SetAllValues(double const &value);
 
       void SetValidRange(double minimum, double maximum);
@@ -115,7 +131,7 @@ namespace Orva {
 
     private:
       void Read(Cube &cube, int band);
-      void checkPosition(int sample, int line) const;
+      [[noreturn]] void outsideChip(int sample, int line) const;
       void fillFrom(Chip &source, int sample, int line, Chip &target);
       void deleteClipPolygon();
 
