@@ -562,7 +562,8 @@ namespace Orva {
         double cs = p_cubeSample;
         double cl = p_cubeLine;
         double value = Null;
-        bool inside = !(cs < 0.5 || cl < 0.5 || cs > maxSample || cl > maxLine);
+        // Written so that a position that is not a number counts as outside.
+        bool inside = cs >= 0.5 && cl >= 0.5 && cs <= maxSample && cl <= maxLine;
         if (inside && p_clipPolygon) {
           try {
             std::unique_ptr<geos::geom::Point> point(

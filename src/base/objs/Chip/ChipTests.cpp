@@ -595,6 +595,7 @@ TEST_F(ChipGeomLoad, SameProjectedCubeReproducesTheTackLoad) {
   EXPECT_NEAR(16.3, chip.CubeSample(), 1e-9);
   EXPECT_NEAR(15.6, chip.CubeLine(), 1e-9);
   EXPECT_EQ(dir.file("a.cub"), chip.Filename());
+  EXPECT_EQ("", iException::Errors());  // the failed camera attempts were cleared
 }
 
 TEST_F(ChipGeomLoad, AnotherProjectionCoversTheSameGround) {
