@@ -234,6 +234,34 @@ namespace {
     }
   }
 
+  /**
+   * Converts a run of doubles into machine-order Real values. Every value is
+   * first converted as if valid and in range (clamped, so the conversion is
+   * always defined), which the compiler can vectorize; only a run holding
+   * special pixels, out-of-range or not-a-number values is passed over again
+   * with the full rule, which gives the same bytes.
+   */
+  inline void encodeRealRun(const double *in, int count, char *stored, double base,
+                            double multiplier) {
+    int special = 0;
+    for (int i = 0; i < count; i++) {
+      double v = in[i];
+      double x = (v - base) / multiplier;
+      special += !(v >= ValidMinimum) | !(x >= (double) VALID_MIN4) | !(x <= (double) FLT_MAX);
+      float value = (float) std::min(std::max(x, (double) -FLT_MAX), (double) FLT_MAX);
+      std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+    }
+    if (special == 0) return;
+    for (int i = 0; i < count; i++) {
+      double v = in[i];
+      double x = (v - base) / multiplier;
+      if (!(v >= ValidMinimum) || !(x >= (double) VALID_MIN4) || !(x <= (double) FLT_MAX)) {
+        float value = encodeReal(v, base, multiplier);
+        std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+      }
+    }
+  }
+
   //! Label value of a keyword of a container, as a string.
   iString keywordValue(const PvlContainer &container, const std::string &name) {
     return iString(container.FindKeyword(name)[0]);
@@ -1194,6 +1222,10 @@ namespace Orva {
             });
             break;
           case Orva::Real:
+            if (!swap) {
+              encodeRealRun(in, count, out, base, multiplier);
+              break;
+            }
             encodeRun<float>(in, count, swap, out, [&](double v) {
               return encodeReal(v, base, multiplier);
             });

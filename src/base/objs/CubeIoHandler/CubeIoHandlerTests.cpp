@@ -707,6 +707,17 @@ TEST(CubeIoHandler, RealConversion) {
     {3.4028234663852886e+38, std::string("\x7f\x7f\xff\xff", 4), 3.4028234663852886e+38},
     {3.4028235e+38, std::string("\xff\x7f\xff\xff", 4), Hrs},  // above the largest float
   });
+  // Machine order with valid values only, and the same with one special among them.
+  for (bool withSpecial : {false, true}) {
+    std::vector<WriteCase> cases = {
+      {1.0 / 3.0, std::string("\xab\xaa\xaa\x3e", 4), (double) (float) (1.0 / 3.0)},
+      {-3.4028224522648084e+38, std::string("\xfa\xff\x7f\xff", 4), -3.4028224522648084e+38},
+      {3.4028234663852886e+38, std::string("\xff\xff\x7f\x7f", 4), 3.4028234663852886e+38},
+      {-2.5, realBytes(-2.5f), -2.5},
+    };
+    if (withSpecial) cases.insert(cases.begin() + 2, {3.4028235e+38, hrs4, Hrs});
+    checkWrites("Real", "Lsb", 0.0, 1.0, 4, cases);
+  }
 }
 
 TEST(CubeIoHandler, StoredRealOddities) {
