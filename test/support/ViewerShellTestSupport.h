@@ -44,7 +44,7 @@ namespace ShellTest {
   inline Step doubleClick(int x, int y) { return {Step::DoubleClick, QPoint(x, y)}; }
 
   //! Sends the step to the widget.
-  inline void apply(QWidget *widget, const Step &s) {
+  inline void send(QWidget *widget, const Step &s) {
     switch (s.kind) {
       case Step::Press:
         QTest::mousePress(widget, s.button, s.modifiers, s.at);
@@ -83,7 +83,7 @@ namespace ShellTest {
       QEnterEvent enter(at, at, widget->mapToGlobal(at));
       QApplication::sendEvent(widget, &enter);
     }
-    for (const Step &s : steps) apply(widget, s);
+    for (const Step &s : steps) send(widget, s);
   }
 
   //! A band-sequential cube of the viewport gradient, closed.
