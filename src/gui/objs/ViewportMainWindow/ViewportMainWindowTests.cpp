@@ -3,6 +3,7 @@
 // restoring of geometry and tool-bar layout in a fresh home; warnings; and
 // a whole session: two generated cubes, a test tool driven through the pad
 // that draws every rubber-band kind with QTest input, with screenshots.
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCursor>
+#include <QTest>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -37,6 +40,7 @@
 #include "ViewportMainWindow.h"
 #include "WarningWidget.h"
 #include "Workspace.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using namespace ShellTest;
@@ -338,4 +342,50 @@ TEST_F(ViewportMainWindowTest, ViewerSession) {
   GuiTest::screenshot(w.trackTool()->warningWidget()->dialog(), "viewer-warning-dialog");
   w.resetWarning();
   RubberBandTool::disable();
+}
+
+// Run on a real X display by RealWindowUnderXvfb: the pointer over the
+// image, the window's geometry and tool bars across a close and reopening.
+TEST_F(ViewportMainWindowTest, RealWindowChild) {
+  if (!std::getenv("ORVA_VIEWER_X_CHILD")) GTEST_SKIP() << "run by RealWindowUnderXvfb";
+  std::string cubeFile = gradientCube(dir.file("real.cub"), 50, 40, 1);
+  {
+    ViewportMainWindow w("realviewer");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.workspace()->addCubeViewport(QString::fromStdString(cubeFile));
+    MdiCubeViewport *vp = w.workspace()->cubeViewportList()->at(0);
+    ASSERT_TRUE(loaded(vp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vp->viewport()));
+
+    int x, y;
+    vp->cubeToViewport(7, 5, x, y);
+    QCursor::setPos(vp->viewport()->mapToGlobal(QPoint(x, y)));
+    ASSERT_TRUE(ViewportTest::waitUntil([vp, x, y] {
+      return vp->viewport()->mapFromGlobal(QCursor::pos()) == QPoint(x, y);
+    }));
+    vp->viewport()->repaint();
+    EXPECT_EQ(w.trackTool()->sampleLabel()->text(), "S 7");
+    EXPECT_EQ(w.trackTool()->lineLabel()->text(), "L 5");
+    GuiTest::screenshot(&w, "viewer-real-window");
+
+    w.resize(820, 470);
+    w.move(60, 80);
+    w.addToolBar(Qt::LeftToolBarArea, w.toolPad());
+    ASSERT_TRUE(ViewportTest::waitUntil([&w] { return w.size() == QSize(820, 470); }));
+    EXPECT_FALSE(w.close());
+  }
+  ViewportMainWindow again("realviewer");
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.size(), QSize(820, 470));
+  EXPECT_EQ(again.pos(), QPoint(60, 80));
+  EXPECT_EQ(again.toolBarArea(again.toolPad()), Qt::LeftToolBarArea);
+}
+
+TEST_F(ViewportMainWindowTest, RealWindowUnderXvfb) {
+  if (std::getenv("ORVA_VIEWER_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("ViewportMainWindowTest.RealWindowChild", "ORVA_VIEWER_X_CHILD"), 0);
 }
