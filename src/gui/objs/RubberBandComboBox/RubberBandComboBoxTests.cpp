@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "Cube.h"
 #include "GuiTestSupport.h"
@@ -157,4 +158,28 @@ TEST_F(RubberBandComboBoxTest, ChoosingEnablesTheRubberBand) {
   box.addItem("nothing");
   box.setCurrentIndex(box.count() - 1);
   EXPECT_FALSE(RubberBandTool::getInstance()->isActive());
+}
+
+TEST_F(RubberBandComboBoxTest, EscapeKeyInItsWindowClearsTheFigure) {
+  OrvaTest::TempDir dir;
+  Cube cube;
+  cube.open(gradientCube(dir.file("escape.cub"), 30, 30, 1), "r");
+  QWidget holder;
+  holder.resize(400, 360);
+  QVBoxLayout *layout = new QVBoxLayout(&holder);
+  RubberBandComboBox *box = new RubberBandComboBox(255, 32, false);
+  Workspace *workspace = new Workspace;
+  layout->addWidget(box);
+  layout->addWidget(workspace);
+  holder.show();
+  QApplication::setActiveWindow(&holder);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+  RubberBandTool::getInstance()->addTo(workspace);
+  MdiCubeViewport *vp = workspace->addCubeViewport(&cube);
+  ASSERT_TRUE(loaded(vp));
+  box->reset();
+  apply(vp->viewport(), {press(5, 5), move(25, 15)});
+  ASSERT_EQ(RubberBandTool::getVertices().size(), 2);
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(RubberBandTool::getVertices().isEmpty());
 }

@@ -105,16 +105,16 @@ namespace Orva {
     window->setOption(QMdiSubWindow::RubberBandMove, true);
 
     QWidget *container = new QWidget(this);
+    std::unique_ptr<QVBoxLayout> layout(new QVBoxLayout);
     MdiCubeViewport *vp = nullptr;
     try {
-      QVBoxLayout *layout = new QVBoxLayout;
       vp = new MdiCubeViewport(cube, nullptr, container);
       QProgressBar *progress = new QProgressBar;
       connect(vp, &CubeViewport::progressChanged, progress, &QProgressBar::setValue);
       progress->setRange(0, 100);
       layout->addWidget(vp);
       layout->addWidget(progress);
-      container->setLayout(layout);
+      container->setLayout(layout.release());
     }
     catch (iException &) {
       if (vp) vp->close();
