@@ -301,3 +301,33 @@ TEST_F(ToolTest, ToolPadGroup) {
   ToolPad loose("Example Tool Pad", nullptr);
   EXPECT_EQ(loose.actionGroup()->parent(), nullptr);
 }
+
+TEST_F(ToolTest, SurvivesItsViewportAndItsWindow) {
+  // A tool that no workspace reaches keeps a viewport that is then deleted.
+  PadTool *a = new PadTool("A");
+  a->setParent(window.get());
+  a->addTo(window.get());
+  MdiCubeViewport *vp = openViewport();
+  Tool loose(nullptr);
+  loose.setCubeViewport(vp);
+  loose.activate(true);
+  for (QMdiSubWindow *w : window->workspace()->subWindowList()) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(loose.cubeViewport(), nullptr);
+  EXPECT_EQ(a->cubeViewport(), nullptr);
+  loose.activate(false);
+  a->activate(true);
+  a->activate(false);
+
+  // The shared tool-bar stack of a window that is gone is made anew on the next window.
+  window.reset();
+  EXPECT_EQ(Tool::activeToolBarStack(), nullptr);
+  ViewportMainWindow next("next");
+  PadTool *b = new PadTool("B");
+  b->setParent(&next);
+  b->addTo(&next);
+  ASSERT_NE(Tool::activeToolBarStack(), nullptr);
+  EXPECT_EQ(Tool::activeToolBarStack()->parentWidget(), next.activeToolBar());
+  EXPECT_EQ(Tool::activeToolBarStack()->count(), 1);
+}
