@@ -397,3 +397,49 @@ TEST_F(RubberBandToolTest, PaintsOnTheCurrentViewport) {
   QImage linked = other->viewport()->grab().toImage();
   EXPECT_EQ(linked.pixelColor(10, 30), QColor(255, 0, 0));
 }
+
+TEST_F(RubberBandToolTest, PaintsEachFigure) {
+  auto red = [](const QImage &img, int x, int y) {
+    for (int dy = -1; dy <= 1; dy++) {
+      for (int dx = -1; dx <= 1; dx++) {
+        if (img.pixelColor(x + dx, y + dy) == QColor(255, 0, 0)) return true;
+      }
+    }
+    return false;
+  };
+  struct Paint {
+    const char *name;
+    Mode mode;
+    unsigned int threshold;
+    std::vector<Step> steps;
+    std::vector<QPoint> drawn, clear;
+  };
+  std::vector<Paint> cases = {
+    {"rectangle click as a cross", RubberBandTool::RectangleMode, 2, {press(40, 40), release(40, 40)},
+     {{32, 32}, {48, 48}, {32, 48}, {48, 32}}, {{40, 32}, {32, 40}}},
+    {"line click as a cross", RubberBandTool::LineMode, 2, {press(40, 40), release(40, 40)},
+     {{33, 33}, {47, 33}}, {{40, 33}}},
+    {"rectangle while dragged", RubberBandTool::RectangleMode, 0, {press(10, 10), move(50, 30)},
+     {{30, 10}, {50, 20}, {30, 30}, {10, 20}}, {{30, 20}}},
+    {"finished rectangle", RubberBandTool::RectangleMode, 0, {press(10, 10), release(50, 30)},
+     {{30, 10}, {50, 20}, {30, 30}, {10, 20}}, {{30, 20}}},
+    {"circle", RubberBandTool::CircleMode, 0, {press(20, 20), release(41, 25)},
+     {{30, 20}, {20, 30}, {40, 30}, {30, 40}}, {{30, 30}, {21, 21}}},
+    {"finished polygon closes", RubberBandTool::PolygonMode, 0,
+     {click(10, 10), click(60, 10), click(60, 50), doubleClick(10, 50)},
+     {{35, 10}, {60, 30}, {35, 50}, {10, 30}}, {{35, 30}}},
+    {"segmented line stays open", RubberBandTool::SegmentedLineMode, 0,
+     {click(10, 10), click(60, 10), doubleClick(60, 50)}, {{35, 10}, {60, 30}}, {{35, 30}, {30, 26}}},
+    {"angle", RubberBandTool::AngleMode, 0, {click(60, 10), click(10, 10), click(10, 60)},
+     {{35, 10}, {10, 35}}, {{35, 35}}},
+  };
+  for (const Paint &c : cases) {
+    SCOPED_TRACE(c.name);
+    RubberBandTool::enable(c.mode);
+    RubberBandTool::allowPoints(c.threshold);
+    apply(area(), c.steps);
+    QImage img = area()->grab().toImage();
+    for (QPoint p : c.drawn) EXPECT_TRUE(red(img, p.x(), p.y())) << p.x() << "," << p.y();
+    for (QPoint p : c.clear) EXPECT_FALSE(red(img, p.x(), p.y())) << p.x() << "," << p.y();
+  }
+}
