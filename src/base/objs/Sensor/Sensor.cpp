@@ -140,14 +140,22 @@ namespace Orva {
           double minRadius = (double) stats[0]["MinimumRadius"];
           double maxRadius = (double) stats[0]["MaximumRadius"];
           PvlGroup &mapping = p_elevationCube->getLabel()->FindGroup("Mapping", Pvl::Traverse);
-          double scale = iString::ToDouble(mapping["Scale"][0]);
+          iString scaleText = mapping["Scale"][0];
 
+          // The ray march divides by the scale and steps within the radius bounds.
+          string msg = "The shape model [" + demFile + "] must have a MinimumRadius and "
+                       "MaximumRadius in its ShapeModelStatistics table and a Mapping Scale "
+                       "that are finite numbers above 0, with the MinimumRadius not above the "
+                       "MaximumRadius";
+          double scale = 0.0;
+          try {
+            scale = scaleText.ToDouble();
+          }
+          catch (iException &) {
+            throw iException::Message(iException::UserError, msg, "Sensor.cpp", __LINE__);
+          }
           if (!positiveFinite(minRadius) || !positiveFinite(maxRadius) ||
               !positiveFinite(scale) || minRadius > maxRadius) {
-            string msg = "The shape model [" + demFile + "] must have a MinimumRadius and "
-                         "MaximumRadius in its ShapeModelStatistics table and a Mapping Scale "
-                         "that are numbers above 0, with the MinimumRadius not above the "
-                         "MaximumRadius";
             throw iException::Message(iException::UserError, msg, "Sensor.cpp", __LINE__);
           }
 
