@@ -525,11 +525,17 @@ namespace Orva {
   /**
    * The common end of the ground setters: the look vector becomes the
    * vector from the spacecraft to the point; with backCheck a point facing
-   * away from the spacecraft has no intersection.
+   * away from the spacecraft has no intersection, and an invalid point has
+   * none either.
    */
   bool Sensor::SetGroundLocal(bool backCheck) {
     double s[3];
     spacecraftBodyFixed(s);
+    // A point without coordinates (or at the body centre) has no direction to look along.
+    if (!p_groundPoint->Valid()) {
+      p_onSurface = false;
+      return false;
+    }
     double point[3];
     p_groundPoint->ToNaifArray(point);
     vsub_c(point, s, p_lookBodyFixed);

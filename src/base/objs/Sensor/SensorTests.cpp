@@ -400,6 +400,44 @@ TEST_F(SensorCubes, GroundSettersAndTheBackCheck) {
   }
 }
 
+TEST_F(SensorCubes, UnusableInputs) {
+  Pvl lab = cube(OrvaTest::SpiceScene());
+  SensorProbe sensor(lab);
+  sensor.SetTime(iTime(Et));
+
+  // A zero look direction is a toolkit error, and the toolkit is ready again after it.
+  double zero[3] = {0, 0, 0}, nadir[3] = {0, 0, 1};
+  std::string errors = OrvaTest::errorsOf([&] { sensor.SetLookDirection(zero); });
+  EXPECT_NE(errors.find("SPICE(ZEROVECTOR)"), std::string::npos) << errors;
+  EXPECT_TRUE(sensor.SetLookDirection(nadir));
+
+  // Points without coordinates, or at the body centre, meet nothing.
+  for (bool backCheck : {true, false}) {
+    sensor.p_onSurface = true;
+    EXPECT_FALSE(sensor.SetGround(SurfacePoint(), backCheck));
+    EXPECT_FALSE(sensor.HasIntersection());
+    sensor.p_onSurface = true;
+    EXPECT_FALSE(sensor.SetUniversalGround(10.0, 20.0, 0.0, backCheck));
+    EXPECT_FALSE(sensor.HasIntersection());
+  }
+
+  // A model radius of 0 cannot make a sphere: a toolkit error, not a silent miss.
+  DemOptions range;
+  range.ownRange = true;
+  range.minimum = 1.0;
+  range.maximum = 3401.0;
+  Pvl zeroLab = cubeWithDem(dem("zero", [](double lat, double) {
+    return lat > 34.0 && lat < 39.0 ? 0.0 : 3401000.0;
+  }, range));
+  Sensor flat(zeroLab);
+  flat.SetTime(iTime(Et));
+  errors = OrvaTest::errorsOf([&] { flat.SetLookDirection(nadir); });
+  EXPECT_NE(errors.find("SPICE(BADAXISLENGTH)"), std::string::npos) << errors;
+  double aside[3] = {0, 0.84, 1};
+  EXPECT_TRUE(flat.SetLookDirection(aside));
+  EXPECT_NEAR(flat.LocalRadius().GetKilometers(), 3401.0, 1e-8);
+}
+
 TEST_F(SensorCubes, AnglesOfParallelVectorsAreZeroOrStraight) {
   Pvl lab = cube(OrvaTest::SpiceScene());
   Sensor sensor(lab);
