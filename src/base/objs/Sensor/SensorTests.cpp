@@ -9,12 +9,14 @@
 #include "Angle.h"
 #include "Cube.h"
 #include "CubeManager.h"
+#include "Displacement.h"
 #include "Distance.h"
 #include "iException.h"
 #include "iString.h"
 #include "iTime.h"
 #include "Latitude.h"
 #include "LineManager.h"
+#include "NaifToolkit.h"
 #include "Longitude.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -466,6 +468,30 @@ TEST_F(SensorCubes, AnglesOfParallelVectorsAreZeroOrStraight) {
     EXPECT_NEAR(sensor.IncidenceAngle(), 0.0, 1e-5) << k;
     EXPECT_FALSE(std::isnan(sensor.IncidenceAngle())) << k;
   }
+}
+
+TEST_F(SensorCubes, CosinesPastOneGiveExactAngles) {
+  Pvl lab = cube(OrvaTest::SpiceScene());
+  Sensor sensor(lab);
+  sensor.SetTime(iTime(Et));
+  // Points whose unit radius has a dot product with itself past 1, found with
+  // the toolkit's own unit vectors; the observer at twice the point looks
+  // along the radius, the one at the centre against it.
+  int pastOne = 0;
+  for (int i = 1; i <= 200 && pastOne < 3; i++) {
+    SurfacePoint point(Displacement(1000.0 + i, Displacement::Kilometers),
+                       Displacement(1000.0 + 3 * i, Displacement::Kilometers),
+                       Displacement(1000.0 + 7 * i, Displacement::Kilometers));
+    ASSERT_TRUE(sensor.SetGround(point, false));
+    double q[3], u[3], mag;
+    sensor.Coordinate(q);
+    unorm_c(q, u, &mag);
+    if (vdot_c(u, u) <= 1.0) continue;
+    pastOne++;
+    EXPECT_EQ(sensor.EmissionAngle({2 * q[0], 2 * q[1], 2 * q[2]}), 0.0) << i;
+    EXPECT_EQ(sensor.EmissionAngle({0.0, 0.0, 0.0}), 180.0) << i;
+  }
+  EXPECT_GT(pastOne, 0);
 }
 
 TEST_F(SensorCubes, SolarTimeAndDistance) {
