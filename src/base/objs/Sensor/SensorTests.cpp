@@ -271,6 +271,15 @@ TEST_F(SensorCubes, LookDirectionsMeetTheEllipsoidAsNumpyDoes) {
 TEST_F(SensorCubes, RadiiAltitudeAndTheTimeCheck) {
   Pvl lab = cube(triaxial());
   Sensor sensor(lab);
+  // Before any look or ground set: no point, a zero look vector, sky coordinates 0.
+  EXPECT_FALSE(sensor.HasIntersection());
+  EXPECT_FALSE(sensor.GetSurfacePoint().Valid());
+  double look[3] = {1, 1, 1};
+  sensor.SpacecraftSurfaceVector(look);
+  for (double x : look) EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(sensor.RightAscension(), 0.0);
+  EXPECT_EQ(sensor.Declination(), 0.0);
+
   struct Case { double lat, lon, km; };
   for (Case const &c : {Case{0, 0, 3400.0}, Case{0, 90, 3300.0}, Case{90, 0, 3200.0},
                         Case{-90, 123, 3200.0}, Case{0, 180, 3400.0}, Case{0, 270, 3300.0}}) {
