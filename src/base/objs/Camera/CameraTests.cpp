@@ -491,3 +491,120 @@ TEST_F(CameraCubes, AMapProjectedCubeMapsItsPixelsThroughTheProjection) {
   ASSERT_TRUE(hidden->SetImage(4.5, 4.5) == false);
   EXPECT_FALSE(hidden->HasIntersection());
 }
+
+namespace {
+  //! A line-scan camera of 16 samples and 20 lines, 0.25 s each, from et 1002.
+  CameraCube lineCamera() {
+    CameraCube c;
+    c.kind = CameraCube::Line;
+    c.scene.samples = 16;
+    c.scene.lines = 20;
+    c.et = 1002.0;
+    c.lineRate = 0.25;
+    // Detector lines run along the focal plane's x, the direction of flight.
+    double const x[3] = {0.0, 0.0, 0.01}, y[3] = {0.0, 0.01, 0.0};
+    double const s[3] = {0.0, 0.0, 100.0}, l[3] = {0.0, 100.0, 0.0};
+    for (int i = 0; i < 3; i++) {
+      c.transx[i] = x[i]; c.transy[i] = y[i]; c.itranss[i] = s[i]; c.itransl[i] = l[i];
+    }
+    return c;
+  }
+
+  // The search in time looks inside the cached lines only: a point seen right
+  // at the top edge of the first line may fall outside by a rounding.
+  std::vector<Pixel> const linePixels = {{0.5, 0.75}, {16.5, 0.75}, {8.0, 10.0}, {1.0, 20.25},
+                                         {16.5, 20.25}, {3.7, 13.2}};
+}
+
+TEST_F(CameraCubes, LineScanLinesAreTimesOnBothTargets) {
+  struct Case {
+    std::string name;
+    std::function<void(CameraCube &)> set;
+  };
+  std::vector<Case> cases = {
+    {"sphere", [](CameraCube &) {}},
+    {"triaxial", [](CameraCube &c) {
+       c.scene.radii[0] = 3500.0; c.scene.radii[1] = 3300.0; c.scene.radii[2] = 3100.0;
+     }},
+    {"sensor line ahead of the boresight, summing 2", [](CameraCube &c) {
+       c.sensorLine = 3.0; c.summing = 2.0; c.scene.samples = 8;
+     }},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.name);
+    CameraCube c = lineCamera();
+    k.set(c);
+    std::unique_ptr<Camera> camera = open(c, "line.cub");
+    EXPECT_EQ(camera->GetCameraType(), 2);
+    // The cache spans the image lines' times.
+    EXPECT_NEAR(camera->CacheStartTime().Et(), 1002.0, 1e-6);
+    EXPECT_NEAR(camera->CacheEndTime().Et(), 1007.0, 1e-6);
+    for (Pixel const &p : linePixels) {
+      camera->SetImage(p.sample, p.line);
+      EXPECT_NEAR(camera->Time().Et(), 1002.0 + (p.line - 0.5) * 0.25, 1e-6);
+    }
+    std::vector<Pixel> pixels;
+    for (Pixel const &p : linePixels) {
+      if (p.sample <= c.scene.samples + 0.5) pixels.push_back(p);
+    }
+    checkPixels(*camera, c, pixels, SubArea(), 1e-6);
+    labels.clear();
+  }
+}
+
+TEST_F(CameraCubes, LoadCacheSizesAProjectedCubeOnTheDetectorChain) {
+  double lat, lon;
+  {
+    std::unique_ptr<Camera> plain = open(lineCamera(), "plain.cub");
+    ASSERT_TRUE(plain->SetImage(8.0, 10.0));
+    lat = plain->UniversalLatitude();
+    lon = plain->UniversalLongitude();
+  }
+  CameraCube c = lineCamera();
+  c.edit = mapped(lat, lon, 100.0);
+  std::unique_ptr<Camera> camera = open(c, "mapped.cub");
+  // Through the projection the corner pixels would give other times.
+  EXPECT_NEAR(camera->CacheStartTime().Et(), 1002.0, 1e-6);
+  EXPECT_NEAR(camera->CacheEndTime().Et(), 1007.0, 1e-6);
+  // And the projection is in use again.
+  std::vector<std::pair<double, double> > expected = projInverse(lat, lon, 100.0, {{4.5, 4.5}});
+  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_TRUE(camera->SetImage(4.5, 4.5));
+  EXPECT_EQ(camera->Sample(), 4.5);
+  EXPECT_NEAR(camera->UniversalLatitude(), expected[0].first, 1e-9);
+  EXPECT_NEAR(camera->UniversalLongitude(), expected[0].second, 1e-9);
+}
+
+TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
+  CameraCube c = lineCamera();
+  c.scene.target = "Sky";
+  c.scene.bodyFrameCode = 1;
+  std::unique_ptr<Camera> camera = open(c);
+  std::vector<double> times;
+  for (Pixel const &p : linePixels) {
+    camera->SetImage(p.sample, p.line);
+    times.push_back(camera->Time().Et());
+  }
+  std::vector<PeerPoint> expected = peer(c, linePixels, times);
+  ASSERT_EQ(expected.size(), linePixels.size());
+  for (std::size_t i = 0; i < linePixels.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(camera->SetImage(linePixels[i].sample, linePixels[i].line));
+    EXPECT_NEAR(camera->RightAscension(), expected[i].ra, 1e-9);
+    EXPECT_NEAR(camera->Declination(), expected[i].dec, 1e-9);
+    ASSERT_TRUE(camera->SetRightAscensionDeclination(expected[i].ra, expected[i].dec));
+    EXPECT_NEAR(camera->Sample(), linePixels[i].sample, 1e-6);
+    EXPECT_NEAR(camera->Line(), linePixels[i].line, 1e-6);
+  }
+  // A direction 45 degrees ahead of the boresight is not crossed within the cache.
+  std::ostringstream py;
+  py.precision(17);
+  py << OrvaTest::pythonScene(c.scene)
+     << "d = pointing(1004.5).T @ (np.array([1.0, 0.0, 1.0]) / np.sqrt(2))\n"
+     << "print('%.17g %.17g' % (np.degrees(np.arctan2(d[1], d[0])) % 360, "
+     << "np.degrees(np.arcsin(d[2]))))\n";
+  std::istringstream ahead(OrvaTest::python(py.str()));
+  double ra = 0.0, dec = 0.0;
+  ahead >> ra >> dec;
+  EXPECT_FALSE(camera->SetRightAscensionDeclination(ra, dec));
+}
