@@ -41,6 +41,24 @@ namespace OrvaTest {
     return (scene.lines * summing) / 2.0 + 0.5 + (firstLine - 1.0);
   }
 
+  CameraCube lineScanCube() {
+    CameraCube c;
+    c.kind = CameraCube::Line;
+    c.scene.samples = 16;
+    c.scene.lines = 20;
+    c.et = 1002.0;
+    c.lineRate = 0.25;
+    double const x[3] = {0.0, 0.0, 0.01}, y[3] = {0.0, 0.01, 0.0};
+    double const s[3] = {0.0, 0.0, 100.0}, l[3] = {0.0, 100.0, 0.0};
+    for (int i = 0; i < 3; i++) {
+      c.transx[i] = x[i];
+      c.transy[i] = y[i];
+      c.itranss[i] = s[i];
+      c.itransl[i] = l[i];
+    }
+    return c;
+  }
+
   std::string utcOf(double et) {
     return iTime(et).UTC();
   }

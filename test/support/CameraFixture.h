@@ -42,6 +42,12 @@ namespace OrvaTest {
     double boresightL() const;
   };
 
+  /**
+   * A line-scan camera of 16 samples and 20 lines, 0.25 s each, from et 1002,
+   * whose detector lines run along the focal plane's x, the direction of flight.
+   */
+  CameraCube lineScanCube();
+
   //! The cube's label edits (instrument group and kernel values) applied to a label.
   void applyCamera(Orva::Pvl &label, CameraCube const &camera);
 

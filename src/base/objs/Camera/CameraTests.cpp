@@ -493,23 +493,6 @@ TEST_F(CameraCubes, AMapProjectedCubeMapsItsPixelsThroughTheProjection) {
 }
 
 namespace {
-  //! A line-scan camera of 16 samples and 20 lines, 0.25 s each, from et 1002.
-  CameraCube lineCamera() {
-    CameraCube c;
-    c.kind = CameraCube::Line;
-    c.scene.samples = 16;
-    c.scene.lines = 20;
-    c.et = 1002.0;
-    c.lineRate = 0.25;
-    // Detector lines run along the focal plane's x, the direction of flight.
-    double const x[3] = {0.0, 0.0, 0.01}, y[3] = {0.0, 0.01, 0.0};
-    double const s[3] = {0.0, 0.0, 100.0}, l[3] = {0.0, 100.0, 0.0};
-    for (int i = 0; i < 3; i++) {
-      c.transx[i] = x[i]; c.transy[i] = y[i]; c.itranss[i] = s[i]; c.itransl[i] = l[i];
-    }
-    return c;
-  }
-
   // The search in time looks inside the cached lines only: a point seen right
   // at the top edge of the first line may fall outside by a rounding.
   std::vector<Pixel> const linePixels = {{0.5, 0.75}, {16.5, 0.75}, {8.0, 10.0}, {1.0, 20.25},
@@ -532,7 +515,7 @@ TEST_F(CameraCubes, LineScanLinesAreTimesOnBothTargets) {
   };
   for (Case const &k : cases) {
     SCOPED_TRACE(k.name);
-    CameraCube c = lineCamera();
+    CameraCube c = OrvaTest::lineScanCube();
     k.set(c);
     std::unique_ptr<Camera> camera = open(c, "line.cub");
     EXPECT_EQ(camera->GetCameraType(), 2);
@@ -555,12 +538,12 @@ TEST_F(CameraCubes, LineScanLinesAreTimesOnBothTargets) {
 TEST_F(CameraCubes, LoadCacheSizesAProjectedCubeOnTheDetectorChain) {
   double lat, lon;
   {
-    std::unique_ptr<Camera> plain = open(lineCamera(), "plain.cub");
+    std::unique_ptr<Camera> plain = open(OrvaTest::lineScanCube(), "plain.cub");
     ASSERT_TRUE(plain->SetImage(8.0, 10.0));
     lat = plain->UniversalLatitude();
     lon = plain->UniversalLongitude();
   }
-  CameraCube c = lineCamera();
+  CameraCube c = OrvaTest::lineScanCube();
   c.edit = mapped(lat, lon, 100.0);
   std::unique_ptr<Camera> camera = open(c, "mapped.cub");
   // Through the projection the corner pixels would give other times.
@@ -576,7 +559,7 @@ TEST_F(CameraCubes, LoadCacheSizesAProjectedCubeOnTheDetectorChain) {
 }
 
 TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
-  CameraCube c = lineCamera();
+  CameraCube c = OrvaTest::lineScanCube();
   c.scene.target = "Sky";
   c.scene.bodyFrameCode = 1;
   std::unique_ptr<Camera> camera = open(c);
