@@ -591,3 +591,62 @@ TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
   ahead >> ra >> dec;
   EXPECT_FALSE(camera->SetRightAscensionDeclination(ra, dec));
 }
+
+TEST_F(CameraCubes, TheKernelRoadLooksAtTheSubSpacecraftPointAndComesBack) {
+  // The generated ephemeris and orientation kernels, nadir pointing, and the
+  // camera's values in an instrument kernel of the test's own.
+  std::string k = OrvaTest::testTree() + "/data/kernels/";
+  OrvaTest::writeFile(dir.file("framecam.ti"), "KPL/IK\n\\begindata\n"
+      "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"
+      "FRAME_-999001_CLASS = 4\nFRAME_-999001_CLASS_ID = -999001\n"
+      "FRAME_-999001_CENTER = -999\nTKFRAME_-999001_RELATIVE = 'J2000'\n"
+      "TKFRAME_-999001_SPEC = 'ANGLES'\nTKFRAME_-999001_UNITS = 'RADIANS'\n"
+      "TKFRAME_-999001_AXES = ( 1 2 3 )\nTKFRAME_-999001_ANGLES = ( 0.0 0.0 0.0 )\n"
+      "INS-999001_FOCAL_LENGTH = 35.0\nINS-999001_PIXEL_PITCH = 0.01\n"
+      "INS-999001_TRANSX = ( 0.0 0.01 0.0 )\nINS-999001_TRANSY = ( 0.0 0.0 0.01 )\n"
+      "INS-999001_ITRANSS = ( 0.0 100.0 0.0 )\nINS-999001_ITRANSL = ( 0.0 0.0 100.0 )\n"
+      "INS-999001_OD_K = ( 0.0 0.0 0.0 )\n"
+      "INS-999001_BORESIGHT_SAMPLE = 4.5\nINS-999001_BORESIGHT_LINE = 4.5\n\\begintext\n");
+  CameraCube c;
+  c.edit = [&](Pvl &label) {
+    label.DeleteObject("NaifKeywords");
+    PvlGroup &g = label.FindGroup("Kernels", Pvl::Traverse);
+    g = PvlGroup("Kernels");
+    g.AddKeyword(PvlKeyword("NaifIkCode", "-999001"));
+    g.AddKeyword(PvlKeyword("TargetPosition", k + "spk/orvatest_main.bsp"));
+    g.AddKeyword(PvlKeyword("InstrumentPosition", k + "spk/orvatest_main.bsp"));
+    g.AddKeyword(PvlKeyword("InstrumentPointing", "Nadir"));
+    PvlKeyword shape("TargetAttitudeShape", k + "pck/pck00001.tpc");
+    shape.AddValue(k + "pck/orvatest_frames.tpc");
+    g.AddKeyword(shape);
+    g.AddKeyword(PvlKeyword("Instrument", dir.file("framecam.ti")));
+    g.AddKeyword(PvlKeyword("InstrumentAddendum", "NULL"));
+    g.AddKeyword(PvlKeyword("LeapSecond", k + "lsk/naif0001.tls"));
+    g.AddKeyword(PvlKeyword("SpacecraftClock", k + "sclk/orvatest_one.tsc"));
+    g.AddKeyword(PvlKeyword("CameraVersion", "1"));
+  };
+  OrvaTest::writeSpiceCube(dir.file("kernels.cub"), c.scene,
+                           [&c](Pvl &label) { OrvaTest::applyCamera(label, c); }, {});
+  Pvl label(dir.file("kernels.cub"));
+  std::unique_ptr<Camera> camera(CameraFactory::Create(label));
+  EXPECT_NEAR(camera->Time().Et(), 1005.0, 1e-6);
+  EXPECT_DOUBLE_EQ(camera->FocalLength(), 35.0);
+
+  ASSERT_TRUE(camera->SetImage(4.5, 4.5));
+  double lat = 0.0, lon = 0.0;
+  camera->SubSpacecraftPoint(lat, lon);
+  // Nadir pointing and the sub-spacecraft point agree to some metres (the
+  // pointing's own convention); a wrong detector centre would be a pixel (100 m) off.
+  EXPECT_NEAR(camera->UniversalLatitude(), lat, 5e-4);
+  EXPECT_NEAR(std::fmod(camera->UniversalLongitude() - lon + 540.0, 360.0), 180.0, 5e-4);
+  EXPECT_LT(camera->EmissionAngle(), 0.01);
+
+  for (Pixel const &p : corners) {
+    SCOPED_TRACE(iString(p.sample) + " " + iString(p.line));
+    ASSERT_TRUE(camera->SetImage(p.sample, p.line));
+    ASSERT_TRUE(camera->SetUniversalGround(camera->UniversalLatitude(),
+                                           camera->UniversalLongitude()));
+    EXPECT_NEAR(camera->Sample(), p.sample, 1e-6);
+    EXPECT_NEAR(camera->Line(), p.line, 1e-6);
+  }
+}
