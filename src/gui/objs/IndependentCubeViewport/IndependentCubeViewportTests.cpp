@@ -26,53 +26,16 @@
 #include "IndependentCubeViewport.h"
 #include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
+#include "StretchTestSupport.h"
 #include "StretchTool.h"
 #include "ViewerShellTestSupport.h"
 #include "ViewportBuffer.h"
 
 using namespace Orva;
 using namespace ShellTest;
+using namespace StretchTest;
 
 namespace {
-
-  std::pair<double, double> peerPairs(const std::vector<double> &values, int bins) {
-    EXPECT_GT(values.size(), 1u);
-    OrvaTest::TempDir dir;
-    std::ofstream out(dir.file("values.txt"));
-    out.precision(17);
-    // Special pixels are no data.
-    for (double v : values) {
-      if (v >= Orva::ValidMinimum) out << v << "\n";
-    }
-    out.close();
-    std::string text = OrvaTest::python(
-      "import runpy, sys\n"
-      "sys.argv = ['peer', '" + dir.file("values.txt") + "', '" + std::to_string(bins) + "']\n"
-      "runpy.run_path('" + OrvaTest::sourceDir() + "/test/support/StretchPeer.py', "
-      "run_name='__main__')\n");
-    std::istringstream in(text);
-    std::pair<double, double> p;
-    in >> p.first >> p.second;
-    return p;
-  }
-
-  std::vector<double> bufferValues(ViewportBuffer *buffer, QRect rect) {
-    QRect b = buffer->bufferXYRect();
-    QRect area = rect.intersected(b);
-    std::vector<double> values;
-    for (int y = area.top(); y <= area.bottom() && !area.isEmpty(); y++) {
-      const std::vector<double> &line = buffer->getLine(y - b.top());
-      for (int x = area.left(); x <= area.right(); x++) values.push_back(line[x - b.left()]);
-    }
-    return values;
-  }
-
-  void expectPairs(const Stretch &s, double low, double high) {
-    ASSERT_EQ(s.Pairs(), 2);
-    EXPECT_NEAR(s.Input(0), low, 1e-9 * std::max(1.0, std::fabs(low)));
-    EXPECT_NEAR(s.Input(1), high, 1e-9 * std::max(1.0, std::fabs(high)));
-  }
-
   //! The cube position at the centre pixel of a viewport.
   QPointF centre(CubeViewport &v) {
     double s, l;
@@ -112,7 +75,6 @@ namespace {
       std::unique_ptr<IndependentCubeViewport> vp;
   };
 }
-
 
 TEST_F(IndependentViewportTest, ClicksAndDragsZoom) {
   struct Case {

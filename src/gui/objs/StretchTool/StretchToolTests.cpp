@@ -24,12 +24,15 @@
 
 #include "AdvancedStretchDialog.h"
 #include "Cube.h"
+#include "CubeDataThread.h"
+#include "CubeDataThreadTestSupport.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MdiCubeViewport.h"
 #include "OrvaTestSupport.h"
 #include "RubberBandTool.h"
 #include "SpecialPixel.h"
+#include "StretchTestSupport.h"
 #include "StretchTool.h"
 #include "ViewerShellTestSupport.h"
 #include "ViewportBuffer.h"
@@ -40,21 +43,9 @@ Q_DECLARE_METATYPE(Orva::Stretch *)
 
 using namespace Orva;
 using namespace ShellTest;
+using namespace StretchTest;
 
 namespace {
-
-  //! The values of the buffer inside a rectangle of viewport pixels, row by row.
-  std::vector<double> bufferValues(ViewportBuffer *buffer, QRect rect) {
-    QRect b = buffer->bufferXYRect();
-    QRect area = rect.intersected(b);
-    std::vector<double> values;
-    for (int y = area.top(); y <= area.bottom() && !area.isEmpty(); y++) {
-      const std::vector<double> &line = buffer->getLine(y - b.top());
-      for (int x = area.left(); x <= area.right(); x++) values.push_back(line[x - b.left()]);
-    }
-    return values;
-  }
-
   //! Every value of one band of a cube.
   std::vector<double> bandValues(int ns, int nl, int band, double (*value)(int, int, int)) {
     std::vector<double> values;
@@ -62,43 +53,6 @@ namespace {
       for (int s = 1; s <= ns; s++) values.push_back((float) value(s, l, band));
     }
     return values;
-  }
-
-  //! The pairs the independent peer computes from the values.
-  std::pair<double, double> peerPairs(const std::vector<double> &values, int bins) {
-    EXPECT_GT(values.size(), 1u);
-    OrvaTest::TempDir dir;
-    std::ofstream out(dir.file("values.txt"));
-    out.precision(17);
-    // Special pixels are no data.
-    for (double v : values) {
-      if (v >= Orva::ValidMinimum) out << v << "\n";
-    }
-    out.close();
-    std::string text = OrvaTest::python(
-      "import runpy, sys\n"
-      "sys.argv = ['peer', '" + dir.file("values.txt") + "', '" + std::to_string(bins) + "']\n"
-      "runpy.run_path('" + OrvaTest::sourceDir() + "/test/support/StretchPeer.py', "
-      "run_name='__main__')\n");
-    std::istringstream in(text);
-    std::pair<double, double> p;
-    in >> p.first >> p.second;
-    return p;
-  }
-
-  //! Expects the stretch to be (low -> 0), (high -> 255).
-  void expectPairs(const Stretch &s, double low, double high) {
-    ASSERT_EQ(s.Pairs(), 2);
-    EXPECT_NEAR(s.Input(0), low, 1e-9 * std::max(1.0, std::fabs(low)));
-    EXPECT_NEAR(s.Input(1), high, 1e-9 * std::max(1.0, std::fabs(high)));
-    EXPECT_EQ(s.Output(0), 0.0);
-    EXPECT_EQ(s.Output(1), 255.0);
-  }
-
-  void expectNoDataPairs(const Stretch &s) {
-    ASSERT_EQ(s.Pairs(), 2);
-    EXPECT_EQ(s.Input(0), -DBL_MAX);
-    EXPECT_EQ(s.Input(1), DBL_MAX);
   }
 
   double constant(int, int, int) { return 7.0; }
@@ -203,7 +157,6 @@ namespace {
   };
 }
 
-
 TEST_F(StretchToolTest, FirstStretchFromTheBufferOrTheWholeBand) {
   // A cube that fits the view: the pixels on screen.
   MdiCubeViewport *small = open("small.cub", 80, 60, 1);
@@ -283,22 +236,60 @@ TEST_F(StretchToolTest, RegionalStretchOfTheViewAndOfARubberBand) {
 }
 
 TEST_F(StretchToolTest, RegionalStretchWhileLoadingIsAUserError) {
-  std::string file = OrvaTest::makeBsqCube(dir.file("busy.cub"), 400, 300, 1,
-                                           ViewportTest::gradient);
+  // A brick held for writing keeps every read of its band waiting, so the
+  // buffer of that band stays loading until the brick is handed back.
+  std::string file = OrvaTest::makeBsqCube(dir.file("busy.cub"), 80, 60, 3, colours);
   Cube cube;
-  cube.open(file, "r");
-  MdiCubeViewport *vp = window->workspace()->addCubeViewport(&cube);
-  if (!vp->grayBuffer()->working()) {
-    loaded(vp);
-    GTEST_SKIP() << "the buffer filled before it could be stretched";
+  cube.open(file, "rw");
+  CubeDataThread thread;
+  int id = thread.AddCube(&cube);
+  OrvaTest::Replies replies(&thread);
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour);
+    MdiCubeViewport vp(&cube, &thread);
+    ViewportTest::sizeTo(&vp, 200, 150);
+    vp.show();
+    ASSERT_TRUE(loaded(&vp));
+    if (colour) {
+      vp.viewRGB(1, 2, 3);
+      ASSERT_TRUE(loaded(&vp));
+      vp.stretchRed("0:0 1:255");
+      vp.stretchGreen("0:0 1:255");
+      vp.stretchBlue("0:0 1:255");
+    }
+    else {
+      vp.stretchGray("0:0 1:255");
+    }
+    int tag = 0;
+    OrvaTest::request(&thread, true, id, 1, 1, 2, 2, colour ? 2 : 1, &tag);
+    auto held = replies.waitFor(&tag);
+    ASSERT_TRUE(held.has_value());
+    // Gray: a new scale refills the buffer; colour: only the green buffer refills.
+    if (colour) vp.greenBuffer()->scaleChanged();
+    else vp.setScale(2.0, 40.0, 30.0);
+    QRect rect(80, 60, 40, 30);
+    if (!colour) {
+      ASSERT_TRUE(vp.grayBuffer()->working());
+      OrvaTest::expectError([&] { tool->stretchRegional(&vp); }, iException::UserError,
+                            "Cannot stretch while the cube is still loading");
+      expectPairs(vp.grayStretch(), 0, 1);
+    }
+    else {
+      ASSERT_TRUE(!vp.redBuffer()->working() && !vp.blueBuffer()->working());
+      ASSERT_TRUE(vp.greenBuffer()->working());
+      chooseBand(StretchTool::All);
+      OrvaTest::expectError([&] { tool->stretchRect(&vp, rect); }, iException::UserError,
+                            "Cannot stretch while the cube is still loading");
+      // Red, stretched before green, keeps its new stretch; blue stays.
+      auto red = peerPairs(bufferValues(vp.redBuffer(), rect), 1024);
+      expectPairs(vp.redStretch(), red.first, red.second);
+      expectPairs(vp.greenStretch(), 0, 1);
+      expectPairs(vp.blueStretch(), 0, 1);
+    }
+    OrvaTest::handBack(&thread, id, held->brick);
+    replies.forget(&tag);
+    ASSERT_TRUE(loaded(&vp));
   }
-  Stretch before = vp->grayStretch();
-  OrvaTest::expectError([&] { tool->stretchRegional(vp); }, iException::UserError,
-                        "Cannot stretch while the cube is still loading");
-  EXPECT_EQ(vp->grayStretch().Pairs(), before.Pairs());
-  ASSERT_TRUE(loaded(vp));
-  window->workspace()->closeAllSubWindows();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(StretchToolTest, HistogramErrorsBecomeInsufficientData) {
