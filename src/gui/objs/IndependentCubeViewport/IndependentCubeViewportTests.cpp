@@ -371,7 +371,7 @@ TEST(IndependentViewportShot, TwoSynchronisedViewports) {
   frame.resize(640, 300);
   frame.show();
   ASSERT_TRUE(loaded(left) && loaded(right));
-  apply(left->viewport(), {press(60, 60), move(90, 80), release(130, 120)});
+  apply(left->viewport(), {press(150, 140), release(150, 140)});
   ASSERT_TRUE(loaded(left) && loaded(right));
   EXPECT_DOUBLE_EQ(right->scale(), left->scale());
   QApplication::processEvents();

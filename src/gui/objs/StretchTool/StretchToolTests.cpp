@@ -523,6 +523,20 @@ TEST_F(StretchToolTest, AdvancedDialogFollowsTheViewport) {
   tool->updateTool();
   EXPECT_EQ(dialog->getGrayStretch().Input(0), 11.0);
 
+  // An edit in the dialog sets the pairs on the viewport and goes to the chip views.
+  MdiCubeViewport *other = open("advother.cub", 30, 20, 1);
+  other->stretchGray("5:0 55:255");
+  window->workspace()->setActiveSubWindow(window->workspace()->subWindowList()[0]);
+  ASSERT_EQ(tool->cubeViewport(), gray);
+  Stretch outputs = gray->grayStretch();
+  dialog->updateStretch(other);
+  QSignalSpy chips(tool, SIGNAL(stretchChipViewport(Stretch *, CubeViewport *)));
+  emit dialog->stretchChanged();
+  expectPairs(gray->grayStretch(), 5, 55);
+  EXPECT_EQ(gray->grayStretch().GetNull(), outputs.GetNull());
+  ASSERT_EQ(chips.count(), 1);
+  expectPairs(*chips[0][0].value<Stretch *>(), 5, 55);
+
   // A colour viewport switches the dialog to red, green and blue.
   MdiCubeViewport *colour = openColour("advcolour.cub");
   tool->updateTool();

@@ -390,6 +390,23 @@ TEST_F(TableMainWindowTest, EntriesEmptiedFromTheListAreForgotten) {
   EXPECT_TRUE(w->table()->isColumnHidden(2));
 }
 
+TEST_F(TableMainWindowTest, DeletedColumnMovesTheLaterEntries) {
+  auto w = measureWindow();
+  w->showTable();
+  w->deleteColumn(1);  // "Sample"
+  ASSERT_EQ(w->table()->columnCount(), 5);
+  EXPECT_EQ(w->table()->horizontalHeaderItem(1)->text(), "Line");
+  entry(*w, "Note")->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(w->table()->isColumnHidden(4));
+  EXPECT_FALSE(w->table()->isColumnHidden(3));
+  w->deleteColumn(1);  // "Line": the entry has no column left and goes
+  EXPECT_EQ(entry(*w, "Sample:Line"), nullptr);
+  EXPECT_EQ(w->listWidget()->count(), 3);
+  entry(*w, "Planetocentric Lat")->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(w->table()->isColumnHidden(1));
+  EXPECT_FALSE(w->table()->isColumnHidden(0));
+}
+
 TEST_F(TableMainWindowTest, MenusAndScreenshot) {
   auto w = measureWindow();
   QStringList file;
