@@ -83,3 +83,13 @@ for p, u, radii in [((5000.0, 1000.0, -200.0), (-1.0, -0.1, 0.05), (3396.19, 339
     q = surfpt(p, u, radii)
     found = "true" if q is not None else "false"
     print(f"{{{fmt(p)}, {fmt(u)}, {fmt(radii)}, {found}, {fmt(q if q is not None else [0, 0, 0])}}},")
+
+print("// surfpt of grazing rays just inside and just outside the limb")
+for p, u, radii in [((5.0, 0.999999, 0.0), (-1.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                    ((5.0, 1.000001, 0.0), (-1.0, 0.0, 0.0), (1.0, 1.0, 1.0)),
+                    ((10.0, 0.0, 0.9999999), (-1.0, 0.0, 0.0), (3.0, 2.0, 1.0)),
+                    ((10.0, 0.0, 1.0000001), (-1.0, 0.0, 0.0), (3.0, 2.0, 1.0)),
+                    ((3796.19, 0.0, 0.0), (-0.8946, 0.4469, 0.0), (3396.19, 3396.19, 3396.19))]:
+    q = surfpt(p, u, radii)
+    found = "true" if q is not None else "false"
+    print(f"{{{fmt(p)}, {fmt(u)}, {fmt(radii)}, {found}, {fmt(q if q is not None else [0, 0, 0])}}},")

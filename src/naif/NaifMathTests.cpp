@@ -238,6 +238,27 @@ TEST_F(NaifMath, SurfacePointMatchesTheQuadratic) {
   }
 }
 
+TEST_F(NaifMath, SurfacePointOfGrazingRays) {
+  // Rays passing a millionth inside or outside the limb: the quadratic's
+  // discriminant nearly vanishes, so the point is good to about 1e-9.
+  struct Case { std::vector<double> vertex, dir, radii; bool found; std::vector<double> point; };
+  std::vector<Case> cases = {
+    {{5.0, 0.999999, 0.0}, {-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, true, {0.0014142132088874604, 0.999999, 0.0}},
+    {{5.0, 1.000001, 0.0}, {-1.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, false, {}},
+    {{10.0, 0.0, 0.9999999}, {-1.0, 0.0, 0.0}, {3.0, 2.0, 1.0}, true, {0.0013416407548674236, 0.0, 0.9999999}},
+    {{10.0, 0.0, 1.0000001}, {-1.0, 0.0, 0.0}, {3.0, 2.0, 1.0}, false, {}},
+    {{3796.19, 0.0, 0.0}, {-0.8946, 0.4469, 0.0}, {3396.19, 3396.19, 3396.19}, true, {3390.1265959838543, 202.85014001208972, 0.0}},
+  };
+  for (Case const &c : cases) {
+    double point[3] = {-1, -1, -1};
+    SpiceBoolean found = !c.found;
+    surfpt_c(c.vertex.data(), c.dir.data(), c.radii[0], c.radii[1], c.radii[2], point, &found);
+    EXPECT_EQ(static_cast<bool>(found), c.found) << c.vertex[1] << " " << c.vertex[2];
+    if (c.found) expectNear(c.point, point, 1e-9 * c.radii[0], "surfpt");
+  }
+  EXPECT_FALSE(failed_c());
+}
+
 TEST_F(NaifMath, ConstantsBracketsAndOrdering) {
   EXPECT_EQ(twopi_c(), 2.0 * M_PI);
   EXPECT_EQ(dpmax_c(), DBL_MAX);

@@ -140,14 +140,22 @@ namespace Orva {
           double minRadius = (double) stats[0]["MinimumRadius"];
           double maxRadius = (double) stats[0]["MaximumRadius"];
           PvlGroup &mapping = p_elevationCube->getLabel()->FindGroup("Mapping", Pvl::Traverse);
-          double scale = iString::ToDouble(mapping["Scale"][0]);
+          iString scaleText = mapping["Scale"][0];
 
+          // The ray march divides by the scale and steps within the radius bounds.
+          string msg = "The shape model [" + demFile + "] must have a MinimumRadius and "
+                       "MaximumRadius in its ShapeModelStatistics table and a Mapping Scale "
+                       "that are finite numbers above 0, with the MinimumRadius not above the "
+                       "MaximumRadius";
+          double scale = 0.0;
+          try {
+            scale = scaleText.ToDouble();
+          }
+          catch (iException &) {
+            throw iException::Message(iException::UserError, msg, "Sensor.cpp", __LINE__);
+          }
           if (!positiveFinite(minRadius) || !positiveFinite(maxRadius) ||
               !positiveFinite(scale) || minRadius > maxRadius) {
-            string msg = "The shape model [" + demFile + "] must have a MinimumRadius and "
-                         "MaximumRadius in its ShapeModelStatistics table and a Mapping Scale "
-                         "that are numbers above 0, with the MinimumRadius not above the "
-                         "MaximumRadius";
             throw iException::Message(iException::UserError, msg, "Sensor.cpp", __LINE__);
           }
 
@@ -517,11 +525,17 @@ namespace Orva {
   /**
    * The common end of the ground setters: the look vector becomes the
    * vector from the spacecraft to the point; with backCheck a point facing
-   * away from the spacecraft has no intersection.
+   * away from the spacecraft has no intersection, and an invalid point has
+   * none either.
    */
   bool Sensor::SetGroundLocal(bool backCheck) {
     double s[3];
     spacecraftBodyFixed(s);
+    // A point without coordinates (or at the body centre) has no direction to look along.
+    if (!p_groundPoint->Valid()) {
+      p_onSurface = false;
+      return false;
+    }
     double point[3];
     p_groundPoint->ToNaifArray(point);
     vsub_c(point, s, p_lookBodyFixed);
