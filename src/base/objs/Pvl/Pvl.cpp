@@ -269,19 +269,13 @@ namespace Orva {
               "Unexpected [" + statement.Name() + "] in Object [ROOT]", "Pvl", __LINE__);
         }
         else if (statement.IsNamed("Group")) {
-          is.seekg(position);
-          PvlGroup group;
-          is >> group;
-          result.AddGroup(group);
+          result.readGroupInPlace(is, statement, position);
         }
         else if (statement.IsNamed("Object")) {
-          is.seekg(position);
-          PvlObject object;
-          is >> object;
-          result.AddObject(object);
+          result.readObjectInPlace(is, 1, statement, position);
         }
         else {
-          result.AddKeyword(statement);
+          result.appendRead(statement);
         }
 
         position = tellPosition(is);

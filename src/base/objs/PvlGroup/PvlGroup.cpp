@@ -61,9 +61,23 @@ namespace Orva {
    * its keywords to the group.
    */
   std::istream &operator>>(std::istream &is, PvlGroup &result) {
-    std::streampos start = tellPosition(is);
-    PvlKeyword opening;
-    is >> opening;
+    PvlGroup::readBlock(is, result, nullptr, std::streampos(-1));
+    return is;
+  }
+
+
+  /**
+   * Reads a group block into the group. A caller that has already read the
+   * opening statement from a good stream, which now stands just after it,
+   * passes it in with the position where it began, instead of reading it
+   * again: the same bytes from the same state would read the same way.
+   */
+  void PvlGroup::readBlock(std::istream &is, PvlGroup &result, PvlKeyword *given,
+                           std::streampos givenStart) {
+    std::streampos start = given ? givenStart : tellPosition(is);
+    PvlKeyword read;
+    if (!given) is >> read;
+    PvlKeyword &opening = given ? *given : read;
 
     if (!opening.IsNamed("Group")) {
       putBack(is, start);
@@ -94,7 +108,7 @@ namespace Orva {
             "Unexpected [" + statement.Name() + "] in Group [" + result.Name() + "]",
             "PvlGroup", __LINE__);
       }
-      result.AddKeyword(statement);
+      result.appendRead(statement);
     } while (true);
 
     if (!statement.IsNamed("EndGroup")) {
@@ -103,7 +117,6 @@ namespace Orva {
           "Group [" + result.Name() + "] EndGroup not found before end of file",
           "PvlGroup", __LINE__);
     }
-    return is;
   }
 
 

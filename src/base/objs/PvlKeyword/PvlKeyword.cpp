@@ -213,11 +213,28 @@ namespace Orva {
       public:
         enum Phase { AtName, AtValue, AtArrayItem, AtArrayUnits, AfterValue, AtTrailing };
 
-        //! Takes the leading comments off the text and prepares the keyword part.
-        void prepare(string text) {
-          m_resumable = splitLeadingComments(text);
-          m_keyword.clear();
-          m_keyword.append(text, m_start, m_end - m_start);
+        StatementParse() = default;
+        StatementParse(StatementParse const &) = delete;
+        StatementParse &operator=(StatementParse const &) = delete;
+
+        /**
+         * Takes the leading comments off the text and prepares the keyword
+         * part. A text without comment lines is the keyword part itself: it is
+         * parsed where it stands and must outlive the parse, growing only at
+         * its end.
+         */
+        void prepare(string const &text) {
+          if (text.find('\n') == string::npos) {
+            m_comments.clear();
+            m_resumable = true;
+            m_source = &text;
+          }
+          else {
+            string copy(text);
+            m_resumable = splitLeadingComments(copy);
+            m_keyword.assign(copy, m_start, m_end - m_start);
+            m_source = &m_keyword;
+          }
           m_phase = AtName;
           m_pos = 0;
           m_valueCount = 0;
@@ -232,7 +249,9 @@ namespace Orva {
         //! Whether appended text can be parsed on from the checkpoint.
         bool resumable() const { return m_resumable; }
 
-        void append(string const &text, size_t from) { m_keyword.append(text, from, string::npos); }
+        void append(string const &text, size_t from) {
+          if (m_source == &m_keyword) m_keyword.append(text, from, string::npos);
+        }
 
         bool parse();
 
@@ -241,7 +260,7 @@ namespace Orva {
                      std::vector<std::pair<string, string> > &values) const {
           comments = m_comments;
           if (m_trailing != string::npos) {
-            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+            comments.push_back(m_source->substr(m_trailing, m_trailingEnd - m_trailing));
           }
           name = m_name;
           values = m_values;
@@ -257,7 +276,7 @@ namespace Orva {
                          std::vector<std::pair<string, string> > &values) {
           comments = std::move(m_comments);
           if (m_trailing != string::npos) {
-            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+            comments.push_back(m_source->substr(m_trailing, m_trailingEnd - m_trailing));
           }
           name = std::move(m_name);
           values = std::move(m_values);
@@ -285,7 +304,8 @@ namespace Orva {
         size_t m_end = 0;
         bool m_resumable = false;
 
-        string m_keyword;  //!< The keyword part of the statement.
+        string m_keyword;  //!< The keyword part, when it had to be cut from the text.
+        string const *m_source = &m_keyword;  //!< The keyword part being parsed.
 
         // Checkpoint.
         Phase m_phase = AtName;
@@ -444,7 +464,7 @@ namespace Orva {
       static std::vector<std::pair<char, char> > const noPairs;
       static std::vector<std::pair<char, char> > const arrayPairs = {{'(', ')'}, {'{', '}'}};
 
-      string const &kw = m_keyword;
+      string const &kw = *m_source;
       size_t end = kw.size();
       size_t pos = m_pos;
       bool openQuote = false;
@@ -582,6 +602,100 @@ namespace Orva {
     }
 
     /**
+     * Bytes the line reader looks at one by one: the line feed, the slash and
+     * star of comment marks, NUL and the bytes above 0x7F. Every other byte
+     * is simply kept.
+     */
+    struct LineStops {
+      bool stop[256];
+      LineStops() {
+        for (int c = 0; c < 256; c++) stop[c] = (c == 0 || c == '\n' || c == '/' || c == '*' || c >= 0x80);
+      }
+    };
+    const LineStops kLineStops;
+
+    //! Trims line blanks from both ends of a text in place.
+    void trimLineInPlace(string &text) {
+      size_t e = text.size();
+      while (e > 0 && isLineBlank(text[e - 1])) e--;
+      text.erase(e);
+      size_t b = 0;
+      while (b < text.size() && isLineBlank(text[b])) b++;
+      text.erase(0, b);
+    }
+
+    /**
+     * The work of PvlKeyword::ReadLine into a text the caller keeps, so that
+     * its memory serves line after line.
+     */
+    void readLineInto(std::istream &is, bool insideComment, string &line) {
+      line.clear();
+      std::streambuf *buf = is.rdbuf();
+      if (!buf) {
+        is.setstate(std::ios::badbit);
+        return;
+      }
+
+      typedef std::char_traits<char> traits;
+      while (is.good() && line.empty()) {
+        // Bytes gather in a small block that joins the line when it is full.
+        char block[256];
+        size_t used = 0;
+        int previous = -1;
+        while (true) {
+          int c = buf->sbumpc();
+          if (c == traits::eof()) {
+            line.append(block, used);
+            is.setstate(std::ios::eofbit | std::ios::failbit);
+            trimLineInPlace(line);
+            return;
+          }
+          if (kLineStops.stop[c]) {
+            if (c >= 0x80) {
+              // Not 7-bit text: reading on would lose what follows without a word.
+              throw pvlError("Unexpected byte [" + byteText(c) +
+                             "] in PVL text, which is 7-bit ASCII", __LINE__);
+            }
+            if (c == 0) {
+              // Move to the end and read there, so the stream stands at its end, failed.
+              line.append(block, used);
+              is.seekg(0, std::ios::end);
+              is.setstate(std::ios::eofbit | std::ios::failbit);
+              trimLineInPlace(line);
+              return;
+            }
+            block[used++] = static_cast<char>(c);
+            if (c == '\n') break;
+            // A block comment that closes ends the line; one that opens makes
+            // its closing mark end it.
+            if (c == '/' && previous == '*' && insideComment) break;
+            if (c == '*' && previous == '/') insideComment = true;
+          }
+          else {
+            block[used++] = static_cast<char>(c);
+          }
+          previous = c;
+          if (used == sizeof(block)) {
+            line.append(block, used);
+            used = 0;
+          }
+        }
+        line.append(block, used);
+        trimLineInPlace(line);
+
+        while (is.good()) {
+          int c = buf->sgetc();
+          if (c == traits::eof()) {
+            is.setstate(std::ios::eofbit);
+            break;
+          }
+          if (c != ' ' && c != '\r' && c != '\n') break;
+          buf->sbumpc();
+        }
+      }
+    }
+
+    /**
      * Block comment text of a line: up to its closing mark, which ends the
      * block, or the whole line while the block goes on.
      */
@@ -627,7 +741,35 @@ namespace Orva {
   }
 
 
+  //! Takes the other keyword's contents; the other is left unnamed and empty.
+  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept
+      : p_formatter(other.p_formatter), p_name(std::move(other.p_name)),
+        p_value0(std::move(other.p_value0)), p_moreValues(std::move(other.p_moreValues)),
+        p_size(other.p_size), p_units(std::move(other.p_units)),
+        p_comments(std::move(other.p_comments)), p_width(other.p_width),
+        p_indent(other.p_indent) {
+    other.Init();
+  }
+
+
   PvlKeyword::~PvlKeyword() {
+  }
+
+
+  //! Takes the other keyword's contents; the other is left unnamed and empty.
+  PvlKeyword &PvlKeyword::operator=(PvlKeyword &&other) noexcept {
+    if (this == &other) return *this;
+    p_formatter = other.p_formatter;
+    p_name = std::move(other.p_name);
+    p_value0 = std::move(other.p_value0);
+    p_moreValues = std::move(other.p_moreValues);
+    p_size = other.p_size;
+    p_units = std::move(other.p_units);
+    p_comments = std::move(other.p_comments);
+    p_width = other.p_width;
+    p_indent = other.p_indent;
+    other.Init();
+    return *this;
   }
 
 
@@ -758,7 +900,7 @@ namespace Orva {
 
     if (!unit.empty()) {
       fitUnits();
-      p_units->back() = unit;
+      p_units->back() = std::move(unit);
     }
     else if (p_units) {
       p_units->resize(p_size);
@@ -1018,46 +1160,7 @@ namespace Orva {
    */
   std::string PvlKeyword::ReadLine(std::istream &is, bool insideComment) {
     string line;
-    std::streambuf *buf = is.rdbuf();
-    if (!buf) {
-      is.setstate(std::ios::badbit);
-      return line;
-    }
-
-    while (is.good() && line.empty()) {
-      while (is.good() && (line.empty() || line.back() != '\n')) {
-        int c = buf->sbumpc();
-        if (c >= 0x80) {
-          // Not 7-bit text: reading on would lose what follows without a word.
-          throw pvlError("Unexpected byte [" + byteText(c) + "] in PVL text, which is 7-bit ASCII",
-                         __LINE__);
-        }
-        if (c == std::char_traits<char>::eof() || c == 0) {
-          // Move to the end and read there, so the stream stands at its end, failed.
-          if (c != std::char_traits<char>::eof()) is.seekg(0, std::ios::end);
-          is.setstate(std::ios::eofbit | std::ios::failbit);
-          return trimLine(line);
-        }
-        line += static_cast<char>(c);
-        size_t n = line.size();
-        if (n >= 2) {
-          if (insideComment && line[n - 2] == '*' && line[n - 1] == '/') break;
-          if (line[n - 2] == '/' && line[n - 1] == '*') insideComment = true;
-        }
-      }
-
-      line = trimLine(line);
-
-      while (is.good()) {
-        int c = buf->sgetc();
-        if (c == std::char_traits<char>::eof()) {
-          is.setstate(std::ios::eofbit);
-          break;
-        }
-        if (c != ' ' && c != '\r' && c != '\n') break;
-        buf->sbumpc();
-      }
-    }
+    readLineInto(is, insideComment, line);
     return line;
   }
 
@@ -1121,6 +1224,7 @@ namespace Orva {
     result = PvlKeyword();
 
     string text;
+    string line;
     bool insideBlock = false;
     bool inputEnded = false;
 
@@ -1131,7 +1235,7 @@ namespace Orva {
     if (is.good()) {
       while (true) {
         std::streampos lineStart = tellPosition(is);
-        string line = PvlKeyword::ReadLine(is, insideBlock);
+        readLineInto(is, insideBlock, line);
 
         if (line.empty() && !is.good()) {
           if (!text.empty() && text.back() != '\n') {
@@ -1168,7 +1272,7 @@ namespace Orva {
           }
           else {
             if (text.empty()) {
-              text = line;
+              text.swap(line);
             }
             else if (text.back() == '-') {
               text.pop_back();
@@ -1210,8 +1314,12 @@ namespace Orva {
                   parse.takeResults(comments, name, values);
                   result.SetName(name);
                   result.AddComments(comments);
+                  if (values.size() > 1) result.p_moreValues.reserve(values.size() - 1);
                   for (std::pair<string, string> &value : values) {
-                    result.AddValue(std::move(value.first), value.second);
+                    // The value's text moves into the keyword's own string.
+                    iString kept;
+                    static_cast<string &>(kept) = std::move(value.first);
+                    result.AddValue(std::move(kept), std::move(value.second));
                   }
                   return is;
                 }

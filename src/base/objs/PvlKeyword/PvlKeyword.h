@@ -35,9 +35,11 @@ namespace Orva {
       explicit PvlKeyword(std::string const &name);
       PvlKeyword(std::string const &name, iString value, std::string unit = "");
       PvlKeyword(PvlKeyword const &other);
+      PvlKeyword(PvlKeyword &&other) noexcept;
       ~PvlKeyword();
 
       PvlKeyword &operator=(PvlKeyword const &other);
+      PvlKeyword &operator=(PvlKeyword &&other) noexcept;
       PvlKeyword &operator=(iString value);
       PvlKeyword &operator=(PvlSequence &seq);
       PvlKeyword &operator+=(iString value);
@@ -109,6 +111,8 @@ namespace Orva {
       static std::string ReadValue(std::string &keyword, bool &quoteProblem);
 
     private:
+      friend std::istream &operator>>(std::istream &is, PvlKeyword &result);
+
       void Init();
       iString &valueAt(int index) { return index == 0 ? p_value0 : p_moreValues[index - 1]; }
       iString const &valueAt(int index) const {
