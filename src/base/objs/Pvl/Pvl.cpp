@@ -328,6 +328,9 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
+    //! The size of the buffer through which Pvl::Write writes a file.
+    const std::streamsize kWriteBuffer = 1 << 20;
+
     //! Writes text to an open stream and closes it; false when any of it failed.
     bool writeAndClose(std::ofstream &out, std::string const &text) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -435,7 +438,11 @@ namespace Orva {
 
         bool written = false;
         try {
-          std::ofstream out(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+          // A large buffer: the text goes to the file in few writes.
+          std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
+          std::ofstream out;
+          out.rdbuf()->pubsetbuf(buffer.get(), kWriteBuffer);
+          out.open(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
           if (out.is_open()) {
             out << *this;
             if (!p_terminator.empty()) out << scope.eol();

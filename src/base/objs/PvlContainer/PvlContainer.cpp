@@ -460,19 +460,19 @@ namespace Orva {
     QList<PvlKeyword> &keywords = container.p_keywords;
     const int count = keywords.size();
 
-    // A keyword named like a block statement would read back as one.
-    for (PvlKeyword const &keyword : keywords) {
-      for (char const *reserved : {"Group", "Object", "EndGroup", "EndObject"}) {
-        if (!PvlKeyword::StringEqual(keyword.Name(), reserved)) continue;
-        throw iException::Message(iException::UserError,
-            "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
-            "back as a block statement", "PvlContainer", __LINE__);
-      }
-    }
-
+    // A keyword named like a block statement would read back as one. The
+    // names are padded to the longest.
+    static const std::string reservedNames[] = {"Group", "Object", "EndGroup", "EndObject"};
     int width = 0;
     for (PvlKeyword const &keyword : keywords) {
-      width = std::max(width, static_cast<int>(keyword.Name().size()));
+      const std::string name = keyword.Name();
+      for (std::string const &reserved : reservedNames) {
+        if (!PvlKeyword::StringEqual(name, reserved)) continue;
+        throw iException::Message(iException::UserError,
+            "Unable to write keyword [" + name + "]: a keyword of that name reads "
+            "back as a block statement", "PvlContainer", __LINE__);
+      }
+      width = std::max(width, static_cast<int>(name.size()));
     }
 
     int written = 0;

@@ -19,10 +19,13 @@ namespace Orva {
 
   namespace {
     //! The characters trimmed from names and that may not stand inside one.
-    const char *const kNameBlanks = "\n\r\t\f\v\b ";
-
     bool isNameBlank(char c) {
-      return c != '\0' && std::strchr(kNameBlanks, c) != nullptr;
+      switch (c) {
+        case '\n': case '\r': case '\t': case '\f': case '\v': case '\b': case ' ':
+          return true;
+        default:
+          return false;
+      }
     }
 
     //! Characters StringEqual() ignores: blanks, underscores and white-space controls.
@@ -99,6 +102,15 @@ namespace Orva {
       while (end > pos && isInnerBlank(s[end - 1])) end--;
     }
 
+    //! The bytes that end an undelimited token.
+    struct TokenStops {
+      bool stop[256];
+      TokenStops() {
+        for (int c = 0; c < 256; c++) stop[c] = c != 0 && std::strchr(")}, \t<=", c) != nullptr;
+      }
+    };
+    const TokenStops kTokenStops;
+
     /**
      * Cuts one token from s[pos, end): the work of PvlKeyword::ReadValue on a
      * cursor instead of a copied text, so that reading many values stays linear.
@@ -122,9 +134,13 @@ namespace Orva {
         delimited = true;
       }
       else {
-        stop = s.find_first_of(")}, \t<=", pos);
-        if (stop >= end) stop = string::npos;
-        if (stop != string::npos) close = s[stop];
+        for (size_t at = pos; at < end; at++) {
+          if (kTokenStops.stop[static_cast<unsigned char>(s[at])]) {
+            stop = at;
+            close = s[at];
+            break;
+          }
+        }
       }
       for (std::pair<char, char> const &pair : pairs) {
         if (pair.first == first) {
@@ -1453,6 +1469,145 @@ namespace Orva {
   }
 
 
+  namespace {
+    /**
+     * The wrapped value text of a statement whose first line starts in the
+     * given column, appended to out; see PvlKeyword::WriteWithWrap.
+     */
+    void wrapValue(std::string &out, std::string const &textToWrite, int startColumn,
+                   PvlFormat &format) {
+      const std::string eol = format.FormatEOL();
+      const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
+      int continuation = startColumn;
+      if (!textToWrite.empty() && (textToWrite[0] == '(' || textToWrite[0] == '"')) {
+        continuation++;
+      }
+
+      // A short text without line ends or blank runs is written as it is.
+      if (static_cast<int>(textToWrite.size()) <= room) {
+        bool asItIs = true;
+        char before = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n' || (c == ' ' && before == ' ')) {
+            asItIs = false;
+            break;
+          }
+          before = c;
+        }
+        if (asItIs) {
+          out += textToWrite;
+          return;
+        }
+      }
+
+      // Clean-up: no line ends, single blanks outside the regions between
+      // quotes and between "<" and ">". Closed regions are recorded as
+      // [first, last] positions of the cleaned text. A text without line
+      // ends, blank runs, quotes or units is clean as it is.
+      bool clean = true;
+      char before = 0;
+      for (char c : textToWrite) {
+        if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
+            (c == ' ' && before == ' ')) {
+          clean = false;
+          break;
+        }
+        before = c;
+      }
+      std::string cleaned;
+      std::vector<std::pair<size_t, size_t> > regions;
+      if (!clean) {
+        cleaned.reserve(textToWrite.size());
+        char closing = 0;
+        size_t opened = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n') continue;
+          if (closing != 0) {
+            cleaned += c;
+            if (c == closing) {
+              regions.push_back(std::make_pair(opened, cleaned.size() - 1));
+              closing = 0;
+            }
+            continue;
+          }
+          if (c == ' ' && !cleaned.empty() && cleaned[cleaned.size() - 1] == ' ') continue;
+          if (c == '"' || c == '\'') closing = c;
+          else if (c == '<') closing = '>';
+          if (closing != 0) opened = cleaned.size();
+          cleaned += c;
+        }
+      }
+      std::string const &text = clean ? textToWrite : cleaned;
+
+      if (room <= 1) {
+        out += text;
+        return;
+      }
+
+      auto inRegion = [&regions](size_t at) {
+        auto after = std::upper_bound(regions.begin(), regions.end(),
+                                      std::make_pair(at, static_cast<size_t>(-1)));
+        return after != regions.begin() && (after - 1)->second >= at;
+      };
+
+      const size_t size = text.size();
+      const size_t limit = static_cast<size_t>(room);
+      size_t pos = 0;
+      while (pos < size) {
+        const size_t left = size - pos;
+        if (left <= limit) {
+          out.append(text, pos, left);
+          break;
+        }
+
+        // The reader trims each line of blanks and joins a broken line with one
+        // blank (after a hyphen with none), and takes a line that begins with a
+        // comment marker for a comment: a line must neither end nor begin with
+        // a blank it would lose, nor begin with a comment marker.
+        auto breakable = [&](size_t at) {
+          return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
+                 (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
+        };
+        size_t cut = 0;
+        for (size_t j = limit; j >= 1 && cut == 0; j--) {
+          const size_t at = pos + j;
+          if (!breakable(at)) continue;
+          if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
+          cut = j;
+        }
+        for (size_t j = limit; j >= 1 && cut == 0; j--) {
+          if (breakable(pos + j)) cut = j;
+        }
+
+        if (cut != 0) {
+          out.append(text, pos, cut);
+          pos += cut;
+        }
+        else {
+          size_t piece = limit - 1;
+          while (piece > 1 && (isInnerBlank(text[pos + piece]) || beginsComment(text, pos + piece))) {
+            piece--;
+          }
+          out.append(text, pos, piece);
+          out += '-';
+          pos += piece;
+          if (pos < size) {
+            out += eol;
+            out.append(static_cast<size_t>(continuation), ' ');
+          }
+          continue;
+        }
+
+        if (pos < size) {
+          out += eol;
+          out.append(static_cast<size_t>(continuation), ' ');
+          if (text[pos] == ' ') pos++;
+        }
+      }
+    }
+  }
+
+
   /**
    * Writes the value text of a statement whose first line starts in the
    * given column, wrapped into lines of the formatter's length.
@@ -1469,111 +1624,9 @@ namespace Orva {
    */
   void PvlKeyword::WriteWithWrap(std::ostream &os, std::string const &textToWrite,
                                  int startColumn, PvlFormat &format) const {
-    const std::string eol = format.FormatEOL();
-    const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
-    int continuation = startColumn;
-    if (!textToWrite.empty() && (textToWrite[0] == '(' || textToWrite[0] == '"')) {
-      continuation++;
-    }
-
-    // A short text without line ends or blank runs is written as it is.
-    if (static_cast<int>(textToWrite.size()) <= room &&
-        textToWrite.find_first_of("\r\n") == std::string::npos &&
-        textToWrite.find("  ") == std::string::npos) {
-      os << textToWrite;
-      return;
-    }
-
-    // Clean-up: no line ends, single blanks outside the regions between
-    // quotes and between "<" and ">". Closed regions are recorded as
-    // [first, last] positions of the cleaned text.
-    std::string text;
-    text.reserve(textToWrite.size());
-    std::vector<std::pair<size_t, size_t> > regions;
-    char closing = 0;
-    size_t opened = 0;
-    for (char c : textToWrite) {
-      if (c == '\r' || c == '\n') continue;
-      if (closing != 0) {
-        text += c;
-        if (c == closing) {
-          regions.push_back(std::make_pair(opened, text.size() - 1));
-          closing = 0;
-        }
-        continue;
-      }
-      if (c == ' ' && !text.empty() && text[text.size() - 1] == ' ') continue;
-      if (c == '"' || c == '\'') closing = c;
-      else if (c == '<') closing = '>';
-      if (closing != 0) opened = text.size();
-      text += c;
-    }
-
-    if (room <= 1) {
-      os << text;
-      return;
-    }
-
-    auto inRegion = [&regions](size_t at) {
-      auto after = std::upper_bound(regions.begin(), regions.end(),
-                                    std::make_pair(at, static_cast<size_t>(-1)));
-      return after != regions.begin() && (after - 1)->second >= at;
-    };
-
-    const size_t size = text.size();
-    const size_t limit = static_cast<size_t>(room);
-    size_t pos = 0;
-    while (pos < size) {
-      const size_t left = size - pos;
-      if (left <= limit) {
-        os.write(text.data() + pos, left);
-        break;
-      }
-
-      // The reader trims each line of blanks and joins a broken line with one
-      // blank (after a hyphen with none), and takes a line that begins with a
-      // comment marker for a comment: a line must neither end nor begin with
-      // a blank it would lose, nor begin with a comment marker.
-      auto breakable = [&](size_t at) {
-        return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
-               (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
-      };
-      size_t cut = 0;
-      for (size_t j = limit; j >= 1 && cut == 0; j--) {
-        const size_t at = pos + j;
-        if (!breakable(at)) continue;
-        if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
-        cut = j;
-      }
-      for (size_t j = limit; j >= 1 && cut == 0; j--) {
-        if (breakable(pos + j)) cut = j;
-      }
-
-      if (cut != 0) {
-        os.write(text.data() + pos, cut);
-        pos += cut;
-      }
-      else {
-        size_t piece = limit - 1;
-        while (piece > 1 && (isInnerBlank(text[pos + piece]) || beginsComment(text, pos + piece))) {
-          piece--;
-        }
-        os.write(text.data() + pos, piece);
-        os << '-';
-        pos += piece;
-        if (pos < size) {
-          os << eol;
-          WriteSpaces(os, continuation);
-        }
-        continue;
-      }
-
-      if (pos < size) {
-        os << eol;
-        WriteSpaces(os, continuation);
-        if (text[pos] == ' ') pos++;
-      }
-    }
+    std::string out;
+    wrapValue(out, textToWrite, startColumn, format);
+    os.write(out.data(), static_cast<std::streamsize>(out.size()));
   }
 
 
@@ -1658,6 +1711,105 @@ namespace Orva {
       return true;
     }
 
+    /**
+     * The bytes that the reader takes as an ordinary part of a token
+     * wherever they stand: printable ASCII but blanks, quotes, brackets,
+     * braces, parentheses, commas, "=" and "#".
+     */
+    struct PlainBytes {
+      bool plain[256];
+      PlainBytes() {
+        for (int c = 0; c < 256; c++) {
+          plain[c] = c > 0x20 && c < 0x7F && !std::strchr("\"'(){},<>=#", c);
+        }
+      }
+    };
+    const PlainBytes kPlainBytes;
+
+    bool plainByte(char c) { return kPlainBytes.plain[static_cast<unsigned char>(c)]; }
+
+    //! Whether a text holds one of the comment marks the line reader looks for.
+    bool holdsCommentMark(string const &text) {
+      if (!std::memchr(text.data(), '/', text.size()) &&
+          !std::memchr(text.data(), '*', text.size())) {
+        return false;
+      }
+      for (size_t i = 0; i + 1 < text.size(); i++) {
+        char a = text[i], b = text[i + 1];
+        if ((a == '/' && (b == '*' || b == '/')) || (a == '*' && b == '/')) return true;
+      }
+      return false;
+    }
+
+    //! A non-empty text of plain bytes.
+    bool plainBytes(string const &text) {
+      if (text.empty()) return false;
+      for (char c : text) {
+        if (!plainByte(c)) return false;
+      }
+      return true;
+    }
+
+    /**
+     * A value that the base formatter puts in double quotes and that reads back
+     * from between them: quoting is needed (a blank, bracket, brace or comma,
+     * or a final hyphen), no quote, hash or control stands in it, its blanks
+     * are single and inside it and none follows a hyphen, and it does not
+     * begin like an array or a set.
+     */
+    bool plainQuotedValue(string const &value) {
+      if (value.empty() || value[0] == '(' || value[0] == '{') return false;
+      if (value[0] == ' ' || value.back() == ' ') return false;
+      bool needsQuotes = value.back() == '-';
+      for (size_t i = 0; i < value.size(); i++) {
+        char c = value[i];
+        switch (c) {
+          case ' ':
+            if (value[i + 1] == ' ' || value[i - 1] == '-') return false;
+            needsQuotes = true;
+            break;
+          case '(': case ')': case '{': case '}': case ',':
+            needsQuotes = true;
+            break;
+          case '<': case '>': case '=':
+            break;
+          default:
+            if (!plainByte(c)) return false;
+        }
+      }
+      return needsQuotes;
+    }
+
+    /**
+     * Whether the usual statement of a keyword written with the base
+     * formatter certainly reads back as the keyword, so that reading it back
+     * can be skipped. That holds when the name and every unit are plain
+     * texts and every value is empty (written Null), plain and not ending in
+     * a hyphen, or a plain quoted value, and no comment mark stands in the
+     * name or the value text: no byte of the statement then means anything
+     * to the reader but what the writer put it there for, and a line break,
+     * which the writer makes only at a single blank (restored by the
+     * reader's joining blank) or after a cut marked by a hyphen (removed by
+     * the reader), changes nothing. Anything else is left to the full check.
+     */
+    bool plainlyReadsBack(string const &name, PvlKeyword const &keyword,
+                          std::vector<string> const *units, string const &valueText) {
+      if (!plainBytes(name) || holdsCommentMark(name)) return false;
+      for (int i = 0; i < keyword.Size(); i++) {
+        string const &value = keyword[i];
+        if (!value.empty() && !(plainBytes(value) && value.back() != '-') &&
+            !plainQuotedValue(value)) {
+          return false;
+        }
+      }
+      if (units) {
+        for (string const &unit : *units) {
+          if (!unit.empty() && !plainBytes(unit)) return false;
+        }
+      }
+      return !holdsCommentMark(valueText);
+    }
+
     //! Whether a bare name leads a statement safely: empty, or from a printable character on.
     bool bareNameLeads(string const &name) {
       return name.empty() || (name[0] > 0x20 && name[0] < 0x7F);
@@ -1722,36 +1874,71 @@ namespace Orva {
     const std::string eol = format->FormatEOL();
     const int indent = keyword.Indent();
     const std::string formattedName = format->FormatName(keyword);
+    const bool baseFormat = typeid(*format) == typeid(PvlFormat);
 
-    // The statement from the name on, in one of the forms described above.
-    auto statement = [&](std::string const &name, std::string const &valueText, bool wrap) {
-      std::ostringstream out;
-      out << name;
+    // The statement from the name on, in one of the forms described above,
+    // after lead blanks, appended to out.
+    auto appendStatement = [&](std::string &out, std::string const &name,
+                               std::string const &valueText, bool wrap, int lead) {
+      out.reserve(out.size() + static_cast<size_t>(lead) + name.size() + valueText.size() + 16);
+      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
+      out += name;
       const int nameLength = static_cast<int>(name.size());
-      keyword.WriteSpaces(out, keyword.Width() - nameLength);
-      out << " = ";
+      if (keyword.Width() > nameLength) {
+        out.append(static_cast<size_t>(keyword.Width() - nameLength), ' ');
+      }
+      out += " = ";
       if (keyword.Size() == 0) {
-        out << format->FormatValue(keyword, 0);
+        out += format->FormatValue(keyword, 0);
       }
       else if (wrap) {
         const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
-        keyword.WriteWithWrap(out, valueText, start, *format);
+        wrapValue(out, valueText, start, *format);
       }
       else {
         for (char c : valueText) {
-          if (c != '\r' && c != '\n') out << c;
+          if (c != '\r' && c != '\n') out += c;
         }
       }
-      return out.str();
+    };
+    auto statement = [&](std::string const &name, std::string const &valueText, bool wrap,
+                         int lead) {
+      std::string out;
+      appendStatement(out, name, valueText, wrap, lead);
+      return out;
     };
 
-    std::string valueText;
-    for (int i = 0; i < keyword.Size(); i++) valueText += format->FormatValue(keyword, i);
+    // With the base formatter no code but this file's runs while the value
+    // text and the statement are made, so they are made in memory that
+    // serves keyword after keyword.
+    static thread_local std::string t_valueText;
+    static thread_local std::string t_statement;
+    std::string ownValueText;
+    std::string &valueText = baseFormat ? t_valueText : ownValueText;
+    valueText.clear();
+    if (baseFormat) {
+      format->appendValueText(valueText, keyword);
+    }
+    else {
+      for (int i = 0; i < keyword.Size(); i++) valueText += format->FormatValue(keyword, i);
+    }
 
+    // The statement, with its indentation when lead is set.
     std::string text;
-    if (typeid(*format) != typeid(PvlFormat)) {
+    std::string const *written = &text;
+    int lead = 0;
+    if (!baseFormat) {
       // Other formatters write for other readers; their text is theirs.
-      text = statement(formattedName, valueText, true);
+      text = statement(formattedName, valueText, true, 0);
+    }
+    else if (bareNameLeads(formattedName) &&
+             plainlyReadsBack(formattedName, keyword, keyword.p_units.get(), valueText)) {
+      // The usual layout, which plainly reads back; the indentation goes with
+      // it unless a field width applies to what is written next.
+      if (os.width() == 0) lead = std::max(indent, 0);
+      t_statement.clear();
+      appendStatement(t_statement, formattedName, valueText, true, lead);
+      written = &t_statement;
     }
     else {
       std::vector<std::string> names;
@@ -1759,15 +1946,20 @@ namespace Orva {
       if (!formattedName.empty() && !quoted(formattedName).empty()) {
         names.push_back(quoted(formattedName));
       }
-      std::vector<std::string> values(1, valueText);
-      std::string forced = quotedValueText(keyword, *format);
-      if (!forced.empty() && forced != valueText) values.push_back(forced);
 
+      // The forms in order, each read back; the quoted values are made only
+      // when the usual ones do not serve.
       bool found = false;
-      for (size_t v = 0; v < values.size() && !found; v++) {
+      std::vector<std::string> values(1, valueText);
+      for (size_t v = 0; v < 2 && !found; v++) {
+        if (v == 1) {
+          std::string forced = quotedValueText(keyword, *format);
+          if (forced.empty() || forced == valueText) break;
+          values.push_back(forced);
+        }
         for (size_t n = 0; n < names.size() && !found; n++) {
           for (int wrap = 1; wrap >= 0 && !found; wrap--) {
-            std::string candidate = statement(names[n], values[v], wrap == 1);
+            std::string candidate = statement(names[n], values[v], wrap == 1, 0);
             if (readsBackAs(candidate, keyword, *format)) {
               text = candidate;
               found = true;
@@ -1786,8 +1978,13 @@ namespace Orva {
       keyword.WriteSpaces(os, indent);
       os << keyword.Comment(i) << eol;
     }
-    keyword.WriteSpaces(os, indent);
-    os << text;
+    if (lead == 0) keyword.WriteSpaces(os, indent);
+    os << *written;
+
+    // The memory of an unusually long statement is not kept.
+    const size_t kept = 1 << 16;
+    if (t_valueText.capacity() > kept) std::string().swap(t_valueText);
+    if (t_statement.capacity() > kept) std::string().swap(t_statement);
     return os;
   }
 }

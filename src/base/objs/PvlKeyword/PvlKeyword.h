@@ -111,7 +111,11 @@ namespace Orva {
       static std::string ReadValue(std::string &keyword, bool &quoteProblem);
 
     private:
+      // The reader fills keywords in place; the writer and the formatter read
+      // units without copying them.
       friend std::istream &operator>>(std::istream &is, PvlKeyword &result);
+      friend std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword);
+      friend class PvlFormat;
 
       void Init();
       iString &valueAt(int index) { return index == 0 ? p_value0 : p_moreValues[index - 1]; }
