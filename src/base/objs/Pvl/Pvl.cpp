@@ -19,6 +19,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 using std::string;
 
@@ -259,8 +260,10 @@ namespace Orva {
       std::streampos position = tellPosition(is);
       PvlKeyword statement;
       is >> statement;
-      while (!statement.IsNamed("End")) {
-        if (statement.IsNamed("EndGroup") || statement.IsNamed("EndObject")) {
+      typedef PvlStatementKind Kind;
+      Kind kind = pvlStatementKind(statement);
+      while (kind != Kind::End) {
+        if (kind == Kind::EndGroup || kind == Kind::EndObject) {
           // Cleared first, so that a closing statement on the last line of the
           // stream still gets its line number.
           if (is.eof() && !is.bad()) is.clear();
@@ -268,10 +271,10 @@ namespace Orva {
           throw iException::Message(iException::PvlError,
               "Unexpected [" + statement.Name() + "] in Object [ROOT]", "Pvl", __LINE__);
         }
-        else if (statement.IsNamed("Group")) {
+        else if (kind == Kind::Group) {
           result.readGroupInPlace(is, statement, position);
         }
-        else if (statement.IsNamed("Object")) {
+        else if (kind == Kind::Object) {
           result.readObjectInPlace(is, 1, statement, position);
         }
         else {
@@ -295,6 +298,7 @@ namespace Orva {
               "Unexpected byte [" + byte + "] where a statement should begin", "Pvl", __LINE__);
         }
         is >> statement;
+        kind = pvlStatementKind(statement);
       }
     }
     catch (iException &) {

@@ -5,6 +5,7 @@
 
 #include "iException.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 namespace Orva {
 
@@ -96,13 +97,15 @@ namespace Orva {
     for (int i = 0; i < opening.Comments(); i++) result.AddComment(opening.Comment(i));
 
     PvlKeyword statement;
+    PvlStatementKind kind = PvlStatementKind::Other;
     std::streampos statementStart;
     do {
       statementStart = tellPosition(is);
       is >> statement;
-      if (!is.good() || statement.IsNamed("EndGroup")) break;
-      if (statement.IsNamed("Group") || statement.IsNamed("Object") ||
-          statement.IsNamed("EndObject")) {
+      kind = pvlStatementKind(statement);
+      if (!is.good() || kind == PvlStatementKind::EndGroup) break;
+      if (kind == PvlStatementKind::Group || kind == PvlStatementKind::Object ||
+          kind == PvlStatementKind::EndObject) {
         putBack(is, statementStart);
         throw iException::Message(iException::PvlError,
             "Unexpected [" + statement.Name() + "] in Group [" + result.Name() + "]",
@@ -111,7 +114,7 @@ namespace Orva {
       result.appendRead(statement);
     } while (true);
 
-    if (!statement.IsNamed("EndGroup")) {
+    if (kind != PvlStatementKind::EndGroup) {
       putBack(is, statementStart);
       throw iException::Message(iException::PvlError,
           "Group [" + result.Name() + "] EndGroup not found before end of file",

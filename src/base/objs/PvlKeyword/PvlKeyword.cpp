@@ -287,15 +287,19 @@ namespace Orva {
           }
         }
 
-        //! The results, moved out; the parse is spent afterwards.
+        /**
+         * The results, swapped with the given empty containers, whose memory
+         * the parse takes over for its next statement; the parse is spent
+         * afterwards.
+         */
         void takeResults(std::vector<string> &comments, string &name,
                          std::vector<std::pair<string, string> > &values) {
-          comments = std::move(m_comments);
+          comments.swap(m_comments);
           if (m_trailing != string::npos) {
             comments.push_back(m_source->substr(m_trailing, m_trailingEnd - m_trailing));
           }
-          name = std::move(m_name);
-          values = std::move(m_values);
+          name.swap(m_name);
+          values.swap(m_values);
           if (m_hasArrayUnits) {
             for (std::pair<string, string> &value : values) {
               if (value.second.empty()) value.second = m_arrayUnits;
@@ -710,6 +714,53 @@ namespace Orva {
         }
       }
     }
+
+    //! The working memory of the keyword reader.
+    struct ReadScratch {
+      string text;
+      string line;
+      StatementParse parse;
+      std::vector<string> comments;
+      string name;
+      std::vector<std::pair<string, string> > values;
+    };
+
+    /**
+     * Holds a reader's working memory for one statement: empty at the start,
+     * and, when it is the thread's own, marked as in use until the statement
+     * is read. Memory grown by an unusually long statement is let go.
+     */
+    class ScratchClaim {
+      public:
+        ScratchClaim(ReadScratch &scratch, bool *busy) : m_scratch(scratch), m_busy(busy) {
+          if (m_busy) *m_busy = true;
+          clear();
+        }
+        ~ScratchClaim() {
+          clear();
+          const size_t kept = 1 << 16;
+          if (m_scratch.text.capacity() > kept) string().swap(m_scratch.text);
+          if (m_scratch.line.capacity() > kept) string().swap(m_scratch.line);
+          if (m_scratch.values.capacity() > kept / 64) {
+            std::vector<std::pair<string, string> >().swap(m_scratch.values);
+          }
+          if (m_busy) *m_busy = false;
+        }
+        ScratchClaim(ScratchClaim const &) = delete;
+        ScratchClaim &operator=(ScratchClaim const &) = delete;
+
+      private:
+        void clear() {
+          m_scratch.text.clear();
+          m_scratch.line.clear();
+          m_scratch.comments.clear();
+          m_scratch.name.clear();
+          m_scratch.values.clear();
+        }
+
+        ReadScratch &m_scratch;
+        bool *m_busy;
+    };
 
     /**
      * Block comment text of a line: up to its closing mark, which ends the
@@ -1239,12 +1290,22 @@ namespace Orva {
   std::istream &operator>>(std::istream &is, PvlKeyword &result) {
     result = PvlKeyword();
 
-    string text;
-    string line;
+    // The texts and the parse of a statement keep their memory from one
+    // statement to the next within a thread; a read started while another
+    // runs in the same thread has its own.
+    static thread_local ReadScratch t_scratch;
+    static thread_local bool t_scratchBusy = false;
+    std::unique_ptr<ReadScratch> own;
+    if (t_scratchBusy) own.reset(new ReadScratch());
+    ReadScratch &scratch = own ? *own : t_scratch;
+    ScratchClaim claim(scratch, own ? nullptr : &t_scratchBusy);
+
+    string &text = scratch.text;
+    string &line = scratch.line;
     bool insideBlock = false;
     bool inputEnded = false;
 
-    StatementParse parse;
+    StatementParse &parse = scratch.parse;
     bool canResume = false;
     size_t parsedLength = 0;
 
@@ -1324,9 +1385,9 @@ namespace Orva {
               if (complete) {
                 bool unitsFollow = is.good() && parse.valueCount() > 0 && is.peek() == '<';
                 if (!unitsFollow) {
-                  std::vector<string> comments;
-                  string name;
-                  std::vector<std::pair<string, string> > values;
+                  std::vector<string> &comments = scratch.comments;
+                  string &name = scratch.name;
+                  std::vector<std::pair<string, string> > &values = scratch.values;
                   parse.takeResults(comments, name, values);
                   result.SetName(name);
                   result.AddComments(comments);

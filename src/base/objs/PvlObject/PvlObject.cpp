@@ -8,6 +8,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 using std::string;
 
@@ -89,18 +90,20 @@ namespace Orva {
     result.SetName(statement[0]);
     for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
 
+    typedef PvlStatementKind Kind;
     std::streampos position = tellPosition(is);
     is >> statement;
-    while (!statement.IsNamed("EndObject")) {
-      if (statement.IsNamed("EndGroup")) {
+    Kind kind = pvlStatementKind(statement);
+    while (kind != Kind::EndObject) {
+      if (kind == Kind::EndGroup) {
         putBack(is, position);
         throw pvlError("Unexpected [" + statement.Name() + "] in Object [" +
                        result.Name() + "]", __LINE__);
       }
-      else if (statement.IsNamed("Group")) {
+      else if (kind == Kind::Group) {
         result.readGroupInPlace(is, statement, position);
       }
-      else if (statement.IsNamed("Object")) {
+      else if (kind == Kind::Object) {
         result.readObjectInPlace(is, depth + 1, statement, position);
       }
       else {
@@ -114,6 +117,7 @@ namespace Orva {
                        __LINE__);
       }
       is >> statement;
+      kind = pvlStatementKind(statement);
     }
   }
 
