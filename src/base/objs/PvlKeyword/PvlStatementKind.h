@@ -1,6 +1,7 @@
 #ifndef PvlStatementKind_h
 #define PvlStatementKind_h
 
+#include <cstring>
 #include <string>
 
 #include "PvlKeyword.h"
@@ -28,13 +29,15 @@ namespace Orva {
       if (length == sizeof(squeezed)) return PvlStatementKind::Other;
       squeezed[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    const std::string word(squeezed, length);
-    if (word == "END") return PvlStatementKind::End;
-    if (word == "GROUP") return PvlStatementKind::Group;
-    if (word == "OBJECT") return PvlStatementKind::Object;
-    if (word == "ENDGROUP") return PvlStatementKind::EndGroup;
-    if (word == "ENDOBJECT") return PvlStatementKind::EndObject;
-    return PvlStatementKind::Other;
+    auto is = [&](char const *word) { return std::memcmp(squeezed, word, length) == 0; };
+    switch (length) {
+      case 3: return is("END") ? PvlStatementKind::End : PvlStatementKind::Other;
+      case 5: return is("GROUP") ? PvlStatementKind::Group : PvlStatementKind::Other;
+      case 6: return is("OBJECT") ? PvlStatementKind::Object : PvlStatementKind::Other;
+      case 8: return is("ENDGROUP") ? PvlStatementKind::EndGroup : PvlStatementKind::Other;
+      case 9: return is("ENDOBJECT") ? PvlStatementKind::EndObject : PvlStatementKind::Other;
+      default: return PvlStatementKind::Other;
+    }
   }
 }
 
