@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the 22 x 22 icons of the program window into data/icons.
+"""Draws the icons of the program window and of the cube viewer into data/icons.
 
 Each icon is a list of shapes painted in order; every pixel is sampled 4 x 4
 times so that edges are smooth. Only the standard library is used.
@@ -14,7 +14,7 @@ SIZE = 22
 SUB = 4
 
 
-def png(path, pixels):
+def png(path, pixels, size=SIZE):
     raw = b''.join(b'\x00' + bytes(row) for row in pixels)
 
     def chunk(kind, data):
@@ -23,16 +23,16 @@ def png(path, pixels):
 
     with open(path, 'wb') as out:
         out.write(b'\x89PNG\r\n\x1a\n')
-        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)))
+        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)))
         out.write(chunk(b'IDAT', zlib.compress(raw, 9)))
         out.write(chunk(b'IEND', b''))
 
 
-def render(shapes):
+def render(shapes, size=SIZE):
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = []
-        for x in range(SIZE):
+        for x in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SUB):
                 for sx in range(SUB):
@@ -138,12 +138,66 @@ ICONS = {
 }
 
 
+def outline(points, width, closed=True):
+    """The strokes along a chain of points (closed back to the first when asked)."""
+    ends = list(zip(points, points[1:] + (points[:1] if closed else [])))
+    if not closed:
+        ends = ends[:len(points) - 1]
+    segments = [stroke(a[0], a[1], b[0], b[1], width) for a, b in ends]
+    return lambda x, y: any(inside(x, y) for inside in segments)
+
+
+def ellipse_ring(cx, cy, rx, ry, width):
+    def inside(x, y):
+        d = math.hypot((x - cx) / rx, (y - cy) / ry)
+        return abs(d - 1.0) * min(rx, ry) <= width / 2
+    return inside
+
+
+LINE = (30, 30, 30, 255)
+ACTIVE = (200, 40, 40, 255)
+
+
+def shape_icons(colour):
+    """The rubber band's figure kinds, drawn on 24 x 24."""
+    return {
+        'circle': [(ellipse_ring(12, 12, 8.5, 8.5, 2), colour)],
+        'ellipse': [(ellipse_ring(12, 12, 10, 6, 2), colour)],
+        'rectangle': [(outline([(3, 6), (21, 6), (21, 18), (3, 18)], 2), colour)],
+        'rotated_rectangle': [(outline([(4, 14), (13, 3), (20, 9), (11, 20)], 2), colour)],
+        'polygon': [(outline([(3, 10), (10, 3), (21, 8), (17, 21), (6, 18)], 2), colour)],
+        'line': [(stroke(4, 20, 20, 4, 2), colour)],
+        'segmentedline': [(outline([(3, 19), (9, 7), (15, 16), (21, 4)], 2, closed=False), colour)],
+        'angle': [(outline([(20, 5), (4, 19), (21, 19)], 2, closed=False), colour)],
+    }
+
+
+# The cube viewer's icons: the warning light (22 x 22, shown at 15 x 15),
+# the linked and unlinked sub-window icons, and the rubber band's shapes.
+VIEWER_ICONS = {
+    'pixscope_NoWarning.png': [(disc(11, 11, 8), DARK), (disc(11, 11, 6.5), GREEN)],
+    'pixscope_Warning.png': [(polygon([(11, 1.5), (21, 19.5), (1, 19.5)]), DARK),
+                             (polygon([(11, 4.5), (18.5, 18), (3.5, 18)]), YELLOW),
+                             (rect(10, 8, 12, 13.5), RED), (disc(11, 15.8, 1.2), RED)],
+    'linked.png': [(ring(8, 11, 3, 5, None, None), BLUE), (ring(14, 11, 3, 5, None, None), BLUE)],
+    'unlinked.png': [(ring(6, 11, 2.5, 4.5, None, None), DARK),
+                     (ring(16, 11, 2.5, 4.5, None, None), DARK)],
+}
+
+
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'icons')
     os.makedirs(target, exist_ok=True)
     for name, shapes in ICONS.items():
         png(os.path.join(target, name), render(shapes))
+    for name, shapes in VIEWER_ICONS.items():
+        png(os.path.join(target, name), render(shapes))
+    for name, shapes in shape_icons(LINE).items():
+        png(os.path.join(target, 'pixscope_%s.png' % name), render(shapes, 24), 24)
+    for name in ('circle', 'ellipse', 'rectangle', 'line'):
+        png(os.path.join(target, 'pixscope_%s_active.png' % name),
+            render(shape_icons(ACTIVE)[name], 24), 24)
 
 
 if __name__ == '__main__':

@@ -83,8 +83,17 @@ namespace Orva {
 
     p_pntBrick = new Brick(4, 1, 1, p_cube->getPixelType());
 
-    // The camera, the projection and the ground map come from the cube's
-    // ground map, which this library does not have yet; they stay null.
+    // The camera and the ground map come from the cube's ground map, which
+    // this library does not have yet; they stay null. A map-projected cube
+    // gives its own projection (owned by the cube); a cube without one is
+    // not an error.
+    try {
+      p_projection = p_cube->getProjection();
+    }
+    catch (iException &) {
+      iException::Clear();
+      p_projection = nullptr;
+    }
 
     p_whatsThisText = QString("<b>Function: </b>Viewport to ") +
                       QString::fromStdString(p_cube->getFilename());

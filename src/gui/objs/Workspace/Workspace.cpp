@@ -1,0 +1,157 @@
+#include "Workspace.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QLayout>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "Cube.h"
+#include "DidoDidributeInput.h"
+#include "iException.h"
+#include "iString.h"
+#include "MdiCubeViewport.h"
+
+namespace Orva {
+
+  namespace {
+    /**
+     * Closes and deletes a cube that the workspace opened by name. It is a
+     * child of the cube's viewport, so it goes only after the viewport's
+     * destructor has ended the viewport's data thread.
+     */
+    class OpenedCube : public QObject {
+      public:
+        OpenedCube(Cube *cube, QObject *viewport) : QObject(viewport), m_cube(cube) {}
+        ~OpenedCube() {
+          try {
+            m_cube->close();
+          }
+          catch (iException &) {
+            iException::Clear();
+          }
+          delete m_cube;
+        }
+
+      private:
+        Cube *m_cube;
+    };
+  }
+
+  Workspace::Workspace(QWidget *parent)
+    : QMdiArea(parent), m_cubeViewportList(new std::vector<MdiCubeViewport *>) {
+    connect(this, &QMdiArea::subWindowActivated, this, &Workspace::activateViewport);
+    setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  }
+
+  Workspace::Workspace(const Workspace &other)
+    : QMdiArea(nullptr),
+      m_cubeViewportList(new std::vector<MdiCubeViewport *>(*other.m_cubeViewportList)) {}
+
+  Workspace::~Workspace() {
+    delete m_cubeViewportList;
+  }
+
+  Workspace &Workspace::operator=(Workspace other) {
+    *m_cubeViewportList = *other.m_cubeViewportList;
+    return *this;
+  }
+
+  //! The viewport of a sub-window made by the workspace: item 0 of its widget's layout.
+  MdiCubeViewport *Workspace::viewportOf(QMdiSubWindow *window) {
+    if (!window || !window->widget() || !window->widget()->layout()) return nullptr;
+    QLayoutItem *item = window->widget()->layout()->itemAt(0);
+    if (!item) return nullptr;
+    return qobject_cast<MdiCubeViewport *>(item->widget());
+  }
+
+  //! The viewports of the sub-windows in creation order; the list is rebuilt on each call.
+  std::vector<MdiCubeViewport *> *Workspace::cubeViewportList() {
+    m_cubeViewportList->clear();
+    for (QMdiSubWindow *w : subWindowList(QMdiArea::CreationOrder)) {
+      MdiCubeViewport *vp = viewportOf(w);
+      if (vp) m_cubeViewportList->push_back(vp);
+    }
+    return m_cubeViewportList;
+  }
+
+  /**
+   * Opens the named cube read-only, with the band selection after "+" as its
+   * virtual bands, and shows it in a new sub-window, in colour when exactly
+   * three bands are selected. The sub-window owns the cube.
+   */
+  void Workspace::addCubeViewport(QString cubeName) {
+    std::string name = cubeName.toStdString();
+    std::unique_ptr<Cube> cube(new Cube);
+    DidoDidributeInput attributes(name);
+    std::vector<std::string> bands = attributes.Bands();
+    cube->setVirtualBands(bands);
+    cube->open(name, "r");
+
+    MdiCubeViewport *vp = addCubeViewport(cube.get());
+    new OpenedCube(cube.release(), vp);
+
+    // The selected bands are the cube's virtual bands 1 to 3, in the order given.
+    if (bands.size() == 3) vp->viewRGB(1, 2, 3);
+  }
+
+  MdiCubeViewport *Workspace::addCubeViewport(Cube *cube) {
+    QMdiSubWindow *window = new QMdiSubWindow(nullptr, Qt::WindowFlags());
+    window->setOption(QMdiSubWindow::RubberBandResize, true);
+    window->setOption(QMdiSubWindow::RubberBandMove, true);
+
+    QWidget *container = new QWidget(this);
+    MdiCubeViewport *vp = nullptr;
+    try {
+      QVBoxLayout *layout = new QVBoxLayout;
+      vp = new MdiCubeViewport(cube, nullptr, container);
+      QProgressBar *progress = new QProgressBar;
+      connect(vp, &CubeViewport::progressChanged, progress, &QProgressBar::setValue);
+      progress->setRange(0, 100);
+      layout->addWidget(vp);
+      layout->addWidget(progress);
+      container->setLayout(layout);
+    }
+    catch (iException &) {
+      if (vp) vp->close();
+      delete container;
+      delete window;
+      std::string file = cube ? std::string(cube->getFilename()) : std::string();
+      throw iException::Message(iException::ProgrammerError,
+                                "Exception caught when attempting to show cube " + file,
+                                __FILE__, __LINE__);
+    }
+
+    window->setWidget(container);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    addSubWindow(window);
+    window->show();
+
+    emit cubeViewportAdded(vp);
+    return vp;
+  }
+
+  //! Replaces the newest sub-window by a viewport of the named cube.
+  void Workspace::addBrowseView(QString cube) {
+    QList<QMdiSubWindow *> windows = subWindowList(QMdiArea::CreationOrder);
+    if (!windows.isEmpty()) {
+      QPointer<QMdiSubWindow> newest = windows.last();
+      removeSubWindow(newest);
+      if (newest) delete newest;
+    }
+    addCubeViewport(cube);
+  }
+
+  void Workspace::activateViewport(QMdiSubWindow *w) {
+    if (w) {
+      emit cubeViewportActivated(viewportOf(w));
+    }
+    else if (!currentSubWindow()) {
+      emit cubeViewportActivated(nullptr);
+    }
+  }
+}
