@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   qtbase5-dev libqt5sql5-sqlite libqt5sql5-psql libqt5svg5-dev libqt5opengl5-dev
-  libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler
+  libqwt-qt5-dev qt5-image-formats-plugins libxerces-c-dev libprotobuf-dev protobuf-compiler
   libgeos++-dev libgsl-dev libgmm-dev libsuperlu-dev libsuitesparse-dev
   libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
   bc fonts-dejavu-core gdal-bin imagemagick libxml2-utils postgresql proj-bin
