@@ -37,6 +37,16 @@ namespace Orva {
       line->setTitle(fittedTitle + " Best Fit");
     }
 
+    /**
+     * The pointer an entry holds, read as stored: the item may be gone, so
+     * it is compared, never dereferenced (a QVariant cast of a QObject
+     * pointer would look into the object). Null for another type.
+     */
+    template <typename T> T *storedPointer(QVariant const &data) {
+      if (data.userType() != qMetaTypeId<T *>()) return nullptr;
+      return *reinterpret_cast<T *const *>(data.constData());
+    }
+
     ScatterPlotData const *scatterData(QwtPlotSpectrogram const *spectrogram) {
       return spectrogram ? dynamic_cast<ScatterPlotData const *>(spectrogram->data()) : nullptr;
     }
@@ -110,9 +120,8 @@ namespace Orva {
   CubePlotCurve *PlotWindowBestFitDialog::selectedCurve() const {
     if (!m_plotWindowWithCurves || !m_curvesCombo) return nullptr;
     while (true) {
-      QVariant data = m_curvesCombo->itemData(m_curvesCombo->currentIndex());
-      if (data.userType() != qMetaTypeId<CubePlotCurve *>()) return nullptr;
-      CubePlotCurve *curve = data.value<CubePlotCurve *>();
+      CubePlotCurve *curve = storedPointer<CubePlotCurve>(
+          m_curvesCombo->itemData(m_curvesCombo->currentIndex()));
       if (!curve) return nullptr;
       if (m_plotWindowWithCurves->plotCurves().contains(curve)) return curve;
       m_curvesCombo->removeItem(m_curvesCombo->currentIndex());
@@ -123,9 +132,8 @@ namespace Orva {
   QwtPlotSpectrogram *PlotWindowBestFitDialog::selectedSpectrogram() const {
     if (!m_plotWindowWithCurves || !m_curvesCombo) return nullptr;
     while (true) {
-      QVariant data = m_curvesCombo->itemData(m_curvesCombo->currentIndex());
-      if (data.userType() != qMetaTypeId<QwtPlotSpectrogram *>()) return nullptr;
-      QwtPlotSpectrogram *spectrogram = data.value<QwtPlotSpectrogram *>();
+      QwtPlotSpectrogram *spectrogram = storedPointer<QwtPlotSpectrogram>(
+          m_curvesCombo->itemData(m_curvesCombo->currentIndex()));
       if (!spectrogram) return nullptr;
       if (m_plotWindowWithCurves->plotSpectrograms().contains(spectrogram)) return spectrogram;
       m_curvesCombo->removeItem(m_curvesCombo->currentIndex());

@@ -150,8 +150,8 @@ TEST_F(BestFitTest, WhatCannotBeFitted) {
     {"no curve", {}, "N/A", "N/A", false},
     {"one point", {{3, 4}}, "N/A", "N/A", false},
     {"one x value", {{2, 1}, {2, 5}, {2, 9}}, "N/A", "N/A", false},
-    {"flat", {{1, 4}, {2, 4}, {5, 4}}, "y = 0x + 4", "Undefined", true},
-    {"null values", {{1, 1}, {2, Null}, {3, 3}, {4, Null}}, "y = 1x + 0", "1", true},
+    {"flat", {{1, 4}, {2, 4}, {5, 4}}, "y = 0.0x + 4.0", "Undefined", true},
+    {"null values", {{1, 1}, {2, Null}, {3, 3}, {4, Null}}, "y = 1.0x + 0.0", "1.0", true},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,15 +188,20 @@ TEST_F(BestFitTest, EntriesListCurvesInReverseAndDropThoseGone) {
   ASSERT_EQ(2, chooser->count());
   EXPECT_EQ("first", chooser->itemText(0));  // plotCurves lists the last item first
   EXPECT_EQ("second", chooser->itemText(1));
-  EXPECT_EQ(first, dialog.selectedCurve());
+  EXPECT_EQ(1, chooser->currentIndex());  // the entry inserted first stays current
+  EXPECT_EQ(second, dialog.selectedCurve());
   EXPECT_EQ(nullptr, dialog.selectedSpectrogram());
-  EXPECT_EQ("y = 1x + 0", shown(&dialog).equation);
+  EXPECT_EQ("y = -4.0x + 9.0", shown(&dialog).equation);
+  chooser->setCurrentIndex(0);
+  EXPECT_EQ("y = 1.0x + 0.0", shown(&dialog).equation);
 
+  // Choosing the entry of a deleted curve drops it and fits the one now current.
+  chooser->setCurrentIndex(1);
   delete first;
   chooser->setCurrentIndex(0);
-  EXPECT_EQ(second, dialog.selectedCurve());
   EXPECT_EQ(1, chooser->count());
-  EXPECT_EQ("y = -4x + 9", shown(&dialog).equation);
+  EXPECT_EQ(second, dialog.selectedCurve());
+  EXPECT_EQ("y = -4.0x + 9.0", shown(&dialog).equation);
 
   // Entries are read once: a curve added later is not offered.
   w->add(curve(PlotCurve::PixelNumber, PlotCurve::PixelValue, "later", {{1, 1}, {3, 2}}));
