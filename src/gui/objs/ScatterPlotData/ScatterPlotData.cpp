@@ -68,20 +68,27 @@ namespace Orva {
     m_yDnToBinStretch->AddPair(m_yCubeDnMax, yBinCount - 1);
     setIntervals();
 
+    // The bands are read in strips of lines, the x band's strip and then the
+    // y band's: reading them a line each in turn would make the cube's chunk
+    // cache, which keeps only the chunks just used, read every chunk again
+    // for every line.
     int width = (int) (sampleRange.maxValue() - sampleRange.minValue() + 1);
     int startSample = roundHalfUp(sampleRange.minValue());
-    if (width > 0) {
-      Brick xBrick(width, 1, 1, xCube->getPixelType());
-      Brick yBrick(width, 1, 1, yCube->getPixelType());
+    const int stripLines = 64;
+    if (width > 0 && endLine >= startLine) {
+      int strip = qMin(stripLines, endLine - startLine + 1);
+      Brick xBrick(width, strip, 1, xCube->getPixelType());
+      Brick yBrick(width, strip, 1, yCube->getPixelType());
       QVector< QVector<int> > &counts = *m_counts;
 
-      for (int line = startLine; line <= endLine; line++) {
-        xBrick.SetBasePosition(startSample, line, xCubeBand);
+      for (int first = startLine; first <= endLine; first += strip) {
+        int lines = qMin(strip, endLine - first + 1);
+        xBrick.SetBasePosition(startSample, first, xCubeBand);
         xCube->read(xBrick);
-        yBrick.SetBasePosition(startSample, line, yCubeBand);
+        yBrick.SetBasePosition(startSample, first, yCubeBand);
         yCube->read(yBrick);
 
-        for (int i = 0; i < xBrick.size(); i++) {
+        for (int i = 0; i < width * lines; i++) {
           double dx = xBrick[i];
           double dy = yBrick[i];
           if (IsSpecial(dx) || IsSpecial(dy)) continue;
