@@ -29,6 +29,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,8 +49,11 @@
 #include "CubePlotCurve.h"
 #include "Filename.h"
 #include "iException.h"
+#include "iString.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindowBestFitDialog.h"
+#include "SpecialPixel.h"
+#include "TableMainWindow.h"
 
 namespace Orva {
 
@@ -965,13 +971,79 @@ namespace Orva {
   // The data table
 
   void PlotWindow::showTable() {
+    if (plotCurves().isEmpty()) return;
+
+    if (!m_tableWindow) {
+      m_tableWindow = new TableMainWindow("Plot Table", m_parent);
+      m_tableWindow->setTrackListItems(false);
+    }
+    fillTable();
+    m_tableWindow->showTable();
+    m_tableWindow->syncColumns();
+  }
+
+
+  void PlotWindow::addTableColumn(QString const &heading) {
+    // The table window makes a column of every ":"-separated part of a
+    // heading and none of an empty one; every curve needs exactly one
+    // column, so the column is made under a plain heading that is then
+    // replaced by the whole title.
+    QTableWidget *table = m_tableWindow->table();
+    int column = table->columnCount();
+    m_tableWindow->addToTable(true, "column", heading, -1, Qt::Horizontal, heading);
+    table->horizontalHeaderItem(column)->setText(heading);
   }
 
 
   void PlotWindow::fillTable() {
+    if (!m_tableWindow) return;
+
+    QTableWidget *table = m_tableWindow->table();
+    m_tableWindow->listWidget()->clear();
+    table->clear();
+    table->setRowCount(0);
+    table->setColumnCount(0);
+
+    QList<CubePlotCurve *> curves = plotCurves();
+    addTableColumn(m_plot->axisTitle(QwtPlot::xBottom).text());
+    for (CubePlotCurve *curve : curves) addTableColumn(curve->title().text());
+
+    QVector<double> xs;
+    for (CubePlotCurve *curve : curves) {
+      for (size_t i = 0; i < curve->dataSize(); i++) xs << curve->sample((int) i).x();
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    auto number = [](double value) {
+      return QString::fromStdString(iString(value, 14));
+    };
+
+    table->setRowCount(xs.size());
+    for (int row = 0; row < xs.size(); row++) {
+      bool lastRow = row == xs.size() - 1;
+      table->setItem(row, 0, new QTableWidgetItem(number(xs[row])));
+      if (lastRow) table->resizeColumnToContents(0);
+
+      for (int column = 1; column < table->columnCount() && column - 1 < curves.size();
+           column++) {
+        CubePlotCurve *curve = curves[column - 1];
+        double y = Null;
+        for (size_t i = 0; i < curve->dataSize() && y == Null; i++) {
+          QPointF point = curve->sample((int) i);
+          if (point.x() == xs[row]) y = point.y();
+        }
+        QString text = y < ValidMinimum ? QString("N/A") : number(y);
+        table->setItem(row, column, new QTableWidgetItem(text));
+        if (lastRow) table->resizeColumnToContents(column);
+      }
+    }
   }
 
 
   void PlotWindow::clearTable() {
+    if (!m_tableWindow || !m_tableWindow->isVisible()) return;
+    m_tableWindow->table()->setColumnCount(1);
+    m_tableWindow->table()->setRowCount(0);
   }
 }

@@ -144,6 +144,7 @@ namespace Orva {
     private:
       void createWidgets(MenuOptions options);
       void clearTable();
+      void addTableColumn(QString const &heading);
       QString stateFileName() const;
 
       QWidget *m_parent;

@@ -19,13 +19,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
@@ -42,6 +47,8 @@
 #include "OrvaTestSupport.h"
 #include "PlotTestSupport.h"
 #include "PlotWindow.h"
+#include "SpecialPixel.h"
+#include "TableMainWindow.h"
 
 using namespace Orva;
 using PlotTest::curve;
@@ -675,4 +682,153 @@ TEST_F(PlotWindowTest, ScreenshotOfThreeCurvesWithTheGrid) {
   for (QDialog *d : w->plot()->findChildren<QDialog *>()) {
     if (d->windowTitle() == "Basic Help") GuiTest::screenshot(d, "PlotWindow-help");
   }
+}
+
+
+namespace {
+  //! The table's headings and cells, row by row.
+  QStringList headings(QTableWidget *table) {
+    QStringList out;
+    for (int c = 0; c < table->columnCount(); c++) {
+      out << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text() : "?");
+    }
+    return out;
+  }
+
+  std::vector<QStringList> rows(QTableWidget *table) {
+    std::vector<QStringList> out;
+    for (int r = 0; r < table->rowCount(); r++) {
+      QStringList row;
+      for (int c = 0; c < table->columnCount(); c++) {
+        row << (table->item(r, c) ? table->item(r, c)->text() : "?");
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+}
+
+
+TEST_F(PlotWindowTest, TableHasARowPerDistinctXAndAColumnPerCurve) {
+  std::unique_ptr<PlotWindow> w(window());
+  w->showTable();
+  EXPECT_EQ(nullptr, w->tableWindow());  // no curves: nothing made
+
+  w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "a: first", {{1, 10}, {2, 20}, {3, 30}}));
+  w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "b", {{4, 0.5}, {2, Null}, {3, Lrs},
+                                                             {2, 2.25}}));
+  CubePlotCurve *gone = curve(PlotCurve::Band, PlotCurve::PixelValue, "gone", {{9, 9}});
+  w->add(gone);
+  gone->setColor(QColor(255, 255, 255, 0));
+  w->showTable();
+  ASSERT_NE(nullptr, w->tableWindow());
+  QTableWidget *table = w->tableWindow()->table();
+  EXPECT_EQ("Plot Table", w->tableWindow()->windowTitle());
+  EXPECT_EQ(parent.get(), w->tableWindow()->parentWidget());
+  EXPECT_TRUE(w->tableWindow()->isVisible());
+  EXPECT_EQ(QStringList({"Band", "b", "a: first"}), headings(table));
+  std::vector<QStringList> expected = {{"1.0", "N/A", "10.0"},
+                                       {"2.0", "2.25", "20.0"},
+                                       {"3.0", "N/A", "30.0"},
+                                       {"4.0", "0.5", "N/A"}};
+  EXPECT_EQ(expected, rows(table));
+  QListWidget *columns = w->tableWindow()->listWidget();
+  ASSERT_EQ(3, columns->count());
+  EXPECT_EQ("a: first", columns->item(2)->text());
+  EXPECT_EQ(Qt::Checked, columns->item(2)->checkState());
+  GuiTest::screenshot(w->tableWindow(), "PlotWindow-table");
+
+  // Hidden curves keep their column; the table follows every change.
+  action(w.get(), "Hide All Curves")->trigger();
+  w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "c", {{0.5, 7}}));
+  EXPECT_EQ(QStringList({"Band", "c", "b", "a: first"}), headings(table));
+  EXPECT_EQ("0.5", table->item(0, 0)->text());
+  EXPECT_EQ(5, table->rowCount());
+
+  w->setAxisLabel(QwtPlot::xBottom, "Filter");
+  w->replot();
+  EXPECT_EQ("Filter", headings(table)[0]);
+
+  w->clearPlot();
+  EXPECT_EQ(1, table->columnCount());
+  EXPECT_EQ(0, table->rowCount());
+}
+
+
+namespace {
+  /**
+   * Drags the curve's legend entry to the widget and drops it there: the
+   * press starts the drag, and the moves and the release are sent through
+   * the window system once the drag runs.
+   */
+  void dragLegendEntry(CubePlotCurve *c, QWidget *target) {
+    QWidget *entry = c->legendItem();
+    ASSERT_NE(nullptr, entry);
+    QPointer<QWidget> to(target);
+    QTimer::singleShot(20, [to] {
+      if (!to) return;
+      QWindow *window = to->window()->windowHandle();
+      QPoint at = to->mapTo(to->window(), QPoint(to->width() / 2, to->height() / 2));
+      QTest::mouseMove(window, at);
+      QTimer::singleShot(20, [window, at] {
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+      });
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), entry->mapToGlobal(QPoint(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(entry, &press);
+  }
+}
+
+
+TEST_F(PlotWindowTest, LegendDragsMoveOrCopyCurvesBetweenWindows) {
+  struct Case {
+    QString choice;
+    int left, right;
+  };
+  for (Case c : std::vector<Case>{{"Move Here", 0, 1}, {"Copy Here", 1, 1}, {"Cancel", 1, 0}}) {
+    SCOPED_TRACE(c.choice.toStdString());
+    std::unique_ptr<PlotWindow> a(window(PlotWindow::AllMenuOptions, PlotCurve::Band,
+                                         PlotCurve::PixelValue, "Left"));
+    std::unique_ptr<PlotWindow> b(window(PlotWindow::AllMenuOptions, PlotCurve::Band,
+                                         PlotCurve::PixelValue, "Right"));
+    a->setGeometry(0, 0, 400, 300);
+    b->setGeometry(500, 0, 400, 300);
+    a->showWindow();
+    b->showWindow();
+    a->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "dragged", {{1, 1}, {2, 3}}));
+    a->plot()->replot();
+    QCoreApplication::processEvents();
+
+    PlotTest::MenuSeen seen;
+    {
+      PlotTest::MenuAnswer answer(c.choice, &seen);
+      dragLegendEntry(a->plotCurves().first(), b->plot()->canvas());
+    }
+    for (int i = 0; i < 3; i++) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(c.left, a->plotCurves().size());
+    EXPECT_EQ(c.right, b->plotCurves().size());
+  }
+}
+
+
+TEST_F(PlotWindowTest, OwnLegendDragIsNotTakenBack) {
+  std::unique_ptr<PlotWindow> a(window());
+  a->setGeometry(0, 0, 400, 300);
+  a->showWindow();
+  a->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "mine", {{1, 1}, {2, 3}}));
+  a->plot()->replot();
+  QCoreApplication::processEvents();
+  PlotTest::MenuSeen seen;
+  {
+    PlotTest::MenuAnswer answer("Move Here", &seen);
+    dragLegendEntry(a->plotCurves().first(), a->plot()->canvas());
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(seen.opened);
+  EXPECT_EQ(QStringList{"mine"}, curveTitles(a.get()));
 }
