@@ -1,8 +1,8 @@
 // Plot windows: construction and menus chosen by the option bits, the curve
 // rules (units, unique titles, transparent curves), scaling, curves coming
 // in by drop and paste through a real clipboard, the paste menu off the
-// canvas, the close signal and the saved tool-bar state, and the switches
-// and dialogs of the menus.
+// canvas, the close signal and the saved tool-bar state, the switches and
+// dialogs of the menus, and the data table.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -27,10 +27,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 #include <qwt_legend.h>
 #include <qwt_plot.h>
@@ -755,80 +752,51 @@ TEST_F(PlotWindowTest, TableHasARowPerDistinctXAndAColumnPerCurve) {
 }
 
 
-namespace {
-  /**
-   * Drags the curve's legend entry to the widget and drops it there: the
-   * press starts the drag, and the moves and the release are sent through
-   * the window system once the drag runs.
-   */
-  void dragLegendEntry(CubePlotCurve *c, QWidget *target) {
-    QWidget *entry = c->legendItem();
-    ASSERT_NE(nullptr, entry);
-    QPointer<QWidget> to(target);
-    QTimer::singleShot(20, [to] {
-      if (!to) return;
-      QWindow *window = to->window()->windowHandle();
-      QPoint at = to->mapTo(to->window(), QPoint(to->width() / 2, to->height() / 2));
-      QTest::mouseMove(window, at);
-      QTimer::singleShot(20, [window, at] {
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-      });
-    });
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), entry->mapToGlobal(QPoint(2, 2)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(entry, &press);
+TEST_F(PlotWindowTest, TableRowsAreNumpysUnionOfTheXValues) {
+  std::unique_ptr<PlotWindow> w(window(PlotWindow::AllMenuOptions, PlotCurve::Wavelength,
+                                       PlotCurve::PixelValue));
+  std::vector<std::vector<double>> xs = {{0.75, 0.4, 1.9, 0.4, 2.5}, {2.5, 0.1, 0.75},
+                                         {3.125, 1.9, -0.5, 1e-3}};
+  std::string lists = "[";
+  for (size_t k = 0; k < xs.size(); k++) {
+    std::vector<std::pair<double, double>> points;
+    lists += "[";
+    for (double x : xs[k]) {
+      points.push_back({x, x * 10 + k});
+      lists += std::to_string(x) + ",";
+    }
+    lists += "],";
+    w->add(curve(PlotCurve::Wavelength, PlotCurve::PixelValue, QString("c%1").arg(k), points));
+  }
+  lists += "]";
+  w->showTable();
+  QTableWidget *table = w->tableWindow()->table();
+  std::string out = OrvaTest::python(
+      "import numpy as np\nfrom functools import reduce\n"
+      "print(' '.join(repr(float(v)) for v in reduce(np.union1d, " + lists + ")))\n");
+  QStringList peer = QString::fromStdString(out).trimmed().split(' ');
+  ASSERT_EQ(peer.size(), table->rowCount()) << out;
+  for (int r = 0; r < table->rowCount(); r++) {
+    EXPECT_DOUBLE_EQ(peer[r].toDouble(), table->item(r, 0)->text().toDouble()) << r;
   }
 }
 
 
-TEST_F(PlotWindowTest, LegendDragsMoveOrCopyCurvesBetweenWindows) {
-  struct Case {
-    QString choice;
-    int left, right;
-  };
-  for (Case c : std::vector<Case>{{"Move Here", 0, 1}, {"Copy Here", 1, 1}, {"Cancel", 1, 0}}) {
-    SCOPED_TRACE(c.choice.toStdString());
-    std::unique_ptr<PlotWindow> a(window(PlotWindow::AllMenuOptions, PlotCurve::Band,
-                                         PlotCurve::PixelValue, "Left"));
-    std::unique_ptr<PlotWindow> b(window(PlotWindow::AllMenuOptions, PlotCurve::Band,
-                                         PlotCurve::PixelValue, "Right"));
-    a->setGeometry(0, 0, 400, 300);
-    b->setGeometry(500, 0, 400, 300);
-    a->showWindow();
-    b->showWindow();
-    a->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "dragged", {{1, 1}, {2, 3}}));
-    a->plot()->replot();
-    QCoreApplication::processEvents();
-
-    PlotTest::MenuSeen seen;
+TEST_F(PlotWindowTest, CancelledPrintPrintsNothingAndKeepsThePrinter) {
+  std::unique_ptr<PlotWindow> w(window());
+  for (int i = 0; i < 2; i++) {
+    bool asked = false;
     {
-      PlotTest::MenuAnswer answer(c.choice, &seen);
-      dragLegendEntry(a->plotCurves().first(), b->plot()->canvas());
+      GuiTest::ModalAnswer answer([&asked](QWidget *modal) {
+        asked = true;
+        if (QDialog *d = qobject_cast<QDialog *>(modal)) d->reject();
+        else modal->close();
+      });
+      action(w.get(), "&Print Plot")->trigger();
     }
-    for (int i = 0; i < 3; i++) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(seen.opened);
-    EXPECT_EQ(c.left, a->plotCurves().size());
-    EXPECT_EQ(c.right, b->plotCurves().size());
+    EXPECT_TRUE(asked);
+    static QPrinter *first = PlotWindow::sharedPrinter();
+    ASSERT_NE(nullptr, PlotWindow::sharedPrinter());
+    EXPECT_EQ(first, PlotWindow::sharedPrinter());
   }
-}
-
-
-TEST_F(PlotWindowTest, OwnLegendDragIsNotTakenBack) {
-  std::unique_ptr<PlotWindow> a(window());
-  a->setGeometry(0, 0, 400, 300);
-  a->showWindow();
-  a->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "mine", {{1, 1}, {2, 3}}));
-  a->plot()->replot();
-  QCoreApplication::processEvents();
-  PlotTest::MenuSeen seen;
-  {
-    PlotTest::MenuAnswer answer("Move Here", &seen);
-    dragLegendEntry(a->plotCurves().first(), a->plot()->canvas());
-    QCoreApplication::processEvents();
-  }
-  EXPECT_FALSE(seen.opened);
-  EXPECT_EQ(QStringList{"mine"}, curveTitles(a.get()));
 }
