@@ -22,6 +22,7 @@
 #include <qwt_plot.h>
 
 #include "CubePlotCurve.h"
+#include "ModalAnswer.h"
 #include "OrvaTestSupport.h"
 #include "PlotTestSupport.h"
 
@@ -432,4 +433,35 @@ TEST_F(CubePlotCurveTest, LegendMenuCopiesCutsAndDeletes) {
       EXPECT_EQ(QColor(Qt::yellow), curve->color());
     }
   }
+}
+
+
+TEST_F(CubePlotCurveTest, LegendMenuConfiguresTheCurveInAModalDialog) {
+  QwtPlot plot;
+  plot.insertLegend(new WatchedLegend, QwtPlot::RightLegend);
+  CubePlotCurve *curve = PlotTest::curve(PlotCurve::Band, PlotCurve::PixelValue, "conf", {{1, 1}});
+  curve->attach(&plot);
+  plot.replot();
+  QCoreApplication::processEvents();
+  ASSERT_NE(nullptr, curve->legendItem());
+  QSignalSpy repaints(curve, SIGNAL(needsRepaint()));
+
+  QString title;
+  bool modal = false;
+  {
+    GuiTest::ModalAnswer dialog([&title, &modal](QWidget *w) {
+      title = w->windowTitle();
+      modal = w->isModal() && w->parentWidget() == nullptr;
+      GuiTest::click(w, "Cancel");
+    });
+    PlotTest::MenuAnswer menu("Configure...", nullptr);
+    pressOn(curve->legendItem(), Qt::RightButton);
+  }
+  EXPECT_EQ("Configure conf", title);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(1, repaints.count());
+
+  // Other buttons do nothing.
+  pressOn(curve->legendItem(), Qt::MiddleButton);
+  EXPECT_EQ(1, repaints.count());
 }
