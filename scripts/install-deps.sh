@@ -9,10 +9,11 @@ packages=(
   libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler
   libgeos++-dev libgsl-dev libgmm-dev libsuperlu-dev libsuitesparse-dev
   libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
-  bc fonts-dejavu-core gdal-bin imagemagick libxml2-utils postgresql proj-bin
-  python3-astropy python3-erfa python3-gdal python3-jplephem python3-numexpr
-  python3-numpy python3-protobuf python3-pyproj python3-scipy python3-shapely
-  python3-skyfield x11-utils xdotool grokj2k-tools libopenjp2-tools
+  bc fonts-dejavu-core gdal-bin grokj2k-tools imagemagick libopenjp2-tools
+  libxml2-utils postgresql proj-bin python3-astropy python3-erfa python3-gdal
+  python3-jplephem python3-numexpr python3-numpy python3-protobuf python3-pyproj
+  python3-scipy python3-shapely python3-skyfield qt5-image-formats-plugins
+  x11-utils xdotool
 )
 
 missing=()

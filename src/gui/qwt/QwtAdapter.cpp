@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <qwt_plot.h>
+#include <qwt_plot_item.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_engine.h>
 
@@ -34,6 +35,21 @@ namespace Orva {
 
   QwtSymbol *PlotSymbolStyle::makeSymbol() const {
     return new QwtSymbol(style, brush, pen, size);
+  }
+
+
+  void WatchedLegend::updateLegend(QVariant const &itemInfo, QList<QwtLegendData> const &data) {
+    QwtLegend::updateLegend(itemInfo, data);
+    QwtPlotItem *item = qvariant_cast<QwtPlotItem *>(itemInfo);
+    LegendWidgetWatcher *watcher = dynamic_cast<LegendWidgetWatcher *>(item);
+    if (!watcher) return;
+    for (QWidget *widget : legendWidgets(itemInfo)) watcher->legendWidgetMade(widget);
+  }
+
+
+  QWidget *WatchedLegend::widgetOf(QwtPlotItem const *item) const {
+    if (!item || !item->plot()) return nullptr;
+    return legendWidget(item->plot()->itemToInfo(const_cast<QwtPlotItem *>(item)));
   }
 
 

@@ -11,11 +11,14 @@
 #include <QVector>
 
 #include <qwt_interval.h>
+#include <qwt_legend.h>
 #include <qwt_samples.h>
+#include <qwt_series_data.h>
 #include <qwt_scale_div.h>
 #include <qwt_symbol.h>
 
 class QwtPlot;
+class QwtPlotItem;
 class QwtPlotZoomer;
 
 namespace Orva {
@@ -65,6 +68,57 @@ namespace Orva {
 
     //! A new symbol of this look; the caller (usually a curve) owns it.
     QwtSymbol *makeSymbol() const;
+  };
+
+  //! A series of points given to a curve; its points are copied.
+  typedef QwtSeriesData<QPointF> QwtData;
+
+  /**
+   * A closed range of doubles, as the scatter plot takes its sample and
+   * line ranges. A range is valid when its minimum is not above its maximum.
+   */
+  class QwtDoubleRange {
+    public:
+      QwtDoubleRange() : m_min(0.0), m_max(-1.0) {}
+      QwtDoubleRange(double minimum, double maximum) : m_min(minimum), m_max(maximum) {}
+
+      void setRange(double minimum, double maximum) {
+        m_min = minimum;
+        m_max = maximum;
+      }
+      double minValue() const { return m_min; }
+      double maxValue() const { return m_max; }
+      bool isValid() const { return m_min <= m_max; }
+
+    private:
+      double m_min;
+      double m_max;
+  };
+
+  /**
+   * A plot item that wants to know the widgets a legend makes for it, for
+   * example to watch their mouse events.
+   */
+  class LegendWidgetWatcher {
+    public:
+      virtual ~LegendWidgetWatcher() {}
+      //! Called for every widget the legend has made or refreshed for the item.
+      virtual void legendWidgetMade(QWidget *widget) = 0;
+  };
+
+  /**
+   * A legend that hands each widget it makes, or refreshes, for an item
+   * that is a LegendWidgetWatcher to that item; after a detach and attach
+   * the new widget is handed over again.
+   */
+  class WatchedLegend : public QwtLegend {
+      Q_OBJECT
+    public:
+      explicit WatchedLegend(QWidget *parent = nullptr) : QwtLegend(parent) {}
+      void updateLegend(QVariant const &itemInfo, QList<QwtLegendData> const &data) override;
+
+      //! The widget that stands for the item, or null.
+      QWidget *widgetOf(QwtPlotItem const *item) const;
   };
 
   namespace QwtAdapter {

@@ -1,0 +1,182 @@
+// Scatter plot data of a two-band 4096 x 4096 Real cube, measured against
+// one plain line-by-line read of both bands; and a 512 x 512 replot of a
+// spectrogram of that data against the same counts as Qwt matrix data.
+//
+// The "ratio" counter of BuildScatterData is the construction time (two
+// histogram passes and the counting pass) divided by the time of reading
+// every line of both bands once; about 3 is expected. The "ratio" of
+// Replot512 is the replot time with the scatter data divided by that with
+// a QwtMatrixRasterData of the same counts.
+//
+// Options (besides Google Benchmark's own):
+//   --dir=PATH   where the cube goes; default a new directory beside the
+//                program (in the build tree), removed afterwards
+//   --tiled      a tiled cube instead of a band-sequential one
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <qwt_matrix_raster_data.h>
+#include <qwt_plot.h>
+#include <qwt_plot_spectrogram.h>
+
+#include "BenchSupport.h"
+#include "Cube.h"
+#include "iException.h"
+#include "LineManager.h"
+#include "ScatterPlotData.h"
+
+namespace {
+  using namespace OrvaBench;
+
+  const int size = 4096;
+  const int bins = 512;
+
+  std::string cubeFile() {
+    return config().dir + "/scatter.cub";
+  }
+
+  //! Two correlated bands with some scatter, band-sequential or tiled.
+  void makeCube(bool tiled) {
+    Orva::Cube cube;
+    cube.setDimensions(size, size, 2);
+    cube.setPixelType(Orva::Real);
+    cube.setFormat(tiled ? Orva::Cube::Tile : Orva::Cube::Bsq);
+    cube.create(cubeFile());
+    Orva::LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      for (int i = 0; i < line.size(); i++) {
+        int s = line.Sample(i);
+        int l = line.Line();
+        double base = (s * 31 + l * 17) % 1000;
+        line[i] = line.Band() == 1 ? base : 0.5 * base + ((s * l) % 97);
+      }
+      cube.write(line);
+    }
+    cube.close();
+  }
+
+  double plainRead(Orva::Cube &cube) {
+    auto start = std::chrono::steady_clock::now();
+    Orva::LineManager line(cube);
+    double sum = 0;
+    for (line.begin(); !line.end(); line.next()) {
+      cube.read(line);
+      sum += line[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    return seconds(start);
+  }
+
+  void BM_BuildScatterData(benchmark::State &state) {
+    Orva::Cube cube;
+    cube.open(cubeFile(), "r");
+    double plain = 0, measured = 0;
+    for (auto _ : state) {
+      plain += plainRead(cube);
+      auto start = std::chrono::steady_clock::now();
+      Orva::ScatterPlotData data(&cube, 1, bins, &cube, 2, bins,
+                                 Orva::QwtDoubleRange(1, size), Orva::QwtDoubleRange(1, size));
+      benchmark::DoNotOptimize(data.maxCount());
+      double t = seconds(start);
+      measured += t;
+      state.SetIterationTime(t);
+    }
+    state.counters["ratio"] = measured / plain;
+    cube.close();
+  }
+
+  double replotSeconds(QwtPlot &plot, int times) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < times; i++) {
+      plot.replot();
+      QApplication::processEvents();
+    }
+    return seconds(start) / times;
+  }
+
+  void BM_Replot512(benchmark::State &state) {
+    Orva::Cube cube;
+    cube.open(cubeFile(), "r");
+    Orva::ScatterPlotData data(&cube, 1, bins, &cube, 2, bins,
+                               Orva::QwtDoubleRange(1, size), Orva::QwtDoubleRange(1, size));
+    cube.close();
+
+    QVector<double> counts;
+    counts.reserve(data.numberOfBins());
+    for (int i = 0; i < data.numberOfBins(); i++) counts << data.binCount(i);
+    QwtMatrixRasterData *matrix = new QwtMatrixRasterData;
+    matrix->setValueMatrix(counts, bins);
+    matrix->setInterval(Qt::XAxis, data.interval(Qt::XAxis));
+    matrix->setInterval(Qt::YAxis, data.interval(Qt::YAxis));
+    matrix->setInterval(Qt::ZAxis, data.interval(Qt::ZAxis));
+
+    auto makePlot = [&data](QwtRasterData *raster) {
+      QwtPlot *plot = new QwtPlot;
+      QwtPlotSpectrogram *spectrogram = new QwtPlotSpectrogram;
+      spectrogram->setRenderThreadCount(1);
+      spectrogram->setData(raster);
+      spectrogram->attach(plot);
+      plot->setAxisScale(QwtPlot::xBottom, data.xCubeMin(), data.xCubeMax());
+      plot->setAxisScale(QwtPlot::yLeft, data.yCubeMin(), data.yCubeMax());
+      plot->resize(512, 512);
+      plot->show();
+      plot->canvas()->resize(512, 512);
+      return std::unique_ptr<QwtPlot>(plot);
+    };
+    std::unique_ptr<QwtPlot> scatterPlot = makePlot(data.copy());
+    std::unique_ptr<QwtPlot> matrixPlot = makePlot(matrix);
+
+    double plain = 0, measured = 0;
+    for (auto _ : state) {
+      plain += replotSeconds(*matrixPlot, 3);
+      double t = replotSeconds(*scatterPlot, 3);
+      measured += t;
+      state.SetIterationTime(t);
+    }
+    state.counters["ratio"] = measured / plain;
+  }
+}
+
+int main(int argc, char **argv) {
+  std::vector<char *> rest;
+  rest.push_back(argv[0]);
+  bool tiled = false;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg == "--tiled") tiled = true;
+    else if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
+  }
+
+  if (!OrvaBench::makeDefaultDir(argv[0], "scatter-bench")) return 1;
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  int status = 0;
+  try {
+    OrvaBench::quietPreferences();
+    makeCube(tiled);
+
+    benchmark::RegisterBenchmark("BuildScatterData", BM_BuildScatterData)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("Replot512", BM_Replot512)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+    int restCount = (int) rest.size();
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+  }
+  catch (Orva::iException &) {
+    status = Orva::iException::Report(false);
+  }
+  benchmark::Shutdown();
+
+  OrvaBench::removeDefaultDir();
+  return status;
+}
