@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,21 @@ TEST(Gruen, BuildsFromTheInstalledDefaultAndThroughTheFactory) {
   ASSERT_NE(nullptr, made);
   EXPECT_TRUE(made->IsAdaptive());
   EXPECT_EQ(9, made->getMaxIterations());
+}
+
+TEST(Gruen, MatchersBuiltOnSeveralThreadsSeeTheWholeDefault) {
+  std::vector<int> sizes(4 * 5, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([t, &sizes] {
+      for (int i = 0; i < 5; i++) {
+        Gruen g;
+        sizes[t * 5 + i] = g.SearchChip()->Samples() * 100 + g.getMaxIterations();
+      }
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  for (int size : sizes) EXPECT_EQ(30 * 100 + 30, size);
 }
 
 TEST(Gruen, FitComparisonsAndIdentity) {

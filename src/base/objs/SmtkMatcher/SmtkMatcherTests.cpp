@@ -15,6 +15,7 @@
 #include "Camera.h"
 #include "ChipTestSupport.h"
 #include "Cube.h"
+#include "Filename.h"
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
@@ -207,6 +208,14 @@ TEST(SmtkMatcher, RegistersTheDisparityAndCountsFailures) {
   EXPECT_EQ(32.0, p.getLeft().y);
   EXPECT_EQ(0, m.OffImageErrorCount());
   EXPECT_EQ(0, m.SpiceErrorCount());
+
+  // fit chips of the next registration only
+  m.setWriteSubsearchChipPattern(pair.dir.file("fit"));
+  SmtkPoint written = m.Register(Coordinate(30, 32));
+  ASSERT_TRUE(written.isRegistered());
+  EXPECT_TRUE(Filename(pair.dir.file("fitC000002I000.cub")).Exists());
+  m.Register(Coordinate(30, 34));
+  EXPECT_FALSE(Filename(pair.dir.file("fitC000003I000.cub")).Exists());
 
   // a registered point comes back unchanged without a new run
   long long steps = m.GruenMatcher()->TotalIterations();
