@@ -302,7 +302,7 @@ TEST_F(ProcessRubberSheetTest, SettingsAndErrors) {
 namespace {
   //! The backward transformations also given to the scipy peer, by its names.
   struct Peered {
-    std::string spec;
+    std::string peerName;
     Mapping f;
   };
 
@@ -368,7 +368,7 @@ TEST_F(ProcessRubberSheetTest, AgreesWithScipyMapCoordinates) {
     std::string out = resample(in, trans, c.type, 1, settings);
     std::vector<double> theirs = peer({"map", dir.file("in.raw"), std::to_string(ns),
                                        std::to_string(nl), std::to_string(order),
-                                       std::to_string(c.margin), c.trans.spec,
+                                       std::to_string(c.margin), c.trans.peerName,
                                        std::to_string(ons), std::to_string(onl),
                                        dir.file("peer.raw")});
     int compared = expectNearWherePeer(readBand(out), theirs, c.tolerance, ons);

@@ -266,55 +266,11 @@ namespace Orva {
                                m_gruen.get());
   }
 
-  /**
-   * Loads the search chip, tacked at right, in the geometry of the pattern
-   * chip. The chip's own load through both cubes is tried first; when it
-   * refuses the cubes' camera models, the transform is fitted here: pattern
-   * chip offsets are mapped through the left camera to the ground and
-   * through the right camera into the right image, and the fitted affine,
-   * with the tack on right, loads the chip.
-   */
-  void SmtkMatcher::loadSearchChip(Gruen &matcher, Coordinate const &right) {
-    Chip &pattern = *matcher.PatternChip();
-    Chip &search = *matcher.SearchChip();
-    try {
-      search.Load(*m_rhCube, pattern, *m_lhCube, 1.0, 1);
-      return;
-    }
-    catch (iException &) {
-      iException::Clear();
-    }
-
-    Camera &lcam = lhCamera();
-    Camera &rcam = rhCamera();
-    int hs = (pattern.Samples() - 1) / 2;
-    int hl = (pattern.Lines() - 1) / 2;
-    if (hs < 1) hs = 1;
-    if (hl < 1) hl = 1;
-    std::vector<double> x, y, xp, yp;
-    int const offsets[5][2] = {{-hs, -hl}, {hs, -hl}, {-hs, hl}, {hs, hl}, {0, 0}};
-    for (auto const &o : offsets) {
-      pattern.SetChipPosition(pattern.TackSample() + o[0], pattern.TackLine() + o[1]);
-      Coordinate ground = getLatLon(lcam, Coordinate(pattern.CubeLine(), pattern.CubeSample()));
-      Coordinate image = getLineSample(rcam, ground);
-      if (!image.isValid()) continue;
-      x.push_back(o[0]);
-      y.push_back(o[1]);
-      xp.push_back(image.x);
-      yp.push_back(image.y);
-    }
-    if (x.size() < 4) {
-      std::string msg = "Can not geom chip.  The pattern chip's corners are not all seen "
-                        "by the right image";
-      throw iException::Message(iException::UserError, msg, "SmtkMatcher", __LINE__);
-    }
-    Affine fit;
-    fit.Solve(x.data(), y.data(), xp.data(), yp.data(), (int) x.size());
-    Affine::AMatrix forward = fit.Forward();
-    forward[0][2] = right.x;
-    forward[1][2] = right.y;
-    search.Load(*m_rhCube, Affine(forward), true, 1);
+  //! Loads the search chip, tacked at right, in the geometry of the pattern chip.
+  void SmtkMatcher::loadSearchChip(Gruen &matcher, Coordinate const &) {
+    matcher.SearchChip()->Load(*m_rhCube, *matcher.PatternChip(), *m_lhCube, 1.0, 1);
   }
+
 
   /**
    * The stereo point of a registration run by matcher between the left and

@@ -113,7 +113,7 @@ TEST(SpecialPixel, Recognition) {
     bool special, null, lrs, lis, his, hrs, low, high;
   };
   Case const cases[] = {
-    //  d              spec   null   lrs    lis    his    hrs    low    high
+    //  d              spc    null   lrs    lis    his    hrs    low    high
     {Null,             true,  true,  false, false, false, false, false, false},
     {Lrs,              true,  false, true,  false, false, false, true,  false},
     {Lis,              true,  false, false, true,  false, false, true,  false},
