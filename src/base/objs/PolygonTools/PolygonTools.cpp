@@ -24,6 +24,7 @@
 #include "iException.h"
 #include "iString.h"
 #include "Projection.h"
+#include "UniversalGroundMap.h"
 
 using geos::geom::Coordinate;
 using geos::geom::CoordinateArraySequence;
@@ -193,6 +194,16 @@ namespace Orva {
       projection->SetWorld(c.x, c.y);
       return planar(projection->Longitude(), projection->Latitude());
     }, false, refusal, "Unable to convert polygon from X/Y to Lat/Lon");
+  }
+
+  MultiPolygon *PolygonTools::LatLonToSampleLine(const MultiPolygon &lonLatPolygon,
+                                                 UniversalGroundMap *ugm) {
+    std::string refusal = "Unable to convert Lon/Lat polygon to Sample/Line. ";
+    if (!ugm) throw programmerError(refusal + "No UniversalGroundMap was supplied", __LINE__);
+    return convertPolygon(lonLatPolygon, [ugm](Coordinate const &c) {
+      ugm->SetUniversalGround(c.y, c.x);
+      return planar(ugm->Sample(), ugm->Line());
+    }, false, refusal, "Unable to convert polygon from Lat/Lon to Sample/Line");
   }
 
   MultiPolygon *PolygonTools::MakeMultiPolygon(const Geometry *geom) {

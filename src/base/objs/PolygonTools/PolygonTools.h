@@ -45,6 +45,8 @@ namespace Orva {
                                                   Projection *projection);
       static geos::geom::MultiPolygon *XYToLatLon(const geos::geom::MultiPolygon &xYPolygon,
                                                   Projection *projection);
+      static geos::geom::MultiPolygon *LatLonToSampleLine(
+          const geos::geom::MultiPolygon &lonLatPolygon, UniversalGroundMap *ugm);
       static geos::geom::MultiPolygon *MakeMultiPolygon(const geos::geom::Geometry *geom);
       static geos::geom::MultiPolygon *CopyMultiPolygon(const geos::geom::MultiPolygon *mpolygon);
       static geos::geom::MultiPolygon *CopyMultiPolygon(const geos::geom::MultiPolygon &mpolygon);

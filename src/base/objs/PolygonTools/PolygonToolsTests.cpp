@@ -20,7 +20,10 @@
 #include <geos/io/WKTReader.h>
 #include <geos/util/GEOSException.h>
 
+#include "CameraFixture.h"
+#include "Cube.h"
 #include "iException.h"
+#include "MapCubeTestSupport.h"
 #include "OrvaTestSupport.h"
 #include "PolygonTestSupport.h"
 #include "Projection.h"
@@ -28,6 +31,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "UniversalGroundMap.h"
 #include "WorldMapper.h"
 
 using geos::geom::Coordinate;
@@ -743,5 +747,58 @@ TEST(PolygonToolsConvert, RoundTripThroughATestProjection) {
   for (std::size_t i = 0; i < a.size(); i++) {
     EXPECT_NEAR(a[i].x, b[i].x, 1e-9);
     EXPECT_NEAR(a[i].y, b[i].y, 1e-9);
+  }
+}
+
+TEST(PolygonToolsConvert, LatLonToSampleLineThroughGroundMaps) {
+  OrvaTest::TempDir dir;
+  std::unique_ptr<MultiPolygon> empty = Orva::globalFactory.createMultiPolygon();
+  OrvaTest::expectError([&] { PolygonTools::LatLonToSampleLine(*empty, nullptr); },
+                        Orva::iException::ProgrammerError,
+                        "Unable to convert Lon/Lat polygon to Sample/Line. "
+                        "No UniversalGroundMap was supplied");
+
+  // A map cube of one degree a pixel from longitude 10, latitude 50.
+  OrvaTest::writeMapCube(dir.file("map.cub"), 20, 10, 1, OrvaTest::degreeMapping(10.0, 50.0),
+                         [](int, int, int) { return 1.0; });
+  Orva::Cube map;
+  map.open(dir.file("map.cub"));
+  Orva::UniversalGroundMap onMap(map);
+  std::unique_ptr<MultiPolygon> ground = multi(
+      "POLYGON ((11 45, 14 45, 14 48, 11 48, 11 45), (12 46, 13 46, 13 47, 12 47, 12 46))");
+  std::unique_ptr<MultiPolygon> image(PolygonTools::LatLonToSampleLine(*ground, &onMap));
+  EXPECT_TRUE(PolygonTools::Equal(image.get(), multi(
+      "POLYGON ((1.5 5.5, 4.5 5.5, 4.5 2.5, 1.5 2.5, 1.5 5.5),"
+      " (2.5 4.5, 3.5 4.5, 3.5 3.5, 2.5 3.5, 2.5 4.5))").get())) << image->toString();
+  std::unique_ptr<MultiPolygon> none(PolygonTools::LatLonToSampleLine(*empty, &onMap));
+  EXPECT_TRUE(none->isEmpty());
+
+  // Through a camera: the ground under four pixels comes back to those pixels.
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 40;
+  camera.scene.lines = 30;
+  OrvaTest::writeCameraCube(dir.file("framing.cub"), camera);
+  Orva::Cube framing;
+  framing.open(dir.file("framing.cub"));
+  Orva::UniversalGroundMap onCamera(framing);
+  ASSERT_NE(nullptr, onCamera.GetCamera());
+  std::vector<std::pair<double, double>> pixels = {{5, 5}, {30, 5}, {30, 20}, {5, 20}, {5, 5}};
+  std::ostringstream wkt;
+  wkt.precision(17);
+  wkt << "POLYGON ((";
+  for (size_t i = 0; i < pixels.size(); i++) {
+    ASSERT_TRUE(onCamera.SetImage(pixels[i].first, pixels[i].second));
+    wkt << (i ? ", " : "") << onCamera.UniversalLongitude() << " " << onCamera.UniversalLatitude();
+  }
+  wkt << "))";
+  std::unique_ptr<MultiPolygon> seen(PolygonTools::LatLonToSampleLine(*multi(wkt.str()),
+                                                                     &onCamera));
+  ASSERT_EQ(1u, seen->getNumGeometries());
+  std::unique_ptr<geos::geom::CoordinateSequence> coords =
+      seen->getGeometryN(0)->getExteriorRing()->getCoordinates();
+  ASSERT_EQ(pixels.size(), coords->size());
+  for (size_t i = 0; i < pixels.size(); i++) {
+    EXPECT_NEAR(pixels[i].first, coords->getAt(i).x, 1e-6) << i;
+    EXPECT_NEAR(pixels[i].second, coords->getAt(i).y, 1e-6) << i;
   }
 }
