@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "Brick.h"
+#include "Camera.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
 #include "iException.h"
@@ -24,6 +25,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SpecialPixel.h"
+#include "UniversalGroundMap.h"
 #include "ViewportBrickLedger.h"
 #include "ViewportBuffer.h"
 
@@ -83,16 +85,31 @@ namespace Orva {
 
     p_pntBrick = new Brick(4, 1, 1, p_cube->getPixelType());
 
-    // The camera and the ground map come from the cube's ground map, which
-    // this library does not have yet; they stay null. A map-projected cube
-    // gives its own projection (owned by the cube); a cube without one is
-    // not an error.
+    // The ground map, camera first; a cube with neither is not an error.
+    // A camera of a map-projected cube comes with the cube's own projection.
     try {
-      p_projection = p_cube->getProjection();
+      p_groundMap = new UniversalGroundMap(*p_cube, UniversalGroundMap::PreferCamera);
     }
     catch (iException &) {
       iException::Clear();
-      p_projection = nullptr;
+      p_groundMap = nullptr;
+    }
+    if (p_groundMap) {
+      p_camera = p_groundMap->GetCamera();
+      if (p_camera) {
+        if (p_camera->HasProjection()) {
+          try {
+            p_projection = p_cube->getProjection();
+          }
+          catch (iException &) {
+            iException::Clear();
+            p_projection = nullptr;
+          }
+        }
+      }
+      else {
+        p_projection = p_groundMap->GetProjection();
+      }
     }
 
     p_whatsThisText = QString("<b>Function: </b>Viewport to ") +
@@ -123,7 +140,10 @@ namespace Orva {
   CubeViewport::~CubeViewport() {
     delete p_pntBrick;
     p_pntBrick = nullptr;
+    delete p_groundMap;
     p_groundMap = nullptr;
+    p_camera = nullptr;
+    p_projection = nullptr;
 
     delete p_grayBuffer;
     delete p_redBuffer;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "Brick.h"
+#include "Camera.h"
 #include "Cube.h"
 #include "iException.h"
 #include "iString.h"
@@ -215,6 +216,7 @@ namespace Orva {
       }
     }
 
+    if (p_camera) p_camera->SetBand(band);
     viewport()->repaint();
   }
 
@@ -252,6 +254,8 @@ namespace Orva {
 
     delete p_grayBuffer;
     p_grayBuffer = nullptr;
+
+    if (p_camera) p_camera->SetBand(redBand);
   }
 
 

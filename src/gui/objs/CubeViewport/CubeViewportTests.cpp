@@ -23,6 +23,10 @@
 #include "CubeDataThread.h"
 #include "CubeDataThreadTestSupport.h"
 #include "CubeViewport.h"
+#include "Camera.h"
+#include "UniversalGroundMap.h"
+#include "MapCubeTestSupport.h"
+#include "CameraFixture.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "LineManager.h"
@@ -124,6 +128,51 @@ TEST_F(CubeViewportTest, ConstructionErrors) {
                         "Cube does not exist in this CubeDataThread");
 }
 
+
+TEST_F(CubeViewportTest, GeometryComesFromTheCubesGroundMap) {
+  // A plain cube has neither camera nor projection, and that is no error.
+  Cube *plain = openCube(20, 10, 1);
+  {
+    TestViewport v(plain);
+    EXPECT_EQ(nullptr, v.universalGroundMap());
+    EXPECT_EQ(nullptr, v.camera());
+    EXPECT_EQ(nullptr, v.projection());
+    EXPECT_EQ("", iException::Errors());
+  }
+
+  // A framing image of the test camera: the ground map's camera, which
+  // follows the band shown.
+  OrvaTest::CameraCube c;
+  c.scene.samples = 20;
+  c.scene.lines = 10;
+  c.scene.bands = 3;
+  OrvaTest::writeCameraCube(dir.file("framing.cub"), c);
+  cubes.emplace_back(new Cube);
+  cubes.back()->open(dir.file("framing.cub"), "r");
+  {
+    TestViewport v(cubes.back().get());
+    ASSERT_NE(nullptr, v.universalGroundMap());
+    ASSERT_NE(nullptr, v.camera());
+    EXPECT_EQ(v.universalGroundMap()->GetCamera(), v.camera());
+    EXPECT_EQ(nullptr, v.projection());
+    v.viewGray(2);
+    EXPECT_EQ(2, v.camera()->Band());
+    v.viewRGB(3, 1, 2);
+    EXPECT_EQ(3, v.camera()->Band());
+    EXPECT_TRUE(v.camera()->SetImage(10, 5));
+  }
+
+  // A map cube: the ground map's projection.
+  OrvaTest::writeMapCube(dir.file("map.cub"), 20, 10, 1, OrvaTest::degreeMapping(10.0, 50.0),
+                         [](int s, int l, int) { return s + 100.0 * l; });
+  cubes.emplace_back(new Cube);
+  cubes.back()->open(dir.file("map.cub"), "r");
+  TestViewport v(cubes.back().get());
+  ASSERT_NE(nullptr, v.universalGroundMap());
+  EXPECT_EQ(nullptr, v.camera());
+  EXPECT_EQ(v.universalGroundMap()->GetProjection(), v.projection());
+  EXPECT_EQ("", iException::Errors());
+}
 
 TEST_F(CubeViewportTest, FirstShowFitsCentresAndRenders) {
   Cube *cube = openCube(1000, 500, 1);

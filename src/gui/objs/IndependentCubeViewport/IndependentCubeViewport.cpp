@@ -9,6 +9,7 @@
 #include <QPen>
 
 #include "Brick.h"
+#include "Camera.h"
 #include "Histogram.h"
 #include "Projection.h"
 #include "Statistics.h"
@@ -224,9 +225,11 @@ namespace Orva {
     double dn;
     if (sample >= 0.5 && sample <= cubeSamples() + 0.5 && line >= 0.5 &&
         line <= cubeLines() + 0.5 && trackBuffer(gray, p, dn)) {
-      // Camera models do not intersect image positions with the target yet,
-      // so a camera gives no ground position and the projection is tried.
-      if (projection() && projection()->SetWorld(sample, line)) {
+      if (camera() && camera()->SetImage(sample, line)) {
+        emit trackingChanged(sample, line, camera()->UniversalLatitude(),
+                             camera()->UniversalLongitude(), dn, this);
+      }
+      else if (projection() && projection()->SetWorld(sample, line)) {
         emit trackingChanged(sample, line, projection()->Latitude(), projection()->Longitude(),
                              dn, this);
       }

@@ -24,6 +24,10 @@
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "IndependentCubeViewport.h"
+#include "Pvl.h"
+#include "CameraFactory.h"
+#include "Camera.h"
+#include "CameraFixture.h"
 #include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 #include "StretchTestSupport.h"
@@ -194,6 +198,34 @@ TEST_F(IndependentViewportTest, Tracking) {
     EXPECT_EQ(cant[0][0].toString(), "busy");
   }
   ASSERT_TRUE(loaded(vp.get()));
+}
+
+TEST_F(IndependentViewportTest, TrackingThroughACamera) {
+  OrvaTest::CameraCube c;
+  c.scene.samples = 40;
+  c.scene.lines = 30;
+  OrvaTest::writeCameraCube(dir.file("framing.cub"), c);
+  Cube framing;
+  framing.open(dir.file("framing.cub"), "r");
+  {
+    IndependentCubeViewport view(&framing, nullptr);
+    ViewportTest::sizeTo(&view, 200, 150);
+    view.show();
+    ASSERT_TRUE(loaded(&view));
+    ASSERT_NE(nullptr, view.camera());
+    QSignalSpy tracked(&view, SIGNAL(trackingChanged(double, double, double, double, double,
+                                                     IndependentCubeViewport *)));
+    QRect r = view.grayBuffer()->bufferXYRect();
+    view.track(QPoint(r.left() + 10, r.top() + 7));
+    ASSERT_EQ(tracked.count(), 1);
+    double s = tracked[0][0].toDouble(), l = tracked[0][1].toDouble();
+    Pvl label(dir.file("framing.cub"));
+    std::unique_ptr<Camera> reference(CameraFactory::Create(label));
+    ASSERT_TRUE(reference->SetImage(s, l));
+    EXPECT_DOUBLE_EQ(reference->UniversalLatitude(), tracked[0][2].toDouble());
+    EXPECT_DOUBLE_EQ(reference->UniversalLongitude(), tracked[0][3].toDouble());
+  }
+  framing.close();
 }
 
 TEST_F(IndependentViewportTest, FollowsAnotherViewport) {

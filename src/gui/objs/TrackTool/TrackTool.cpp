@@ -99,10 +99,11 @@ namespace Orva {
       longitude = projection->Longitude();
       return GroundFound;
     }
-    if (vp->camera()) {
-      // Camera models do not yet intersect image positions with the target;
-      // a viewport with a camera shows its ground read-outs as not available.
-      return GroundFailed;
+    if (Camera *camera = vp->camera()) {
+      if (!camera->SetImage(sample, line)) return GroundFailed;
+      latitude = camera->UniversalLatitude();
+      longitude = camera->UniversalLongitude();
+      return GroundFound;
     }
     return NoGround;
   }

@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "CameraFixture.h"
+#include "Camera.h"
+#include "CameraFactory.h"
 #include "Cube.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
@@ -243,6 +246,34 @@ TEST_F(TrackToolTest, SpecialPixelNames) {
   EXPECT_EQ(track->redLabel()->text(), "R Null");
   track->updateLabels(pixelOf(vp, 4, 1));
   EXPECT_EQ(track->blueLabel()->text(), "B His");
+}
+
+TEST_F(TrackToolTest, GroundPositionOfACameraCube) {
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 40;
+  camera.scene.lines = 30;
+  std::string path = dir.file("framing.cub");
+  OrvaTest::writeCameraCube(path, camera);
+  MdiCubeViewport *vp = view(path);
+  ASSERT_NE(vp->camera(), nullptr);
+  ASSERT_EQ(vp->projection(), nullptr);
+
+  // The read-outs agree with a camera of the same cube made on its own.
+  Pvl label(path);
+  std::unique_ptr<Camera> reference(CameraFactory::Create(label));
+  for (auto pixel : std::vector<std::pair<int, int> >{{2, 3}, {20, 15}, {39, 28}}) {
+    SCOPED_TRACE(pixel.first);
+    QPoint p = pixelOf(vp, pixel.first, pixel.second);
+    apply(vp->viewport(), {move(p.x(), p.y())});
+    ASSERT_TRUE(track->latLabel()->isVisible());
+    double s, l;
+    vp->viewportToCube(p.x(), p.y(), s, l);
+    ASSERT_TRUE(reference->SetImage(s, l));
+    EXPECT_EQ(QString("Lat %1").arg(reference->UniversalLatitude(), 0, 'g', -1),
+              track->latLabel()->text());
+    EXPECT_EQ(QString("Lon %1").arg(reference->UniversalLongitude(), 0, 'g', -1),
+              track->lonLabel()->text());
+  }
 }
 
 TEST_F(TrackToolTest, GroundPositionOfAMapCubeAgreesWithProj) {
