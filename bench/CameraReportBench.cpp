@@ -7,6 +7,10 @@
 // BM_GroundRangeResolution: the once-per-camera outline walk on a new camera
 // each iteration; "ratio" divides its time per pixel corner of the outline by
 // that of Camera::SetImage alone at the same corners.
+//
+// BM_GroundGridCreateGrid: GroundGrid::CreateGrid of four latitude and four
+// longitude lines over the camera; "calls" counts the ground-to-image calls
+// per set bit.
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +25,10 @@
 #include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraStatistics.h"
+#include "GroundGrid.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "UniversalGroundMap.h"
 #include "Pvl.h"
 
 namespace OrvaTest {
@@ -55,6 +63,18 @@ namespace {
     label = Orva::Pvl(cubePath());
     return std::unique_ptr<Orva::Camera>(Orva::CameraFactory::Create(label));
   }
+
+  //! A grid that counts its ground-to-image calls.
+  class CountingGrid : public Orva::GroundGrid {
+    public:
+      using GroundGrid::GroundGrid;
+      bool GetXY(Orva::Latitude lat, Orva::Longitude lon, unsigned int &x,
+                 unsigned int &y) override {
+        calls++;
+        return GroundGrid::GetXY(lat, lon, x, y);
+      }
+      long long calls = 0;
+  };
 
   //! Seconds per SetImage over a list of positions.
   double perSetImage(Orva::Camera &cam, std::vector<std::pair<double, double> > const &at) {
@@ -115,3 +135,36 @@ static void BM_GroundRangeResolution(benchmark::State &state) {
   state.counters["corners"] = double(corners.size());
 }
 BENCHMARK(BM_GroundRangeResolution)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_GroundGridCreateGrid(benchmark::State &state) {
+  Orva::Pvl label;
+  label = Orva::Pvl(cubePath());
+  Orva::UniversalGroundMap gmap(label);
+  Orva::Pvl basic;
+  gmap.GetCamera()->BasicMapping(basic);
+  Orva::PvlGroup &mapping = basic.FindGroup("Mapping");
+  double minLat = mapping["MinimumLatitude"][0].ToDouble();
+  double maxLat = mapping["MaximumLatitude"][0].ToDouble();
+  double minLon = mapping["MinimumLongitude"][0].ToDouble();
+  double maxLon = mapping["MaximumLongitude"][0].ToDouble();
+  CountingGrid grid(&gmap, false, Size, Size);
+  double total = 0.0;
+  for (auto _ : state) {
+    grid.calls = 0;
+    auto start = std::chrono::steady_clock::now();
+    grid.CreateGrid(Orva::Latitude(minLat, Orva::Angle::Degrees),
+                    Orva::Longitude(minLon, Orva::Angle::Degrees),
+                    Orva::Angle((maxLat - minLat) / 4.0, Orva::Angle::Degrees),
+                    Orva::Angle((maxLon - minLon) / 4.0, Orva::Angle::Degrees), 0);
+    double elapsed = seconds(start);
+    total += elapsed;
+    state.SetIterationTime(elapsed);
+  }
+  long long bits = 0;
+  for (int y = 0; y < Size; y++) {
+    for (int x = 0; x < Size; x++) bits += grid.PixelOnGrid(x, y) ? 1 : 0;
+  }
+  state.counters["calls"] = bits ? double(grid.calls) / bits : 0.0;
+  state.counters["bits"] = double(bits);
+}
+BENCHMARK(BM_GroundGridCreateGrid)->UseManualTime()->Unit(benchmark::kMillisecond);

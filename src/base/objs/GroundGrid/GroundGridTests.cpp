@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Angle.h"
+#include "Camera.h"
+#include "CameraFixture.h"
 #include "Cube.h"
 #include "GroundGrid.h"
 #include "iException.h"
@@ -18,6 +20,7 @@
 #include "MapCubeTestSupport.h"
 #include "OrvaTestSupport.h"
 #include "Progress.h"
+#include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "UniversalGroundMap.h"
@@ -260,4 +263,43 @@ TEST_F(Grid, IncrementsLimitsAndResolutions) {
   EXPECT_TRUE(open.PixelOnGrid(60, 37));
   EXPECT_TRUE(open.PixelOnGrid(25, 60));   // longitude 25.5
   EXPECT_TRUE(open.PixelOnGrid(95, 60));   // longitude 95
+}
+
+TEST(GroundGridCamera, LinesOverACameraImageLieOnTheirLatitudes) {
+  OrvaTest::TempDir dir;
+  std::string path = dir.file("camera.cub");
+  OrvaTest::CameraCube c;
+  c.scene.samples = 40;
+  c.scene.lines = 40;
+  OrvaTest::writeCameraCube(path, c);
+  Cube cube;
+  cube.open(path);
+  UniversalGroundMap gmap(cube);
+  ASSERT_NE(gmap.GetCamera(), nullptr);
+  Camera *camera = gmap.GetCamera();
+
+  // The limits are the camera's basic mapping: about 0.08 degrees across.
+  Pvl basic;
+  camera->BasicMapping(basic);
+  PvlGroup &mapping = basic.FindGroup("Mapping");
+  double minLat = mapping["MinimumLatitude"][0].ToDouble();
+  double maxLat = mapping["MaximumLatitude"][0].ToDouble();
+  double inc = (maxLat - minLat) / 4.0;
+
+  GroundGrid grid(&gmap, true, 40, 40);
+  grid.CreateGrid(Latitude(minLat, Angle::Degrees), Longitude(0.0, Angle::Degrees),
+                  Angle(inc, Angle::Degrees), Angle(360.0, Angle::Degrees), 0);
+  // Each set pixel lies within about a pixel of a grid latitude (a pixel is
+  // about 114 m, 0.002 degrees, on this target).
+  int set = 0;
+  for (int y = 0; y < 40; y++) {
+    for (int x = 0; x < 40; x++) {
+      if (!grid.PixelOnGrid(x, y)) continue;
+      set++;
+      ASSERT_TRUE(camera->SetImage(x + 1.0, y + 1.0));
+      double k = std::round((camera->UniversalLatitude() - minLat) / inc);
+      EXPECT_NEAR(camera->UniversalLatitude(), minLat + k * inc, 0.004) << x << " " << y;
+    }
+  }
+  EXPECT_GT(set, 40);
 }
