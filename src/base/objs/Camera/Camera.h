@@ -7,6 +7,7 @@
 
 namespace Orva {
   class AlphaCube;
+  class Angle;
   class CameraDetectorMap;
   class CameraDistortionMap;
   class CameraFocalPlaneMap;
@@ -65,6 +66,26 @@ namespace Orva {
       double SampleResolution();
       double LineResolution();
       double PixelResolution();
+      double HighestImageResolution();
+      double LowestImageResolution();
+
+      double ComputeAzimuth(Distance radius, const double lat, const double lon);
+      double SpacecraftAzimuth();
+      double SunAzimuth();
+      double NorthAzimuth();
+      static double GroundAzimuth(double glat, double glon, double slat, double slon);
+      double OffNadirAngle();
+      void GetLocalNormal(double normal[3]);
+      void LocalPhotometricAngles(Angle &phase, Angle &incidence, Angle &emission,
+                                  bool &success);
+      bool RaDecRange(double &minra, double &maxra, double &mindec, double &maxdec);
+      double RaDecResolution();
+
+      void GroundRangeResolution();
+      bool GroundRange(double &minlat, double &maxlat, double &minlon, double &maxlon,
+                       Pvl &pvl);
+      bool IntersectsLongitudeDomain(Pvl &pvl);
+      void BasicMapping(Pvl &map);
 
       //! Current sample of this cube.
       double Sample() const { return p_childSample; }
@@ -149,6 +170,19 @@ namespace Orva {
 
       bool RawFocalPlanetoImage();
       bool failed();
+
+      //! A position saved by an operation that moves the camera and puts it back.
+      struct SavedPosition {
+        bool computed;
+        double sample, line;
+        int band;
+      };
+      SavedPosition savePosition() const;
+      void restorePosition(SavedPosition const &saved, bool withBand);
+      bool childInside(bool withEdges) const;
+      void checkSkyRange(std::string const &operation) const;
+      void checkGroundRange() const;
+      void recordGround(double lat, double lon);
   };
 }
 

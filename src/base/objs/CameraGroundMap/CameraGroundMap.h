@@ -3,6 +3,9 @@
 
 #include <vector>
 
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+
 namespace Orva {
   class Camera;
   class Latitude;
@@ -18,6 +21,13 @@ namespace Orva {
    */
   class CameraGroundMap {
     public:
+      //! The ground-point coordinate of a partial derivative.
+      enum PartialType {
+        WithRespectToLatitude = 0,
+        WithRespectToLongitude = 1,
+        WithRespectToRadius = 2
+      };
+
       CameraGroundMap(Camera *parent);
       virtual ~CameraGroundMap();
 
@@ -31,6 +41,15 @@ namespace Orva {
       virtual bool GetXY(const double lat, const double lon, const double radius,
                          double *cudx, double *cudy);
 
+      // Derivatives of the focal-plane position of the last GetXY(SurfacePoint).
+      virtual bool GetdXYdPosition(const SpicePosition::PartialType varType, int coefIndex,
+                                   double *dx, double *dy);
+      virtual bool GetdXYdOrientation(const SpiceRotation::PartialType varType, int coefIndex,
+                                      double *dx, double *dy);
+      virtual bool GetdXYdPoint(std::vector<double> d_pB, double *dx, double *dy);
+      std::vector<double> PointPartial(SurfacePoint spoint, PartialType wrt);
+      double DQuotient(std::vector<double> &look, std::vector<double> &dlook, int index);
+
       //! Undistorted focal-plane x (mm) of the last ground point set.
       double FocalPlaneX() const { return p_focalPlaneX; }
       //! Undistorted focal-plane y (mm) of the last ground point set.
@@ -38,6 +57,9 @@ namespace Orva {
 
     protected:
       void LookCtoFocalPlaneXY();
+      std::vector<double> lookForPartials(char const *operation) const;
+      void focalPlanePartials(std::vector<double> &lookC, std::vector<double> &dlookC,
+                              double *dx, double *dy);
 
       Camera *p_camera;             //!< the camera that owns this map
       double p_focalPlaneX;         //!< undistorted x (mm)
