@@ -11,6 +11,7 @@
 #include "ProjectionFactory.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
+#include "UniversalGroundMap.h"
 #include "UserInterface.h"
 
 namespace Orva {
@@ -48,6 +49,8 @@ namespace Orva {
     PvlGroup mapping = map.FindGroup("Mapping", Pvl::Traverse);
     p_outputCubes[0]->putGroup(mapping);
     p_outputCubes[1]->putGroup(mapping);
+    m_groundMap.reset(new UniversalGroundMap(*p_outputCubes[0]->getLabel(),
+                                             UniversalGroundMap::PreferCamera));
   }
 
 
@@ -69,6 +72,8 @@ namespace Orva {
                                             const std::string &countFileName,
                                             DidoDidributeOutput &attributes,
                                             std::string &cubeFileName) {
+    Pvl label(cubeFileName);
+    m_groundMap.reset(new UniversalGroundMap(label, UniversalGroundMap::PreferCamera));
     DidoDidributeInput none;
     Cube *cube = Process::SetInputCube(cubeFileName, none, 0);
     ProcessPolygons::SetOutputCube(avgFileName, countFileName, attributes,
@@ -92,13 +97,68 @@ namespace Orva {
   void ProcessGroundPolygons::AppendOutputCube(std::string &cubeFileName,
                                                const std::string &avgFileName,
                                                const std::string &countFileName) {
-    (void) cubeFileName;
+    Pvl label(cubeFileName);
+    m_groundMap.reset(new UniversalGroundMap(label, UniversalGroundMap::PreferCamera));
     ProcessPolygons::AppendOutputCube(avgFileName, countFileName);
   }
 
 
-  //! Releases the pair's bricks and boundary and closes both cubes.
+  /**
+   * Converts a ring's vertices to samples and lines of the pair; a vertex
+   * that does not convert repeats the last converted one, (1, 1) before any.
+   */
+  void ProcessGroundPolygons::Convert(std::vector<double> &lat, std::vector<double> &lon) {
+    m_convertedSamples.clear();
+    m_convertedLines.clear();
+    double sample = 1.0, line = 1.0;
+    for (std::size_t i = 0; i < lat.size(); i++) {
+      if (m_groundMap->SetUniversalGround(lat[i], lon[i])) {
+        sample = m_groundMap->Sample();
+        line = m_groundMap->Line();
+      }
+      m_convertedSamples.push_back(sample);
+      m_convertedLines.push_back(line);
+    }
+  }
+
+
+  //! Converts one point; the lists stay empty when it does not convert.
+  void ProcessGroundPolygons::Convert(double &lat, double &lon) {
+    m_convertedSamples.clear();
+    m_convertedLines.clear();
+    if (m_groundMap->SetUniversalGround(lat, lon)) {
+      m_convertedSamples.push_back(m_groundMap->Sample());
+      m_convertedLines.push_back(m_groundMap->Line());
+    }
+  }
+
+
+  //! Burns a ground polygon with one value per band.
+  void ProcessGroundPolygons::Rasterize(std::vector<double> &lat, std::vector<double> &lon,
+                                        std::vector<double> &values) {
+    Convert(lat, lon);
+    ProcessPolygons::Rasterize(m_convertedSamples, m_convertedLines, values);
+  }
+
+
+  //! Burns a ground polygon into one band.
+  void ProcessGroundPolygons::Rasterize(std::vector<double> &lat, std::vector<double> &lon,
+                                        int &band, double &value) {
+    Convert(lat, lon);
+    ProcessPolygons::Rasterize(m_convertedSamples, m_convertedLines, band, value);
+  }
+
+
+  //! Burns one ground point into one band.
+  void ProcessGroundPolygons::Rasterize(double &lat, double &lon, int &band, double &value) {
+    Convert(lat, lon);
+    ProcessPolygons::Rasterize(m_convertedSamples, m_convertedLines, band, value);
+  }
+
+
+  //! Releases the ground map, then the pair's bricks and boundary, and closes both cubes.
   void ProcessGroundPolygons::EndProcess() {
+    m_groundMap.reset();
     ProcessPolygons::EndProcess();
   }
 }

@@ -1,6 +1,7 @@
 #ifndef ProcessGroundPolygons_h
 #define ProcessGroundPolygons_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 namespace Orva {
   class Pvl;
+  class UniversalGroundMap;
 
   /**
    * The average/count rasterizer of ProcessPolygons for polygons given in
@@ -21,11 +23,9 @@ namespace Orva {
    * out.cub gets out-count-.cub, the cube AppendOutputCube reopens without a
    * count name.
    *
-   * Converting latitude and longitude to samples and lines needs the ground
-   * map of the pair's geometry, which this library does not provide yet; until
-   * it does, the class sets up and reopens pairs but rasterizes nothing, and
-   * the image-space Rasterize of ProcessPolygons is hidden so that ground
-   * coordinates cannot be burnt as samples and lines.
+   * Each vertex goes to a sample and line of the pair through a universal
+   * ground map of the pair's geometry (camera first); a vertex that does not
+   * convert repeats the last one that did, or (1, 1) before any.
    */
   class ProcessGroundPolygons : public ProcessPolygons {
     public:
@@ -41,14 +41,25 @@ namespace Orva {
       void AppendOutputCube(std::string &cubeFileName, const std::string &avgFileName,
                             const std::string &countFileName = "");
 
+      void Convert(std::vector<double> &lat, std::vector<double> &lon);
+      void Convert(double &lat, double &lon);
+
+      void Rasterize(std::vector<double> &lat, std::vector<double> &lon,
+                     std::vector<double> &values);
+      void Rasterize(std::vector<double> &lat, std::vector<double> &lon, int &band,
+                     double &value);
+      void Rasterize(double &lat, double &lon, int &band, double &value);
+
       virtual void EndProcess();
 
-    private:
-      using ProcessPolygons::Rasterize;
-      static std::string countName(const std::string &avgFileName);
-
+    protected:
       std::vector<double> m_convertedSamples;  //!< Samples of the last converted vertices.
       std::vector<double> m_convertedLines;    //!< Lines of the last converted vertices.
+
+    private:
+      static std::string countName(const std::string &avgFileName);
+
+      std::unique_ptr<UniversalGroundMap> m_groundMap;  //!< The pair's geometry.
   };
 }
 

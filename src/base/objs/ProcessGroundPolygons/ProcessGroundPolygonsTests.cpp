@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "CameraFixture.h"
+#include "Camera.h"
+#include "CameraFactory.h"
+#include "MapCubeTestSupport.h"
 #include "Cube.h"
 #include "DidoDidributeOutput.h"
 #include "Filename.h"
@@ -23,6 +29,8 @@ namespace {
     public:
       size_t inputs() const { return p_inputCubes.size(); }
       size_t outputs() const { return p_outputCubes.size(); }
+      std::vector<double> const &samples() const { return m_convertedSamples; }
+      std::vector<double> const &lines() const { return m_convertedLines; }
   };
 
   //! A Mapping group on a sphere where one degree is one meter, 1 m pixels.
@@ -49,6 +57,11 @@ namespace {
   }
 
   class ProcessGroundPolygonsTest : public OrvaTest::CubeFixture {};
+
+  void expectNear(std::vector<double> const &expected, std::vector<double> const &actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); i++) EXPECT_NEAR(expected[i], actual[i], 1e-9) << i;
+  }
 }
 
 TEST_F(ProcessGroundPolygonsTest, MapProjectedPairsTakeTheirSizeFromTheMappingGroup) {
@@ -84,7 +97,9 @@ TEST_F(ProcessGroundPolygonsTest, MapProjectedPairsTakeTheirSizeFromTheMappingGr
 }
 
 TEST_F(ProcessGroundPolygonsTest, PairsAfterACubeAndByParameter) {
-  std::string given = makeCube("given.cub", 6, 4, 3);
+  std::string given = dir.file("given.cub");
+  OrvaTest::writeMapCube(given, 6, 4, 3, OrvaTest::degreeMapping(10.0, 50.0),
+                         [](int s, int l, int b) { return s + 10.0 * l + 100.0 * b; });
   PvlGroup inst("Instrument");
   inst.AddKeyword(PvlKeyword("SpacecraftName", "Probe"));
   OrvaTest::addGroups(given, {inst});
@@ -120,4 +135,104 @@ TEST_F(ProcessGroundPolygonsTest, PairsAfterACubeAndByParameter) {
   mapped.SetOutputCube("TO", label, 1);
   mapped.EndProcess();
   EXPECT_TRUE(Filename(count).Exists());
+}
+
+TEST_F(ProcessGroundPolygonsTest, GroundPolygonsAreBurntWhereTheyFall) {
+  std::string avg = dir.file("avg.cub"), cnt = dir.file("cnt.cub");
+  Pvl label = mapLabel();
+  DidoDidributeOutput att("+Real");
+  {
+    GroundPolygons p;
+    p.SetOutputCube(avg, cnt, att, label, 1);
+    // One degree a pixel from longitude 10, latitude 10: the square of
+    // latitudes 2 to 5 and longitudes 20 to 24 has its corners at samples
+    // 10.5 and 14.5, lines 5.5 and 8.5.
+    std::vector<double> lat = {2, 2, 5, 5}, lon = {20, 24, 24, 20};
+    int band = 1;
+    double value = 7.0;
+    p.Rasterize(lat, lon, band, value);
+    expectNear({10.5, 14.5, 14.5, 10.5}, p.samples());
+    expectNear({8.5, 8.5, 5.5, 5.5}, p.lines());
+
+    // A vertex that does not convert repeats the last one that did, (1, 1) before any.
+    struct Case {
+      std::vector<double> lat, lon, samples, lines;
+    } cases[] = {
+      {{2, 95, 5}, {20, 22, 24}, {10.5, 10.5, 14.5}, {8.5, 8.5, 5.5}},
+      {{-95, 2, 5}, {20, 20, 24}, {1, 10.5, 14.5}, {1, 8.5, 5.5}},
+      {{95, -95}, {20, 20}, {1, 1}, {1, 1}},
+    };
+    for (Case &c : cases) {
+      p.Convert(c.lat, c.lon);
+      expectNear(c.samples, p.samples());
+      expectNear(c.lines, p.lines());
+    }
+    double one = 95, lonOne = 20;
+    p.Convert(one, lonOne);
+    EXPECT_TRUE(p.samples().empty());
+    one = 3;
+    p.Convert(one, lonOne);
+    expectNear({10.5}, p.samples());
+    expectNear({7.5}, p.lines());
+
+    // A single point is no polygon, whether it converts or not.
+    for (double pointLat : {3.0, 95.0}) {
+      std::string errors = OrvaTest::errorsOf([&] { p.Rasterize(pointLat, lonOne, band, value); });
+      EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ERROR! geos exception 1 [")) << errors;
+    }
+    p.EndProcess();
+  }
+  std::vector<double> counts = OrvaTest::readBand(cnt, 1), averages = OrvaTest::readBand(avg, 1);
+  for (int l = 1; l <= 20; l++) {
+    for (int s = 1; s <= 40; s++) {
+      bool inside = s >= 11 && s <= 14 && l >= 6 && l <= 8;
+      double count = counts[(l - 1) * 40 + s - 1];
+      SCOPED_TRACE(testing::Message() << s << "," << l);
+      if (inside) {
+        EXPECT_EQ(1.0, count);
+        EXPECT_EQ(7.0, averages[(l - 1) * 40 + s - 1]);
+      }
+      else {
+        EXPECT_FALSE(count >= 1.0);
+      }
+    }
+  }
+}
+
+TEST_F(ProcessGroundPolygonsTest, AfterACameraCubeTheCameraConverts) {
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 30;
+  camera.scene.lines = 20;
+  std::string given = dir.file("framing.cub");
+  OrvaTest::writeCameraCube(given, camera);
+  Pvl label(given);
+  std::unique_ptr<Camera> reference(CameraFactory::Create(label));
+  // The ground under the corners of the pixel block 5..12 x 4..9 (edges at .5).
+  std::vector<double> lat, lon;
+  for (auto corner : std::vector<std::pair<double, double> >{{4.5, 3.5}, {12.5, 3.5},
+                                                              {12.5, 9.5}, {4.5, 9.5}}) {
+    ASSERT_TRUE(reference->SetImage(corner.first, corner.second));
+    lat.push_back(reference->UniversalLatitude());
+    lon.push_back(reference->UniversalLongitude());
+  }
+  std::string avg = dir.file("avg.cub"), cnt = dir.file("cnt.cub");
+  DidoDidributeOutput att("+Real");
+  {
+    GroundPolygons p;
+    p.SetOutputCube(avg, cnt, att, given);
+    std::vector<double> values = {3.0};
+    p.Rasterize(lat, lon, values);
+    ASSERT_EQ(4u, p.samples().size());
+    EXPECT_NEAR(4.5, p.samples()[0], 1e-6);
+    EXPECT_NEAR(9.5, p.lines()[2], 1e-6);
+    p.EndProcess();
+  }
+  std::vector<double> counts = OrvaTest::readBand(cnt, 1);
+  for (int l = 1; l <= 20; l++) {
+    for (int s = 1; s <= 30; s++) {
+      bool inside = s >= 5 && s <= 12 && l >= 4 && l <= 9;
+      SCOPED_TRACE(testing::Message() << s << "," << l);
+      EXPECT_EQ(inside, counts[(l - 1) * 30 + s - 1] >= 1.0);
+    }
+  }
 }
