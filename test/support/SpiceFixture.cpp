@@ -212,7 +212,7 @@ namespace OrvaTest {
     if (edit) edit(label);
 
     Cube cube;
-    cube.setDimensions(scene.samples, scene.lines, 1);
+    cube.setDimensions(scene.samples, scene.lines, scene.bands);
     cube.setPixelType(Real);
     cube.create(path);
     LineManager line(cube);

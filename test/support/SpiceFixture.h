@@ -44,6 +44,7 @@ namespace OrvaTest {
     double solarLongitudeValue = 123.25;
     bool originalInstrument = false;   //!< the cube holds an OriginalInstrument group
     int samples = 8, lines = 8;
+    int bands = 1;                     //!< bands of the cube
     //! Extra NaifKeywords values (instrument kernel values and the like).
     std::vector<std::pair<std::string, std::vector<std::string> > > naifValues;
 

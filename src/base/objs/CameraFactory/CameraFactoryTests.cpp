@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Camera.h"
+#include "CameraFixture.h"
 #include "CameraFactory.h"
 #include "Cube.h"
 #include "iException.h"
@@ -29,18 +30,25 @@ namespace {
     return text + "End_Group\nEnd\n";
   }
 
+  /**
+   * The label of a framing cube of the test camera, as spacecraft Test Craft
+   * and instrument Wide Cam, with the given camera version (none when empty).
+   */
   Pvl label(std::string const &cameraVersion = "") {
-    Pvl pvl;
-    PvlObject cube("OrvaCube");
-    PvlGroup inst("Instrument");
-    inst.AddKeyword(PvlKeyword("SpacecraftName", "Test Craft"));
-    inst.AddKeyword(PvlKeyword("InstrumentId", "Wide Cam"));
-    cube.AddGroup(inst);
-    PvlGroup kernels("Kernels");
-    if (!cameraVersion.empty()) kernels.AddKeyword(PvlKeyword("CameraVersion", cameraVersion));
-    cube.AddGroup(kernels);
-    pvl.AddObject(cube);
-    return pvl;
+    static int count = 0;
+    static OrvaTest::TempDir files;
+    OrvaTest::CameraCube c;
+    c.edit = [&cameraVersion](Pvl &lab) {
+      PvlGroup &inst = lab.FindGroup("Instrument", Pvl::Traverse);
+      inst["SpacecraftName"] = "Test Craft";
+      inst["InstrumentId"] = "Wide Cam";
+      PvlGroup &kernels = lab.FindGroup("Kernels", Pvl::Traverse);
+      kernels.DeleteKeyword("CameraVersion");
+      if (!cameraVersion.empty()) kernels.AddKeyword(PvlKeyword("CameraVersion", cameraVersion));
+    };
+    std::string path = files.file("label" + std::to_string(count++) + ".cub");
+    OrvaTest::writeCameraCube(path, c);
+    return Pvl(path);
   }
 
   //! A working directory holding a camera plug-in table.
@@ -100,8 +108,8 @@ TEST_F(CameraFactoryTest, GroupWithoutVersion) {
 }
 
 TEST_F(CameraFactoryTest, NoTableAtAll) {
-  setenv("ZEZUZODU", dir.path().c_str(), 1);
   Pvl lab = label();
+  setenv("ZEZUZODU", dir.path().c_str(), 1);
   std::string errors = OrvaTest::errorsOf([&] { CameraFactory::Create(lab); });
   EXPECT_EQ(initialize + "\n" + locate + "\n**CAMERA ERROR** Unsupported camera model, unable to "
             "find plugin for SpacecraftName [TEST CRAFT] with InstrumentId [WIDE CAM]\n"
@@ -140,23 +148,22 @@ TEST_F(CameraFactoryTest, WorkingDirectoryTableWinsOverTheInstalledOne) {
   OrvaTest::TempDir tree;
   ::mkdir((tree.path() + "/lib").c_str(), 0755);
   OrvaTest::writeFile(tree.path() + "/lib/Camera.plugin", table("3"));
+  Pvl lab = label();
   setenv("ZEZUZODU", tree.path().c_str(), 1);
   useTable(table("7"));
-  Pvl lab = label();
   EXPECT_EQ(7, CameraFactory::CameraVersion(lab));
 }
 
 TEST_F(CameraFactoryTest, CubeKeepsItsCameraForItsOwnFileOnly) {
   useTable(table("1"));
   auto makeCube = [&](std::string const &name, bool withKernels) {
-    Cube cube;
-    cube.setDimensions(2, 2, 1);
-    cube.setPixelType(Real);
-    cube.create(dir.file(name));
     Pvl lab = label("1");
-    cube.putGroup(lab.FindGroup("Instrument", Pvl::Traverse));
-    if (withKernels) cube.putGroup(lab.FindGroup("Kernels", Pvl::Traverse));
-    cube.close();
+    OrvaTest::CameraCube c;
+    c.edit = [&lab, withKernels](Pvl &out) {
+      out.FindGroup("Instrument", Pvl::Traverse) = lab.FindGroup("Instrument", Pvl::Traverse);
+      if (!withKernels) out.FindObject("OrvaCube").DeleteGroup("Kernels");
+    };
+    OrvaTest::writeCameraCube(dir.file(name), c);
   };
   makeCube("a.cub", true);
   makeCube("b.cub", false);

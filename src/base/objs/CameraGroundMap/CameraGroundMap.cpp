@@ -1,0 +1,106 @@
+#include "CameraGroundMap.h"
+
+#include <cmath>
+
+#include "Camera.h"
+#include "CameraDistortionMap.h"
+#include "Distance.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "NaifStatus.h"
+#include "NaifToolkit.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
+
+namespace Orva {
+
+  //! A ground map registered with the camera.
+  CameraGroundMap::CameraGroundMap(Camera *parent)
+      : p_camera(parent), p_focalPlaneX(0.0), p_focalPlaneY(0.0) {
+    parent->SetGroundMap(this);
+  }
+
+  CameraGroundMap::~CameraGroundMap() {
+  }
+
+  /**
+   * Looks through an undistorted focal-plane point; true when the ray meets
+   * the target. The map's own focal-plane position is not changed.
+   */
+  bool CameraGroundMap::SetFocalPlane(const double ux, const double uy, const double uz) {
+    NaifStatus::CheckErrors();
+    double lookC[3] = {ux, uy, uz};
+    double unitLookC[3];
+    vhat_c(lookC, unitLookC);
+    NaifStatus::CheckErrors();
+    return p_camera->SetLookDirection(unitLookC);
+  }
+
+  //! Moves the sensor to a point of the shape model's radius; false when not seen.
+  bool CameraGroundMap::SetGround(const Latitude &lat, const Longitude &lon) {
+    Distance radius(p_camera->LocalRadius(lat, lon));
+    if (!radius.Valid()) return false;
+    return SetGround(SurfacePoint(lat, lon, radius));
+  }
+
+  //! Moves the sensor to a ground point and projects it; false when not visible.
+  bool CameraGroundMap::SetGround(const SurfacePoint &surfacePoint) {
+    if (!p_camera->Sensor::SetGround(surfacePoint, true)) return false;
+    LookCtoFocalPlaneXY();
+    return true;
+  }
+
+  //! The focal-plane position of the sensor's current look direction.
+  void CameraGroundMap::LookCtoFocalPlaneXY() {
+    double lookC[3];
+    p_camera->LookDirection(lookC);
+    double scale = p_camera->FocalLength() / lookC[2];
+    p_focalPlaneX = scale * lookC[0];
+    p_focalPlaneY = scale * lookC[1];
+  }
+
+  /**
+   * Projects a ground point onto the undistorted focal plane at the current
+   * time without moving the sensor. False, leaving the outputs alone, for a
+   * sky target or a point on the far side of the body.
+   */
+  bool CameraGroundMap::GetXY(const SurfacePoint &point, double *cudx, double *cudy) {
+    std::vector<double> pB(3);
+    pB[0] = point.GetX().GetKilometers();
+    pB[1] = point.GetY().GetKilometers();
+    pB[2] = point.GetZ().GetKilometers();
+
+    if (p_camera->p_isSky) return false;
+
+    std::vector<double> pS =
+        p_camera->p_bodyRotation->ReferenceVector(p_camera->p_instrumentPosition->Coordinate());
+    std::vector<double> lookB(3);
+    for (int i = 0; i < 3; i++) lookB[i] = pB[i] - pS[i];
+
+    // Back side: the angle between the surface normal and the way to the spacecraft.
+    double unitPB[3], unitToSc[3], toSc[3] = {-lookB[0], -lookB[1], -lookB[2]};
+    vhat_c(&pB[0], unitPB);
+    vhat_c(toSc, unitToSc);
+    double c = vdot_c(unitPB, unitToSc);
+    if (c < -1.0) return false;
+    if (c <= 1.0 && std::fabs(std::acos(c) * 180.0 / M_PI) > 90.0) return false;
+
+    p_lookJ.resize(3);
+    p_lookJ = p_camera->p_bodyRotation->J2000Vector(lookB);
+    std::vector<double> lookC = p_camera->p_instrumentRotation->ReferenceVector(p_lookJ);
+
+    double scale = p_camera->DistortionMap()->ZDirection() * p_camera->FocalLength();
+    *cudx = scale * lookC[0] / lookC[2];
+    *cudy = scale * lookC[1] / lookC[2];
+    return true;
+  }
+
+  //! GetXY of a latitude and positive-east longitude (degrees) and a radius (m).
+  bool CameraGroundMap::GetXY(const double lat, const double lon, const double radius,
+                              double *cudx, double *cudy) {
+    SurfacePoint point(Latitude(lat, Angle::Degrees), Longitude(lon, Angle::Degrees),
+                       Distance(radius, Distance::Meters));
+    return GetXY(point, cudx, cudy);
+  }
+}

@@ -1,0 +1,49 @@
+#ifndef CameraGroundMap_h
+#define CameraGroundMap_h
+
+#include <vector>
+
+namespace Orva {
+  class Camera;
+  class Latitude;
+  class Longitude;
+  class SurfacePoint;
+
+  /**
+   * Turns an undistorted focal-plane position into a look direction that the
+   * camera's sensor intersects with the target, and projects ground points
+   * back onto the undistorted focal plane (mm).
+   *
+   * The map registers with its camera, which owns it.
+   */
+  class CameraGroundMap {
+    public:
+      CameraGroundMap(Camera *parent);
+      virtual ~CameraGroundMap();
+
+      CameraGroundMap(CameraGroundMap const&) = delete;
+      CameraGroundMap &operator=(CameraGroundMap const&) = delete;
+
+      virtual bool SetFocalPlane(const double ux, const double uy, const double uz);
+      virtual bool SetGround(const Latitude &lat, const Longitude &lon);
+      virtual bool SetGround(const SurfacePoint &surfacePoint);
+      virtual bool GetXY(const SurfacePoint &spoint, double *cudx, double *cudy);
+      virtual bool GetXY(const double lat, const double lon, const double radius,
+                         double *cudx, double *cudy);
+
+      //! Undistorted focal-plane x (mm) of the last ground point set.
+      double FocalPlaneX() const { return p_focalPlaneX; }
+      //! Undistorted focal-plane y (mm) of the last ground point set.
+      double FocalPlaneY() const { return p_focalPlaneY; }
+
+    protected:
+      void LookCtoFocalPlaneXY();
+
+      Camera *p_camera;             //!< the camera that owns this map
+      double p_focalPlaneX;         //!< undistorted x (mm)
+      double p_focalPlaneY;         //!< undistorted y (mm)
+      std::vector<double> p_lookJ;  //!< J2000 look vector of the last GetXY
+  };
+}
+
+#endif

@@ -1,0 +1,7 @@
+#include "LineScanCamera.h"
+
+namespace Orva {
+
+  LineScanCamera::LineScanCamera(Pvl &lab) : Camera(lab) {
+  }
+}

@@ -1,0 +1,83 @@
+#include "LineScanCameraSkyMap.h"
+
+#include <cmath>
+
+#include "Camera.h"
+#include "CameraDetectorMap.h"
+#include "CameraDistortionMap.h"
+#include "CameraFocalPlaneMap.h"
+#include "iTime.h"
+
+namespace Orva {
+
+  LineScanCameraSkyMap::LineScanCameraSkyMap(Camera *parent) : CameraSkyMap(parent) {
+  }
+
+  LineScanCameraSkyMap::~LineScanCameraSkyMap() {
+  }
+
+  /**
+   * At time et: the direction's focal-plane position and how far its image
+   * falls from the sensor line (detector line offset minus detector line).
+   */
+  bool LineScanCameraSkyMap::probe(double et, double ra, double dec, double &offset,
+                                   double &ux, double &uy) {
+    p_camera->SetTime(iTime(et));
+    p_camera->Sensor::SetRightAscensionDeclination(ra, dec);
+    double lookC[3];
+    p_camera->LookDirection(lookC);
+    ux = p_camera->FocalLength() * lookC[0] / lookC[2];
+    uy = p_camera->FocalLength() * lookC[1] / lookC[2];
+    CameraDistortionMap *distortion = p_camera->DistortionMap();
+    CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
+    if (!distortion->SetUndistortedFocalPlane(ux, uy)) return false;
+    if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) return false;
+    offset = focal->DetectorLineOffset() - focal->DetectorLine();
+    return true;
+  }
+
+  //! Finds the time the sensor line crosses the direction; false when it never does.
+  bool LineScanCameraSkyMap::SetSky(const double ra, const double dec) {
+    double cacheStart = p_camera->CacheStartTime().Et();
+    double cacheEnd = p_camera->CacheEndTime().Et();
+    double ux, uy, startOffset, endOffset;
+    if (!probe(cacheStart, ra, dec, startOffset, ux, uy)) return false;
+    if (!probe(cacheEnd, ra, dec, endOffset, ux, uy)) return false;
+    if ((startOffset < 0.0 && endOffset < 0.0) || (startOffset > 0.0 && endOffset > 0.0)) {
+      return false;
+    }
+
+    double tLow, fLow, tHigh, fHigh;
+    if (endOffset > startOffset) {
+      tLow = cacheStart; fLow = startOffset; tHigh = cacheEnd; fHigh = endOffset;
+    }
+    else {
+      tLow = cacheEnd; fLow = endOffset; tHigh = cacheStart; fHigh = startOffset;
+    }
+    double tolerance = p_camera->DetectorMap()->LineRate() / 10.0;
+
+    for (int j = 0; j < 30; j++) {
+      // Equal offsets (both 0) would divide 0 by 0: the low end is the answer.
+      double t = fLow == fHigh ? tLow : tLow + (tHigh - tLow) * fLow / (fLow - fHigh);
+      double offset;
+      if (!probe(t, ra, dec, offset, ux, uy)) return false;
+      double step;
+      if (offset < 0.0) {
+        step = tLow - t;
+        tLow = t;
+        fLow = offset;
+      }
+      else {
+        step = tHigh - t;
+        fHigh = offset;
+        tHigh = t;
+      }
+      if (std::fabs(step) < tolerance || offset == 0.0) {
+        p_focalPlaneX = ux;
+        p_focalPlaneY = uy;
+        return true;
+      }
+    }
+    return false;
+  }
+}
