@@ -84,8 +84,8 @@ namespace Orva {
       int ReferenceBand() const { return p_referenceBand; }
       bool HasReferenceBand() const { return p_referenceBand != 0; }
 
+      //! Sets the focal length (mm); radar models set a slant range here.
       void SetFocalLength(double v) { p_focalLength = v; }
-      void SetPixelPitch(double v) { p_pixelPitch = v; }
       void SetFocalLength();
       void SetPixelPitch();
 

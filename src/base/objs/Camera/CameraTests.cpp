@@ -650,3 +650,36 @@ TEST_F(CameraCubes, TheKernelRoadLooksAtTheSubSpacecraftPointAndComesBack) {
     EXPECT_NEAR(camera->Line(), p.line, 1e-6);
   }
 }
+
+TEST_F(CameraCubes, AMapProjectedSkyCubeMapsPixelsToDirections) {
+  CameraCube c;
+  c.scene.target = "Sky";
+  c.scene.bodyFrameCode = 1;
+  double ra, dec;
+  {
+    std::unique_ptr<Camera> plain = open(c, "plain.cub");
+    plain->SetImage(4.5, 4.5);
+    ra = plain->RightAscension();
+    dec = plain->Declination();
+  }
+  // A map of the sky about the boresight: latitude is declination, longitude right ascension.
+  c.edit = [ra, dec](Pvl &label) {
+    mapped(dec, ra, 500.0)(label);
+    label.FindGroup("Mapping", Pvl::Traverse).AddKeyword(PvlKeyword("TargetName", "Sky"));
+  };
+  std::unique_ptr<Camera> camera = open(c, "sky.cub");
+  std::vector<std::pair<double, double> > expected = projInverse(dec, ra, 500.0, corners);
+  ASSERT_EQ(expected.size(), corners.size());
+  for (std::size_t i = 0; i < corners.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(camera->SetImage(corners[i].sample, corners[i].line));
+    EXPECT_EQ(camera->Sample(), corners[i].sample);
+    EXPECT_EQ(camera->Line(), corners[i].line);
+    EXPECT_NEAR(camera->Declination(), expected[i].first, 1e-9);
+    EXPECT_NEAR(camera->RightAscension(), expected[i].second, 1e-9);
+
+    ASSERT_TRUE(camera->SetRightAscensionDeclination(expected[i].second, expected[i].first));
+    EXPECT_NEAR(camera->Sample(), corners[i].sample, 1e-6);
+    EXPECT_NEAR(camera->Line(), corners[i].line, 1e-6);
+  }
+}
