@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -83,6 +85,62 @@ namespace OrvaBench {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines.size();
+  }
+
+  //! A "Vm...:" line of /proc/self/status in bytes, -1 when unreadable.
+  inline long long procStatusBytes(char const *field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t n = std::strlen(field);
+    while (std::getline(status, line)) {
+      if (line.compare(0, n, field) == 0) return std::atoll(line.c_str() + n) * 1024;
+    }
+    return -1;
+  }
+
+  /**
+   * The growth of the peak resident memory while work runs, measured in a
+   * child process of its own so that what earlier work left in the heap does
+   * not hide it. Returns -1 when it cannot be measured.
+   */
+  inline long long peakGrowth(std::function<void()> const &work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return -1;
+    }
+    if (child == 0) {
+      close(pipeEnds[0]);
+      long long growth = -1;
+      {
+        // A fresh peak: the kernel starts it at the resident size at the fork.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        long long before = procStatusBytes("VmRSS:");
+        work();
+        long long peak = procStatusBytes("VmHWM:");
+        if (before >= 0 && peak >= 0) growth = peak - before;
+      }
+      ssize_t written = write(pipeEnds[1], &growth, sizeof(growth));
+      _exit(written == sizeof(growth) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long long growth = -1;
+    if (read(pipeEnds[0], &growth, sizeof(growth)) != sizeof(growth)) growth = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return growth;
+  }
+
+  //! Takes --write-outputs=DIR; false for any other argument.
+  inline bool parseOutputsOption(std::string const &arg, std::string &dir) {
+    if (arg.rfind("--write-outputs=", 0) != 0) return false;
+    dir = arg.substr(16);
+    return true;
   }
 
   //! A byte count with an optional K, M or G suffix.

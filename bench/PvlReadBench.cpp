@@ -1,7 +1,13 @@
 // Reading PVL text against a plain line-splitting read of the same bytes.
 //
 // Each benchmark reports "ratio": the time of the PVL read divided by the
-// time of the yardstick measured in the same iterations.
+// time of the yardstick measured in the same iterations. The label read also
+// reports "peak_x_label": the growth of the peak resident memory while one
+// read runs (in a process of its own), divided by the label's size.
+//
+// With --write-outputs=DIR nothing is measured: the documents read from the
+// benchmark inputs are written to files in DIR instead, so that the bytes the
+// readers and writers produce can be compared from one build to the next.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -9,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
+#include "iException.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
 
@@ -72,6 +80,19 @@ namespace {
   void BM_ReadLabelFile(benchmark::State &state) {
     static TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
     std::string const &file = label.path();
+
+    // Measured once, before any read, whose freed memory would stay in the heap.
+    static double const peakRatio = [&file] {
+      struct stat info;
+      long long growth = OrvaBench::peakGrowth([&file] {
+        Orva::Pvl pvl(file);
+        benchmark::DoNotOptimize(pvl.Objects());
+      });
+      if (growth < 0 || ::stat(file.c_str(), &info) != 0 || info.st_size <= 0) return -1.0;
+      return (double) growth / (double) info.st_size;
+    }();
+    if (peakRatio >= 0) state.counters["peak_x_label"] = peakRatio;
+
     double pvlTime = 0.0, splitTime = 0.0;
     for (auto _ : state) {
       auto t0 = std::chrono::steady_clock::now();
@@ -88,6 +109,25 @@ namespace {
     state.counters["ratio"] = splitTime > 0 ? pvlTime / splitTime : 0.0;
   }
   BENCHMARK(BM_ReadLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+  //! Reads a text as a document and writes it to a file.
+  void readAndWrite(std::string const &text, std::string const &file) {
+    std::istringstream in(text);
+    Orva::Pvl pvl;
+    in >> pvl;
+    pvl.Write(file);
+  }
+
+  //! The documents read from the benchmark inputs, written into dir.
+  void writeOutputs(std::string const &dir) {
+    {
+      TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
+      Orva::Pvl pvl(label.path());
+      pvl.Write(dir + "/read-label.pvl");
+    }
+    readAndWrite(makeLongKeyword(200000, 10), dir + "/read-continued-lines.pvl");
+    readAndWrite(makeLongKeyword(200000, 0), dir + "/read-continued-one-line.pvl");
+  }
 
   //! 200,000 values on 20,000 continuation lines against the same values on one line.
   void BM_ReadContinuedKeyword(benchmark::State &state) {
@@ -118,4 +158,28 @@ namespace {
     state.counters["ratio"] = singleTime > 0 ? multiTime / singleTime : 0.0;
   }
   BENCHMARK(BM_ReadContinuedKeyword)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+int main(int argc, char **argv) {
+  std::vector<char *> rest;
+  std::string outputs;
+  for (int i = 0; i < argc; i++) {
+    if (i == 0 || !OrvaBench::parseOutputsOption(argv[i], outputs)) rest.push_back(argv[i]);
+  }
+  if (!outputs.empty()) {
+    try {
+      writeOutputs(outputs);
+    }
+    catch (Orva::iException &) {
+      return Orva::iException::Report(false);
+    }
+    return 0;
+  }
+
+  int restCount = (int) rest.size();
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

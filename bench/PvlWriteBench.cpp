@@ -1,12 +1,18 @@
-// Writing a PVL label to a file against one fwrite of the same bytes.
+// Writing a PVL label to a file against writing the same bytes as Pvl::Write
+// puts them on disk: into a fresh temporary file beside the target, which then
+// takes the target's place.
 //
 // The benchmark reports "ratio": the time of Pvl::Write divided by the time
-// of writing the text it produced with a single fwrite, both measured in the
-// same iterations.
+// of the yardstick, both measured in the same iterations.
+//
+// With --write-outputs=DIR nothing is measured: the benchmark document is
+// written to a file in DIR instead, so that the bytes the writers produce can
+// be compared from one build to the next.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +20,7 @@
 
 #include "BenchSupport.h"
 
+#include "iException.h"
 #include "iString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -72,12 +79,22 @@ namespace {
       std::string m_path;
   };
 
-  //! The yardstick: the same bytes written with one fwrite.
+  /**
+   * The yardstick: the same bytes written with one write() into a new
+   * temporary file beside the target, which is then renamed to the target.
+   */
   void writeAtOnce(std::string const &file, std::string const &bytes) {
-    FILE *out = std::fopen(file.c_str(), "wb");
-    if (!out) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    std::string temp = file + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += (size_t) n;
+    }
+    close(fd);
+    if (std::rename(temp.c_str(), file.c_str()) != 0) std::remove(temp.c_str());
   }
 
   void BM_WriteLabelFile(benchmark::State &state) {
@@ -102,8 +119,33 @@ namespace {
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
     state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
-    state.counters["fwrite_s"] = benchmark::Counter(rawTime, benchmark::Counter::kAvgIterations);
+    state.counters["plain_s"] = benchmark::Counter(rawTime, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = rawTime > 0 ? pvlTime / rawTime : 0.0;
   }
   BENCHMARK(BM_WriteLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+int main(int argc, char **argv) {
+  std::vector<char *> rest;
+  std::string outputs;
+  for (int i = 0; i < argc; i++) {
+    if (i == 0 || !OrvaBench::parseOutputsOption(argv[i], outputs)) rest.push_back(argv[i]);
+  }
+  if (!outputs.empty()) {
+    try {
+      Orva::Pvl label = makeLabel(20 * 1000 * 1000);
+      label.Write(outputs + "/write-label.pvl");
+    }
+    catch (Orva::iException &) {
+      return Orva::iException::Report(false);
+    }
+    return 0;
+  }
+
+  int restCount = (int) rest.size();
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

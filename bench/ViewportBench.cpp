@@ -12,6 +12,12 @@
 // pan by 10 % of the width, against a full refill of the same view (a scale
 // reset); its "ratio" counter is the pan's time over the full fill's.
 //
+// "StretchBand" computes the global stretch of a 4096 x 4096 band
+// (StretchTool::stretchBand, which reads the band twice, line by line: once
+// for its statistics, once for its histogram) against one plain line-by-line
+// read of the band; its "ratio" counter is the stretch's time over the read's
+// (about 2 is expected).
+//
 // The program needs ZEZUZODU naming an installation tree (for example the
 // build's testtree) for its preferences.
 //
@@ -36,6 +42,7 @@
 #include "CubeViewport.h"
 #include "iException.h"
 #include "LineManager.h"
+#include "StretchTool.h"
 #include "ViewportBuffer.h"
 
 namespace {
@@ -45,15 +52,21 @@ namespace {
   const int side = 2048;
   const int view = 512;
 
+  const int stretchSide = 4096;
+
   std::string cubePath() {
     return path("viewport.cub");
   }
 
-  void makeCube() {
+  std::string stretchCubePath() {
+    return path("stretch.cub");
+  }
+
+  void makeCube(const std::string &file, int n) {
     Orva::Cube cube;
-    cube.setDimensions(side, side, 1);
+    cube.setDimensions(n, n, 1);
     cube.setPixelType(Orva::Real);
-    cube.create(cubePath());
+    cube.create(file);
     Orva::LineManager line(cube);
     for (line.begin(); !line.end(); line.next()) {
       for (int i = 0; i < line.size(); i++) line[i] = i + line.Line();
@@ -161,6 +174,39 @@ namespace {
     }
     state.counters["ratio"] = panSeconds / fullSeconds;
   }
+
+  //! One line-by-line read of the whole band.
+  double plainBandRead(Orva::Cube &cube) {
+    auto start = std::chrono::steady_clock::now();
+    Orva::Brick line(cube.getSampleCount(), 1, 1, cube.getPixelType());
+    double sum = 0.0;
+    for (int l = 1; l <= cube.getLineCount(); l++) {
+      line.SetBasePosition(1, l, 1);
+      cube.read(line);
+      sum += line[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    return seconds(start);
+  }
+
+  void BM_StretchBand(benchmark::State &state) {
+    Orva::Cube cube;
+    cube.open(stretchCubePath(), "r");
+    Orva::CubeDataThread thread;
+    thread.AddCube(&cube);
+    BenchViewport v(&cube, &thread);
+    double plainSeconds = 0.0, stretchSeconds = 0.0;
+    for (auto _ : state) {
+      plainSeconds += plainBandRead(cube);
+      auto start = std::chrono::steady_clock::now();
+      Orva::Stretch s = Orva::StretchTool::stretchBand(&v, Orva::StretchTool::Gray);
+      benchmark::DoNotOptimize(s);
+      double measured = seconds(start);
+      state.SetIterationTime(measured);
+      stretchSeconds += measured;
+    }
+    state.counters["ratio"] = stretchSeconds / plainSeconds;
+  }
 }
 
 int main(int argc, char **argv) {
@@ -177,11 +223,14 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     OrvaBench::quietPreferences();
-    makeCube();
+    makeCube(cubePath(), side);
+    makeCube(stretchCubePath(), stretchSide);
 
     benchmark::RegisterBenchmark("FirstPicture", BM_FirstPicture)
         ->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PanRefill", BM_PanRefill)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StretchBand", BM_StretchBand)
         ->UseManualTime()->Unit(benchmark::kMillisecond);
     run();
   });

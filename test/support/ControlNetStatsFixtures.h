@@ -16,6 +16,7 @@
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "CameraFixture.h"
 #include "Cube.h"
 #include "iString.h"
 #include "OrvaTestSupport.h"
@@ -29,8 +30,8 @@ namespace OrvaTest {
    * A data area for the whole test program: the mission tables of the
    * serial-number tests (instrument PLAIN of mission ALPHA_ORBITER gives the
    * serial number ALPHA_ORBITER/PLAIN/<clock>) beside the library's own
-   * label templates, and a working directory whose camera table makes the
-   * test camera for that instrument.
+   * label templates and kernels, and a working directory whose camera table
+   * makes the test framing camera for that instrument.
    */
   class NetworkStatsData : public ::testing::Environment {
     public:
@@ -42,6 +43,7 @@ namespace OrvaTest {
         std::string tables = sourceDir() + "/src/base/objs/SerialNumber/testdata";
         fs::create_directory(m_dir->file("base"));
         fs::create_directory_symlink(base + "/templates", m_dir->file("base/templates"));
+        fs::create_directory_symlink(base + "/kernels", m_dir->file("base/kernels"));
         fs::create_directory_symlink(tables + "/base/translations",
                                      m_dir->file("base/translations"));
         dataDir.AddKeyword(Orva::PvlKeyword("Base", m_dir->file("base")),
@@ -51,7 +53,7 @@ namespace OrvaTest {
         writeFile(m_dir->file("Camera.plugin"),
                   "Group = ALPHA_ORBITER/PLAIN\n"
                   "  Library = libtestcamera.so\n"
-                  "  Routine = TestCameraPlugin\n"
+                  "  Routine = TestFrameCameraPlugin\n"
                   "  Version = 1\n"
                   "End_Group\nEnd\n");
         m_cwd.reset(new WorkingDirectory(m_dir->path()));
@@ -75,21 +77,24 @@ namespace OrvaTest {
     return "ALPHA_ORBITER/PLAIN/" + clock;
   }
 
-  //! Writes a one-band cube of the test instrument; returns its file name.
+  /**
+   * Writes a one-band framing image of the test camera for the test
+   * instrument (the analytic nadir view of the camera fixtures); returns its
+   * file name.
+   */
   inline std::string makeCube(TempDir const &dir, std::string const &clock, int samples,
                               int lines) {
     std::string file = dir.file("cube" + clock + ".cub");
-    Orva::Cube cube;
-    cube.setDimensions(samples, lines, 1);
-    cube.create(file);
-    Orva::PvlGroup instrument("Instrument");
-    instrument.AddKeyword(Orva::PvlKeyword("SpacecraftName", "ALPHA_ORBITER"));
-    instrument.AddKeyword(Orva::PvlKeyword("InstrumentId", "PLAIN"));
-    instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
-    instrument.AddKeyword(Orva::PvlKeyword("TargetName", "Mars"));
-    cube.putGroup(instrument);
-    cube.putGroup(Orva::PvlGroup("Kernels"));
-    cube.close();
+    CameraCube camera;
+    camera.scene.samples = samples;
+    camera.scene.lines = lines;
+    camera.edit = [clock](Orva::Pvl &label) {
+      Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
+      instrument["SpacecraftName"] = "ALPHA_ORBITER";
+      instrument["InstrumentId"] = "PLAIN";
+      instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+    };
+    writeCameraCube(file, camera);
     return file;
   }
 

@@ -63,19 +63,31 @@ namespace Orva {
         Projection *m_proj;
     };
 
-    /**
-     * The ground model of a cube with a camera. The camera classes do not
-     * yet offer image and ground setters, so a cube whose camera was made is
-     * refused here with a clear error rather than falling through to a
-     * projection it does not have. Once Camera has SetImage,
-     * SetUniversalGround and its current position, ToGround becomes
-     * SetImage followed by the universal latitude and longitude, and ToImage
-     * SetUniversalGround followed by the camera's sample and line.
-     */
-    std::unique_ptr<ChipGroundModel> cameraGroundModel(Camera *, Cube &cube) {
-      std::string msg = "Can not geom chip.  Chip loads through the camera model of cube [" +
-                        cube.getFilename() + "] are not available";
-      throw iException::Message(iException::ProgrammerError, msg, "Chip", __LINE__);
+    //! The ground model of a cube with a camera: each step must meet the target's surface.
+    class CameraGroundModel : public ChipGroundModel {
+      public:
+        explicit CameraGroundModel(Camera *camera) : m_camera(camera) {}
+
+        bool ToGround(double sample, double line, double &lat, double &lon) override {
+          if (!m_camera->SetImage(sample, line)) return false;
+          lat = m_camera->UniversalLatitude();
+          lon = m_camera->UniversalLongitude();
+          return true;
+        }
+
+        bool ToImage(double lat, double lon, double &sample, double &line) override {
+          if (!m_camera->SetUniversalGround(lat, lon)) return false;
+          sample = m_camera->Sample();
+          line = m_camera->Line();
+          return true;
+        }
+
+      private:
+        Camera *m_camera;
+    };
+
+    std::unique_ptr<ChipGroundModel> cameraGroundModel(Camera *camera, Cube &) {
+      return std::unique_ptr<ChipGroundModel>(new CameraGroundModel(camera));
     }
 
     /**

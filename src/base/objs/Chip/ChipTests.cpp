@@ -1,3 +1,4 @@
+#include "CameraFixture.h"
 #include "Chip.h"
 
 #include <cfloat>
@@ -704,37 +705,32 @@ TEST_F(ChipGeomLoad, CornersOffTheGroundAreMovedInward) {
   EXPECT_EQ(0u, errors.find("**USER ERROR** Cannot find enough points")) << errors;
 }
 
-TEST_F(ChipGeomLoad, ACameraCubeTakesTheCameraRoad) {
-  OrvaTest::writeFile(dir.file("Camera.plugin"),
-                      "Group = TestCraft/Wide_Cam\n  Library = libtestcamera.so\n"
-                      "  Routine = TestCameraPlugin\n  Version = 1\nEnd_Group\nEnd\n");
-  OrvaTest::WorkingDirectory here(dir.path());
-  {
-    Cube cube;
-    cube.setDimensions(20, 20, 1);
-    cube.setPixelType(Real);
-    cube.create(dir.file("framing.cub"));
-    PvlGroup inst("Instrument");
-    inst.AddKeyword(PvlKeyword("SpacecraftName", "Test Craft"));
-    inst.AddKeyword(PvlKeyword("InstrumentId", "Wide Cam"));
-    cube.putGroup(inst);
-    PvlGroup kernels("Kernels");
-    kernels.AddKeyword(PvlKeyword("CameraVersion", "1"));
-    cube.putGroup(kernels);
-    cube.close();
+TEST_F(ChipGeomLoad, SameCameraCubeReproducesTheTackLoad) {
+  // A framing image of the test camera, whose pixels hold sample + 10 line.
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 40;
+  camera.scene.lines = 40;
+  OrvaTest::writeCameraCube(dir.file("framing.cub"), camera);
+  Cube first, second;
+  first.open(dir.file("framing.cub"));
+  second.open(dir.file("framing.cub"));
+  ASSERT_NE(nullptr, first.getCamera());
+
+  Chip match(7, 7);
+  match.TackCube(20.3, 18.6);
+  match.Load(first);
+  Chip chip(7, 7);
+  chip.TackCube(20.3, 18.6);
+  chip.Load(second, match, first);
+
+  // Through the camera to the ground and back the chip lands on the same pixels.
+  for (int l = 1; l <= 7; l++) {
+    for (int s = 1; s <= 7; s++) {
+      chip.SetChipPosition(s, l);
+      EXPECT_NEAR(20.3 + s - 4, chip.CubeSample(), 1e-4) << s << " " << l;
+      EXPECT_NEAR(18.6 + l - 4, chip.CubeLine(), 1e-4) << s << " " << l;
+      EXPECT_NEAR(match.GetValue(s, l), chip.GetValue(s, l), 2e-3) << s << " " << l;
+    }
   }
-  Cube framing, a;
-  framing.open(dir.file("framing.cub"));
-  a.open(dir.file("a.cub"));
-  ASSERT_NE(nullptr, framing.getCamera());
-  Chip match(5, 5);
-  match.TackCube(10, 10);
-  Chip chip(5, 5);
-  chip.TackCube(10, 10);
-  chip.SetAllValues(7.0);
-  std::string errors = OrvaTest::errorsOf([&] { chip.Load(a, match, framing); });
-  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Can not geom chip.  Chip loads through the "
-                            "camera model of cube [" + dir.file("framing.cub") +
-                            "] are not available")) << errors;
-  for (double v : valuesOf(chip)) EXPECT_EQ(7.0, v);
+  EXPECT_EQ(dir.file("framing.cub"), chip.Filename());
 }

@@ -122,18 +122,15 @@ namespace Orva {
     /**
      * The ground point that a camera sees at an image position, from the
      * camera's planetocentric latitude, positive-east longitude and local
-     * radius there; false when the position does not reach the target. This
-     * is the one place where the filters map image positions through a
-     * camera; camera models cannot yet do so, and every request fails with
-     * an error rather than with a silently missing position.
+     * radius there, without sigmas; false when the position does not reach
+     * the target.
      */
     bool cameraGround(Camera &camera, double sample, double line, SurfacePoint &ground) {
-      (void) camera;
-      (void) ground;
-      throw iException::Message(iException::CameraError,
-          "Unable to map image position [" + iString(sample, 14) + ", " + iString(line, 14) +
-          "] to the ground: the camera model has no image-to-ground mapping",
-          "ControlNetFilter", __LINE__);
+      if (!camera.SetImage(sample, line)) return false;
+      ground.SetSpherical(Latitude(camera.UniversalLatitude(), Angle::Degrees),
+                          Longitude(camera.UniversalLongitude(), Angle::Degrees),
+                          camera.LocalRadius());
+      return true;
     }
 
     //! Latitude, longitude (degrees) and local radius (meters) of a position; Null without one.

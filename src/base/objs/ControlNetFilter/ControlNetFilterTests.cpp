@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
+#include "Camera.h"
+#include "CameraFactory.h"
 #include "ControlNetFilter.h"
 #include "ControlNetStatsFixtures.h"
 #include "ControlPoint.h"
@@ -717,23 +720,68 @@ TEST_F(ControlNetFilterTest, ReportsOfGroundFilters) {
   EXPECT_EQ("G1", pointIds(net));
 }
 
-TEST_F(ControlNetFilterTest, GroundPositionsThroughCamerasWait) {
-  // A point without an adjusted position needs its reference measure mapped
-  // through a camera; camera models cannot do that yet, so the filters say so.
-  addPoint(net, "N1", {measureAt(serials[0], 10, 10)});
-  addPoint(net, "N2", {measureAt(serials[0], 12, 10)});
-  std::vector<std::function<void()> > calls = {
-    [&] { filter().PointLatLonFilter(PvlGroup("LatLon"), false); },
-    [&] { filter().PointDistanceFilter(definition({{"MaxDistance", "5"},
-                                                   {"Units", "meters"}}), false); },
-    [&] { filter().CubeDistanceFilter(definition({{"MaxDistance", "5"},
-                                                  {"Units", "meters"}}), false); },
+TEST_F(ControlNetFilterTest, GroundPositionsThroughCameras) {
+  // A point without an adjusted position lies where the camera of its
+  // reference measure's cube sees that measure: about 114 m a pixel here.
+  Pvl label(files[0]);
+  std::unique_ptr<Camera> camera(CameraFactory::Create(label));
+  ASSERT_TRUE(camera->SetImage(10, 10));
+  double lat = camera->UniversalLatitude(), lon = camera->UniversalLongitude();
+  auto build = [this] {
+    ControlNet fresh;
+    net = fresh;
+    addPoint(net, "N1", {measureAt(serials[0], 10, 10)});
+    addPoint(net, "N2", {measureAt(serials[0], 12, 10)});
+    addPoint(net, "N3", {measureAt(serials[0], 150, 90)});
   };
-  for (auto const &call : calls) {
-    std::string errors = errorsOf(call);
-    EXPECT_EQ(0u, errors.find("**CAMERA ERROR** Unable to map image position [")) << errors;
+
+  build();
+  ControlNetFilter(&net, listFile, nullptr).PointLatLonFilter(
+      definition({{"MinLat", iString(lat - 1e-6)}, {"MaxLat", iString(lat + 1e-6)},
+                  {"MinLon", iString(lon - 1e-6)}, {"MaxLon", iString(lon + 1e-6)}}), false);
+  EXPECT_EQ("N1", pointIds(net));
+
+  // In meters the filters keep what they keep in pixels at the same scale.
+  struct Case {
+    std::string name;
+    std::function<void(ControlNetFilter &, std::string const &, std::string const &)> run;
+  } cases[] = {
+    {"points", [this](ControlNetFilter &f, std::string const &max, std::string const &units) {
+       f.PointDistanceFilter(definition({{"MaxDistance", max}, {"Units", units}}), false);
+     }},
+    {"cubes", [this](ControlNetFilter &f, std::string const &max, std::string const &units) {
+       f.CubeDistanceFilter(definition({{"MaxDistance", max}, {"Units", units}}), false);
+     }},
+  };
+  // What stays: the points and how many measures each keeps.
+  auto kept = [this] {
+    std::string text;
+    for (int i = 0; i < net.GetNumPoints(); i++) {
+      text += net.GetPoint(i)->GetId() + ":" +
+              std::to_string(net.GetPoint(i)->GetNumMeasures()) + " ";
+    }
+    return text;
+  };
+  // N1 and N2 lie 2 pixels (about 228 m) apart, N3 far from both.
+  struct Scale {
+    std::string pixels, meters;
+  } scales[] = {{"5", "1000"}, {"1.5", "150"}};
+  std::set<std::string> outcomes;
+  for (Case const &c : cases) {
+    for (Scale const &scale : scales) {
+      SCOPED_TRACE(c.name + " " + scale.pixels);
+      build();
+      ControlNetFilter inPixels(&net, listFile, nullptr);
+      c.run(inPixels, scale.pixels, "pixels");
+      std::string pixels = kept();
+      build();
+      ControlNetFilter inMeters(&net, listFile, nullptr);
+      c.run(inMeters, scale.meters, "meters");
+      EXPECT_EQ(pixels, kept());
+      outcomes.insert(pixels);
+    }
   }
-  EXPECT_EQ("N1 N2", pointIds(net));
+  EXPECT_EQ(4u, outcomes.size());  // every filter and scale leaves something else
 }
 
 TEST_F(ControlNetFilterTest, ReportFileErrors) {

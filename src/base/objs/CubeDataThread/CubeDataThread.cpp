@@ -13,6 +13,7 @@
 #include "Cube.h"
 #include "Filename.h"
 #include "iException.h"
+#include "UniversalGroundMap.h"
 
 namespace Orva {
 
@@ -203,6 +204,16 @@ namespace Orva {
   Cube *CubeDataThread::GetCube(int cubeId) const {
     QMutexLocker locker(m_managedDataMutex);
     return cubeOf(cubeId);
+  }
+
+
+  /**
+   * A new universal ground map of a registered cube, camera first, then
+   * projection; the caller owns it.
+   */
+  UniversalGroundMap *CubeDataThread::GetUniversalGroundMap(int cubeId) const {
+    QMutexLocker locker(m_managedDataMutex);
+    return new UniversalGroundMap(*cubeOf(cubeId), UniversalGroundMap::PreferCamera);
   }
 
 

@@ -17,6 +17,8 @@
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
+#include "MapCubeTestSupport.h"
+#include "UniversalGroundMap.h"
 #include "CubeDataThreadTestSupport.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -334,6 +336,26 @@ TEST_F(CubeDataThreadTest, RegistersFindsAndRemovesCubes) {
   // Ids are never given out again.
   EXPECT_EQ(thread.AddCube(dir.file("a.cub")), 4);
   EXPECT_TRUE(borrowed.isOpen());
+}
+
+TEST_F(CubeDataThreadTest, GroundMapsOfRegisteredCubes) {
+  OrvaTest::writeMapCube(dir.file("map.cub"), 20, 10, 1, OrvaTest::degreeMapping(10.0, 50.0),
+                         [](int s, int l, int) { return s + 100.0 * l; });
+  CubeDataThread thread;
+  int map = thread.AddCube(dir.file("map.cub"));
+  int plain = thread.AddCube(dir.file("a.cub"));
+
+  std::unique_ptr<UniversalGroundMap> ground(thread.GetUniversalGroundMap(map));
+  ASSERT_NE(nullptr, ground->GetProjection());
+  ASSERT_TRUE(ground->SetUniversalGround(45.0, 11.0));
+  EXPECT_NEAR(1.5, ground->Sample(), 1e-9);
+  EXPECT_NEAR(5.5, ground->Line(), 1e-9);
+
+  std::string errors = errorsOf([&] { delete thread.GetUniversalGroundMap(plain); });
+  EXPECT_EQ(0u, errors.find("**CAMERA ERROR** Could not create camera or projection for [" +
+                            thread.GetCube(plain)->getFilename() + "]")) << errors;
+  expectError([&] { thread.GetUniversalGroundMap(9); }, iException::ProgrammerError,
+              "Invalid Cube ID [9]");
 }
 
 TEST_F(CubeDataThreadTest, AddCubeByName) {

@@ -19,6 +19,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 using std::string;
 
@@ -259,8 +260,10 @@ namespace Orva {
       std::streampos position = tellPosition(is);
       PvlKeyword statement;
       is >> statement;
-      while (!statement.IsNamed("End")) {
-        if (statement.IsNamed("EndGroup") || statement.IsNamed("EndObject")) {
+      typedef PvlStatementKind Kind;
+      Kind kind = pvlStatementKind(statement);
+      while (kind != Kind::End) {
+        if (kind == Kind::EndGroup || kind == Kind::EndObject) {
           // Cleared first, so that a closing statement on the last line of the
           // stream still gets its line number.
           if (is.eof() && !is.bad()) is.clear();
@@ -268,20 +271,14 @@ namespace Orva {
           throw iException::Message(iException::PvlError,
               "Unexpected [" + statement.Name() + "] in Object [ROOT]", "Pvl", __LINE__);
         }
-        else if (statement.IsNamed("Group")) {
-          is.seekg(position);
-          PvlGroup group;
-          is >> group;
-          result.AddGroup(group);
+        else if (kind == Kind::Group) {
+          result.readGroupInPlace(is, statement, position);
         }
-        else if (statement.IsNamed("Object")) {
-          is.seekg(position);
-          PvlObject object;
-          is >> object;
-          result.AddObject(object);
+        else if (kind == Kind::Object) {
+          result.readObjectInPlace(is, 1, statement, position);
         }
         else {
-          result.AddKeyword(statement);
+          result.appendRead(statement);
         }
 
         position = tellPosition(is);
@@ -301,6 +298,7 @@ namespace Orva {
               "Unexpected byte [" + byte + "] where a statement should begin", "Pvl", __LINE__);
         }
         is >> statement;
+        kind = pvlStatementKind(statement);
       }
     }
     catch (iException &) {
@@ -334,6 +332,9 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
+    //! The size of the buffer through which Pvl::Write writes a file.
+    const std::streamsize kWriteBuffer = 1 << 20;
+
     //! Writes text to an open stream and closes it; false when any of it failed.
     bool writeAndClose(std::ofstream &out, std::string const &text) {
       out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -441,7 +442,11 @@ namespace Orva {
 
         bool written = false;
         try {
-          std::ofstream out(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
+          // A large buffer: the text goes to the file in few writes.
+          std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
+          std::ofstream out;
+          out.rdbuf()->pubsetbuf(buffer.get(), kWriteBuffer);
+          out.open(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
           if (out.is_open()) {
             out << *this;
             if (!p_terminator.empty()) out << scope.eol();

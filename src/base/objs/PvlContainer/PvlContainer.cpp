@@ -10,6 +10,7 @@
 #include "Pvl.h"
 #include "PvlFormat.h"
 #include "PvlObject.h"
+#include "PvlStatementKind.h"
 
 using std::string;
 
@@ -460,18 +461,20 @@ namespace Orva {
     QList<PvlKeyword> &keywords = container.p_keywords;
     const int count = keywords.size();
 
-    // A keyword named like a block statement would read back as one.
+    // The keywords lie apart in memory: asking for all of them at once lets
+    // their loads overlap.
+    for (PvlKeyword const &keyword : keywords) __builtin_prefetch(&keyword);
+
+    // A keyword named like a block statement would read back as one. The
+    // names are padded to the longest.
+    int width = 0;
     for (PvlKeyword const &keyword : keywords) {
-      for (char const *reserved : {"Group", "Object", "EndGroup", "EndObject"}) {
-        if (!PvlKeyword::StringEqual(keyword.Name(), reserved)) continue;
+      const PvlStatementKind kind = pvlStatementKind(keyword);
+      if (kind != PvlStatementKind::Other && kind != PvlStatementKind::End) {
         throw iException::Message(iException::UserError,
             "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
             "back as a block statement", "PvlContainer", __LINE__);
       }
-    }
-
-    int width = 0;
-    for (PvlKeyword const &keyword : keywords) {
       width = std::max(width, static_cast<int>(keyword.Name().size()));
     }
 

@@ -8,6 +8,11 @@ using std::string;
 
 namespace Orva {
 
+  namespace {
+    //! The unit of a value without one.
+    const string c_noUnit;
+  }
+
   //! A formatter with an empty keyword-to-type map.
   PvlFormat::PvlFormat() {
     Init();
@@ -126,28 +131,82 @@ namespace Orva {
    * kilometres read (1 <m>, 2 <km>). A missing or empty value is "Null".
    */
   std::string PvlFormat::FormatValue(const PvlKeyword &keyword, int index) {
+    if (index >= keyword.Size()) return "Null";
+    string value;
+    int singleUnit = -1;
+    appendValue(value, keyword, index,
+                [this](string &out, const string &text) { out += AddQuotes(text); }, singleUnit);
+    return value;
+  }
+
+
+  //! The unit of value i, as PvlKeyword::Unit() gives it, without a copy.
+  const std::string &PvlFormat::unitOf(const PvlKeyword &keyword, int index) {
+    const std::vector<string> *units = keyword.p_units.get();
+    if (!units) return c_noUnit;
+    if (index < 0 || index >= static_cast<int>(units->size())) {
+      keyword.Unit(index);  // raises the range error
+      return c_noUnit;
+    }
+    return (*units)[index];
+  }
+
+
+  /**
+   * Appends the text of value i (an index below the keyword's size), the
+   * value quoted by the given function. singleUnit caches IsSingleUnit() of
+   * the keyword for the calls of one write: -1 until it is known.
+   */
+  template <class Quote>
+  void PvlFormat::appendValue(std::string &out, const PvlKeyword &keyword, int index,
+                              Quote quote, int &singleUnit) {
     const int size = keyword.Size();
-    if (index >= size) return "Null";
-
-    string value = keyword[index];
-    if (value.empty()) value = "Null";
-    value = AddQuotes(value);
-
-    if (size > 1 && index == 0) value = "(" + value;
-
-    // The unit test costs a scan over all values; only values with a unit need it.
-    const string unit = keyword.Unit(index);
-    const bool singleUnit = unit.empty() ? true : IsSingleUnit(keyword);
-    if (!singleUnit) value += " <" + unit + ">";
-
-    if (index != size - 1) {
-      value += ", ";
+    if (size > 1 && index == 0) out += '(';
+    const string &value = keyword[index];
+    if (value.empty()) {
+      quote(out, string("Null"));
     }
     else {
-      if (size > 1) value += ")";
-      if (singleUnit && !unit.empty()) value += " <" + unit + ">";
+      quote(out, value);
     }
-    return value;
+
+    // The unit test costs a scan over all values; only values with a unit need it.
+    const string &unit = unitOf(keyword, index);
+    bool single = true;
+    if (!unit.empty()) {
+      if (singleUnit < 0) singleUnit = IsSingleUnit(keyword) ? 1 : 0;
+      single = singleUnit == 1;
+    }
+    if (!single) {
+      out += " <";
+      out += unit;
+      out += '>';
+    }
+
+    if (index != size - 1) {
+      out += ", ";
+    }
+    else {
+      if (size > 1) out += ')';
+      if (single && !unit.empty()) {
+        out += " <";
+        out += unit;
+        out += '>';
+      }
+    }
+  }
+
+
+  /**
+   * Appends the value texts of all values of a keyword as this base
+   * formatter makes them, what the writers get by joining FormatValue() of
+   * every value when neither it nor AddQuotes() is overridden.
+   */
+  void PvlFormat::appendValueText(std::string &out, const PvlKeyword &keyword) {
+    int singleUnit = -1;
+    for (int i = 0; i < keyword.Size(); i++) {
+      appendValue(out, keyword, i, &PvlFormat::quoteInto, singleUnit);
+    }
   }
 
 
@@ -172,31 +231,48 @@ namespace Orva {
    * the text is enclosed in the other kind.
    */
   std::string PvlFormat::AddQuotes(const std::string text) {
-    if (text.empty()) return text;
+    string result;
+    quoteInto(result, text);
+    return result;
+  }
+
+
+  //! Appends what AddQuotes() of the base formatter returns for the text.
+  void PvlFormat::quoteInto(std::string &out, const std::string &text) {
+    if (text.empty()) return;
     const char first = text[0];
     const char last = text[text.size() - 1];
-    if ((first == '(' && last == ')') || (first == '{' && last == '}')) return text;
+    if ((first == '(' && last == ')') || (first == '{' && last == '}')) {
+      out += text;
+      return;
+    }
 
     bool needsQuotes = (last == '-');
     char quote = 0;
-    string result(text);
-    for (char &c : result) {
+    for (char c : text) {
       switch (c) {
         case ' ': case '(': case ')': case '{': case '}': case ',':
           needsQuotes = true;
           break;
         case '"': case '\'':
           if (quote == 0) quote = c;
-          else c = quote;
           break;
         default:
           break;
       }
     }
 
-    if (!needsQuotes) return result;
-    if (quote == '"') return "'" + result + "'";
-    return "\"" + result + "\"";
+    const char enclosing = (quote == '"') ? '\'' : '"';
+    if (needsQuotes) out += enclosing;
+    const size_t at = out.size();
+    out += text;
+    if (quote != 0) {
+      // Every quote of the text takes the kind of its first one.
+      for (size_t i = at; i < out.size(); i++) {
+        if (out[i] == '"' || out[i] == '\'') out[i] = quote;
+      }
+    }
+    if (needsQuotes) out += enclosing;
   }
 
 
@@ -207,9 +283,9 @@ namespace Orva {
    */
   bool PvlFormat::IsSingleUnit(const PvlKeyword &keyword) {
     if (keyword.Size() == 0) return true;
-    const string first = keyword.Unit(0);
+    const string &first = unitOf(keyword, 0);
     for (int i = 1; i < keyword.Size(); i++) {
-      const string unit = keyword.Unit(i);
+      const string &unit = unitOf(keyword, i);
       if (unit == first) continue;
       if (!PvlKeyword::StringEqual(unit, first)) return false;
     }

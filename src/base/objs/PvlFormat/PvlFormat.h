@@ -1,6 +1,7 @@
 #ifndef PvlFormat_h
 #define PvlFormat_h
 
+#include <iosfwd>
 #include <string>
 
 #include "Pvl.h"
@@ -69,7 +70,15 @@ namespace Orva {
       int p_charLimit;               //!< Wrap limit of the writers.
 
     private:
+      friend std::ostream &operator<<(std::ostream &os, const PvlKeyword &keyword);
+
       const PvlKeyword *mapEntry(const PvlKeyword &keyword) const;
+      static const std::string &unitOf(const PvlKeyword &keyword, int index);
+      static void quoteInto(std::string &out, const std::string &text);
+      template <class Quote>
+      void appendValue(std::string &out, const PvlKeyword &keyword, int index, Quote quote,
+                       int &singleUnit);
+      void appendValueText(std::string &out, const PvlKeyword &keyword);
   };
 }
 

@@ -5,6 +5,7 @@
 
 #include "iException.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 namespace Orva {
 
@@ -61,9 +62,23 @@ namespace Orva {
    * its keywords to the group.
    */
   std::istream &operator>>(std::istream &is, PvlGroup &result) {
-    std::streampos start = tellPosition(is);
-    PvlKeyword opening;
-    is >> opening;
+    PvlGroup::readBlock(is, result, nullptr, std::streampos(-1));
+    return is;
+  }
+
+
+  /**
+   * Reads a group block into the group. A caller that has already read the
+   * opening statement from a good stream, which now stands just after it,
+   * passes it in with the position where it began, instead of reading it
+   * again: the same bytes from the same state would read the same way.
+   */
+  void PvlGroup::readBlock(std::istream &is, PvlGroup &result, PvlKeyword *given,
+                           std::streampos givenStart) {
+    std::streampos start = given ? givenStart : tellPosition(is);
+    PvlKeyword read;
+    if (!given) is >> read;
+    PvlKeyword &opening = given ? *given : read;
 
     if (!opening.IsNamed("Group")) {
       putBack(is, start);
@@ -82,28 +97,29 @@ namespace Orva {
     for (int i = 0; i < opening.Comments(); i++) result.AddComment(opening.Comment(i));
 
     PvlKeyword statement;
+    PvlStatementKind kind = PvlStatementKind::Other;
     std::streampos statementStart;
     do {
       statementStart = tellPosition(is);
       is >> statement;
-      if (!is.good() || statement.IsNamed("EndGroup")) break;
-      if (statement.IsNamed("Group") || statement.IsNamed("Object") ||
-          statement.IsNamed("EndObject")) {
+      kind = pvlStatementKind(statement);
+      if (!is.good() || kind == PvlStatementKind::EndGroup) break;
+      if (kind == PvlStatementKind::Group || kind == PvlStatementKind::Object ||
+          kind == PvlStatementKind::EndObject) {
         putBack(is, statementStart);
         throw iException::Message(iException::PvlError,
             "Unexpected [" + statement.Name() + "] in Group [" + result.Name() + "]",
             "PvlGroup", __LINE__);
       }
-      result.AddKeyword(statement);
+      result.appendRead(statement);
     } while (true);
 
-    if (!statement.IsNamed("EndGroup")) {
+    if (kind != PvlStatementKind::EndGroup) {
       putBack(is, statementStart);
       throw iException::Message(iException::PvlError,
           "Group [" + result.Name() + "] EndGroup not found before end of file",
           "PvlGroup", __LINE__);
     }
-    return is;
   }
 
 

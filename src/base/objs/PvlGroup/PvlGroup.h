@@ -1,6 +1,7 @@
 #ifndef PvlGroup_h
 #define PvlGroup_h
 
+#include <ios>
 #include <iosfwd>
 #include <string>
 
@@ -26,6 +27,13 @@ namespace Orva {
       bool operator==(PvlGroup const &other) const {
         return PvlKeyword::StringEqual(Name(), other.Name());
       }
+
+    private:
+      // Objects and documents read their groups in place.
+      friend class PvlObject;
+      friend std::istream &operator>>(std::istream &is, PvlGroup &result);
+      static void readBlock(std::istream &is, PvlGroup &result, PvlKeyword *opening,
+                            std::streampos openingStart);
   };
 
   std::istream &operator>>(std::istream &is, PvlGroup &result);

@@ -19,10 +19,13 @@ namespace Orva {
 
   namespace {
     //! The characters trimmed from names and that may not stand inside one.
-    const char *const kNameBlanks = "\n\r\t\f\v\b ";
-
     bool isNameBlank(char c) {
-      return c != '\0' && std::strchr(kNameBlanks, c) != nullptr;
+      switch (c) {
+        case '\n': case '\r': case '\t': case '\f': case '\v': case '\b': case ' ':
+          return true;
+        default:
+          return false;
+      }
     }
 
     //! Characters StringEqual() ignores: blanks, underscores and white-space controls.
@@ -99,6 +102,15 @@ namespace Orva {
       while (end > pos && isInnerBlank(s[end - 1])) end--;
     }
 
+    //! The bytes that end an undelimited token.
+    struct TokenStops {
+      bool stop[256];
+      TokenStops() {
+        for (int c = 0; c < 256; c++) stop[c] = c != 0 && std::strchr(")}, \t<=", c) != nullptr;
+      }
+    };
+    const TokenStops kTokenStops;
+
     /**
      * Cuts one token from s[pos, end): the work of PvlKeyword::ReadValue on a
      * cursor instead of a copied text, so that reading many values stays linear.
@@ -122,9 +134,13 @@ namespace Orva {
         delimited = true;
       }
       else {
-        stop = s.find_first_of(")}, \t<=", pos);
-        if (stop >= end) stop = string::npos;
-        if (stop != string::npos) close = s[stop];
+        for (size_t at = pos; at < end; at++) {
+          if (kTokenStops.stop[static_cast<unsigned char>(s[at])]) {
+            stop = at;
+            close = s[at];
+            break;
+          }
+        }
       }
       for (std::pair<char, char> const &pair : pairs) {
         if (pair.first == first) {
@@ -213,11 +229,28 @@ namespace Orva {
       public:
         enum Phase { AtName, AtValue, AtArrayItem, AtArrayUnits, AfterValue, AtTrailing };
 
-        //! Takes the leading comments off the text and prepares the keyword part.
-        void prepare(string text) {
-          m_resumable = splitLeadingComments(text);
-          m_keyword.clear();
-          m_keyword.append(text, m_start, m_end - m_start);
+        StatementParse() = default;
+        StatementParse(StatementParse const &) = delete;
+        StatementParse &operator=(StatementParse const &) = delete;
+
+        /**
+         * Takes the leading comments off the text and prepares the keyword
+         * part. A text without comment lines is the keyword part itself: it is
+         * parsed where it stands and must outlive the parse, growing only at
+         * its end.
+         */
+        void prepare(string const &text) {
+          if (text.find('\n') == string::npos) {
+            m_comments.clear();
+            m_resumable = true;
+            m_source = &text;
+          }
+          else {
+            string copy(text);
+            m_resumable = splitLeadingComments(copy);
+            m_keyword.assign(copy, m_start, m_end - m_start);
+            m_source = &m_keyword;
+          }
           m_phase = AtName;
           m_pos = 0;
           m_valueCount = 0;
@@ -232,7 +265,9 @@ namespace Orva {
         //! Whether appended text can be parsed on from the checkpoint.
         bool resumable() const { return m_resumable; }
 
-        void append(string const &text, size_t from) { m_keyword.append(text, from, string::npos); }
+        void append(string const &text, size_t from) {
+          if (m_source == &m_keyword) m_keyword.append(text, from, string::npos);
+        }
 
         bool parse();
 
@@ -241,7 +276,7 @@ namespace Orva {
                      std::vector<std::pair<string, string> > &values) const {
           comments = m_comments;
           if (m_trailing != string::npos) {
-            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+            comments.push_back(m_source->substr(m_trailing, m_trailingEnd - m_trailing));
           }
           name = m_name;
           values = m_values;
@@ -252,15 +287,19 @@ namespace Orva {
           }
         }
 
-        //! The results, moved out; the parse is spent afterwards.
+        /**
+         * The results, swapped with the given empty containers, whose memory
+         * the parse takes over for its next statement; the parse is spent
+         * afterwards.
+         */
         void takeResults(std::vector<string> &comments, string &name,
                          std::vector<std::pair<string, string> > &values) {
-          comments = std::move(m_comments);
+          comments.swap(m_comments);
           if (m_trailing != string::npos) {
-            comments.push_back(m_keyword.substr(m_trailing, m_trailingEnd - m_trailing));
+            comments.push_back(m_source->substr(m_trailing, m_trailingEnd - m_trailing));
           }
-          name = std::move(m_name);
-          values = std::move(m_values);
+          name.swap(m_name);
+          values.swap(m_values);
           if (m_hasArrayUnits) {
             for (std::pair<string, string> &value : values) {
               if (value.second.empty()) value.second = m_arrayUnits;
@@ -285,7 +324,8 @@ namespace Orva {
         size_t m_end = 0;
         bool m_resumable = false;
 
-        string m_keyword;  //!< The keyword part of the statement.
+        string m_keyword;  //!< The keyword part, when it had to be cut from the text.
+        string const *m_source = &m_keyword;  //!< The keyword part being parsed.
 
         // Checkpoint.
         Phase m_phase = AtName;
@@ -444,7 +484,7 @@ namespace Orva {
       static std::vector<std::pair<char, char> > const noPairs;
       static std::vector<std::pair<char, char> > const arrayPairs = {{'(', ')'}, {'{', '}'}};
 
-      string const &kw = m_keyword;
+      string const &kw = *m_source;
       size_t end = kw.size();
       size_t pos = m_pos;
       bool openQuote = false;
@@ -582,6 +622,147 @@ namespace Orva {
     }
 
     /**
+     * Bytes the line reader looks at one by one: the line feed, the slash and
+     * star of comment marks, NUL and the bytes above 0x7F. Every other byte
+     * is simply kept.
+     */
+    struct LineStops {
+      bool stop[256];
+      LineStops() {
+        for (int c = 0; c < 256; c++) stop[c] = (c == 0 || c == '\n' || c == '/' || c == '*' || c >= 0x80);
+      }
+    };
+    const LineStops kLineStops;
+
+    //! Trims line blanks from both ends of a text in place.
+    void trimLineInPlace(string &text) {
+      size_t e = text.size();
+      while (e > 0 && isLineBlank(text[e - 1])) e--;
+      text.erase(e);
+      size_t b = 0;
+      while (b < text.size() && isLineBlank(text[b])) b++;
+      text.erase(0, b);
+    }
+
+    /**
+     * The work of PvlKeyword::ReadLine into a text the caller keeps, so that
+     * its memory serves line after line.
+     */
+    void readLineInto(std::istream &is, bool insideComment, string &line) {
+      line.clear();
+      std::streambuf *buf = is.rdbuf();
+      if (!buf) {
+        is.setstate(std::ios::badbit);
+        return;
+      }
+
+      typedef std::char_traits<char> traits;
+      while (is.good() && line.empty()) {
+        // Bytes gather in a small block that joins the line when it is full.
+        char block[256];
+        size_t used = 0;
+        int previous = -1;
+        while (true) {
+          int c = buf->sbumpc();
+          if (c == traits::eof()) {
+            line.append(block, used);
+            is.setstate(std::ios::eofbit | std::ios::failbit);
+            trimLineInPlace(line);
+            return;
+          }
+          if (kLineStops.stop[c]) {
+            if (c >= 0x80) {
+              // Not 7-bit text: reading on would lose what follows without a word.
+              throw pvlError("Unexpected byte [" + byteText(c) +
+                             "] in PVL text, which is 7-bit ASCII", __LINE__);
+            }
+            if (c == 0) {
+              // Move to the end and read there, so the stream stands at its end, failed.
+              line.append(block, used);
+              is.seekg(0, std::ios::end);
+              is.setstate(std::ios::eofbit | std::ios::failbit);
+              trimLineInPlace(line);
+              return;
+            }
+            block[used++] = static_cast<char>(c);
+            if (c == '\n') break;
+            // A block comment that closes ends the line; one that opens makes
+            // its closing mark end it.
+            if (c == '/' && previous == '*' && insideComment) break;
+            if (c == '*' && previous == '/') insideComment = true;
+          }
+          else {
+            block[used++] = static_cast<char>(c);
+          }
+          previous = c;
+          if (used == sizeof(block)) {
+            line.append(block, used);
+            used = 0;
+          }
+        }
+        line.append(block, used);
+        trimLineInPlace(line);
+
+        while (is.good()) {
+          int c = buf->sgetc();
+          if (c == traits::eof()) {
+            is.setstate(std::ios::eofbit);
+            break;
+          }
+          if (c != ' ' && c != '\r' && c != '\n') break;
+          buf->sbumpc();
+        }
+      }
+    }
+
+    //! The working memory of the keyword reader.
+    struct ReadScratch {
+      string text;
+      string line;
+      StatementParse parse;
+      std::vector<string> comments;
+      string name;
+      std::vector<std::pair<string, string> > values;
+    };
+
+    /**
+     * Holds a reader's working memory for one statement: empty at the start,
+     * and, when it is the thread's own, marked as in use until the statement
+     * is read. Memory grown by an unusually long statement is let go.
+     */
+    class ScratchClaim {
+      public:
+        ScratchClaim(ReadScratch &scratch, bool *busy) : m_scratch(scratch), m_busy(busy) {
+          if (m_busy) *m_busy = true;
+          clear();
+        }
+        ~ScratchClaim() {
+          clear();
+          const size_t kept = 1 << 16;
+          if (m_scratch.text.capacity() > kept) string().swap(m_scratch.text);
+          if (m_scratch.line.capacity() > kept) string().swap(m_scratch.line);
+          if (m_scratch.values.capacity() > kept / 64) {
+            std::vector<std::pair<string, string> >().swap(m_scratch.values);
+          }
+          if (m_busy) *m_busy = false;
+        }
+        ScratchClaim(ScratchClaim const &) = delete;
+        ScratchClaim &operator=(ScratchClaim const &) = delete;
+
+      private:
+        void clear() {
+          m_scratch.text.clear();
+          m_scratch.line.clear();
+          m_scratch.comments.clear();
+          m_scratch.name.clear();
+          m_scratch.values.clear();
+        }
+
+        ReadScratch &m_scratch;
+        bool *m_busy;
+    };
+
+    /**
      * Block comment text of a line: up to its closing mark, which ends the
      * block, or the whole line while the block goes on.
      */
@@ -627,7 +808,35 @@ namespace Orva {
   }
 
 
+  //! Takes the other keyword's contents; the other is left unnamed and empty.
+  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept
+      : p_formatter(other.p_formatter), p_name(std::move(other.p_name)),
+        p_value0(std::move(other.p_value0)), p_moreValues(std::move(other.p_moreValues)),
+        p_size(other.p_size), p_units(std::move(other.p_units)),
+        p_comments(std::move(other.p_comments)), p_width(other.p_width),
+        p_indent(other.p_indent) {
+    other.Init();
+  }
+
+
   PvlKeyword::~PvlKeyword() {
+  }
+
+
+  //! Takes the other keyword's contents; the other is left unnamed and empty.
+  PvlKeyword &PvlKeyword::operator=(PvlKeyword &&other) noexcept {
+    if (this == &other) return *this;
+    p_formatter = other.p_formatter;
+    p_name = std::move(other.p_name);
+    p_value0 = std::move(other.p_value0);
+    p_moreValues = std::move(other.p_moreValues);
+    p_size = other.p_size;
+    p_units = std::move(other.p_units);
+    p_comments = std::move(other.p_comments);
+    p_width = other.p_width;
+    p_indent = other.p_indent;
+    other.Init();
+    return *this;
   }
 
 
@@ -758,7 +967,7 @@ namespace Orva {
 
     if (!unit.empty()) {
       fitUnits();
-      p_units->back() = unit;
+      p_units->back() = std::move(unit);
     }
     else if (p_units) {
       p_units->resize(p_size);
@@ -1018,46 +1227,7 @@ namespace Orva {
    */
   std::string PvlKeyword::ReadLine(std::istream &is, bool insideComment) {
     string line;
-    std::streambuf *buf = is.rdbuf();
-    if (!buf) {
-      is.setstate(std::ios::badbit);
-      return line;
-    }
-
-    while (is.good() && line.empty()) {
-      while (is.good() && (line.empty() || line.back() != '\n')) {
-        int c = buf->sbumpc();
-        if (c >= 0x80) {
-          // Not 7-bit text: reading on would lose what follows without a word.
-          throw pvlError("Unexpected byte [" + byteText(c) + "] in PVL text, which is 7-bit ASCII",
-                         __LINE__);
-        }
-        if (c == std::char_traits<char>::eof() || c == 0) {
-          // Move to the end and read there, so the stream stands at its end, failed.
-          if (c != std::char_traits<char>::eof()) is.seekg(0, std::ios::end);
-          is.setstate(std::ios::eofbit | std::ios::failbit);
-          return trimLine(line);
-        }
-        line += static_cast<char>(c);
-        size_t n = line.size();
-        if (n >= 2) {
-          if (insideComment && line[n - 2] == '*' && line[n - 1] == '/') break;
-          if (line[n - 2] == '/' && line[n - 1] == '*') insideComment = true;
-        }
-      }
-
-      line = trimLine(line);
-
-      while (is.good()) {
-        int c = buf->sgetc();
-        if (c == std::char_traits<char>::eof()) {
-          is.setstate(std::ios::eofbit);
-          break;
-        }
-        if (c != ' ' && c != '\r' && c != '\n') break;
-        buf->sbumpc();
-      }
-    }
+    readLineInto(is, insideComment, line);
     return line;
   }
 
@@ -1120,18 +1290,29 @@ namespace Orva {
   std::istream &operator>>(std::istream &is, PvlKeyword &result) {
     result = PvlKeyword();
 
-    string text;
+    // The texts and the parse of a statement keep their memory from one
+    // statement to the next within a thread; a read started while another
+    // runs in the same thread has its own.
+    static thread_local ReadScratch t_scratch;
+    static thread_local bool t_scratchBusy = false;
+    std::unique_ptr<ReadScratch> own;
+    if (t_scratchBusy) own.reset(new ReadScratch());
+    ReadScratch &scratch = own ? *own : t_scratch;
+    ScratchClaim claim(scratch, own ? nullptr : &t_scratchBusy);
+
+    string &text = scratch.text;
+    string &line = scratch.line;
     bool insideBlock = false;
     bool inputEnded = false;
 
-    StatementParse parse;
+    StatementParse &parse = scratch.parse;
     bool canResume = false;
     size_t parsedLength = 0;
 
     if (is.good()) {
       while (true) {
         std::streampos lineStart = tellPosition(is);
-        string line = PvlKeyword::ReadLine(is, insideBlock);
+        readLineInto(is, insideBlock, line);
 
         if (line.empty() && !is.good()) {
           if (!text.empty() && text.back() != '\n') {
@@ -1168,7 +1349,7 @@ namespace Orva {
           }
           else {
             if (text.empty()) {
-              text = line;
+              text.swap(line);
             }
             else if (text.back() == '-') {
               text.pop_back();
@@ -1204,14 +1385,18 @@ namespace Orva {
               if (complete) {
                 bool unitsFollow = is.good() && parse.valueCount() > 0 && is.peek() == '<';
                 if (!unitsFollow) {
-                  std::vector<string> comments;
-                  string name;
-                  std::vector<std::pair<string, string> > values;
+                  std::vector<string> &comments = scratch.comments;
+                  string &name = scratch.name;
+                  std::vector<std::pair<string, string> > &values = scratch.values;
                   parse.takeResults(comments, name, values);
                   result.SetName(name);
                   result.AddComments(comments);
+                  if (values.size() > 1) result.p_moreValues.reserve(values.size() - 1);
                   for (std::pair<string, string> &value : values) {
-                    result.AddValue(std::move(value.first), value.second);
+                    // The value's text moves into the keyword's own string.
+                    iString kept;
+                    static_cast<string &>(kept) = std::move(value.first);
+                    result.AddValue(std::move(kept), std::move(value.second));
                   }
                   return is;
                 }
@@ -1345,6 +1530,145 @@ namespace Orva {
   }
 
 
+  namespace {
+    /**
+     * The wrapped value text of a statement whose first line starts in the
+     * given column, appended to out; see PvlKeyword::WriteWithWrap.
+     */
+    void wrapValue(std::string &out, std::string const &textToWrite, int startColumn,
+                   PvlFormat &format) {
+      const std::string eol = format.FormatEOL();
+      const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
+      int continuation = startColumn;
+      if (!textToWrite.empty() && (textToWrite[0] == '(' || textToWrite[0] == '"')) {
+        continuation++;
+      }
+
+      // A short text without line ends or blank runs is written as it is.
+      if (static_cast<int>(textToWrite.size()) <= room) {
+        bool asItIs = true;
+        char before = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n' || (c == ' ' && before == ' ')) {
+            asItIs = false;
+            break;
+          }
+          before = c;
+        }
+        if (asItIs) {
+          out += textToWrite;
+          return;
+        }
+      }
+
+      // Clean-up: no line ends, single blanks outside the regions between
+      // quotes and between "<" and ">". Closed regions are recorded as
+      // [first, last] positions of the cleaned text. A text without line
+      // ends, blank runs, quotes or units is clean as it is.
+      bool clean = true;
+      char before = 0;
+      for (char c : textToWrite) {
+        if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
+            (c == ' ' && before == ' ')) {
+          clean = false;
+          break;
+        }
+        before = c;
+      }
+      std::string cleaned;
+      std::vector<std::pair<size_t, size_t> > regions;
+      if (!clean) {
+        cleaned.reserve(textToWrite.size());
+        char closing = 0;
+        size_t opened = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n') continue;
+          if (closing != 0) {
+            cleaned += c;
+            if (c == closing) {
+              regions.push_back(std::make_pair(opened, cleaned.size() - 1));
+              closing = 0;
+            }
+            continue;
+          }
+          if (c == ' ' && !cleaned.empty() && cleaned[cleaned.size() - 1] == ' ') continue;
+          if (c == '"' || c == '\'') closing = c;
+          else if (c == '<') closing = '>';
+          if (closing != 0) opened = cleaned.size();
+          cleaned += c;
+        }
+      }
+      std::string const &text = clean ? textToWrite : cleaned;
+
+      if (room <= 1) {
+        out += text;
+        return;
+      }
+
+      auto inRegion = [&regions](size_t at) {
+        auto after = std::upper_bound(regions.begin(), regions.end(),
+                                      std::make_pair(at, static_cast<size_t>(-1)));
+        return after != regions.begin() && (after - 1)->second >= at;
+      };
+
+      const size_t size = text.size();
+      const size_t limit = static_cast<size_t>(room);
+      size_t pos = 0;
+      while (pos < size) {
+        const size_t left = size - pos;
+        if (left <= limit) {
+          out.append(text, pos, left);
+          break;
+        }
+
+        // The reader trims each line of blanks and joins a broken line with one
+        // blank (after a hyphen with none), and takes a line that begins with a
+        // comment marker for a comment: a line must neither end nor begin with
+        // a blank it would lose, nor begin with a comment marker.
+        auto breakable = [&](size_t at) {
+          return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
+                 (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
+        };
+        size_t cut = 0;
+        for (size_t j = limit; j >= 1 && cut == 0; j--) {
+          const size_t at = pos + j;
+          if (!breakable(at)) continue;
+          if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
+          cut = j;
+        }
+        for (size_t j = limit; j >= 1 && cut == 0; j--) {
+          if (breakable(pos + j)) cut = j;
+        }
+
+        if (cut != 0) {
+          out.append(text, pos, cut);
+          pos += cut;
+        }
+        else {
+          size_t piece = limit - 1;
+          while (piece > 1 && (isInnerBlank(text[pos + piece]) || beginsComment(text, pos + piece))) {
+            piece--;
+          }
+          out.append(text, pos, piece);
+          out += '-';
+          pos += piece;
+          if (pos < size) {
+            out += eol;
+            out.append(static_cast<size_t>(continuation), ' ');
+          }
+          continue;
+        }
+
+        if (pos < size) {
+          out += eol;
+          out.append(static_cast<size_t>(continuation), ' ');
+          if (text[pos] == ' ') pos++;
+        }
+      }
+    }
+  }
+
+
   /**
    * Writes the value text of a statement whose first line starts in the
    * given column, wrapped into lines of the formatter's length.
@@ -1361,111 +1685,9 @@ namespace Orva {
    */
   void PvlKeyword::WriteWithWrap(std::ostream &os, std::string const &textToWrite,
                                  int startColumn, PvlFormat &format) const {
-    const std::string eol = format.FormatEOL();
-    const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
-    int continuation = startColumn;
-    if (!textToWrite.empty() && (textToWrite[0] == '(' || textToWrite[0] == '"')) {
-      continuation++;
-    }
-
-    // A short text without line ends or blank runs is written as it is.
-    if (static_cast<int>(textToWrite.size()) <= room &&
-        textToWrite.find_first_of("\r\n") == std::string::npos &&
-        textToWrite.find("  ") == std::string::npos) {
-      os << textToWrite;
-      return;
-    }
-
-    // Clean-up: no line ends, single blanks outside the regions between
-    // quotes and between "<" and ">". Closed regions are recorded as
-    // [first, last] positions of the cleaned text.
-    std::string text;
-    text.reserve(textToWrite.size());
-    std::vector<std::pair<size_t, size_t> > regions;
-    char closing = 0;
-    size_t opened = 0;
-    for (char c : textToWrite) {
-      if (c == '\r' || c == '\n') continue;
-      if (closing != 0) {
-        text += c;
-        if (c == closing) {
-          regions.push_back(std::make_pair(opened, text.size() - 1));
-          closing = 0;
-        }
-        continue;
-      }
-      if (c == ' ' && !text.empty() && text[text.size() - 1] == ' ') continue;
-      if (c == '"' || c == '\'') closing = c;
-      else if (c == '<') closing = '>';
-      if (closing != 0) opened = text.size();
-      text += c;
-    }
-
-    if (room <= 1) {
-      os << text;
-      return;
-    }
-
-    auto inRegion = [&regions](size_t at) {
-      auto after = std::upper_bound(regions.begin(), regions.end(),
-                                    std::make_pair(at, static_cast<size_t>(-1)));
-      return after != regions.begin() && (after - 1)->second >= at;
-    };
-
-    const size_t size = text.size();
-    const size_t limit = static_cast<size_t>(room);
-    size_t pos = 0;
-    while (pos < size) {
-      const size_t left = size - pos;
-      if (left <= limit) {
-        os.write(text.data() + pos, left);
-        break;
-      }
-
-      // The reader trims each line of blanks and joins a broken line with one
-      // blank (after a hyphen with none), and takes a line that begins with a
-      // comment marker for a comment: a line must neither end nor begin with
-      // a blank it would lose, nor begin with a comment marker.
-      auto breakable = [&](size_t at) {
-        return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
-               (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
-      };
-      size_t cut = 0;
-      for (size_t j = limit; j >= 1 && cut == 0; j--) {
-        const size_t at = pos + j;
-        if (!breakable(at)) continue;
-        if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
-        cut = j;
-      }
-      for (size_t j = limit; j >= 1 && cut == 0; j--) {
-        if (breakable(pos + j)) cut = j;
-      }
-
-      if (cut != 0) {
-        os.write(text.data() + pos, cut);
-        pos += cut;
-      }
-      else {
-        size_t piece = limit - 1;
-        while (piece > 1 && (isInnerBlank(text[pos + piece]) || beginsComment(text, pos + piece))) {
-          piece--;
-        }
-        os.write(text.data() + pos, piece);
-        os << '-';
-        pos += piece;
-        if (pos < size) {
-          os << eol;
-          WriteSpaces(os, continuation);
-        }
-        continue;
-      }
-
-      if (pos < size) {
-        os << eol;
-        WriteSpaces(os, continuation);
-        if (text[pos] == ' ') pos++;
-      }
-    }
+    std::string out;
+    wrapValue(out, textToWrite, startColumn, format);
+    os.write(out.data(), static_cast<std::streamsize>(out.size()));
   }
 
 
@@ -1550,6 +1772,105 @@ namespace Orva {
       return true;
     }
 
+    /**
+     * The bytes that the reader takes as an ordinary part of a token
+     * wherever they stand: printable ASCII but blanks, quotes, brackets,
+     * braces, parentheses, commas, "=" and "#".
+     */
+    struct PlainBytes {
+      bool plain[256];
+      PlainBytes() {
+        for (int c = 0; c < 256; c++) {
+          plain[c] = c > 0x20 && c < 0x7F && !std::strchr("\"'(){},<>=#", c);
+        }
+      }
+    };
+    const PlainBytes kPlainBytes;
+
+    bool plainByte(char c) { return kPlainBytes.plain[static_cast<unsigned char>(c)]; }
+
+    //! Whether a text holds one of the comment marks the line reader looks for.
+    bool holdsCommentMark(string const &text) {
+      if (!std::memchr(text.data(), '/', text.size()) &&
+          !std::memchr(text.data(), '*', text.size())) {
+        return false;
+      }
+      for (size_t i = 0; i + 1 < text.size(); i++) {
+        char a = text[i], b = text[i + 1];
+        if ((a == '/' && (b == '*' || b == '/')) || (a == '*' && b == '/')) return true;
+      }
+      return false;
+    }
+
+    //! A non-empty text of plain bytes.
+    bool plainBytes(string const &text) {
+      if (text.empty()) return false;
+      for (char c : text) {
+        if (!plainByte(c)) return false;
+      }
+      return true;
+    }
+
+    /**
+     * A value that the base formatter puts in double quotes and that reads back
+     * from between them: quoting is needed (a blank, bracket, brace or comma,
+     * or a final hyphen), no quote, hash or control stands in it, its blanks
+     * are single and inside it and none follows a hyphen, and it does not
+     * begin like an array or a set.
+     */
+    bool plainQuotedValue(string const &value) {
+      if (value.empty() || value[0] == '(' || value[0] == '{') return false;
+      if (value[0] == ' ' || value.back() == ' ') return false;
+      bool needsQuotes = value.back() == '-';
+      for (size_t i = 0; i < value.size(); i++) {
+        char c = value[i];
+        switch (c) {
+          case ' ':
+            if (value[i + 1] == ' ' || value[i - 1] == '-') return false;
+            needsQuotes = true;
+            break;
+          case '(': case ')': case '{': case '}': case ',':
+            needsQuotes = true;
+            break;
+          case '<': case '>': case '=':
+            break;
+          default:
+            if (!plainByte(c)) return false;
+        }
+      }
+      return needsQuotes;
+    }
+
+    /**
+     * Whether the usual statement of a keyword written with the base
+     * formatter certainly reads back as the keyword, so that reading it back
+     * can be skipped. That holds when the name and every unit are plain
+     * texts and every value is empty (written Null), plain and not ending in
+     * a hyphen, or a plain quoted value, and no comment mark stands in the
+     * name or the value text: no byte of the statement then means anything
+     * to the reader but what the writer put it there for, and a line break,
+     * which the writer makes only at a single blank (restored by the
+     * reader's joining blank) or after a cut marked by a hyphen (removed by
+     * the reader), changes nothing. Anything else is left to the full check.
+     */
+    bool plainlyReadsBack(string const &name, PvlKeyword const &keyword,
+                          std::vector<string> const *units, string const &valueText) {
+      if (!plainBytes(name) || holdsCommentMark(name)) return false;
+      for (int i = 0; i < keyword.Size(); i++) {
+        string const &value = keyword[i];
+        if (!value.empty() && !(plainBytes(value) && value.back() != '-') &&
+            !plainQuotedValue(value)) {
+          return false;
+        }
+      }
+      if (units) {
+        for (string const &unit : *units) {
+          if (!unit.empty() && !plainBytes(unit)) return false;
+        }
+      }
+      return !holdsCommentMark(valueText);
+    }
+
     //! Whether a bare name leads a statement safely: empty, or from a printable character on.
     bool bareNameLeads(string const &name) {
       return name.empty() || (name[0] > 0x20 && name[0] < 0x7F);
@@ -1614,36 +1935,71 @@ namespace Orva {
     const std::string eol = format->FormatEOL();
     const int indent = keyword.Indent();
     const std::string formattedName = format->FormatName(keyword);
+    const bool baseFormat = typeid(*format) == typeid(PvlFormat);
 
-    // The statement from the name on, in one of the forms described above.
-    auto statement = [&](std::string const &name, std::string const &valueText, bool wrap) {
-      std::ostringstream out;
-      out << name;
+    // The statement from the name on, in one of the forms described above,
+    // after lead blanks, appended to out.
+    auto appendStatement = [&](std::string &out, std::string const &name,
+                               std::string const &valueText, bool wrap, int lead) {
+      out.reserve(out.size() + static_cast<size_t>(lead) + name.size() + valueText.size() + 16);
+      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
+      out += name;
       const int nameLength = static_cast<int>(name.size());
-      keyword.WriteSpaces(out, keyword.Width() - nameLength);
-      out << " = ";
+      if (keyword.Width() > nameLength) {
+        out.append(static_cast<size_t>(keyword.Width() - nameLength), ' ');
+      }
+      out += " = ";
       if (keyword.Size() == 0) {
-        out << format->FormatValue(keyword, 0);
+        out += format->FormatValue(keyword, 0);
       }
       else if (wrap) {
         const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
-        keyword.WriteWithWrap(out, valueText, start, *format);
+        wrapValue(out, valueText, start, *format);
       }
       else {
         for (char c : valueText) {
-          if (c != '\r' && c != '\n') out << c;
+          if (c != '\r' && c != '\n') out += c;
         }
       }
-      return out.str();
+    };
+    auto statement = [&](std::string const &name, std::string const &valueText, bool wrap,
+                         int lead) {
+      std::string out;
+      appendStatement(out, name, valueText, wrap, lead);
+      return out;
     };
 
-    std::string valueText;
-    for (int i = 0; i < keyword.Size(); i++) valueText += format->FormatValue(keyword, i);
+    // With the base formatter no code but this file's runs while the value
+    // text and the statement are made, so they are made in memory that
+    // serves keyword after keyword.
+    static thread_local std::string t_valueText;
+    static thread_local std::string t_statement;
+    std::string ownValueText;
+    std::string &valueText = baseFormat ? t_valueText : ownValueText;
+    valueText.clear();
+    if (baseFormat) {
+      format->appendValueText(valueText, keyword);
+    }
+    else {
+      for (int i = 0; i < keyword.Size(); i++) valueText += format->FormatValue(keyword, i);
+    }
 
+    // The statement, with its indentation when lead is set.
     std::string text;
-    if (typeid(*format) != typeid(PvlFormat)) {
+    std::string const *written = &text;
+    int lead = 0;
+    if (!baseFormat) {
       // Other formatters write for other readers; their text is theirs.
-      text = statement(formattedName, valueText, true);
+      text = statement(formattedName, valueText, true, 0);
+    }
+    else if (bareNameLeads(formattedName) &&
+             plainlyReadsBack(formattedName, keyword, keyword.p_units.get(), valueText)) {
+      // The usual layout, which plainly reads back; the indentation goes with
+      // it unless a field width applies to what is written next.
+      if (os.width() == 0) lead = std::max(indent, 0);
+      t_statement.clear();
+      appendStatement(t_statement, formattedName, valueText, true, lead);
+      written = &t_statement;
     }
     else {
       std::vector<std::string> names;
@@ -1651,15 +2007,20 @@ namespace Orva {
       if (!formattedName.empty() && !quoted(formattedName).empty()) {
         names.push_back(quoted(formattedName));
       }
-      std::vector<std::string> values(1, valueText);
-      std::string forced = quotedValueText(keyword, *format);
-      if (!forced.empty() && forced != valueText) values.push_back(forced);
 
+      // The forms in order, each read back; the quoted values are made only
+      // when the usual ones do not serve.
       bool found = false;
-      for (size_t v = 0; v < values.size() && !found; v++) {
+      std::vector<std::string> values(1, valueText);
+      for (size_t v = 0; v < 2 && !found; v++) {
+        if (v == 1) {
+          std::string forced = quotedValueText(keyword, *format);
+          if (forced.empty() || forced == valueText) break;
+          values.push_back(forced);
+        }
         for (size_t n = 0; n < names.size() && !found; n++) {
           for (int wrap = 1; wrap >= 0 && !found; wrap--) {
-            std::string candidate = statement(names[n], values[v], wrap == 1);
+            std::string candidate = statement(names[n], values[v], wrap == 1, 0);
             if (readsBackAs(candidate, keyword, *format)) {
               text = candidate;
               found = true;
@@ -1678,8 +2039,13 @@ namespace Orva {
       keyword.WriteSpaces(os, indent);
       os << keyword.Comment(i) << eol;
     }
-    keyword.WriteSpaces(os, indent);
-    os << text;
+    if (lead == 0) keyword.WriteSpaces(os, indent);
+    os << *written;
+
+    // The memory of an unusually long statement is not kept.
+    const size_t kept = 1 << 16;
+    if (t_valueText.capacity() > kept) std::string().swap(t_valueText);
+    if (t_statement.capacity() > kept) std::string().swap(t_statement);
     return os;
   }
 }

@@ -35,9 +35,11 @@ namespace Orva {
       explicit PvlKeyword(std::string const &name);
       PvlKeyword(std::string const &name, iString value, std::string unit = "");
       PvlKeyword(PvlKeyword const &other);
+      PvlKeyword(PvlKeyword &&other) noexcept;
       ~PvlKeyword();
 
       PvlKeyword &operator=(PvlKeyword const &other);
+      PvlKeyword &operator=(PvlKeyword &&other) noexcept;
       PvlKeyword &operator=(iString value);
       PvlKeyword &operator=(PvlSequence &seq);
       PvlKeyword &operator+=(iString value);
@@ -109,6 +111,12 @@ namespace Orva {
       static std::string ReadValue(std::string &keyword, bool &quoteProblem);
 
     private:
+      // The reader fills keywords in place; the writer and the formatter read
+      // units without copying them.
+      friend std::istream &operator>>(std::istream &is, PvlKeyword &result);
+      friend std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword);
+      friend class PvlFormat;
+
       void Init();
       iString &valueAt(int index) { return index == 0 ? p_value0 : p_moreValues[index - 1]; }
       iString const &valueAt(int index) const {

@@ -8,6 +8,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlStatementKind.h"
 
 using std::string;
 
@@ -47,70 +48,120 @@ namespace Orva {
     iException &pvlError(std::string const &message, int line) {
       return iException::Message(iException::PvlError, message, "PvlObject", line);
     }
+  }
 
-    //! Reads one object block at the given depth of nesting (1 for a top-level object).
-    void readObject(std::istream &is, PvlObject &result, int depth) {
-      std::streampos start = tellPosition(is);
-      PvlKeyword statement;
+
+  /**
+   * Reads one object block at the given depth of nesting (1 for a top-level
+   * object). A caller that has already read the opening statement from a good
+   * stream, which now stands just after it, passes it in with the position
+   * where it began, instead of reading it again: the same bytes from the same
+   * state would read the same way. Groups and nested objects are read in
+   * place into this object's lists.
+   */
+  void PvlObject::readBlock(std::istream &is, PvlObject &result, int depth, PvlKeyword *given,
+                            std::streampos givenStart) {
+    std::streampos start = given ? givenStart : tellPosition(is);
+    PvlKeyword statement;
+    if (given) {
+      statement = std::move(*given);
+    }
+    else {
       is >> statement;
+    }
 
-      if (!statement.IsNamed("Object")) {
-        putBack(is, start);
-        throw pvlError("Expected keyword named [Object], found keyword named [" +
-                       statement.Name() + "]", __LINE__);
+    if (!statement.IsNamed("Object")) {
+      putBack(is, start);
+      throw pvlError("Expected keyword named [Object], found keyword named [" +
+                     statement.Name() + "]", __LINE__);
+    }
+    if (statement.Size() != 1) {
+      is.seekg(start);
+      throw pvlError("Expected a single value for object name, found [(" +
+                     joinValues(statement) + ")]", __LINE__);
+    }
+    if (depth > kMaxObjectDepth) {
+      putBack(is, start);
+      throw pvlError("Object [" + statement[0] + "] is nested too deeply: objects may be "
+                     "nested at most [" + iString(kMaxObjectDepth) + "] levels deep",
+                     __LINE__);
+    }
+
+    result.SetName(statement[0]);
+    for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
+
+    typedef PvlStatementKind Kind;
+    std::streampos position = tellPosition(is);
+    is >> statement;
+    Kind kind = pvlStatementKind(statement);
+    while (kind != Kind::EndObject) {
+      if (kind == Kind::EndGroup) {
+        putBack(is, position);
+        throw pvlError("Unexpected [" + statement.Name() + "] in Object [" +
+                       result.Name() + "]", __LINE__);
       }
-      if (statement.Size() != 1) {
-        is.seekg(start);
-        throw pvlError("Expected a single value for object name, found [(" +
-                       joinValues(statement) + ")]", __LINE__);
+      else if (kind == Kind::Group) {
+        result.readGroupInPlace(is, statement, position);
       }
-      if (depth > kMaxObjectDepth) {
-        putBack(is, start);
-        throw pvlError("Object [" + statement[0] + "] is nested too deeply: objects may be "
-                       "nested at most [" + iString(kMaxObjectDepth) + "] levels deep",
+      else if (kind == Kind::Object) {
+        result.readObjectInPlace(is, depth + 1, statement, position);
+      }
+      else {
+        result.appendRead(statement);
+      }
+
+      position = tellPosition(is);
+      if (!is.good()) {
+        putBack(is, position);
+        throw pvlError("Object [" + result.Name() + "] EndObject not found before end of file",
                        __LINE__);
       }
-
-      result.SetName(statement[0]);
-      for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
-
-      std::streampos position = tellPosition(is);
       is >> statement;
-      while (!statement.IsNamed("EndObject")) {
-        if (statement.IsNamed("EndGroup")) {
-          putBack(is, position);
-          throw pvlError("Unexpected [" + statement.Name() + "] in Object [" +
-                         result.Name() + "]", __LINE__);
-        }
-        else if (statement.IsNamed("Group")) {
-          is.seekg(position);
-          PvlGroup group;
-          is >> group;
-          result.AddGroup(group);
-        }
-        else if (statement.IsNamed("Object")) {
-          is.seekg(position);
-          PvlObject object;
-          readObject(is, object, depth + 1);
-          result.AddObject(object);
-        }
-        else {
-          result.AddKeyword(statement);
-        }
-
-        position = tellPosition(is);
-        if (!is.good()) {
-          putBack(is, position);
-          throw pvlError("Object [" + result.Name() + "] EndObject not found before end of file",
-                         __LINE__);
-        }
-        is >> statement;
-      }
+      kind = pvlStatementKind(statement);
     }
   }
 
 
-  //! An object without a name value.
+  /**
+   * Reads the group block whose opening statement was just read from the
+   * position start into a new last group; a group that fails to read is
+   * removed again, so only complete blocks are added.
+   */
+  void PvlObject::readGroupInPlace(std::istream &is, PvlKeyword &opening, std::streampos start) {
+    bool reuse = is.good() && start != std::streampos(-1);
+    if (!reuse) is.seekg(start);
+    p_groups.append(PvlGroup());
+    try {
+      PvlGroup::readBlock(is, p_groups.last(), reuse ? &opening : nullptr, start);
+    }
+    catch (...) {
+      p_groups.removeLast();
+      throw;
+    }
+  }
+
+
+  /**
+   * Reads the object block whose opening statement was just read from the
+   * position start into a new last nested object, which then takes this
+   * object's file name; an object that fails to read is removed again.
+   */
+  void PvlObject::readObjectInPlace(std::istream &is, int depth, PvlKeyword &opening,
+                                    std::streampos start) {
+    bool reuse = is.good() && start != std::streampos(-1);
+    if (!reuse) is.seekg(start);
+    p_objects.append(PvlObject());
+    try {
+      readBlock(is, p_objects.last(), depth, reuse ? &opening : nullptr, start);
+    }
+    catch (...) {
+      p_objects.removeLast();
+      throw;
+    }
+    p_objects.last().SetFileName(FileName());
+  }
+
+
   PvlObject::PvlObject() : PvlContainer("Object") {
   }
 
@@ -370,7 +421,7 @@ namespace Orva {
    * its keywords, groups and nested objects.
    */
   std::istream &operator>>(std::istream &is, PvlObject &result) {
-    readObject(is, result, 1);
+    PvlObject::readBlock(is, result, 1, nullptr, std::streampos(-1));
     return is;
   }
 

@@ -1,6 +1,7 @@
 #ifndef PvlObject_h
 #define PvlObject_h
 
+#include <ios>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -77,12 +78,20 @@ namespace Orva {
 
       friend std::ostream &operator<<(std::ostream &os, PvlObject &object);
       friend std::ostream &operator<<(std::ostream &os, Pvl &pvl);
+      friend std::istream &operator>>(std::istream &is, PvlObject &result);
+      friend std::istream &operator>>(std::istream &is, Pvl &result);
 
     protected:
       void validateMembers(PvlObject &results, PvlObject const &input,
                            char const *source) const;
 
     private:
+      static void readBlock(std::istream &is, PvlObject &result, int depth,
+                            PvlKeyword *opening, std::streampos openingStart);
+      void readGroupInPlace(std::istream &is, PvlKeyword &opening, std::streampos start);
+      void readObjectInPlace(std::istream &is, int depth, PvlKeyword &opening,
+                             std::streampos start);
+
       static PvlObject *mergedTemplate(PvlContainer &source, std::unique_ptr<PvlObject> &merged,
                                        std::string const &missingBefore,
                                        std::string const &missingAfter, char const *sourceName);

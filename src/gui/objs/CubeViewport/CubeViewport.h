@@ -192,6 +192,11 @@ namespace Orva {
       virtual void cubeDataChanged(int cubeId, const Orva::Brick *);
 
     protected:
+      void forgetKnownStretches();
+      void setKnownStretch(int band, const Stretch &stretch);
+      //! The id under which the cube data thread serves this viewport's cube.
+      int cubeId() const { return p_cubeId; }
+
       void scrollContentsBy(int dx, int dy) override;
       void resizeEvent(QResizeEvent *e) override;
       void paintEvent(QPaintEvent *e) override;

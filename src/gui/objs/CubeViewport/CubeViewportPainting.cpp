@@ -311,6 +311,22 @@ namespace Orva {
     }
   }
 
+  //! Drops the known global stretch of every cube band.
+  void CubeViewport::forgetKnownStretches() {
+    for (Stretch *&s : *p_knownStretches) {
+      delete s;
+      s = nullptr;
+    }
+  }
+
+  //! Makes a copy of the stretch the known global stretch of a cube band (1-based).
+  void CubeViewport::setKnownStretch(int band, const Stretch &stretch) {
+    if (band < 1 || band > (int) p_knownStretches->size()) return;
+    Stretch *&s = (*p_knownStretches)[band - 1];
+    delete s;
+    s = new Stretch(stretch);
+  }
+
   void CubeViewport::setAllBandStretches(Stretch stretch) {
     for (Stretch *&s : *p_bandStretches) {
       delete s;

@@ -1,0 +1,44 @@
+#ifndef PvlStatementKind_h
+#define PvlStatementKind_h
+
+#include <cstring>
+#include <string>
+
+#include "PvlKeyword.h"
+
+namespace Orva {
+  //! The statements that shape a PVL document, told apart by name.
+  enum class PvlStatementKind { Other, End, Group, Object, EndGroup, EndObject };
+
+  /**
+   * The kind of a statement by its name, compared as PvlKeyword::StringEqual()
+   * compares names (case, blanks, underscores and white-space controls do not
+   * count), in one pass over the name for all five words.
+   */
+  inline PvlStatementKind pvlStatementKind(PvlKeyword const &statement) {
+    const std::string name = statement.Name();
+    char squeezed[10];
+    size_t length = 0;
+    for (char c : name) {
+      switch (c) {
+        case ' ': case '_': case '\n': case '\r': case '\t': case '\f': case '\v': case '\b':
+          continue;
+        default:
+          break;
+      }
+      if (length == sizeof(squeezed)) return PvlStatementKind::Other;
+      squeezed[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    auto is = [&](char const *word) { return std::memcmp(squeezed, word, length) == 0; };
+    switch (length) {
+      case 3: return is("END") ? PvlStatementKind::End : PvlStatementKind::Other;
+      case 5: return is("GROUP") ? PvlStatementKind::Group : PvlStatementKind::Other;
+      case 6: return is("OBJECT") ? PvlStatementKind::Object : PvlStatementKind::Other;
+      case 8: return is("ENDGROUP") ? PvlStatementKind::EndGroup : PvlStatementKind::Other;
+      case 9: return is("ENDOBJECT") ? PvlStatementKind::EndObject : PvlStatementKind::Other;
+      default: return PvlStatementKind::Other;
+    }
+  }
+}
+
+#endif

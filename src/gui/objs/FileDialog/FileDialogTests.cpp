@@ -1,0 +1,210 @@
+// The file dialog: settings file and default geometry, the open and cancel
+// buttons, acceptance by the dialog itself, typed filters kept in the
+// caller's list, a missing start folder, and saving the geometry when the
+// parent window is hidden.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "FileDialog.h"
+#include "GuiTestSupport.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "SettingsTestSupport.h"
+
+using namespace Orva;
+using SettingsTest::FreshHome;
+
+namespace {
+  class FileDialogTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        iException::Clear();
+        OrvaTest::writeFile(files.file("a.cub"), "a");
+        OrvaTest::writeFile(files.file("b.cub"), "b");
+        folder = QDir(QString::fromStdString(files.path()));
+        filters << "Cubes (*.cub)" << "All (*)";
+      }
+
+      //! The push button whose text contains the word.
+      static QPushButton *button(FileDialog &d, const QString &word) {
+        for (QPushButton *b : d.findChildren<QPushButton *>()) {
+          if (b->text().contains(word, Qt::CaseInsensitive)) return b;
+        }
+        return nullptr;
+      }
+
+      //! Types the names into the file name field, as a user choosing several files.
+      static void typeNames(FileDialog &d, const QString &text) {
+        QLineEdit *edit = d.findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+      }
+
+      static QStringList received(const QSignalSpy &spy) {
+        QStringList names;
+        for (const QList<QVariant> &args : spy) names << args[0].toString();
+        return names;
+      }
+
+      FreshHome home;
+      OrvaTest::TempDir files;
+      QStringList filters;
+      QDir folder;
+  };
+}
+
+
+TEST_F(FileDialogTest, SettingsFileAndDefaults) {
+  QMainWindow parent;
+  parent.setWindowTitle("A");
+  FileDialog withParent("Open", filters, folder, &parent);
+  EXPECT_EQ(withParent.settingsFileName().toStdString(), home.config("A", "Open"));
+  EXPECT_EQ(withParent.pos(), QPoint(300, 100));
+  EXPECT_EQ(withParent.size(), QSize(355, 350));
+  EXPECT_TRUE(withParent.testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(withParent.nameFilters(), filters);
+  EXPECT_EQ(withParent.fileMode(), QFileDialog::ExistingFiles);
+  EXPECT_EQ(withParent.viewMode(), QFileDialog::Detail);
+  EXPECT_EQ(withParent.directory().absolutePath(), folder.absolutePath());
+
+  FileDialog alone("Open", filters, folder);
+  EXPECT_EQ(alone.settingsFileName().toStdString(), home.config("Open", "Open"));
+  alone.show();
+  alone.resize(420, 380);
+  alone.move(40, 50);
+  alone.close();
+  auto keys = SettingsTest::keys(home.config("Open", "Open"));
+  EXPECT_EQ(keys["pos"], "@Point(40 50)");
+  EXPECT_EQ(keys["size"], "@Size(420 380)");
+
+  // The next dialog of the same title comes back where the last one was.
+  FileDialog again("Open", filters, folder);
+  EXPECT_EQ(again.pos(), QPoint(40, 50));
+  EXPECT_EQ(again.size(), QSize(420, 380));
+}
+
+TEST_F(FileDialogTest, OpenButtonClosesWritesAndReportsEachFileInOrder) {
+  QDir callerDir(QDir::rootPath());
+  FileDialog d("Open", filters, callerDir);
+  d.setDirectory(folder);
+  QSignalSpy spy(&d, SIGNAL(fileSelected(QString)));
+  d.show();
+  typeNames(d, "\"b.cub\" \"a.cub\"");
+  QStringList expected = d.selectedFiles();
+  ASSERT_EQ(expected.size(), 2);
+
+  QPushButton *open = button(d, "Open");
+  ASSERT_NE(open, nullptr);
+  open->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_TRUE(SettingsTest::exists(home.config("Open", "Open")));
+  EXPECT_EQ(callerDir.absolutePath(), folder.absolutePath());
+  EXPECT_EQ(received(spy), expected);
+  EXPECT_TRUE(expected[0].endsWith("b.cub"));
+}
+
+TEST_F(FileDialogTest, AcceptanceByTheDialogReportsOnce) {
+  QDir callerDir(QDir::rootPath());
+  FileDialog d("Open", filters, callerDir);
+  d.setDirectory(folder);
+  QSignalSpy spy(&d, SIGNAL(fileSelected(QString)));
+  QSignalSpy accepted(&d, SIGNAL(accepted()));
+  d.show();
+  typeNames(d, "a.cub");
+  QMetaObject::invokeMethod(&d, "accept");
+  EXPECT_EQ(accepted.count(), 1);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_TRUE(spy[0][0].toString().endsWith("a.cub"));
+  EXPECT_EQ(callerDir.absolutePath(), folder.absolutePath());
+}
+
+TEST_F(FileDialogTest, CancelClosesAndHandsBackTheFolderOnly) {
+  QDir callerDir(QDir::rootPath());
+  FileDialog d("Open", filters, callerDir);
+  d.setDirectory(folder);
+  QSignalSpy spy(&d, SIGNAL(fileSelected(QString)));
+  d.show();
+  typeNames(d, "a.cub");
+  QPushButton *cancel = button(d, "Cancel");
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(callerDir.absolutePath(), folder.absolutePath());
+  EXPECT_TRUE(SettingsTest::exists(home.config("Open", "Open")));
+}
+
+TEST_F(FileDialogTest, TypedFiltersAreKeptFirstAndCaseSensitively) {
+  struct Case {
+    QString typed;
+    QStringList after;
+  };
+  const std::vector<Case> cases = {
+    {"Mine (*.lbl)", {"Mine (*.lbl)", "Cubes (*.cub)", "All (*)"}},
+    {"Cubes (*.cub)", {"Cubes (*.cub)", "All (*)"}},           // already there
+    {"cubes (*.CUB)", {"cubes (*.CUB)", "Cubes (*.cub)", "All (*)"}},  // other case: new
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    QStringList list = filters;
+    FileDialog d("Open", list, folder);
+    QList<QComboBox *> boxes = d.findChildren<QComboBox *>();
+    ASSERT_GE(boxes.size(), 2);
+    QLineEdit *edit = boxes[1]->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QSignalSpy announced(boxes[1], SIGNAL(activated(const QString &)));
+    edit->setText(c.typed);
+    // Each change of the typed text is announced as a picked filter.
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced[0][0].toString(), c.typed);
+    emit edit->editingFinished();
+    EXPECT_EQ(list, c.after);
+    EXPECT_EQ(d.nameFilters(), c.after);
+
+    // A second dialog built with the same list offers the new filter first.
+    FileDialog second("Open", list, folder);
+    EXPECT_EQ(second.nameFilters().first(), c.after.first());
+  }
+}
+
+TEST_F(FileDialogTest, MissingFolderStartsInTheCurrentDirectory) {
+  QDir missing(QString::fromStdString(files.file("no/such/folder")));
+  FileDialog d("Open", filters, missing);
+  EXPECT_EQ(d.directory().absolutePath(), QDir::current().absolutePath());
+}
+
+TEST_F(FileDialogTest, ParentHiddenOrClosedSavesAnOpenDialog) {
+  for (QEvent::Type type : {QEvent::Hide, QEvent::Close}) {
+    FreshHome fresh;
+    QMainWindow parent;
+    parent.setWindowTitle("A");
+    FileDialog d("Open", filters, folder, &parent);
+    QEvent event(type);
+    // Not visible: nothing is written.
+    QApplication::sendEvent(&parent, &event);
+    EXPECT_FALSE(SettingsTest::exists(fresh.config("A", "Open")));
+    d.show();
+    d.move(70, 80);
+    QApplication::sendEvent(&parent, &event);
+    EXPECT_EQ(SettingsTest::keys(fresh.config("A", "Open"))["pos"], "@Point(70 80)");
+    d.hide();
+  }
+}
+
+TEST_F(FileDialogTest, Screenshot) {
+  FileDialog d("Open", filters, folder);
+  d.show();
+  d.resize(640, 420);
+  QApplication::processEvents();
+  GuiTest::screenshot(&d, "FileDialog_open");
+}
