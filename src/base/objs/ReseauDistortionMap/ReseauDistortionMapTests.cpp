@@ -77,11 +77,13 @@ namespace {
     protected:
       void SetUp() override {
         std::string path = dir.file("frame.cub");
-        OrvaTest::writeCameraCube(path, OrvaTest::CameraCube());
+        // A pitch of a power of two keeps pixel and millimetre positions exact.
+        OrvaTest::CameraCube c;
+        c.pixelPitch = 0.5;
+        OrvaTest::writeCameraCube(path, c);
         label.reset(new Pvl(path));
         camera.reset(CameraFactory::Create(*label));
-        // A pitch of a power of two keeps pixel and millimetre positions exact.
-        camera->SetPixelPitch(0.5);
+        EXPECT_DOUBLE_EQ(camera->PixelPitch(), 0.5);
         // The Reseaus group sits in a nested object, as in a cube label.
         label->FindObject("OrvaCube").FindObject("Core").AddGroup(reseaus.group());
         defFile = dir.file("reseaus.def");
