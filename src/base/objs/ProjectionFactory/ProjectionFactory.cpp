@@ -1,8 +1,11 @@
 #include "ProjectionFactory.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
+#include "Camera.h"
 #include "Cube.h"
 #include "Displacement.h"
 #include "Filename.h"
@@ -130,6 +133,35 @@ namespace Orva {
       iString value = mapGroup.FindKeyword(name)[0];
       mapGroup.AddKeyword(PvlKeyword(name, value, unit), PvlContainer::Replace);
     }
+
+    /**
+     * The end of both cube sizings: the six keywords rewritten with their
+     * units, then the pixel mapper and the corner installed in the projection.
+     */
+    void finishForCube(PvlGroup &mapGroup, Projection &proj, double res, double upperLeftX,
+                       double upperLeftY) {
+      withUnit(mapGroup, "PixelResolution", "meters/pixel");
+      withUnit(mapGroup, "Scale", "pixels/degree");
+      withUnit(mapGroup, "UpperLeftCornerX", "meters");
+      withUnit(mapGroup, "UpperLeftCornerY", "meters");
+      withUnit(mapGroup, "EquatorialRadius", "meters");
+      withUnit(mapGroup, "PolarRadius", "meters");
+
+      proj.SetWorldMapper(new PFPixelMapper(res, upperLeftX, upperLeftY));
+      proj.SetUpperLeftCorner(Displacement(upperLeftX, Displacement::Meters),
+                              Displacement(upperLeftY, Displacement::Meters));
+    }
+
+    //! Widens the range by the projection of a ground point; false when the projection refuses it.
+    bool widen(Projection &proj, double lat, double lon, double &minX, double &maxX,
+               double &minY, double &maxY) {
+      if (!proj.SetUniversalGround(lat, lon)) return false;
+      minX = std::min(minX, proj.XCoordinate());
+      maxX = std::max(maxX, proj.XCoordinate());
+      minY = std::min(minY, proj.YCoordinate());
+      maxY = std::max(maxY, proj.YCoordinate());
+      return true;
+    }
   }
 
   Projection *ProjectionFactory::CreateFromCube(Pvl &label) {
@@ -206,16 +238,82 @@ namespace Orva {
                             PvlContainer::Replace);
       }
 
-      withUnit(mapGroup, "PixelResolution", "meters/pixel");
-      withUnit(mapGroup, "Scale", "pixels/degree");
-      withUnit(mapGroup, "UpperLeftCornerX", "meters");
-      withUnit(mapGroup, "UpperLeftCornerY", "meters");
-      withUnit(mapGroup, "EquatorialRadius", "meters");
-      withUnit(mapGroup, "PolarRadius", "meters");
+      finishForCube(mapGroup, *proj, res, upperLeftX, upperLeftY);
+      return proj;
+    }
+    catch (iException &) {
+      delete proj;
+      throw iException::Message(iException::ProjectionError,
+                                fromFile("Unable to create projection", label),
+                                "ProjectionFactory.cpp", __LINE__);
+    }
+  }
 
-      proj->SetWorldMapper(new PFPixelMapper(res, upperLeftX, upperLeftY));
-      proj->SetUpperLeftCorner(Displacement(upperLeftX, Displacement::Meters),
-                               Displacement(upperLeftY, Displacement::Meters));
+  /**
+   * Sizes a new map-projected cube to what a camera image covers: the pixel
+   * edges of the first and last lines and the outermost mapping positions of
+   * every other line, for each band unless the camera is band independent,
+   * and the poles when the image sees them. The label's ground range and any
+   * size in it are not used.
+   */
+  Projection *ProjectionFactory::CreateForCube(Pvl &label, int &samples, int &lines,
+                                               Camera &camera) {
+    double localRadius = 0.0;
+    {
+      std::unique_ptr<Projection> first(Create(label, true));
+      localRadius = first->LocalRadius(first->TrueScaleLatitude());
+    }
+
+    Projection *proj = nullptr;
+    try {
+      PvlGroup &mapGroup = label.FindGroup("Mapping", Pvl::Traverse);
+      double res = 0.0, scale = 0.0;
+      resolutionAndScale(mapGroup, localRadius, res, scale);
+      proj = Create(label, true);
+
+      double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+      auto mapsAt = [&](double sample, double line) {
+        return camera.SetImage(sample, line) &&
+               widen(*proj, camera.UniversalLatitude(), camera.UniversalLongitude(), minX, maxX,
+                     minY, maxY);
+      };
+
+      int bands = camera.IsBandIndependent() ? 1 : camera.Bands();
+      int ns = camera.Samples(), nl = camera.Lines();
+      for (int band = 1; band <= bands; band++) {
+        camera.SetBand(band);
+        for (int l = 0; l <= nl; l++) {
+          double line = l + 0.5;
+          if (l == 0 || l == nl) {
+            for (int s = 0; s <= ns; s++) mapsAt(s + 0.5, line);
+            continue;
+          }
+          int s = 0;
+          while (s <= ns && !mapsAt(s + 0.5, line)) s++;
+          if (s <= ns) {
+            for (int back = ns; back > s && !mapsAt(back + 0.5, line); back--) {
+            }
+          }
+        }
+        for (double poleLat : {90.0, -90.0}) {
+          if (!camera.SetUniversalGround(poleLat, 0.0)) continue;
+          if (camera.Sample() < 0.5 || camera.Sample() > ns + 0.5 ||
+              camera.Line() < 0.5 || camera.Line() > nl + 0.5) {
+            continue;
+          }
+          widen(*proj, camera.UniversalLatitude(), camera.UniversalLongitude(), minX, maxX, minY,
+                maxY);
+        }
+      }
+
+      if (minX > maxX || minY > maxY) {
+        throw projectionError("No position of the camera image maps into the projection",
+                              __LINE__);
+      }
+      snapAndSize(res, minX, maxX, minY, maxY, samples, lines);
+      mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerX", iString(minX)), PvlContainer::Replace);
+      mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerY", iString(maxY)), PvlContainer::Replace);
+      finishForCube(mapGroup, *proj, res, minX, maxY);
       return proj;
     }
     catch (iException &) {

@@ -5,6 +5,7 @@
 
 namespace Orva {
 
+  class Camera;
   class Cube;
   class Projection;
   class Pvl;
@@ -23,6 +24,7 @@ namespace Orva {
       static Projection *CreateFromCube(Pvl &label);
       static Projection *CreateFromCube(Cube &cube);
       static Projection *CreateForCube(Pvl &label, int &samples, int &lines, bool sizeMatch);
+      static Projection *CreateForCube(Pvl &label, int &samples, int &lines, Camera &camera);
 
     private:
       ProjectionFactory() = delete;

@@ -1,0 +1,7 @@
+#include "RadarCamera.h"
+
+namespace Orva {
+
+  RadarCamera::RadarCamera(Pvl &lab) : Camera(lab) {
+  }
+}
