@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -62,7 +63,7 @@ namespace NavTest {
 
     private:
       std::unique_ptr<QTimer> m_timer;
-      QMessageBox *m_last = nullptr;
+      QPointer<QMessageBox> m_last;  //!< Null once closed: the next box may reuse its address.
   };
 
   //! A 1-based gradient of sample, line and band, distinct per band.
