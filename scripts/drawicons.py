@@ -185,6 +185,48 @@ VIEWER_ICONS = {
 }
 
 
+def magnifier(extra):
+    """A magnifying glass with a mark inside its lens."""
+    return [(ring(9, 9, 5.5, 7.5, None, None), DARK), (disc(9, 9, 5.5), (220, 235, 250, 255)),
+            (stroke(14, 14, 20, 20, 3), DARK)] + extra
+
+
+def arrow(points):
+    return [(polygon(points), DARK)]
+
+
+# The navigation tools' icons: zoom, pan, blink comparator and band choice.
+NAVIGATION_ICONS = {
+    'viewmag.png': magnifier([]),
+    'viewmag+.png': magnifier([(rect(5.5, 8, 12.5, 10), DARK), (rect(8, 5.5, 10, 12.5), DARK)]),
+    'viewmag-.png': magnifier([(rect(5.5, 8, 12.5, 10), DARK)]),
+    'viewmag1.png': magnifier([(rect(8, 5, 10, 13), DARK), (rect(6.5, 5, 8, 6.5), DARK)]),
+    'viewmagfit.png': magnifier([(outline([(6, 6), (12, 6), (12, 12), (6, 12)], 1.4), DARK)]),
+    'forward.png': arrow([(20, 11), (12, 3), (12, 8), (2, 8), (2, 14), (12, 14), (12, 19)]),
+    'back.png': arrow([(2, 11), (10, 3), (10, 8), (20, 8), (20, 14), (10, 14), (10, 19)]),
+    'up.png': arrow([(11, 2), (19, 10), (14, 10), (14, 20), (8, 20), (8, 10), (3, 10)]),
+    'down.png': arrow([(11, 20), (19, 12), (14, 12), (14, 2), (8, 2), (8, 12), (3, 12)]),
+    'move.png': [(stroke(11, 3, 11, 19, 2), DARK), (stroke(3, 11, 19, 11, 2), DARK),
+                 (polygon([(11, 0.5), (14.5, 4.5), (7.5, 4.5)]), DARK),
+                 (polygon([(11, 21.5), (14.5, 17.5), (7.5, 17.5)]), DARK),
+                 (polygon([(0.5, 11), (4.5, 7.5), (4.5, 14.5)]), DARK),
+                 (polygon([(21.5, 11), (17.5, 7.5), (17.5, 14.5)]), DARK)],
+    'blink.png': [(rect(2, 4, 13, 15), DARK), (rect(3.5, 5.5, 11.5, 13.5), BLUE),
+                  (rect(9, 8, 20, 19), DARK), (rect(10.5, 9.5, 18.5, 17.5), ORANGE)],
+    'blinkReverse.png': arrow([(3, 11), (11, 4), (11, 18)]) + [(rect(13, 4, 16, 18), DARK)],
+    'blinkStop.png': [(rect(5, 5, 17, 17), RED)],
+    'blinkStart.png': [(polygon([(6, 4), (18, 11), (6, 18)]), GREEN)],
+    'blinkAdvance.png': arrow([(19, 11), (11, 4), (11, 18)]) + [(rect(6, 4, 9, 18), DARK)],
+    'rgb.png': [(disc(8, 8, 5), RED), (disc(14, 8, 5), GREEN), (disc(11, 14, 5), BLUE)],
+    'gray.png': [(rect(3, 3, 8, 19), DARK), (rect(8, 3, 13, 19), (120, 120, 120, 255)),
+                 (rect(13, 3, 19, 19), (200, 200, 200, 255))],
+    'copy_bands.png': [(rect(2, 2, 13, 13), DARK), (rect(3.5, 3.5, 11.5, 11.5), PAPER),
+                       (rect(8, 8, 20, 20), DARK), (rect(9.5, 9.5, 18.5, 18.5), PAPER),
+                       (rect(11, 12, 17, 13), RED), (rect(11, 14.5, 17, 15.5), GREEN),
+                       (rect(11, 17, 17, 18), BLUE)],
+}
+
+
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'icons')
@@ -192,6 +234,8 @@ def main():
     for name, shapes in ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in VIEWER_ICONS.items():
+        png(os.path.join(target, name), render(shapes))
+    for name, shapes in NAVIGATION_ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in shape_icons(LINE).items():
         png(os.path.join(target, 'pixscope_%s.png' % name), render(shapes, 24), 24)
