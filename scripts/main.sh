@@ -34,3 +34,10 @@ cmake --build build-cubescale
 cmake -S examples/mapcube -B build-mapcube -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
 cmake --build build-mapcube
 (cd build-mapcube && ./mapcube mars.cub)
+
+# A framing image of Mars from a circular orbit, with the geometry attached as SPICE cache
+# tables and instrument values: each pixel shaded through the cube's camera model (a plug-in
+# of the program's own), pixels mapped to the ground and ground points back to pixels.
+cmake -S examples/cameracube -B build-cameracube -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-cameracube
+(cd build-cameracube && ./cameracube mars-framing.cub)
