@@ -9,6 +9,7 @@
 //
 //   cameracube OUT.cub
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <QDir>
-#include <QFile>
 
 #include "Camera.h"
 #include "Cube.h"
@@ -190,18 +190,18 @@ namespace {
       "\\begintext\n";
 
   /**
-   * Times need a leap-second kernel in the data area. The installation has
-   * none, so the program gives itself a data area beside its output: the
-   * kernel and the installation's translation tables.
+   * Times need a leap-second kernel in the data area, and the installation
+   * has none: the program works in a copy of the installed data area beside
+   * its output, with the kernel added.
    */
   void useOwnDataArea(std::string const &dir) {
+    namespace fs = std::filesystem;
     Orva::PvlGroup &data = Orva::Preference::Preferences().FindGroup("DataDirectory");
     std::string installed = Orva::Filename(data["Base"][0]).Expanded();
-    QDir().mkpath(QString::fromStdString(dir + "/kernels/lsk"));
-    QDir().mkpath(QString::fromStdString(dir + "/translations"));
+    fs::remove_all(dir);
+    fs::copy(installed, dir, fs::copy_options::recursive);
+    fs::create_directories(dir + "/kernels/lsk");
     std::ofstream(dir + "/kernels/lsk/naif0001.tls") << LeapSeconds;
-    QFile::copy(QString::fromStdString(installed + "/translations/NaifErrors.trn"),
-                QString::fromStdString(dir + "/translations/NaifErrors.trn"));
     data.AddKeyword(Orva::PvlKeyword("Base", dir), Orva::PvlContainer::Replace);
   }
 }
