@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <geos/geom/Geometry.h>
+#include <geos/geom/MultiPolygon.h>
+#include <geos/geom/Point.h>
+#include <geos/io/WKTReader.h>
+
+#include "Cube.h"
+#include "iException.h"
+#include "ImageOverlap.h"
+#include "ImageOverlapSet.h"
+#include "ImagePolygon.h"
+#include "MapCubeTestSupport.h"
+#include "OrvaTestSupport.h"
+#include "PolygonTools.h"
+#include "PvlGroup.h"
+#include "SerialNumberList.h"
+
+using namespace Orva;
+using geos::geom::Geometry;
+using geos::geom::MultiPolygon;
+
+namespace {
+  std::unique_ptr<MultiPolygon> wkt(std::string const &text) {
+    geos::io::WKTReader reader(&globalFactory);
+    std::unique_ptr<Geometry> g = reader.read(text);
+    return std::unique_ptr<MultiPolygon>(PolygonTools::MakeMultiPolygon(g.get()));
+  }
+
+  std::string box(double x0, double y0, double x1, double y1) {
+    return "MULTIPOLYGON (((" + std::to_string(x0) + " " + std::to_string(y0) + ", " +
+           std::to_string(x0) + " " + std::to_string(y1) + ", " + std::to_string(x1) + " " +
+           std::to_string(y1) + ", " + std::to_string(x1) + " " + std::to_string(y0) + ", " +
+           std::to_string(x0) + " " + std::to_string(y0) + ")))";
+  }
+
+  std::vector<std::string> serialsOf(const ImageOverlap *overlap) {
+    std::vector<std::string> serials;
+    for (int i = 0; i < overlap->SerialCount(); i++) serials.push_back(overlap->SerialAt(i));
+    return serials;
+  }
+
+  /**
+   * The entries are pairwise disjoint, together cover the union of the
+   * inputs, and each names exactly the inputs that contain a point inside it.
+   */
+  void expectPartition(ImageOverlapSet &set,
+                       std::map<std::string, const MultiPolygon *> const &inputs) {
+    std::unique_ptr<Geometry> all(globalFactory.createMultiPolygon());
+    for (auto const &in : inputs) all = all->Union(in.second);
+    std::unique_ptr<Geometry> covered(globalFactory.createMultiPolygon());
+    for (int i = 0; i < set.OverlapCount(); i++) {
+      const ImageOverlap *a = set.OverlapAt(i);
+      ASSERT_NE(nullptr, a);
+      for (int j = i + 1; j < set.OverlapCount(); j++) {
+        EXPECT_LT(a->AreaPolygon()->intersection(set.OverlapAt(j)->AreaPolygon())->getArea(),
+                  1e-12) << "entries " << i << " and " << j;
+      }
+      covered = covered->Union(a->AreaPolygon());
+      if (a->AreaPolygon()->isEmpty()) continue;
+      std::unique_ptr<geos::geom::Point> inside = a->AreaPolygon()->getInteriorPoint();
+      std::set<std::string> expected;
+      for (auto const &in : inputs) {
+        if (in.second->contains(inside.get())) expected.insert(in.first);
+      }
+      std::vector<std::string> got = serialsOf(a);
+      EXPECT_EQ(expected, std::set<std::string>(got.begin(), got.end())) << "entry " << i;
+    }
+    EXPECT_LT(all->symDifference(covered.get())->getArea(), 1e-9);
+  }
+
+  class ImageOverlapSetTest : public ::testing::Test {
+    protected:
+      void SetUp() override { iException::Clear(); }
+      void TearDown() override { iException::Clear(); }
+
+      //! A map cube of 4 x 4 one-degree pixels at (x0, y0) carrying its footprint.
+      std::string footprintCube(std::string const &name, double x0, double y0) {
+        std::string path = dir.file(name);
+        OrvaTest::writeMapCube(path, 4, 4, 1, OrvaTest::degreeMapping(x0, y0),
+                               [](int, int, int) { return 1.0; });
+        Cube cube;
+        cube.open(path, "rw");
+        ImagePolygon poly;
+        poly.Create(cube, 1, 1, 1, 1, 0, 0, 1, false);
+        cube.write(poly);
+        cube.close();
+        return path;
+      }
+
+      OrvaTest::TempDir dir;
+  };
+}
+
+TEST_F(ImageOverlapSetTest, GivenPolygonsArePartitionedByCoverage) {
+  struct Case {
+    std::string name;
+    std::string a, b;
+    std::vector<std::vector<std::string>> serials;
+  };
+  std::vector<Case> cases = {
+    {"disjoint", box(0, 0, 2, 2), box(5, 5, 7, 7), {{"a"}, {"b"}}},
+    {"partial", box(0, 0, 4, 4), box(2, 2, 6, 6), {{"a"}, {"b"}, {"a", "b"}}},
+    {"b inside a", box(0, 0, 10, 10), box(2, 2, 4, 4), {{"a"}, {"b", "a"}}},
+    {"a inside b", box(2, 2, 4, 4), box(0, 0, 10, 10), {{"a", "b"}, {"b"}}},
+    {"equal", box(0, 0, 3, 3), box(0, 0, 3, 3), {{"a", "b"}}},
+    {"equal but reversed ring", box(0, 0, 3, 3),
+     "MULTIPOLYGON (((0 0, 3 0, 3 3, 0 3, 0 0)))", {{"a", "b"}}},
+    {"b of next to no area", box(0, 0, 3, 3), box(5, 5, 5.0000001, 5.0000001), {{"a"}}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<MultiPolygon> a = wkt(c.a), b = wkt(c.b);
+    ImageOverlapSet set(true);
+    set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+    ASSERT_EQ(static_cast<int>(c.serials.size()), set.OverlapCount());
+    for (int i = 0; i < set.OverlapCount(); i++) {
+      EXPECT_EQ(c.serials[i], serialsOf(set.OverlapAt(i))) << "entry " << i;
+    }
+    if (c.name != "b of next to no area") expectPartition(set, {{"a", a.get()}, {"b", b.get()}});
+    EXPECT_TRUE(set.ErrorGroups().empty());
+    EXPECT_TRUE(set["nobody"].empty());
+    EXPECT_FALSE(set["a"].empty());
+  }
+}
+
+TEST_F(ImageOverlapSetTest, ManyOverlappingPolygonsEndAsAPartition) {
+  std::vector<std::unique_ptr<MultiPolygon>> owned;
+  std::vector<MultiPolygon *> polygons;
+  std::vector<std::string> serials;
+  std::map<std::string, const MultiPolygon *> inputs;
+  for (int k = 0; k < 6; k++) {
+    owned.push_back(wkt(box(k * 1.5, (k % 2) * 1.0, k * 1.5 + 3, (k % 2) * 1.0 + 3)));
+    polygons.push_back(owned.back().get());
+    serials.push_back("s" + std::to_string(k));
+    inputs[serials.back()] = owned.back().get();
+  }
+  ImageOverlapSet set(true);
+  set.FindImageOverlaps(serials, polygons);
+  EXPECT_GT(set.OverlapCount(), 6);
+  expectPartition(set, inputs);
+}
+
+TEST_F(ImageOverlapSetTest, MismatchedArgumentsFailBeforeAnythingIsAdded) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 1, 1));
+  ImageOverlapSet set;
+  OrvaTest::expectError([&] { set.FindImageOverlaps({"a", "b"}, {a.get()}); },
+                        iException::ProgrammerError, "Invalid argument sizes. Sizes must match.");
+  EXPECT_EQ(0, set.OverlapCount());
+}
+
+TEST_F(ImageOverlapSetTest, AWrittenListReadsBackRecordForRecord) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  std::vector<std::vector<std::string>> serials;
+  std::vector<std::unique_ptr<Geometry>> areas;
+  for (int i = 0; i < set.OverlapCount(); i++) {
+    serials.push_back(serialsOf(set.OverlapAt(i)));
+    areas.push_back(set.OverlapAt(i)->AreaPolygon()->clone());
+  }
+  std::string file = dir.file("overlaps.lis");
+  set.WriteImageOverlaps(file);
+  std::string bytes = OrvaTest::readFile(file);
+  EXPECT_EQ(2 * 3 - 1, std::count(bytes.begin(), bytes.end(), '\n'));
+  EXPECT_NE('\n', bytes.back());
+  EXPECT_TRUE(set["a"].empty());  // written entries are handed over
+
+  // A second pass appends nothing.
+  set.WriteImageOverlaps(dir.file("again.lis"));
+  EXPECT_EQ("", OrvaTest::readFile(dir.file("again.lis")));
+
+  ImageOverlapSet back;
+  back.ReadImageOverlaps(file);
+  ASSERT_EQ(3, back.OverlapCount());
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(serials[i], serialsOf(back.OverlapAt(i)));
+    EXPECT_TRUE(back.OverlapAt(i)->AreaPolygon()->equals(areas[i].get()));
+  }
+  // What was read can be written again.
+  back.WriteImageOverlaps(dir.file("copy.lis"));
+  EXPECT_EQ(bytes, OrvaTest::readFile(dir.file("copy.lis")));
+}
+
+TEST_F(ImageOverlapSetTest, ListFilesThatAreNotExactlyRecordsAreRejected) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  std::string good = dir.file("good.lis");
+  set.WriteImageOverlaps(good);
+  std::string text = OrvaTest::readFile(good);
+  struct Case { std::string name; std::string content; bool exists; int kept; };
+  for (Case const &c : {Case{"trailing newline", text + "\n", true, 3},
+                        Case{"zero bytes", "", true, 0},
+                        Case{"missing", "", false, 0},
+                        Case{"garbage record", "a\nNOTHEX", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.file("bad.lis");
+    std::remove(path.c_str());
+    if (c.exists) OrvaTest::writeFile(path, c.content);
+    ImageOverlapSet back;
+    OrvaTest::expectError([&] { back.ReadImageOverlaps(path); }, iException::UserError,
+                          "The overlap file [" + path +
+                          "] does not contain a valid list of image overlaps");
+    EXPECT_EQ(c.kept, back.OverlapCount());
+  }
+}
+
+TEST_F(ImageOverlapSetTest, WriteFailuresNameTheFile) {
+  ImageOverlapSet empty;
+  OrvaTest::writeFile(dir.file("keep.lis"), "untouched");
+  OrvaTest::expectError([&] { empty.WriteImageOverlaps(dir.file("keep.lis")); },
+                        iException::UserError, "No overlaps were found.");
+  EXPECT_EQ("untouched", OrvaTest::readFile(dir.file("keep.lis")));
+
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  std::string bad = dir.file("no/such/dir/x.lis");
+  OrvaTest::expectError([&] { set.WriteImageOverlaps(bad); }, iException::IoError,
+                        "Unable to write the image overlap list to [" + bad + "]");
+}
+
+TEST_F(ImageOverlapSetTest, CubeSearchesRecordMissingCubesAndEnd) {
+  // Cubes overlap their neighbours; the last one is removed before the search.
+  struct Case { std::string name; int cubes; bool collect; };
+  for (Case const &c : {Case{"one", 1, true}, Case{"two", 2, true}, Case{"three, collected", 3, true},
+                        Case{"three, not collected", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    SerialNumberList list(false);
+    std::vector<std::string> paths;
+    for (int k = 0; k < c.cubes; k++) {
+      paths.push_back(footprintCube(c.name + std::to_string(k) + ".cub", 10.0 + 2 * k, 50.0));
+      list.Add(paths.back(), true);
+    }
+    bool missing = c.cubes == 3;
+    if (missing) std::remove(paths[1].c_str());
+
+    for (bool threaded : {false, true}) {
+      SCOPED_TRACE(threaded ? "threaded" : "on the calling thread");
+      ImageOverlapSet set(c.collect);
+      std::string file = dir.file("out.lis");
+      std::remove(file.c_str());
+      std::string errors = OrvaTest::errorsOf([&] {
+        if (threaded) set.FindImageOverlaps(list, file);
+        else set.FindImageOverlaps(list);
+      });
+      if (missing && !c.collect) {
+        // The open failure is recorded, then ends the search.
+        EXPECT_NE("", errors);
+        ASSERT_EQ(1u, set.ErrorGroups().size());
+        EXPECT_NE(std::string::npos,
+                  std::string(set.ErrorGroups()[0]["Description"][0]).find(
+                      "Unable to open cube for serial number ["));
+        EXPECT_EQ(threaded ? 0 : 1, set.OverlapCount());  // a threaded search resets the set
+        continue;
+      }
+      if (missing) {
+        ASSERT_EQ(1u, set.ErrorGroups().size());
+        PvlGroup group = set.ErrorGroups()[0];
+        EXPECT_EQ("ImageOverlapError", group.Name());
+        EXPECT_TRUE(group.HasKeyword("Error"));
+        EXPECT_TRUE(group.HasKeyword("Description"));
+        EXPECT_FALSE(group.HasKeyword("PolySerialNumbers"));
+      }
+      if (c.cubes == 1) {
+        // A single footprint is its own overlap.
+        EXPECT_EQ("", errors);
+        if (threaded) {
+          ImageOverlapSet back;
+          back.ReadImageOverlaps(file);
+          EXPECT_EQ(1, back.OverlapCount());
+        }
+        else {
+          EXPECT_EQ(1, set.OverlapCount());
+        }
+        continue;
+      }
+      if (missing) {
+        // Cubes 1 and 3 do not meet: nothing is listed.
+        if (threaded) EXPECT_NE(std::string::npos, errors.find("No overlaps were found."));
+        else EXPECT_EQ(0, set.OverlapCount());
+        continue;
+      }
+      EXPECT_EQ("", errors);
+      if (threaded) {
+        EXPECT_EQ(0, set.OverlapCount());
+        ImageOverlapSet back;
+        back.ReadImageOverlaps(file);
+        EXPECT_EQ(3, back.OverlapCount());
+      }
+      else {
+        EXPECT_EQ(3, set.OverlapCount());
+      }
+    }
+  }
+}
+
+TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
+  SerialNumberList list(false);
+  for (int k = 0; k < 30; k++) {
+    list.Add(footprintCube("grid" + std::to_string(k) + ".cub", 10.0 + 3 * (k % 6),
+                           50.0 - 3 * (k / 6)), true);
+  }
+  ImageOverlapSet threaded(true);
+  threaded.FindImageOverlaps(list, dir.file("threaded.lis"));
+  EXPECT_EQ(0, threaded.OverlapCount());
+
+  ImageOverlapSet direct(true);
+  direct.FindImageOverlaps(list);
+  int count = direct.OverlapCount();
+  direct.WriteImageOverlaps(dir.file("direct.lis"));
+
+  ImageOverlapSet back;
+  back.ReadImageOverlaps(dir.file("threaded.lis"));
+  EXPECT_EQ(count, back.OverlapCount());
+  EXPECT_EQ(OrvaTest::readFile(dir.file("direct.lis")),
+            OrvaTest::readFile(dir.file("threaded.lis")));
+
+  ImageOverlapSet busy;
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 1, 1));
+  busy.FindImageOverlaps({"a"}, {a.get()});
+  OrvaTest::expectError([&] { busy.FindImageOverlaps(list, dir.file("x.lis")); },
+                        iException::ProgrammerError,
+                        "FindImageOverlaps(SerialNumberList&,std::string) may not be called on "
+                        "an ImageOverlapSet which already contains overlaps.");
+}
