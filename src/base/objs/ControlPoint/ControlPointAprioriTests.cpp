@@ -221,8 +221,8 @@ namespace {
       expectRelative(m->GetFocalPlaneComputedX(), expected.xc[i], 1e-9);
       expectRelative(m->GetFocalPlaneComputedY(), expected.yc[i], 1e-9);
       // 100 pixels per millimeter on the detector.
-      expectRelative(m->GetSampleResidual(), (expected.xm[i] - expected.xc[i]) * 100.0, 1e-7);
-      expectRelative(m->GetLineResidual(), (expected.ym[i] - expected.yc[i]) * 100.0, 1e-7);
+      expectRelative(m->GetSampleResidual(), (expected.xm[i] - expected.xc[i]) * 100.0, 1e-9);
+      expectRelative(m->GetLineResidual(), (expected.ym[i] - expected.yc[i]) * 100.0, 1e-9);
       EXPECT_GT(std::fabs(m->GetSampleResidual()) + std::fabs(m->GetLineResidual()), 0.01);
     }
 
