@@ -9,16 +9,22 @@
 #include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraFixture.h"
+#include "CameraDetectorMap.h"
+#include "CameraDistortionMap.h"
 #include "CameraFocalPlaneMap.h"
+#include "CameraGroundMap.h"
+#include "CameraSkyMap.h"
 #include "ControlMeasure.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlNetFixtures.h"
 #include "ControlNetStatsFixtures.h"
 #include "ControlPoint.h"
 #include "Displacement.h"
+#include "FramingCamera.h"
 #include "iException.h"
 #include "iString.h"
 #include "iTime.h"
+#include "NaifStatus.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -83,6 +89,43 @@ namespace {
 
     private:
       int refuseAt = 0, calls = 0;
+  };
+
+  /**
+   * The nadir pinhole of the test cubes reported as a radar camera, so that
+   * the residuals take the radar road over a geometry the framing road also
+   * knows.
+   */
+  class RadarLikeCamera : public FramingCamera {
+    public:
+      explicit RadarLikeCamera(Pvl &label) : FramingCamera(label) {
+        NaifStatus::CheckErrors();
+        SetFocalLength();
+        SetPixelPitch();
+        PvlGroup &inst = label.FindGroup("Instrument", Pvl::Traverse);
+        double start = iTime(std::string(inst["StartTime"][0])).Et();
+        double exposure = inst["ExposureDuration"][0].ToDouble();
+        new CameraDetectorMap(this);
+        int code = NaifIkCode();
+        std::string prefix = "INS" + iString(code);
+        CameraFocalPlaneMap *focal = new CameraFocalPlaneMap(this, code);
+        focal->SetDetectorOrigin(GetDouble(prefix + "_BORESIGHT_SAMPLE"),
+                                 GetDouble(prefix + "_BORESIGHT_LINE"));
+        (new CameraDistortionMap(this))->SetDistortion(code);
+        new CameraGroundMap(this);
+        new CameraSkyMap(this);
+        std::pair<iTime, iTime> shutter = ShutterOpenCloseTimes(start, exposure);
+        SetTime(iTime((shutter.first.Et() + shutter.second.Et()) / 2.0));
+        LoadCache();
+        NaifStatus::CheckErrors();
+      }
+      std::pair<iTime, iTime> ShutterOpenCloseTimes(double time, double exposure) override {
+        return FramingCamera::ShutterOpenCloseTimes(time, exposure);
+      }
+      int GetCameraType() const override { return 3; }
+      int CkFrameId() const override { return NaifIkCode(); }
+      int CkReferenceId() const override { return 1; }
+      int SpkReferenceId() const override { return 1; }
   };
 
   class PointApriori : public ::testing::Test {
@@ -434,5 +477,50 @@ namespace {
     map->arm(2);
     expectError([&] { p->ComputeResiduals(); }, iException::ProgrammerError,
                 "Sanity check #2 for " + which);
+  }
+
+  // The radar road: pixels through the camera's ground setter, millimeters
+  // through the ground map; over the pinhole geometry both agree with the
+  // framing road.
+  TEST_F(PointApriori, RadarCamerasTakeTheGroundRoad) {
+    std::vector<std::unique_ptr<Camera>> radar;
+    for (int i = 0; i < 3; i++) radar.emplace_back(new RadarLikeCamera(*labels[i]));
+    ASSERT_EQ(radar[0]->GetCameraType(), 3);
+    std::vector<Look> const looks = {{0, 12.25, 30.5}, {1, 20.5, 20.5}, {2, 33.0, 7.75}};
+    std::unique_ptr<ControlPoint> framing = point(looks);
+    ASSERT_EQ(framing->ComputeApriori(), ControlPoint::Success);
+    ASSERT_EQ(framing->ComputeResiduals(), ControlPoint::Success);
+
+    std::unique_ptr<ControlPoint> p = point(looks);
+    for (Look const &l : looks) p->GetMeasure(serials[l.camera])->SetCamera(radar[l.camera].get());
+    ASSERT_EQ(p->ComputeApriori(), ControlPoint::Success);
+    expectSame(p->GetAprioriSurfacePoint(), framing->GetAprioriSurfacePoint());
+    ASSERT_EQ(p->ComputeResiduals(), ControlPoint::Success);
+    for (Look const &l : looks) {
+      SCOPED_TRACE(serials[l.camera]);
+      ControlMeasure *m = p->GetMeasure(serials[l.camera]);
+      ControlMeasure *f = framing->GetMeasure(serials[l.camera]);
+      EXPECT_NEAR(m->GetSampleResidual(), f->GetSampleResidual(), 1e-6);
+      EXPECT_NEAR(m->GetLineResidual(), f->GetLineResidual(), 1e-6);
+      // The pixel road leaves the computed focal plane alone.
+      EXPECT_NE(m->GetFocalPlaneComputedX(), f->GetFocalPlaneComputedX());
+    }
+    ASSERT_EQ(p->ComputeResiduals_Millimeters(), ControlPoint::Success);
+    ASSERT_EQ(framing->ComputeResiduals_Millimeters(), ControlPoint::Success);
+    for (Look const &l : looks) {
+      ControlMeasure *m = p->GetMeasure(serials[l.camera]);
+      ControlMeasure *f = framing->GetMeasure(serials[l.camera]);
+      EXPECT_NEAR(m->GetFocalPlaneComputedX(), f->GetFocalPlaneComputedX(), 1e-9);
+      EXPECT_NEAR(m->GetFocalPlaneComputedY(), f->GetFocalPlaneComputedY(), 1e-9);
+      EXPECT_NEAR(m->GetSampleResidual(), f->GetSampleResidual(), 1e-9);
+    }
+
+    // A point above the spacecraft, behind the camera, does not map into the image.
+    SurfacePoint apriori = p->GetAdjustedSurfacePoint();
+    p->SetAdjustedSurfacePoint(km(3 * apriori.GetX().GetKilometers(),
+                                  3 * apriori.GetY().GetKilometers(),
+                                  3 * apriori.GetZ().GetKilometers()));
+    expectError([&] { p->ComputeResiduals(); }, iException::UserError,
+                "ControlPoint [P1], ControlMeasure [" + serialOf("1") + "] does not map into image");
   }
 }
