@@ -97,6 +97,8 @@ namespace Orva {
     p_description = other.p_description;
     p_userName = other.p_userName;
     invalid = other.invalid;
+    p_cameraMap = other.p_cameraMap;
+    p_cameraList = other.p_cameraList;
   }
 
   ControlNet &ControlNet::operator=(ControlNet other) {

@@ -8,14 +8,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Distance.h"
 #include "iString.h"
 
 namespace Orva {
+  class Camera;
   class ControlCubeGraphNode;
   class ControlMeasure;
   class ControlPoint;
   class Progress;
+  class SerialNumberList;
 
   /**
    * An in-memory control network: its points (owned, kept by id and in the
@@ -61,6 +68,16 @@ namespace Orva {
       void DeleteMeasuresWithId(iString serialNumber);
 
       void ClearNetfitRejected();
+      void ComputeApriori();
+      void ComputeResiduals();
+
+      void SetImages(iString const &imageListFile);
+      void SetImages(SerialNumberList &list, Progress *progress = nullptr);
+      Orva::Camera *Camera(int index);
+      int GetNumberOfMeasuresInImage(std::string const &serialNumber);
+      int GetNumberOfNetfitRejectedMeasuresInImage(std::string const &serialNumber);
+      void IncrementNumberOfRejectedMeasuresInImage(std::string const &serialNumber);
+      void DecrementNumberOfRejectedMeasuresInImage(std::string const &serialNumber);
       ControlPoint *FindClosest(iString serialNumber, double sample, double line);
       double AverageResidual();
       double GetMaximumResidual();
@@ -135,6 +152,13 @@ namespace Orva {
       iString p_userName;
       QList<Distance> p_targetRadii;
       bool invalid;
+
+      //! The camera of each listed cube; the cameras are held by p_cameraList.
+      QMap<QString, Orva::Camera *> p_cameraMap;
+      //! Every camera SetImages made, in creation order, shared with copies.
+      std::vector<std::shared_ptr<Orva::Camera>> p_cameraList;
+      std::map<std::string, int> p_measuresPerImage;        //!< valid measures by serial
+      std::map<std::string, int> p_rejectedMeasuresPerImage; //!< rejected measures by serial
   };
 }
 

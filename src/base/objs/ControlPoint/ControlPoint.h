@@ -113,6 +113,10 @@ namespace Orva {
       int SetAprioriRadiusSourceFile(iString sourceFile);
       int ResetApriori();
 
+      EditResult ComputeApriori();
+      EditResult ComputeResiduals();
+      EditResult ComputeResiduals_Millimeters();
+
       void ZeroNumberOfRejectedMeasures() { numberOfRejectedMeasures = 0; }
       void SetNumberOfRejectedMeasures(int numRejected) { numberOfRejectedMeasures = numRejected; }
       int GetNumberOfRejectedMeasures() const { return numberOfRejectedMeasures; }
