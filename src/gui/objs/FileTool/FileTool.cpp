@@ -16,8 +16,20 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include <cmath>
+#include <memory>
+
+#include "Blob.h"
 #include "BrowseDialog.h"
 #include "Cube.h"
+#include "DidoDidributeOutput.h"
+#include "Filename.h"
+#include "iException.h"
+#include "Brick.h"
+#include "LineManager.h"
+#include "OriginalLabel.h"
+#include "SaveAsDialog.h"
+#include "SubArea.h"
 #include "CubeViewport.h"
 #include "FileDialog.h"
 #include "MdiCubeViewport.h"
@@ -214,6 +226,224 @@ namespace Orva {
       showError("No active cube to save");
       return;
     }
+    if (!p_filterList.contains(cubeFilter, Qt::CaseSensitive)) p_filterList.append(cubeFilter);
+    if (!p_dir.exists()) p_dir = QDir(p_lastFile);
+    delete p_saveAsDialog;
+    p_saveAsDialog = new SaveAsDialog("Save As", p_filterList, p_dir, p_parent);
+    connect(p_saveAsDialog, SIGNAL(fileSelected(QString)), this, SLOT(saveAsCubeByOption(QString)));
+    p_saveAsDialog->show();
+  }
+
+  namespace {
+    //! The file name without the attributes after "+".
+    QString withoutAttributes(QString const &name) {
+      int plus = name.indexOf('+');
+      return plus < 0 ? name : name.left(plus);
+    }
+
+    //! The absolute, canonical form of a path whose file may not exist yet.
+    QString canonical(QString const &path) {
+      QFileInfo info(path);
+      QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+      if (folder.isEmpty()) folder = info.absolutePath();
+      return QDir(folder).filePath(info.fileName());
+    }
+  }
+
+  /**
+   * Whether the file a save under the name would write is the label or the
+   * data file of a cube open in the workspace. The name is compared as it
+   * will be created (attributes dropped, ".cub" added), absolute and
+   * canonical, so that relative or decorated forms cannot overwrite a cube
+   * on screen.
+   */
+  bool FileTool::alreadyOpen(QString const &name) const {
+    Filename target(withoutAttributes(name).toStdString());
+    target.AddExtension("cub");
+    QString written = canonical(QString::fromStdString(target.Expanded()));
+    if (!p_workspace) return false;
+    for (MdiCubeViewport *vp : *p_workspace->cubeViewportList()) {
+      Cube *cube = vp->cube();
+      if (!cube || !cube->isOpen()) continue;
+      QString label = QString::fromStdString(cube->getFilename());
+      QStringList files({canonical(label)});
+      PvlObject &core = cube->getLabel()->FindObject("OrvaCube").FindObject("Core");
+      if (core.HasKeyword("^Core")) {
+        QString data = QString::fromStdString(core["^Core"][0]);
+        files << canonical(QFileInfo(label).absoluteDir().filePath(data));
+      }
+      if (files.contains(written)) return true;
+    }
+    return false;
+  }
+
+  void FileTool::saveAsCubeByOption(QString name) {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to save");
+      return;
+    }
+    if (name.isEmpty() || !p_saveAsDialog) {
+      showError("No output file selected");
+      return;
+    }
+    if (alreadyOpen(name)) {
+      showError("Output File is already open\n\"" + name + "\"");
+      return;
+    }
+
+    // The source is read only: a read-write handle would rewrite its label on close.
+    std::unique_ptr<Cube> source(new Cube);
+    source->open(vp->cube()->getFilename(), "r");
+    int type = p_saveAsDialog->getSaveAsType();
+    std::unique_ptr<Cube> output(new Cube);
+    if (type == 0) {
+      copyCubeDetails(name, source.get(), output.get(), source->getSampleCount(),
+                      source->getLineCount(), source->getBandCount());
+      try {
+        saveAsFullImage(source.get(), output.get());
+      }
+      catch (iException &) {
+        output->close(true);
+        throw;
+      }
+      output->close();
+    }
+    else {
+      double ss, es, sl, el;
+      vp->getCubeArea(ss, es, sl, el);
+      if (type != 2 && vp->scale() != 1.0) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "Saving the view as shown at a zoom scale other than 1 "
+                                  "is not available", __FILE__, __LINE__);
+      }
+      // Every pixel the visible area shows, first to last.
+      int firstSample = (int) (ss + 0.5), lastSample = (int) (es + 0.5);
+      int firstLine = (int) (sl + 0.5), lastLine = (int) (el + 0.5);
+      int ns = lastSample - firstSample + 1;
+      int nl = lastLine - firstLine + 1;
+      copyCubeDetails(name, source.get(), output.get(), ns, nl, source->getBandCount());
+      try {
+        saveAs_FullResolution(source.get(), output.get(), ns, nl);
+        if (ns != source->getSampleCount() || nl != source->getLineCount()) {
+          SubArea area;
+          area.SetSubArea(source->getLineCount(), source->getSampleCount(), firstLine,
+                          firstSample, lastLine, lastSample, 1.0, 1.0);
+          PvlGroup results("Results");
+          area.UpdateLabel(source.get(), output.get(), results);
+        }
+      }
+      catch (iException &) {
+        output->close(true);
+        throw;
+      }
+      output->close();
+    }
+
+    // The copy opens under its file name; output attributes mean nothing to an open.
+    emit fileSelected(withoutAttributes(name));
+    p_save->setEnabled(false);
+    p_lastFile = name;
+    source->close();
+  }
+
+  void FileTool::copyCubeDetails(QString const &name, Cube *source, Cube *output,
+                                 int samples, int lines, int bands) {
+    std::string fullName = name.toStdString();
+    DidoDidributeOutput att(fullName);
+    output->setDimensions(samples, lines, bands);
+    output->setByteOrder(att.ByteOrder());
+    output->setFormat(att.FileFormat());
+    output->setLabelsAttached(att.Attachment() == DidoDidributeOutput::Attached);
+
+    PixelType pixelType = att.PropagatePixelType() ? source->getPixelType() : att.PixelType();
+    output->setPixelType(pixelType);
+    if (att.RangeSet()) {
+      output->setMinMax(att.Minimum(), att.Maximum());
+    }
+    else if (pixelType == Real) {
+      output->setBaseMultiplier(0.0, 1.0);
+    }
+    else if (pixelType < source->getPixelType()) {
+      throw iException::Message(iException::UserError,
+                                "You've chosen to reduce your output PixelType for [" + fullName +
+                                "] you must specify the output pixel range too",
+                                __FILE__, __LINE__);
+    }
+    else {
+      output->setBaseMultiplier(source->getBase(), source->getMultiplier());
+    }
+    int needed = source->getLabelSize(true) + 6144;
+    if (output->getLabelSize(false) < needed) output->setLabelSize(needed);
+
+    output->create(withoutAttributes(name).toStdString());
+    try {
+      PvlObject &from = source->getLabel()->FindObject("OrvaCube");
+      PvlObject &to = output->getLabel()->FindObject("OrvaCube");
+      for (int g = 0; g < from.Groups(); g++) to.AddGroup(from.Group(g));
+
+      Pvl *label = source->getLabel();
+      // The camera's kernel values, so that a camera cube's copy can build its camera.
+      if (label->HasObject("NaifKeywords")) {
+        output->getLabel()->AddObject(label->FindObject("NaifKeywords"));
+      }
+      for (const char *kind : {"Table", "Polygon"}) {
+        for (int o = 0; o < label->Objects(); o++) {
+          PvlObject &object = label->Object(o);
+          if (!object.IsNamed(kind) || !object.HasKeyword("Name")) continue;
+          Blob blob(object["Name"][0], kind);
+          source->read(blob);
+          output->write(blob);
+        }
+      }
+      for (int o = 0; o < label->Objects(); o++) {
+        if (!label->Object(o).IsNamed("OriginalLabel")) continue;
+        OriginalLabel original;
+        source->read(original);
+        output->write(original);
+      }
+    }
+    catch (iException &) {
+      output->close(true);
+      throw;
+    }
+  }
+
+  void FileTool::saveAsFullImage(Cube *source, Cube *output) {
+    LineManager in(*source);
+    LineManager out(*output);
+    long long steps = std::max(in.MaxMap(), out.MaxMap());
+    in.begin();
+    out.begin();
+    for (long long i = 0; i < steps; i++) {
+      source->read(in);
+      copy(in, out);
+      output->write(out);
+      in.next();
+      out.next();
+    }
+  }
+
+  void FileTool::saveAs_FullResolution(Cube *source, Cube *output, int samples, int lines) {
+    double ss, es, sl, el;
+    cubeViewport()->getCubeArea(ss, es, sl, el);
+    int firstSample = (int) (ss + 0.5), firstLine = (int) (sl + 0.5);
+    Brick in(samples, 1, 1, source->getPixelType());
+    Brick out(samples, 1, 1, output->getPixelType());
+    for (int band = 1; band <= source->getBandCount(); band++) {
+      for (int k = 1; k <= lines; k++) {
+        in.SetBasePosition(firstSample, firstLine + k - 1, band);
+        source->read(in);
+        out.SetBasePosition(1, k, band);
+        copy(in, out);
+        output->write(out);
+      }
+    }
+  }
+
+  //! Copies the pixel values of one buffer into another of the same size.
+  void FileTool::copy(Buffer &in, Buffer &out) {
+    for (int i = 0; i < in.size() && i < out.size(); i++) out[i] = in[i];
   }
 
   void FileTool::exportView() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SaveAsDialog.h"
 #include "Tool.h"
 
 class QAction;
@@ -17,7 +18,10 @@ class QToolBar;
 class QWidget;
 
 namespace Orva {
+  class Buffer;
+  class Cube;
   class MdiCubeViewport;
+  class SaveAsDialog;
   class Workspace;
 
   /**
@@ -59,6 +63,15 @@ namespace Orva {
       //! The process-wide printer, or null before the first print.
       static QPrinter *printer();
 
+      void copyCubeDetails(QString const &name, Cube *source, Cube *output,
+                           int samples, int lines, int bands);
+      void saveAsFullImage(Cube *source, Cube *output);
+      void saveAs_FullResolution(Cube *source, Cube *output, int samples, int lines);
+      static void copy(Buffer &in, Buffer &out);
+
+      //! The save-as dialog of the last Save As, or null.
+      SaveAsDialog *saveAsDialog() const { return p_saveAsDialog; }
+
       //! The print dialog's answer; replaceable so that printing can be driven without a screen.
       static std::function<bool(QPrinter *, QWidget *)> &printDialog();
 
@@ -80,6 +93,7 @@ namespace Orva {
       virtual void exit();
       void enableSave(bool enable);
       void discard();
+      void saveAsCubeByOption(QString name);
       void updateTool() override;
 
     protected:
@@ -88,7 +102,7 @@ namespace Orva {
     private:
       void addStandardFilters();
       void showError(const QString &text);
-      QString grabbedViewName(MdiCubeViewport *vp) const;
+      bool alreadyOpen(QString const &name) const;
 
       QStringList p_filterList;
       QDir p_dir;
@@ -105,6 +119,7 @@ namespace Orva {
       QString p_lastFile;
       QPointer<Workspace> p_workspace;
       QPointer<MdiCubeViewport> p_connected;
+      QPointer<SaveAsDialog> p_saveAsDialog;
   };
 }
 

@@ -4,6 +4,7 @@
 // suffix rules and the written images, Save Info, printing to a PDF file,
 // Close All and Exit with a refused close, and a screenshot of the open menu.
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -26,6 +28,9 @@
 #include "FileTool.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
+#include "LineManager.h"
+#include "ModalAnswer.h"
+#include "SaveAsDialog.h"
 #include "MdiCubeViewport.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -424,4 +429,117 @@ TEST_F(FileToolTest, ExitClosesTheWindowWhenEveryViewportCloses) {
   tool->exit();
   EXPECT_TRUE(shownFiles().empty());
   EXPECT_EQ(closing.count(), 1);
+}
+
+namespace {
+  //! Every pixel of band 1 of a cube file, line by line.
+  std::vector<double> pixels(const std::string &file) {
+    Cube cube;
+    cube.open(file, "r");
+    std::vector<double> values;
+    LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      cube.read(line);
+      if (line.Band() != 1) break;
+      for (int i = 0; i < line.size(); i++) values.push_back(line[i]);
+    }
+    return values;
+  }
+
+  std::string bytesOf(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+}
+
+TEST_F(FileToolTest, SaveAsFullImageAndAtFullResolutionOpenTheCopy) {
+  std::string file = cube("source.cub");
+  MdiCubeViewport *vp = open("source.cub");
+  std::string before = bytesOf(file);
+  tool->enableSave(true);
+
+  tool->saveAs();
+  ASSERT_NE(tool->saveAsDialog(), nullptr);
+  EXPECT_EQ(tool->saveAsDialog()->windowTitle(), "Save As");
+  GuiTest::screenshot(tool->saveAsDialog(), "FileTool_save_as");
+  tool->saveAsDialog()->setFullImage(true);
+  std::string full = dir.file("full.cub");
+  tool->saveAsCubeByOption(QString::fromStdString(full));
+  EXPECT_EQ(pixels(full), pixels(file));
+  EXPECT_EQ(shownFiles(), std::vector<std::string>({"source.cub", "full.cub"}));
+  EXPECT_FALSE(tool->saveAction()->isEnabled());
+  EXPECT_EQ(tool->lastFile(), QString::fromStdString(full));
+
+  // Zoomed in, the visible window at full resolution: every pixel it shows.
+  vp->setScale(20.0);
+  ASSERT_TRUE(loaded(vp));
+  tool->setCubeViewport(vp);
+  double ss, es, sl, el;
+  vp->getCubeArea(ss, es, sl, el);
+  int s0 = (int) (ss + 0.5), s1 = (int) (es + 0.5), l0 = (int) (sl + 0.5), l1 = (int) (el + 0.5);
+  ASSERT_TRUE(s1 - s0 + 1 < 40 || l1 - l0 + 1 < 30);
+  std::vector<double> expected;
+  for (int l = l0; l <= l1; l++) {
+    for (int s = s0; s <= s1; s++) expected.push_back((float) ViewportTest::gradient(s, l, 1));
+  }
+  tool->saveAs();
+  // The dialog's third choice, Full Resolution.
+  QList<QRadioButton *> choices = tool->saveAsDialog()->findChildren<QRadioButton *>();
+  ASSERT_EQ(choices.size(), 3);
+  choices[2]->click();
+  ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), 2);
+  tool->setCubeViewport(vp);
+  std::string window = dir.file("window.cub");
+  tool->saveAsCubeByOption(QString::fromStdString(window));
+  Cube copy;
+  copy.open(window, "r");
+  EXPECT_EQ(copy.getSampleCount(), s1 - s0 + 1);
+  EXPECT_EQ(copy.getLineCount(), l1 - l0 + 1);
+  copy.close();
+  EXPECT_EQ(pixels(window), expected);
+  EXPECT_EQ(shownFiles().size(), 3u);
+
+  // The source's file is untouched by the saves.
+  window = std::string();
+  EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
+  std::string file = cube("open.cub");
+  open("open.cub");
+  tool->saveAs();
+  const std::string names[] = {file, dir.file("open"), dir.file("open.cub+8bit+0:255"),
+                               dir.path() + "/./open.cub"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    GuiTest::Shown shown;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+      tool->saveAsCubeByOption(QString::fromStdString(name));
+    }
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_EQ(shown.text, "Output File is already open\n\"" + QString::fromStdString(name) + "\"");
+  }
+  EXPECT_EQ(shownFiles().size(), 1u);
+
+  // A Real cube reduced to bytes needs a range; nothing is created without one.
+  std::string bytes = dir.file("bytes.cub");
+  try {
+    tool->saveAsCubeByOption(QString::fromStdString(bytes + "+8bit"));
+    ADD_FAILURE() << "no error";
+  }
+  catch (iException &e) {
+    EXPECT_NE(std::string(e.what()).find("You've chosen to reduce your output PixelType for ["),
+              std::string::npos) << e.what();
+    e.Clear();
+  }
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(bytes)));
+
+  // With the range the output holds bytes scaled from it.
+  tool->saveAsCubeByOption(QString::fromStdString(bytes + "+8bit+0:255"));
+  Cube out;
+  out.open(bytes, "r");
+  EXPECT_EQ(out.getPixelType(), UnsignedByte);
+  out.close();
+  EXPECT_EQ(shownFiles(), std::vector<std::string>({"open.cub", "bytes.cub"}));
 }
