@@ -1,0 +1,550 @@
+#include "FileTool.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <cmath>
+#include <memory>
+
+#include "Blob.h"
+#include "BrowseDialog.h"
+#include "Cube.h"
+#include "DidoDidributeOutput.h"
+#include "Filename.h"
+#include "iException.h"
+#include "Brick.h"
+#include "LineManager.h"
+#include "OriginalLabel.h"
+#include "SaveAsDialog.h"
+#include "SubArea.h"
+#include "CubeViewport.h"
+#include "FileDialog.h"
+#include "MdiCubeViewport.h"
+#include "Pvl.h"
+#include "Workspace.h"
+
+namespace Orva {
+
+  namespace {
+    const QString cubeFilter = "Orva cubes (*.cub)";
+
+    //! One action of the menu, parented to the tool's parent widget.
+    QAction *makeAction(QWidget *parent, const QString &text, const QString &toolTip,
+                        const QString &whatsThis, const QKeySequence &shortcut,
+                        const QString &iconFile, const QString &iconDir) {
+      QAction *action = new QAction(parent);
+      action->setText(text);
+      if (!toolTip.isEmpty()) action->setToolTip(toolTip);
+      action->setWhatsThis(whatsThis);
+      if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+      if (!iconFile.isEmpty()) action->setIcon(QPixmap(iconDir + "/" + iconFile));
+      return action;
+    }
+
+    QString help(const QString &function, const QString &shortcut = QString()) {
+      QString text = "<b>Function:</b> " + function;
+      if (!shortcut.isEmpty()) text += "<p><b>Shortcut:</b> " + shortcut + "</p>";
+      return text;
+    }
+
+    QPrinter *&sharedPrinter() {
+      static QPrinter *printer = nullptr;
+      return printer;
+    }
+  }
+
+  FileTool::FileTool(QWidget *parent)
+    : Tool(parent), p_dir("/thisDirDoesNotExist!"), p_parent(parent) {
+    const QString icons = iconDirectory();
+    p_open = makeAction(parent, "&Open...", "Open cube",
+                        help("Open an <i>Orva cube</i> in a new viewport",
+                             "Ctrl+O") +
+                        "<p><b>Hint:</b> Use Ctrl or Shift in the file dialog to open "
+                        "several cubes</p>",
+                        Qt::CTRL + Qt::Key_O, "fileopen.png", icons);
+    p_browse = makeAction(parent, "&Browse...", "Browse cubes",
+                          help("Browse <i>Orva cubes</i> in a new viewport", "Ctrl+B"),
+                          Qt::CTRL + Qt::Key_B, "", icons);
+    p_save = makeAction(parent, "&Save", "Save",
+                        help("Save changes to the current cube", "Ctrl+S"),
+                        Qt::CTRL + Qt::Key_S, "filesave.png", icons);
+    p_saveAs = makeAction(parent, "Save &As...", "Save As",
+                          help("Save the current cube to a chosen location"),
+                          QKeySequence(), "filesaveas.png", icons);
+    p_saveInfo = makeAction(parent, "Save &Info...", "Save Info",
+                            help("Save the current cube's What's This information to a "
+                                 "chosen location"),
+                            QKeySequence(), "filesaveas.png", icons);
+    p_exportView = makeAction(parent, "Export View", "Export View",
+                              help("Save the visible contents of the active viewport as a "
+                                   "png, jpg or tiff image") +
+                              "<p><b>Hint:</b> Your local installation of Qt may not support "
+                              "every format; you may need to reinstall Qt</p>",
+                              QKeySequence(), "fileexport.png", icons);
+    p_print = makeAction(parent, "&Print...", "Print",
+                         help("Print the visible contents of the active viewport", "Ctrl+P"),
+                         Qt::CTRL + Qt::Key_P, "fileprint.png", icons);
+    p_closeAll = makeAction(parent, "&Close All...", "Close All",
+                            help("Close all cube viewports"), QKeySequence(), "", icons);
+    p_exit = makeAction(parent, "E&xit", "", help("Quit Pixscope", "Ctrl+Q"),
+                        Qt::CTRL + Qt::Key_Q, "fileclose.png", icons);
+
+    connect(p_open, SIGNAL(triggered()), this, SLOT(open()));
+    connect(p_browse, SIGNAL(triggered()), this, SLOT(browse()));
+    connect(p_save, SIGNAL(triggered()), this, SLOT(confirmSave()));
+    connect(p_saveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
+    connect(p_saveInfo, SIGNAL(triggered()), this, SLOT(saveInfo()));
+    connect(p_exportView, SIGNAL(triggered()), this, SLOT(exportView()));
+    connect(p_print, SIGNAL(triggered()), this, SLOT(print()));
+    connect(p_exit, SIGNAL(triggered()), this, SLOT(exit()));
+
+    for (QAction *a : {p_save, p_saveAs, p_saveInfo, p_exportView, p_print}) a->setEnabled(false);
+
+    activate(true);
+  }
+
+  FileTool::~FileTool() {}
+
+  QString FileTool::menuName() const {
+    return "&File";
+  }
+
+  void FileTool::addTo(QMenu *menu) {
+    for (QAction *a : {p_open, p_browse, p_save, p_saveAs, p_saveInfo, p_exportView, p_print,
+                       p_closeAll, p_exit}) {
+      menu->addAction(a);
+    }
+  }
+
+  void FileTool::addToPermanent(QToolBar *toolbar) {
+    for (QAction *a : {p_open, p_exportView, p_print, p_exit}) toolbar->addAction(a);
+  }
+
+  void FileTool::addTo(Workspace *ws) {
+    p_workspace = ws;
+    Tool::addTo(ws);
+    connect(this, SIGNAL(fileSelected(QString)), ws, SLOT(addCubeViewport(QString)));
+    connect(p_closeAll, SIGNAL(triggered()), ws, SLOT(closeAllSubWindows()));
+  }
+
+  void FileTool::updateTool() {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      p_connected = nullptr;
+      for (QAction *a : {p_print, p_save, p_exportView, p_saveAs, p_saveInfo}) a->setEnabled(false);
+      return;
+    }
+    if (vp != p_connected) {
+      if (p_connected) {
+        QWidget *holder = vp->parentWidget() ? vp->parentWidget() : vp;
+        p_save->setEnabled(holder->windowTitle().endsWith("*"));
+        disconnect(p_connected, SIGNAL(saveChanges()), this, SLOT(save()));
+        disconnect(p_connected, SIGNAL(discardChanges()), this, SLOT(discard()));
+      }
+      p_connected = vp;
+      connect(vp, SIGNAL(saveChanges()), this, SLOT(save()));
+      connect(vp, SIGNAL(discardChanges()), this, SLOT(discard()));
+    }
+    for (QAction *a : {p_print, p_exportView, p_saveAs, p_saveInfo}) a->setEnabled(true);
+  }
+
+  void FileTool::showError(const QString &text) {
+    QMessageBox::information(p_parent, "Error", text, QMessageBox::Ok);
+  }
+
+  void FileTool::confirmSave() {
+    QMessageBox box(QMessageBox::Question, "Save File?", "Are you sure you want to save this file?",
+                    QMessageBox::NoButton, p_parent);
+    QPushButton *saveButton = box.addButton("&Save", QMessageBox::AcceptRole);
+    QPushButton *cancelButton = box.addButton("&Cancel", QMessageBox::RejectRole);
+    box.setDefaultButton(saveButton);
+    box.setEscapeButton(cancelButton);
+    box.exec();
+    if (box.clickedButton() == static_cast<QAbstractButton *>(saveButton)) save();
+  }
+
+  void FileTool::save() {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to save");
+      return;
+    }
+    emit saveChanges(vp);
+    p_save->setEnabled(false);
+    vp->cube()->reopen("rw");
+  }
+
+  void FileTool::discard() {
+    emit discardChanges(cubeViewport());
+  }
+
+  void FileTool::enableSave(bool enable) {
+    p_save->setEnabled(enable);
+  }
+
+  void FileTool::addStandardFilters() {
+    if (!p_filterList.contains(cubeFilter, Qt::CaseSensitive)) {
+      p_filterList.append(cubeFilter);
+      p_filterList.append("All files (*)");
+    }
+    if (!p_dir.exists()) p_dir = QDir::current();
+  }
+
+  void FileTool::open() {
+    addStandardFilters();
+    FileDialog *dialog = new FileDialog("Open", p_filterList, p_dir, p_parent);
+    dialog->show();
+    if (p_workspace) {
+      connect(dialog, SIGNAL(fileSelected(QString)), p_workspace, SLOT(addCubeViewport(QString)));
+    }
+  }
+
+  void FileTool::browse() {
+    addStandardFilters();
+    BrowseDialog *dialog = new BrowseDialog("Browse", p_filterList, p_dir, p_parent);
+    dialog->show();
+    if (p_workspace) {
+      connect(dialog, SIGNAL(fileSelected(QString)), p_workspace, SLOT(addBrowseView(QString)));
+    }
+  }
+
+  void FileTool::saveAs() {
+    if (!cubeViewport()) {
+      showError("No active cube to save");
+      return;
+    }
+    if (!p_filterList.contains(cubeFilter, Qt::CaseSensitive)) p_filterList.append(cubeFilter);
+    if (!p_dir.exists()) p_dir = QDir(p_lastFile);
+    delete p_saveAsDialog;
+    p_saveAsDialog = new SaveAsDialog("Save As", p_filterList, p_dir, p_parent);
+    connect(p_saveAsDialog, SIGNAL(fileSelected(QString)), this, SLOT(saveAsCubeByOption(QString)));
+    p_saveAsDialog->show();
+  }
+
+  namespace {
+    //! The file name without the attributes after "+".
+    QString withoutAttributes(QString const &name) {
+      int plus = name.indexOf('+');
+      return plus < 0 ? name : name.left(plus);
+    }
+
+    //! The absolute, canonical form of a path whose file may not exist yet.
+    QString canonical(QString const &path) {
+      QFileInfo info(path);
+      QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+      if (folder.isEmpty()) folder = info.absolutePath();
+      return QDir(folder).filePath(info.fileName());
+    }
+  }
+
+  /**
+   * Whether the file a save under the name would write is the label or the
+   * data file of a cube open in the workspace. The name is compared as it
+   * will be created (attributes dropped, ".cub" added), absolute and
+   * canonical, so that relative or decorated forms cannot overwrite a cube
+   * on screen.
+   */
+  bool FileTool::alreadyOpen(QString const &name) const {
+    Filename target(withoutAttributes(name).toStdString());
+    target.AddExtension("cub");
+    QString written = canonical(QString::fromStdString(target.Expanded()));
+    if (!p_workspace) return false;
+    for (MdiCubeViewport *vp : *p_workspace->cubeViewportList()) {
+      Cube *cube = vp->cube();
+      if (!cube || !cube->isOpen()) continue;
+      QString label = QString::fromStdString(cube->getFilename());
+      QStringList files({canonical(label)});
+      PvlObject &core = cube->getLabel()->FindObject("OrvaCube").FindObject("Core");
+      if (core.HasKeyword("^Core")) {
+        QString data = QString::fromStdString(core["^Core"][0]);
+        files << canonical(QFileInfo(label).absoluteDir().filePath(data));
+      }
+      if (files.contains(written)) return true;
+    }
+    return false;
+  }
+
+  void FileTool::saveAsCubeByOption(QString name) {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to save");
+      return;
+    }
+    if (name.isEmpty() || !p_saveAsDialog) {
+      showError("No output file selected");
+      return;
+    }
+    if (alreadyOpen(name)) {
+      showError("Output File is already open\n\"" + name + "\"");
+      return;
+    }
+
+    // The source is read only: a read-write handle would rewrite its label on close.
+    std::unique_ptr<Cube> source(new Cube);
+    source->open(vp->cube()->getFilename(), "r");
+    int type = p_saveAsDialog->getSaveAsType();
+    std::unique_ptr<Cube> output(new Cube);
+    if (type == 0) {
+      copyCubeDetails(name, source.get(), output.get(), source->getSampleCount(),
+                      source->getLineCount(), source->getBandCount());
+      try {
+        saveAsFullImage(source.get(), output.get());
+      }
+      catch (iException &) {
+        output->close(true);
+        throw;
+      }
+      output->close();
+    }
+    else {
+      double ss, es, sl, el;
+      vp->getCubeArea(ss, es, sl, el);
+      if (type != 2 && vp->scale() != 1.0) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "Saving the view as shown at a zoom scale other than 1 "
+                                  "is not available", __FILE__, __LINE__);
+      }
+      // Every pixel the visible area shows, first to last.
+      int firstSample = (int) (ss + 0.5), lastSample = (int) (es + 0.5);
+      int firstLine = (int) (sl + 0.5), lastLine = (int) (el + 0.5);
+      int ns = lastSample - firstSample + 1;
+      int nl = lastLine - firstLine + 1;
+      copyCubeDetails(name, source.get(), output.get(), ns, nl, source->getBandCount());
+      try {
+        saveAs_FullResolution(source.get(), output.get(), ns, nl);
+        if (ns != source->getSampleCount() || nl != source->getLineCount()) {
+          SubArea area;
+          area.SetSubArea(source->getLineCount(), source->getSampleCount(), firstLine,
+                          firstSample, lastLine, lastSample, 1.0, 1.0);
+          PvlGroup results("Results");
+          area.UpdateLabel(source.get(), output.get(), results);
+        }
+      }
+      catch (iException &) {
+        output->close(true);
+        throw;
+      }
+      output->close();
+    }
+
+    // The copy opens under its file name; output attributes mean nothing to an open.
+    emit fileSelected(withoutAttributes(name));
+    p_save->setEnabled(false);
+    p_lastFile = name;
+    source->close();
+  }
+
+  void FileTool::copyCubeDetails(QString const &name, Cube *source, Cube *output,
+                                 int samples, int lines, int bands) {
+    std::string fullName = name.toStdString();
+    DidoDidributeOutput att(fullName);
+    output->setDimensions(samples, lines, bands);
+    output->setByteOrder(att.ByteOrder());
+    output->setFormat(att.FileFormat());
+    output->setLabelsAttached(att.Attachment() == DidoDidributeOutput::Attached);
+
+    PixelType pixelType = att.PropagatePixelType() ? source->getPixelType() : att.PixelType();
+    output->setPixelType(pixelType);
+    if (att.RangeSet()) {
+      output->setMinMax(att.Minimum(), att.Maximum());
+    }
+    else if (pixelType == Real) {
+      output->setBaseMultiplier(0.0, 1.0);
+    }
+    else if (pixelType < source->getPixelType()) {
+      throw iException::Message(iException::UserError,
+                                "You've chosen to reduce your output PixelType for [" + fullName +
+                                "] you must specify the output pixel range too",
+                                __FILE__, __LINE__);
+    }
+    else {
+      output->setBaseMultiplier(source->getBase(), source->getMultiplier());
+    }
+    int needed = source->getLabelSize(true) + 6144;
+    if (output->getLabelSize(false) < needed) output->setLabelSize(needed);
+
+    output->create(withoutAttributes(name).toStdString());
+    try {
+      PvlObject &from = source->getLabel()->FindObject("OrvaCube");
+      PvlObject &to = output->getLabel()->FindObject("OrvaCube");
+      for (int g = 0; g < from.Groups(); g++) to.AddGroup(from.Group(g));
+
+      Pvl *label = source->getLabel();
+      // The camera's kernel values, so that a camera cube's copy can build its camera.
+      if (label->HasObject("NaifKeywords")) {
+        output->getLabel()->AddObject(label->FindObject("NaifKeywords"));
+      }
+      for (const char *kind : {"Table", "Polygon"}) {
+        for (int o = 0; o < label->Objects(); o++) {
+          PvlObject &object = label->Object(o);
+          if (!object.IsNamed(kind) || !object.HasKeyword("Name")) continue;
+          Blob blob(object["Name"][0], kind);
+          source->read(blob);
+          output->write(blob);
+        }
+      }
+      for (int o = 0; o < label->Objects(); o++) {
+        if (!label->Object(o).IsNamed("OriginalLabel")) continue;
+        OriginalLabel original;
+        source->read(original);
+        output->write(original);
+      }
+    }
+    catch (iException &) {
+      output->close(true);
+      throw;
+    }
+  }
+
+  void FileTool::saveAsFullImage(Cube *source, Cube *output) {
+    LineManager in(*source);
+    LineManager out(*output);
+    long long steps = std::max(in.MaxMap(), out.MaxMap());
+    in.begin();
+    out.begin();
+    for (long long i = 0; i < steps; i++) {
+      source->read(in);
+      copy(in, out);
+      output->write(out);
+      in.next();
+      out.next();
+    }
+  }
+
+  void FileTool::saveAs_FullResolution(Cube *source, Cube *output, int samples, int lines) {
+    double ss, es, sl, el;
+    cubeViewport()->getCubeArea(ss, es, sl, el);
+    int firstSample = (int) (ss + 0.5), firstLine = (int) (sl + 0.5);
+    Brick in(samples, 1, 1, source->getPixelType());
+    Brick out(samples, 1, 1, output->getPixelType());
+    for (int band = 1; band <= source->getBandCount(); band++) {
+      for (int k = 1; k <= lines; k++) {
+        in.SetBasePosition(firstSample, firstLine + k - 1, band);
+        source->read(in);
+        out.SetBasePosition(1, k, band);
+        copy(in, out);
+        output->write(out);
+      }
+    }
+  }
+
+  //! Copies the pixel values of one buffer into another of the same size.
+  void FileTool::copy(Buffer &in, Buffer &out) {
+    for (int i = 0; i < in.size() && i < out.size(); i++) out[i] = in[i];
+  }
+
+  void FileTool::exportView() {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to export");
+      return;
+    }
+    QString name = QFileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
+                                                "PNG (*.png);;JPG (*.jpg);;TIF (*.tif)");
+    if (name.isEmpty()) return;
+    p_lastFile = name;
+
+    QString suffix = QFileInfo(name).suffix();
+    if (name.endsWith(".")) suffix.clear();
+    if (!suffix.isEmpty()) {
+      QString lower = suffix.toLower();
+      if (lower != "png" && lower != "jpg" && lower != "tif") {
+        showError(suffix + " is an invalid extension.");
+        return;
+      }
+    }
+    else if (name.endsWith(".")) {
+      name += "png";
+    }
+    else {
+      name += ".png";
+    }
+
+    QPixmap view = vp->viewport()->grab();
+    if (!view.save(name)) showError("Unable to save " + name);
+  }
+
+  void FileTool::saveInfo() {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to save info");
+      return;
+    }
+    QString name = QFileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
+                                                "PVL Files (*.pvl)");
+    if (name.isEmpty()) return;
+    if (!name.endsWith(".pvl")) name += ".pvl";
+    Pvl whatsThis;
+    vp->getAllWhatsThisInfo(whatsThis);
+    whatsThis.Write(name.toStdString());
+  }
+
+  QPrinter *FileTool::printer() {
+    return sharedPrinter();
+  }
+
+  std::function<bool(QPrinter *, QWidget *)> &FileTool::printDialog() {
+    static std::function<bool(QPrinter *, QWidget *)> ask =
+      [](QPrinter *printer, QWidget *parent) {
+        QPrintDialog dialog(printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+      };
+    return ask;
+  }
+
+  void FileTool::print() {
+    MdiCubeViewport *vp = cubeViewport();
+    if (!vp) {
+      showError("No active cube to print");
+      return;
+    }
+    QPrinter *&printer = sharedPrinter();
+    if (!printer) printer = new QPrinter(QPrinter::ScreenResolution);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
+    printer->setColorMode(vp->isColor() ? QPrinter::Color : QPrinter::GrayScale);
+    if (!printDialog()(printer, p_parent)) return;
+
+    QImage image = vp->viewport()->grab().toImage();
+    QPainter painter(printer);
+    QRect rect = painter.viewport();
+    QSize size = image.size();
+    size.scale(rect.size(), Qt::KeepAspectRatio);
+    painter.setViewport(rect.x(), rect.y(), size.width(), size.height());
+    painter.setWindow(image.rect());
+    painter.drawImage(0, 0, image);
+  }
+
+  bool FileTool::closeAll() {
+    std::vector<MdiCubeViewport *> viewports = *cubeViewportList();
+    for (MdiCubeViewport *vp : viewports) {
+      setCubeViewport(vp);
+      // The viewport asks its question about unsaved changes when it is closed
+      // itself; the sub-window around it only closes its container.
+      if (!vp->close()) return false;
+      QWidget *holder = vp->parentWidget();
+      while (holder && !qobject_cast<QMdiSubWindow *>(holder)) holder = holder->parentWidget();
+      if (holder) holder->close();
+    }
+    return true;
+  }
+
+  void FileTool::exit() {
+    if (closeAll()) {
+      if (p_parent) p_parent->close();
+      QCoreApplication::quit();
+    }
+  }
+}
