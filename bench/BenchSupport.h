@@ -239,6 +239,22 @@ namespace OrvaBench {
     }
   }
   /**
+   * The arguments left for Google Benchmark (the program name first) after
+   * the common options and those that own takes (when given) are removed.
+   */
+  inline std::vector<char *> splitArguments(
+      int argc, char **argv, std::function<bool(std::string const &)> const &own = nullptr) {
+    std::vector<char *> rest;
+    rest.push_back(argv[0]);
+    for (int i = 1; i < argc; i++) {
+      std::string arg = argv[i];
+      if ((own && own(arg)) || parseCommonOption(arg)) continue;
+      rest.push_back(argv[i]);
+    }
+    return rest;
+  }
+
+  /**
    * Runs a benchmark session: the session sets up what the benchmarks need
    * and calls run, which hands the arguments Google Benchmark has not taken
    * yet to it and runs the registered benchmarks (an unknown argument gives

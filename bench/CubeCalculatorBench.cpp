@@ -181,29 +181,16 @@ namespace {
     state.counters["calculator_ns_per_pixel"] = measured * 1e9 / pixels;
   }
 
-  //! Quiet progress and attached labels, whatever the installation's preferences say.
-  void setPreferences() {
-    Orva::Pvl &prefs = Orva::Preference::Preferences();
-    prefs.FindGroup("UserInterface").AddKeyword(Orva::PvlKeyword("ProgressBar", "Off"),
-                                                 Orva::PvlContainer::Replace);
-    prefs.FindGroup("CubeCustomization").AddKeyword(Orva::PvlKeyword("Format", "Attached"),
-                                                     Orva::PvlContainer::Replace);
-  }
 }
 
 int main(int argc, char **argv) {
   // Our own options first; the rest goes to Google Benchmark.
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
 
   if (!OrvaBench::makeDefaultDir(argv[0], "calculator-bench")) return 1;
 
   return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
-    setPreferences();
+    OrvaBench::quietPreferences();
     std::printf("%d lines of %d samples per run, cycling %d lines in memory\n", runLines,
                 samples, memoryLines);
     benchmark::RegisterBenchmark("ScaledSumMinusCubeMinimum", BM_Equation,

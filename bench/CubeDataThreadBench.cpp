@@ -195,12 +195,7 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
 
   if (!OrvaBench::makeDefaultDir(argv[0], "cubedatathread-bench")) return 1;
 

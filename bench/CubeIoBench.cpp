@@ -269,16 +269,11 @@ namespace {
 
 int main(int argc, char **argv) {
   // Our own options first; the rest goes to Google Benchmark.
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (OrvaBench::parseCommonOption(arg)) continue;
-    if (arg.rfind("--spectral_lines=", 0) == 0) {
-      spectralLines = std::atoi(arg.c_str() + 17);
-    }
-    else rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv, [](std::string const &arg) {
+    if (arg.rfind("--spectral_lines=", 0) != 0) return false;
+    spectralLines = std::atoi(arg.c_str() + 17);
+    return true;
+  });
 
   if (!OrvaBench::makeDefaultDir(argv[0], "cubeio-bench")) return 1;
 

@@ -176,29 +176,16 @@ namespace {
     setRatioCounters(state, plain, measured, "export_MiB_per_s");
   }
 
-  //! Quiet progress and attached labels, whatever the installation's preferences say.
-  void setPreferences() {
-    Orva::Pvl &prefs = Orva::Preference::Preferences();
-    prefs.FindGroup("UserInterface").AddKeyword(Orva::PvlKeyword("ProgressBar", "Off"),
-                                                 Orva::PvlContainer::Replace);
-    prefs.FindGroup("CubeCustomization").AddKeyword(Orva::PvlKeyword("Format", "Attached"),
-                                                     Orva::PvlContainer::Replace);
-  }
 }
 
 int main(int argc, char **argv) {
   // Our own options first; the rest goes to Google Benchmark.
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
 
   if (!OrvaBench::makeDefaultDir(argv[0], "export-bench")) return 1;
 
   return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
-    setPreferences();
+    OrvaBench::quietPreferences();
     std::printf("Real cube of %lld pixel bytes (%d samples x %d lines), files in %s\n",
                 dataBytes(), samples, cubeLines(), config().dir.c_str());
 

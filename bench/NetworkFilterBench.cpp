@@ -169,13 +169,11 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (arg.rfind("--points=", 0) == 0) basePoints = std::stoi(arg.substr(9));
-    else if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv, [](std::string const &arg) {
+    if (arg.rfind("--points=", 0) != 0) return false;
+    basePoints = std::stoi(arg.substr(9));
+    return true;
+  });
   if (!OrvaBench::makeDefaultDir(argv[0], "network-filter-bench")) return 1;
 
   return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {

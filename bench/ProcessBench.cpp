@@ -141,12 +141,7 @@ namespace {
 
 int main(int argc, char **argv) {
   // Our own options first; the rest goes to Google Benchmark.
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
 
   if (!OrvaBench::makeDefaultDir(argv[0], "process-bench")) return 1;
 

@@ -210,14 +210,12 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv, [](std::string const &arg) {
     if (arg.rfind("--enlarge-size=", 0) == 0) enlargeSize = std::stoi(arg.substr(15));
     else if (arg.rfind("--average-size=", 0) == 0) averageSize = std::stoi(arg.substr(15));
-    else if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+    else return false;
+    return true;
+  });
 
   if (!OrvaBench::makeDefaultDir(argv[0], "rubbersheet-bench")) return 1;
 

@@ -144,14 +144,13 @@ namespace {
 }
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
   bool tiled = false;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    if (arg == "--tiled") tiled = true;
-    else if (!OrvaBench::parseCommonOption(arg)) rest.push_back(argv[i]);
-  }
+  auto ownOption = [&tiled](std::string const &arg) {
+    if (arg != "--tiled") return false;
+    tiled = true;
+    return true;
+  };
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv, ownOption);
 
   if (!OrvaBench::makeDefaultDir(argv[0], "scatter-bench")) return 1;
 

@@ -236,11 +236,7 @@ static void BM_DemRadius(benchmark::State &state) {
 BENCHMARK(BM_DemRadius)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-  std::vector<char *> rest;
-  rest.push_back(argv[0]);
-  for (int i = 1; i < argc; i++) {
-    if (!OrvaBench::parseCommonOption(argv[i])) rest.push_back(argv[i]);
-  }
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
   if (!OrvaBench::makeDefaultDir(argv[0], "sensor-bench")) return 1;
   // The DEMs' projection plug-in is the test tree's.
   setenv("ZEZUZODU", ORVA_BENCH_TREE, 1);
