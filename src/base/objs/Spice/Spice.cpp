@@ -661,6 +661,11 @@ namespace Orva {
     NaifStatus::CheckErrors();
   }
 
+  //! The spacecraft relative to the target centre in the body-fixed frame, km.
+  vector<double> Spice::bodyFixedInstrumentPosition() const {
+    return p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+  }
+
   //! The sun relative to the target centre, body-fixed, km.
   void Spice::SunPosition(double p[3]) const {
     checkTime();
@@ -670,7 +675,7 @@ namespace Orva {
   //! The spacecraft relative to the target centre, body-fixed, km.
   void Spice::InstrumentPosition(double p[3]) const {
     checkTime();
-    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+    vector<double> fixed = bodyFixedInstrumentPosition();
     for (int i = 0; i < 3; i++) p[i] = fixed[i];
   }
 
@@ -684,12 +689,14 @@ namespace Orva {
     for (int i = 0; i < 3; i++) v[i] = fixed[i];
   }
 
-  //! Latitude and longitude (degrees, 0..360 east) of the ellipsoid point below the sun.
-  void Spice::SubSolarPoint(double &lat, double &lon) {
-    NaifStatus::CheckErrors();
-    checkTime();
+  /**
+   * Latitude and longitude (degrees, 0..360 east) of the ellipsoid point
+   * where the ray from the target centre along the direction meets the
+   * surface (such a ray always does).
+   */
+  void Spice::pointBelow(double const direction[3], double &lat, double &lon) const {
     double u[3], length = 0.0;
-    unorm_c(p_sunBodyFixed, u, &length);
+    unorm_c(direction, u, &length);
     double a = p_radii[0].GetDistance(Distance::Kilometers);
     double b = p_radii[1].GetDistance(Distance::Kilometers);
     double c = p_radii[2].GetDistance(Distance::Kilometers);
@@ -697,6 +704,13 @@ namespace Orva {
     SpiceBoolean found = SPICEFALSE;
     surfpt_c(origin, u, a, b, c, point, &found);
     latitudeLongitude(point, lat, lon);
+  }
+
+  //! Latitude and longitude (degrees, 0..360 east) of the ellipsoid point below the sun.
+  void Spice::SubSolarPoint(double &lat, double &lon) {
+    NaifStatus::CheckErrors();
+    checkTime();
+    pointBelow(p_sunBodyFixed, lat, lon);
     NaifStatus::CheckErrors();
   }
 
@@ -704,16 +718,8 @@ namespace Orva {
   void Spice::SubSpacecraftPoint(double &lat, double &lon) {
     NaifStatus::CheckErrors();
     checkTime();
-    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
-    double u[3], length = 0.0;
-    unorm_c(&fixed[0], u, &length);
-    double a = p_radii[0].GetDistance(Distance::Kilometers);
-    double b = p_radii[1].GetDistance(Distance::Kilometers);
-    double c = p_radii[2].GetDistance(Distance::Kilometers);
-    double origin[3] = {0.0, 0.0, 0.0}, point[3];
-    SpiceBoolean found = SPICEFALSE;
-    surfpt_c(origin, u, a, b, c, point, &found);
-    latitudeLongitude(point, lat, lon);
+    vector<double> fixed = bodyFixedInstrumentPosition();
+    pointBelow(&fixed[0], lat, lon);
     NaifStatus::CheckErrors();
   }
 
@@ -724,7 +730,7 @@ namespace Orva {
    */
   double Spice::TargetCenterDistance() const {
     if (!p_timeEverSet) throw programmer("You must call SetTime first", __LINE__);
-    vector<double> fixed = p_bodyRotation->ReferenceVector(p_instrumentPosition->Coordinate());
+    vector<double> fixed = bodyFixedInstrumentPosition();
     return vnorm_c(&fixed[0]);
   }
 

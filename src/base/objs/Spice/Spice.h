@@ -136,6 +136,8 @@ namespace Orva {
       void unloadKernels();
       void checkTime() const;
       void applySpkAberrationMarker();
+      void pointBelow(double const direction[3], double &lat, double &lon) const;
+      std::vector<double> bodyFixedInstrumentPosition() const;
   };
 }
 
