@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <geos/geom/MultiPolygon.h>
+#include <geos/geom/GeometryFactory.h>
+#include <geos/geom/Point.h>
 #include <geos/io/WKTWriter.h>
 
 #include "Camera.h"
@@ -396,4 +398,222 @@ TEST_F(PointSearchTest, TheBestMeasureIsTheLastOfEquals) {
   std::unique_ptr<ControlPoint> stray = point({{"999", 5, 5, false}});
   std::string errors = OrvaTest::errorsOf([&] { probe.InterestByPoint(*stray); });
   EXPECT_NE(std::string::npos, errors.find("does not exist in the list")) << errors;
+}
+
+TEST_F(InterestOperatorTest, TestOperatorsAgreeWithNumpy) {
+  struct Case {
+    std::string scene, op;
+    int start[2], samples, lines, deltaSamp, deltaLine;
+    double minimum;
+  };
+  const Case cases[] = {
+    {"search", "variance", {12, 12}, 4, 4, 3, 3, 1.0},
+    {"search", "variance", {14, 11}, 2, 2, 2, 2, 0.0},
+    {"search", "variance", {6, 6}, 4, 2, 1, 2, 0.0},
+    {"search", "variance", {5, 5}, 4, 4, 1, 1, 1000.0},
+    {"search", "variance", {3, 3}, 4, 4, 3, 3, 0.0},
+    {"search", "sum", {10, 14}, 3, 3, 2, 2, 0.0},
+    {"search", "sum", {12, 12}, 5, 3, 2, 1, 0.0},
+    {"search", "sum", {9, 15}, 1, 1, 3, 3, 0.0},
+    {"search", "sum", {22, 22}, 3, 3, 2, 2, 0.0},
+    {"textured", "variance", {5, 12}, 2, 2, 2, 2, 0.0},
+    {"textured", "sum", {6, 16}, 3, 1, 2, 2, 0.0},
+    {"flat", "variance", {12, 12}, 2, 2, 2, 2, 0.0},
+  };
+
+  std::string script = OrvaTest::interestScript() + "\nscenes = {}\n";
+  for (std::string scene : {"search", "textured", "flat"}) {
+    script += "scenes['" + scene + "'] = pixels('" + scene + "', 24, 24)\n";
+  }
+  for (Case const &c : cases) {
+    script += "b, s, l, ok, n = search(scenes['" + c.scene + "'], " +
+              std::to_string(c.start[0]) + ", " + std::to_string(c.start[1]) + ", " +
+              std::to_string(c.samples) + ", " + std::to_string(c.lines) + ", " +
+              std::to_string(c.deltaSamp) + ", " + std::to_string(c.deltaLine) + ", '" +
+              c.op + "', " + std::to_string(c.minimum) + ")\n"
+              "print(repr(float(b)), s, l, int(ok))\n";
+  }
+  std::vector<double> expected = OrvaTest::numbersOf(OrvaTest::python(script));
+  ASSERT_EQ(4 * (sizeof(cases) / sizeof(cases[0])), expected.size());
+
+  std::map<std::string, std::unique_ptr<Cube>> cubes;
+  std::map<std::string, std::unique_ptr<UniversalGroundMap>> maps;
+  int clock = 410;
+  for (std::string scene : {"search", "textured", "flat"}) {
+    std::string file = OrvaTest::interestCube(dir, std::to_string(clock++), 24, 24,
+                                              OrvaTest::scenePixels(scene, 24, 24));
+    cubes[scene].reset(new Cube);
+    cubes[scene]->open(file);
+    maps[scene].reset(new UniversalGroundMap(*cubes[scene]));
+  }
+
+  for (size_t k = 0; k < sizeof(cases) / sizeof(cases[0]); k++) {
+    Case const &c = cases[k];
+    SCOPED_TRACE(c.scene + " " + c.op + " case " + std::to_string(k));
+    Pvl pvl = OrvaTest::interestDefinition(c.op == "sum" ? "TestSum" : "TestVariance",
+                                           c.samples, c.lines, c.deltaSamp, c.deltaLine,
+                                           c.minimum);
+    std::unique_ptr<InterestOperator> op(Orva::InterestOperatorFactory::Create(pvl));
+    bool found = op->Operate(*cubes[c.scene], *maps[c.scene], c.start[0], c.start[1]);
+    EXPECT_EQ(expected[4 * k + 3] != 0.0, found);
+    EXPECT_NEAR(expected[4 * k], op->InterestAmount(), 1e-9 * std::fabs(expected[4 * k]) + 1e-9);
+    if (found) {
+      EXPECT_EQ(expected[4 * k + 1], op->CubeSample());
+      EXPECT_EQ(expected[4 * k + 2], op->CubeLine());
+    }
+  }
+}
+
+namespace {
+  std::string wktOf(geos::geom::Geometry const *g) {
+    geos::io::WKTWriter writer;
+    writer.setRoundingPrecision(17);
+    return writer.write(g);
+  }
+
+  //! The footprint of a cube as WKT.
+  std::string footprintWkt(std::string const &file) {
+    Cube cube;
+    cube.open(file);
+    Orva::ImagePolygon polygon;
+    cube.read(polygon);
+    return wktOf(polygon.Polygons());
+  }
+
+  //! Overlaps of the three footprint cubes and the test operator that reads them.
+  class OverlapTest : public InterestOperatorTest {
+    protected:
+      void SetUp() override {
+        InterestOperatorTest::SetUp();
+        std::vector<double> values = OrvaTest::positionPixels(16, 16);
+        // B and C are exposed later, so the ground moves about 2.5 and 5 samples.
+        files = {OrvaTest::interestCube(dir, "500", 16, 16, values, 1005.0, true),
+                 OrvaTest::interestCube(dir, "501", 16, 16, values, 1005.1, true),
+                 OrvaTest::interestCube(dir, "502", 16, 16, values, 1005.2, true)};
+        list = OrvaTest::makeList(dir, files);
+        for (std::string const &f : files) footprints.push_back(footprintWkt(f));
+      }
+
+      std::unique_ptr<ControlPoint> point(std::vector<std::string> const &clocks) {
+        std::unique_ptr<ControlPoint> p(new ControlPoint("Overlap"));
+        for (std::string const &c : clocks) p->Add(OrvaTest::measureAt(OrvaTest::serialOf(c),
+                                                                       8, 8));
+        return p;
+      }
+
+      /**
+       * Python defining a (footprint A), b, c as shapely geometries and box,
+       * a latitude/longitude box well inside A and B.
+       */
+      std::string shapelyScene() const {
+        return "import shapely.wkt, shapely.geometry, shapely.wkb\n"
+               "a = shapely.wkt.loads('" + footprints[0] + "')\n"
+               "b = shapely.wkt.loads('" + footprints[1] + "')\n"
+               "c = shapely.wkt.loads('" + footprints[2] + "')\n"
+               "ab = a.intersection(b)\n"
+               "x0, y0, x1, y1 = ab.bounds\n"
+               "box = shapely.geometry.MultiPolygon([shapely.geometry.box("
+               "x0 + 0.3 * (x1 - x0), y0 + 0.3 * (y1 - y0), "
+               "x0 + 0.7 * (x1 - x0), y0 + 0.7 * (y1 - y0))])\n";
+      }
+
+      std::vector<std::string> files;
+      std::vector<std::string> footprints;
+      std::string list;
+  };
+}
+
+TEST_F(OverlapTest, FootprintsIntersectAsShapelySays) {
+  Pvl pvl = OrvaTest::interestDefinition("Probe", 1, 1, 0, 0, 0);
+  Probe probe(pvl);
+  probe.ReadSerialNumbers(list);
+
+  std::unique_ptr<ControlPoint> abc = point({"500", "501", "502"});
+  std::unique_ptr<const geos::geom::MultiPolygon> overlap(probe.FindOverlap(*abc));
+  ASSERT_NE(nullptr, overlap);
+  std::unique_ptr<ControlPoint> ab = point({"500", "501"});
+  std::unique_ptr<const geos::geom::Geometry> pair(probe.FindOverlapByImageFootPrint(*ab));
+
+  std::vector<double> peer = OrvaTest::numbersOf(OrvaTest::python(
+      shapelyScene() +
+      "g = shapely.wkt.loads('" + wktOf(overlap.get()) + "')\n"
+      "h = shapely.wkt.loads('" + wktOf(pair.get()) + "')\n"
+      "abc = ab.intersection(c)\n"
+      "print(abc.area, g.symmetric_difference(abc).area, ab.area, h.symmetric_difference(ab).area)\n"));
+  ASSERT_EQ(4u, peer.size());
+  EXPECT_GT(peer[0], 0.0);
+  EXPECT_LT(peer[0], peer[2]);
+  EXPECT_NEAR(peer[0], overlap->getArea(), 1e-9 * peer[0]);
+  EXPECT_LT(peer[1], 1e-9 * peer[0]);
+  EXPECT_LT(peer[3], 1e-9 * peer[2]);
+
+  // A point of one measure has no pair of footprints.
+  std::unique_ptr<ControlPoint> single = point({"500"});
+  EXPECT_THROW(probe.FindOverlapByImageFootPrint(*single), iException);
+  iException::Clear();
+}
+
+TEST_F(OverlapTest, AnOverlapListHoldingExactlyThePointsCubesIsUsed) {
+  // Entries: A with C (two serials, but not the point's B), then B with A, then A alone.
+  std::string overlaps = dir.file("overlaps.txt");
+  OrvaTest::python(shapelyScene() +
+                   "with open('" + overlaps + "', 'w') as f:\n"
+                   "    f.write('" + OrvaTest::serialOf("500") + "," +
+                   OrvaTest::serialOf("502") + "\\n' + "
+                   "shapely.wkb.dumps(a.intersection(c), hex=True) + '\\n')\n"
+                   "    f.write('" + OrvaTest::serialOf("501") + "," +
+                   OrvaTest::serialOf("500") + "\\n' + shapely.wkb.dumps(box, hex=True) + '\\n')\n"
+                   "    f.write('" + OrvaTest::serialOf("500") + "\\n' + "
+                   "shapely.wkb.dumps(a, hex=True))\n"
+                   "print(box.wkt)\n");
+
+  Pvl pvl = OrvaTest::interestDefinition("Probe", 1, 1, 1, 1, 0);
+  Probe probe(pvl);
+  Orva::ControlNet network;
+  ControlPoint *p = OrvaTest::addPoint(network, "P1",
+                                       {OrvaTest::measureAt(OrvaTest::serialOf("500"), 8, 8),
+                                        OrvaTest::measureAt(OrvaTest::serialOf("501"), 3, 8)});
+  probe.Operate(network, list, overlaps);
+
+  const geos::geom::MultiPolygon *found = probe.FindOverlap(*p);
+  ASSERT_NE(nullptr, found);
+  std::vector<double> peer = OrvaTest::numbersOf(OrvaTest::python(
+      shapelyScene() + "g = shapely.wkt.loads('" + wktOf(found) + "')\n"
+      "print(box.area, g.symmetric_difference(box).area)\n"));
+  EXPECT_NEAR(peer[0], found->getArea(), 1e-12);
+  EXPECT_LT(peer[1], 1e-12);
+
+  // The search was clipped: the last measure's clip polygon is the box in B's pixels.
+  ASSERT_NE(nullptr, probe.ClipPolygon());
+  Cube cube;
+  cube.open(files[1]);
+  UniversalGroundMap map(cube);
+  std::unique_ptr<geos::geom::MultiPolygon> inB(Orva::PolygonTools::LatLonToSampleLine(*found,
+                                                                                       &map));
+  EXPECT_NEAR(inB->getArea(), probe.ClipPolygon()->getArea(), 1e-9);
+  EXPECT_GT(inB->getArea(), 1.0);
+  // Pixels outside the box load as Null: every window with a value is centred inside it.
+  Cube cubeA;
+  cubeA.open(files[0]);
+  UniversalGroundMap mapA(cubeA);
+  std::unique_ptr<geos::geom::MultiPolygon> inA(Orva::PolygonTools::LatLonToSampleLine(*found,
+                                                                                       &mapA));
+  ASSERT_FALSE(probe.windows.empty());
+  for (Probe::Window const &w : probe.windows) {
+    std::unique_ptr<geos::geom::Point> centre(
+        Orva::globalFactory.createPoint(geos::geom::Coordinate(w.sample, w.line)));
+    EXPECT_TRUE(inA->contains(centre.get()) || inB->contains(centre.get()))
+        << w.sample << ", " << w.line;
+  }
+  // B's candidates around (3, 8) reach beyond the box.
+  EXPECT_LT(probe.windows.size(), 18u);
+  EXPECT_GT(probe.windows.size(), 9u);
+  PvlObject const &details = probe.GetLogPvl()->FindObject("PointDetails");
+  EXPECT_EQ("P1", std::string(details["PointId"][0]));
+
+  // No entry with the three serial numbers: the footprints decide.
+  std::unique_ptr<ControlPoint> abc = point({"500", "501", "502"});
+  std::unique_ptr<const geos::geom::MultiPolygon> computed(probe.FindOverlap(*abc));
+  EXPECT_GT(computed->getArea(), 0.0);
+  EXPECT_LT(computed->getArea(), found->getArea() * 10);
 }
