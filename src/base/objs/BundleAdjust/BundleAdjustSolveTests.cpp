@@ -1,6 +1,7 @@
 // The Cholesky driver end to end on a synthetic block of framing images.
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Camera.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "ControlNetFixtures.h"
 #include "ControlPoint.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -21,6 +23,22 @@
 
 using namespace Orva;
 using namespace OrvaTest;
+
+namespace Orva {
+  //! Runs the driver's preparation and reads its state.
+  class BundleAdjustTester {
+    public:
+      static void prepare(BundleAdjust &b) {
+        b.setupPolynomials();
+        b.Initialize();
+        b.ComputeImageParameterWeights();
+        b.p_controlNet->ComputeApriori();
+        b.InitializePointWeights();
+        b.InitializePoints();
+        b.p_iteration = 1;
+      }
+  };
+}
 
 namespace {
   //! Shifts every image's pointing away from the truth before the solve.
@@ -200,9 +218,11 @@ TEST_P(BundleSolve, SecondSolveOnOneObjectGivesTheSameResult) {
   BundleBlock block(dir);
   Adjustment run(block);
   run.configure(GetParam());
+  run.bundle->SetErrorPropagation(true);
   perturbPointing(run.net, block.spec.images, 1.0e-3);
   testing::internal::CaptureStdout();
   run.bundle->SolveCholesky();
+  EXPECT_TRUE(run.bundle->IterationSummaryGroup().contains("ErrorPropationElapsedTime"));
   run.bundle->SolveCholesky();
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(run.bundle->Converged());
@@ -254,6 +274,112 @@ TEST(BundleSolveMethods, DenseAndSparseAgreeIterationByIteration) {
     EXPECT_NEAR(x.GetLatitude().GetAngle(Angle::Degrees),
                 y.GetLatitude().GetAngle(Angle::Degrees), 1e-11);
   }
+}
+
+TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
+  BundleBlockSpec spec;
+  spec.noise = 0.5;
+  BundleBlock block(dir, spec);
+  Adjustment run(block);
+  run.configure(GetParam());
+  // Weak point constraints, so that every point row carries its weight too.
+  run.bundle->SetGlobalLatitudeAprioriSigma(500.0);
+  run.bundle->SetGlobalLongitudeAprioriSigma(700.0);
+  run.bundle->SetGlobalCameraAnglesAprioriSigma(0.5);
+  perturbPointing(run.net, spec.images, 1.0e-3);
+  BundleAdjustTester::prepare(*run.bundle);
+  BundleAdjust &b = *run.bundle;
+
+  // The full normal system of images and points, from the same observation equations.
+  int n = b.NumberImagePartials(), images = spec.images * n;
+  int points = run.net.GetNumValidPoints(), size = images + 3 * points;
+  std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
+  std::vector<double> r(size, 0.0);
+  ublas::matrix<double> A(2, n), B(2, 3);
+  ublas::vector<double> v(2);
+  for (int p = 0; p < points; p++) {
+    ControlPoint *point = run.net.GetPoint(p);
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      ControlMeasure *measure = point->GetMeasure(m);
+      b.ComputePartials_DC(A, B, v, *measure, *point);
+      int image = run.list.SerialNumberIndex(measure->GetCubeSerialNumber()) * n;
+      std::vector<std::pair<int, double> > row[2];
+      for (int e = 0; e < 2; e++) {
+        for (int c = 0; c < n; c++) row[e].push_back({image + c, A(e, c)});
+        for (int c = 0; c < 3; c++) row[e].push_back({images + 3 * p + c, B(e, c)});
+        for (auto const &x : row[e]) {
+          for (auto const &y : row[e]) N[x.first][y.first] += x.second * y.second;
+          r[x.first] += x.second * v(e);
+        }
+      }
+    }
+    for (int c = 0; c < 3; c++) N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
+  }
+  for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
+
+  std::ostringstream text;
+  text.precision(17);
+  text << size << "\n";
+  for (int i = 0; i < size; i++) {
+    for (int j = 0; j < size; j++) text << N[i][j] << " ";
+    text << r[i] << "\n";
+  }
+  writeFile(dir.file("full.txt"), text.str());
+  writeFile(dir.file("full.py"),
+            "import sys\nimport numpy as np\n"
+            "m = np.loadtxt(sys.argv[1], skiprows=1)\n"
+            "x = np.linalg.solve(m[:, :-1], m[:, -1])\n"
+            "print(' '.join(repr(v) for v in x))\n");
+  std::istringstream numpy(runCommand("/usr/bin/python3 " + dir.file("full.py") + " " +
+                                      dir.file("full.txt")));
+  std::vector<double> x(size);
+  for (double &value : x) numpy >> value;
+
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(b.formNormalEquations());
+  ASSERT_TRUE(b.solveSystem());
+  b.applyParameterCorrections();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(b.NumberConstrainedImageParameters(), images);
+  double largest = 0.0;
+  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
+  ASSERT_GT(largest, 1e-4);
+  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
+  for (int p = 0; p < points; p++) {
+    for (int c = 0; c < 3; c++) {
+      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
+    }
+  }
+}
+
+TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
+  BundleBlock block(dir);
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list);
+  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
+  BundleAdjust b(net, list, held, false);
+  b.SetSolutionMethod(GetParam() == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+  b.SetDecompositionMethod(GetParam());
+  b.SetGlobalLatitudeAprioriSigma(-1.0);
+  b.SetGlobalLongitudeAprioriSigma(-1.0);
+  perturbPointing(net, block.spec.images, 1.0e-3);
+  std::vector<double> h1, h2, h3;
+  net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
+  testing::internal::CaptureStdout();
+  b.SolveCholesky();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(b.Converged());
+  std::vector<double> a1, a2, a3;
+  net.Camera(1)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+  EXPECT_EQ(a1, h1);
+  EXPECT_EQ(a2, h2);
+  EXPECT_EQ(a3, h3);
+  // Its parameters keep their place; only their totals stay 0.
+  EXPECT_EQ(b.ImageCorrections().size(), 12u);
+  for (int c = 3; c < 6; c++) EXPECT_EQ(b.ImageCorrections()(c), 0.0);
+  net.Camera(0)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+  EXPECT_NE(a1, h1);
 }
 
 TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {
