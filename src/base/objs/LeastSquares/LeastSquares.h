@@ -71,6 +71,8 @@ namespace Orva {
       //! The normal matrix (after error propagation, the covariance).
       const SparseMatrix &NormalMatrix() const { return p_normals; }
       void SetParameterWeights(const std::vector<double> &weights);
+      //! The sum of every sparse solution so far (bundle form only; empty otherwise).
+      std::vector<double> const &Corrections() const { return p_corrections; }
       //! Sets the number of constrained parameters.
       void SetConstrainedCount(int count) { p_constrainedCount = count; }
 

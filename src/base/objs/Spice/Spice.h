@@ -80,6 +80,10 @@ namespace Orva {
       // Derived geometry at the current time
       void SunPosition(double p[3]) const;
       void InstrumentPosition(double p[3]) const;
+      //! The spacecraft position object (null until loaded); the bundle adjustment edits it.
+      SpicePosition *instrumentPosition() const { return p_instrumentPosition.get(); }
+      //! The instrument pointing object (null until loaded); the bundle adjustment edits it.
+      SpiceRotation *instrumentRotation() const { return p_instrumentRotation.get(); }
       void InstrumentVelocity(double v[3]) const;
       void SubSolarPoint(double &lat, double &lon);
       void SubSpacecraftPoint(double &lat, double &lon);

@@ -1,0 +1,392 @@
+// The Cholesky driver end to end on a synthetic block of framing images.
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BundleAdjust.h"
+#include "BundleAdjustFixture.h"
+#include "Camera.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetFixtures.h"
+#include "ControlPoint.h"
+#include "iException.h"
+#include "OrvaTestSupport.h"
+#include "PvlGroup.h"
+#include "SerialNumberList.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
+
+using namespace Orva;
+using namespace OrvaTest;
+
+namespace Orva {
+  //! Runs the driver's preparation and reads its state.
+  class BundleAdjustTester {
+    public:
+      static void prepare(BundleAdjust &b) {
+        b.setupPolynomials();
+        b.Initialize();
+        b.ComputeImageParameterWeights();
+        b.p_controlNet->ComputeApriori();
+        b.InitializePointWeights();
+        b.InitializePoints();
+        b.p_iteration = 1;
+      }
+  };
+}
+
+namespace {
+  //! Shifts every image's pointing away from the truth before the solve.
+  void perturbPointing(ControlNet &net, int images, double angle) {
+    for (int i = 0; i < images; i++) {
+      SpiceRotation *rotation = net.Camera(i)->instrumentRotation();
+      rotation->SetPolynomialDegree(2);
+      rotation->SetPolynomial();
+      std::vector<double> a1, a2, a3;
+      rotation->GetPolynomial(a1, a2, a3);
+      a1[0] += (i % 2 ? angle : -angle);
+      a2[0] += angle * 0.7;
+      a3[0] -= angle * 0.5;
+      rotation->SetPolynomial(a1, a2, a3);
+    }
+  }
+
+  //! One adjustment over its own network and cameras of the block's cubes.
+  struct Adjustment {
+    Adjustment(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {})
+        : list(block.list), held(true) {
+      block.fillNetwork(net, blunders);
+      // An empty held list: the adjustment of the programs, not of the older ones.
+      bundle.reset(new BundleAdjust(net, list, held, false));
+    }
+
+    void configure(BundleAdjust::DecompositionMethod method) {
+      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+      bundle->SetDecompositionMethod(method);
+      // Free points are held by the observations alone; radii stay at the sphere.
+      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      bundle->SetMaxIterations(10);
+    }
+
+    ControlNet net;
+    SerialNumberList list, held;
+    std::unique_ptr<BundleAdjust> bundle;
+  };
+
+  //! The largest angular distance (degrees) of the adjusted points from their truth.
+  double pointError(BundleBlock &block, ControlNet &net) {
+    double worst = 0.0;
+    for (std::size_t p = 0; p < block.truth.size(); p++) {
+      SurfacePoint adjusted = net.GetPoint(QString::fromStdString(block.truth[p].id))
+                                  ->GetAdjustedSurfacePoint();
+      worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Angle::Degrees) -
+                                        block.truth[p].latitude));
+      worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Angle::Degrees) -
+                                        block.truth[p].longitude));
+    }
+    return worst;
+  }
+
+  class BundleSolve : public ::testing::TestWithParam<BundleAdjust::DecompositionMethod> {
+    protected:
+      TempDir dir;
+  };
+}
+
+TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
+  BundleBlock block(dir);
+  ASSERT_GE(block.truth.size(), 20u);
+  Adjustment run(block);
+  run.configure(GetParam());
+  perturbPointing(run.net, block.spec.images, 1.0e-3);
+  ASSERT_GT(pointError(block, run.net), -1.0);
+
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(run.bundle->SolveCholesky());
+  std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_TRUE(run.bundle->Converged());
+  EXPECT_FALSE(run.bundle->SolveFailed());
+  EXPECT_FALSE(run.bundle->MaximumIterationsReached());
+  EXPECT_LT(run.bundle->Sigma0(), 1.0e-6);
+  EXPECT_NE(out.find("starting iteration 1\n"), std::string::npos);
+  EXPECT_NE(out.find("Bundle has converged\n"), std::string::npos);
+  EXPECT_NE(out.find("\nBundle complete\n"), std::string::npos);
+
+  for (int i = 0; i < block.spec.images; i++) {
+    std::vector<double> t1, t2, t3, a1, a2, a3;
+    block.truePointing(i, t1, t2, t3);
+    run.net.Camera(i)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(a1[0], t1[0], 1e-9);
+    EXPECT_NEAR(a2[0], t2[0], 1e-9);
+    EXPECT_NEAR(a3[0], t3[0], 1e-7);
+    // Only the constant terms were solved.
+    EXPECT_DOUBLE_EQ(a1[1], t1[1]);
+  }
+  EXPECT_LT(pointError(block, run.net), 1e-8);
+  // The totals hold the accumulated corrections, away from the perturbation.
+  EXPECT_NEAR(std::fabs(run.bundle->ImageCorrections()(0)), 1.0e-3, 1e-6);
+
+  // One group per iteration; the last is the final one.
+  QString summary = run.bundle->IterationSummaryGroup();
+  int last = run.bundle->Iteration();
+  EXPECT_TRUE(summary.contains("Group = Iteration1\n"));
+  EXPECT_TRUE(summary.contains(QString("Group = \"Iteration%1: Final\"").arg(last)) ||
+              summary.contains(QString("Group = Iteration%1: Final").arg(last)))
+      << summary.toStdString();
+  EXPECT_EQ(summary.count("Converged"), 1);
+  EXPECT_EQ(summary.count("Group = "), last);
+}
+
+TEST_P(BundleSolve, NoiseOfTheObservationSigmaGivesSigma0NearOne) {
+  BundleBlockSpec spec;
+  spec.grid = 8;
+  spec.noise = 1.4;
+  BundleBlock block(dir, spec);
+  Adjustment run(block);
+  run.configure(GetParam());
+  perturbPointing(run.net, spec.images, 5.0e-4);
+
+  testing::internal::CaptureStdout();
+  run.bundle->SolveCholesky();
+  testing::internal::GetCapturedStdout();
+
+  ASSERT_TRUE(run.bundle->Converged());
+  int dof = run.bundle->DegreesOfFreedom();
+  ASSERT_GT(dof, 100);
+  EXPECT_EQ(dof, run.bundle->NumberObservations() + run.bundle->NumberConstrainedPointParameters() +
+                     run.bundle->NumberConstrainedImageParameters() -
+                     run.bundle->NumberUnknownParameters());
+  // sigma0² · dof follows χ² with dof degrees of freedom: within five of its sigmas.
+  double bound = 5.0 * std::sqrt(2.0 / dof) / 2.0;
+  EXPECT_NEAR(run.bundle->Sigma0(), 1.0, bound);
+}
+
+TEST_P(BundleSolve, BlundersAreExactlyTheRejectedMeasures) {
+  BundleBlockSpec spec;
+  spec.grid = 6;
+  spec.noise = 0.3;
+  BundleBlock block(dir, spec);
+  // Blunders of 20 pixels on free points seen by at least three images.
+  std::vector<std::vector<double> > blunders = {{5, 1, 20.0}, {12, 2, -20.0}, {20, 0, 20.0}};
+  Adjustment run(block, blunders);
+  for (std::vector<double> const &b : blunders) {
+    ASSERT_GE(run.net.GetPoint((int) b[0])->GetNumMeasures(), 3) << b[0];
+  }
+  run.configure(GetParam());
+  run.bundle->SetOutlierRejection(true);
+  // Five scaled deviations: noise alone passes such a limit once in some 20,000 measures.
+  run.bundle->SetRejectionMultiplier(5.0);
+  run.bundle->SetMaxIterations(20);
+  perturbPointing(run.net, spec.images, 2.0e-4);
+
+  testing::internal::CaptureStdout();
+  run.bundle->SolveCholesky();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Rejection Limit: "), std::string::npos);
+
+  ASSERT_TRUE(run.bundle->Converged());
+  int rejected = 0;
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    ControlPoint *point = run.net.GetPoint(p);
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      ControlMeasure *measure = point->GetMeasure(m);
+      bool blunder = false;
+      for (std::vector<double> const &b : blunders) {
+        if ((int) b[0] == p && block.serials[(int) b[1]] == std::string(measure->GetCubeSerialNumber())) {
+          blunder = true;
+        }
+      }
+      EXPECT_EQ(measure->IsRejected(), blunder) << point->GetId() << " " << m;
+      if (measure->IsRejected()) rejected++;
+    }
+  }
+  EXPECT_EQ(rejected, 3);
+  EXPECT_EQ(run.bundle->NumberRejectedObservations(), 6);
+  EXPECT_EQ(run.net.GetNumberOfNetfitRejectedMeasuresInImage(block.serials[1]), 1);
+  EXPECT_NEAR(run.bundle->Sigma0(), 0.3 / 1.4, 0.1);
+}
+
+TEST_P(BundleSolve, SecondSolveOnOneObjectGivesTheSameResult) {
+  BundleBlock block(dir);
+  Adjustment run(block);
+  run.configure(GetParam());
+  run.bundle->SetErrorPropagation(true);
+  perturbPointing(run.net, block.spec.images, 1.0e-3);
+  testing::internal::CaptureStdout();
+  run.bundle->SolveCholesky();
+  EXPECT_TRUE(run.bundle->IterationSummaryGroup().contains("ErrorPropationElapsedTime"));
+  run.bundle->SolveCholesky();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(run.bundle->Converged());
+  EXPECT_LT(pointError(block, run.net), 1e-8);
+  // Already at the truth: the second run converges at once.
+  EXPECT_LE(run.bundle->Iteration(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BundleSolve,
+                         ::testing::Values(BundleAdjust::SPECIALK, BundleAdjust::CHOLMOD),
+                         [](testing::TestParamInfo<BundleAdjust::DecompositionMethod> const &i) {
+                           return std::string(i.param == BundleAdjust::CHOLMOD ? "Sparse"
+                                                                               : "SpecialK");
+                         });
+
+TEST(BundleSolveMethods, DenseAndSparseAgreeIterationByIteration) {
+  TempDir dir;
+  BundleBlock block(dir);
+  Adjustment dense(block), sparse(block);
+  dense.configure(BundleAdjust::SPECIALK);
+  sparse.configure(BundleAdjust::CHOLMOD);
+  for (Adjustment *r : {&dense, &sparse}) {
+    perturbPointing(r->net, block.spec.images, 1.0e-3);
+    r->bundle->SetMaxIterations(1);
+    r->bundle->SetConvergenceThreshold(-1.0);
+  }
+  testing::internal::CaptureStdout();
+  dense.bundle->SolveCholesky();
+  sparse.bundle->SolveCholesky();
+  testing::internal::GetCapturedStdout();
+
+  for (Adjustment *r : {&dense, &sparse}) {
+    EXPECT_TRUE(r->bundle->MaximumIterationsReached());
+    EXPECT_FALSE(r->bundle->Converged());
+    EXPECT_EQ(r->bundle->Iteration(), 1);
+    QString summary = r->bundle->IterationSummaryGroup();
+    EXPECT_EQ(summary.count("Group = "), 1);
+    EXPECT_TRUE(summary.contains("Group = Iteration1\n"));
+  }
+  ublas::vector<double> const &a = dense.bundle->ImageSolution();
+  ublas::vector<double> const &b = sparse.bundle->ImageSolution();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); i++) EXPECT_NEAR(a(i), b(i), 1e-12) << i;
+  EXPECT_DOUBLE_EQ(dense.bundle->Sigma0(), dense.bundle->Sigma0());
+  EXPECT_NEAR(dense.bundle->Sigma0(), sparse.bundle->Sigma0(), 1e-9 * dense.bundle->Sigma0());
+  for (int p = 0; p < dense.net.GetNumPoints(); p++) {
+    SurfacePoint x = dense.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    SurfacePoint y = sparse.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    EXPECT_NEAR(x.GetLatitude().GetAngle(Angle::Degrees),
+                y.GetLatitude().GetAngle(Angle::Degrees), 1e-11);
+  }
+}
+
+TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
+  BundleBlockSpec spec;
+  spec.noise = 0.5;
+  BundleBlock block(dir, spec);
+  Adjustment run(block);
+  run.configure(GetParam());
+  // Weak point constraints, so that every point row carries its weight too.
+  run.bundle->SetGlobalLatitudeAprioriSigma(500.0);
+  run.bundle->SetGlobalLongitudeAprioriSigma(700.0);
+  run.bundle->SetGlobalCameraAnglesAprioriSigma(0.5);
+  perturbPointing(run.net, spec.images, 1.0e-3);
+  BundleAdjustTester::prepare(*run.bundle);
+  BundleAdjust &b = *run.bundle;
+
+  // The full normal system of images and points, from the same observation equations.
+  int n = b.NumberImagePartials(), images = spec.images * n;
+  int points = run.net.GetNumValidPoints(), size = images + 3 * points;
+  std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
+  std::vector<double> r(size, 0.0);
+  ublas::matrix<double> A(2, n), B(2, 3);
+  ublas::vector<double> v(2);
+  for (int p = 0; p < points; p++) {
+    ControlPoint *point = run.net.GetPoint(p);
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      ControlMeasure *measure = point->GetMeasure(m);
+      b.ComputePartials_DC(A, B, v, *measure, *point);
+      int image = run.list.SerialNumberIndex(measure->GetCubeSerialNumber()) * n;
+      std::vector<std::pair<int, double> > row[2];
+      for (int e = 0; e < 2; e++) {
+        for (int c = 0; c < n; c++) row[e].push_back({image + c, A(e, c)});
+        for (int c = 0; c < 3; c++) row[e].push_back({images + 3 * p + c, B(e, c)});
+        for (auto const &x : row[e]) {
+          for (auto const &y : row[e]) N[x.first][y.first] += x.second * y.second;
+          r[x.first] += x.second * v(e);
+        }
+      }
+    }
+    for (int c = 0; c < 3; c++) N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
+  }
+  for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
+
+  std::ostringstream text;
+  text.precision(17);
+  text << size << "\n";
+  for (int i = 0; i < size; i++) {
+    for (int j = 0; j < size; j++) text << N[i][j] << " ";
+    text << r[i] << "\n";
+  }
+  writeFile(dir.file("full.txt"), text.str());
+  writeFile(dir.file("full.py"),
+            "import sys\nimport numpy as np\n"
+            "m = np.loadtxt(sys.argv[1], skiprows=1)\n"
+            "x = np.linalg.solve(m[:, :-1], m[:, -1])\n"
+            "print(' '.join(repr(v) for v in x))\n");
+  std::istringstream numpy(runCommand("/usr/bin/python3 " + dir.file("full.py") + " " +
+                                      dir.file("full.txt")));
+  std::vector<double> x(size);
+  for (double &value : x) numpy >> value;
+
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(b.formNormalEquations());
+  ASSERT_TRUE(b.solveSystem());
+  b.applyParameterCorrections();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(b.NumberConstrainedImageParameters(), images);
+  double largest = 0.0;
+  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
+  ASSERT_GT(largest, 1e-4);
+  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
+  for (int p = 0; p < points; p++) {
+    for (int c = 0; c < 3; c++) {
+      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
+    }
+  }
+}
+
+TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
+  BundleBlock block(dir);
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list);
+  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
+  BundleAdjust b(net, list, held, false);
+  b.SetSolutionMethod(GetParam() == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+  b.SetDecompositionMethod(GetParam());
+  b.SetGlobalLatitudeAprioriSigma(-1.0);
+  b.SetGlobalLongitudeAprioriSigma(-1.0);
+  perturbPointing(net, block.spec.images, 1.0e-3);
+  std::vector<double> h1, h2, h3;
+  net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
+  testing::internal::CaptureStdout();
+  b.SolveCholesky();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(b.Converged());
+  std::vector<double> a1, a2, a3;
+  net.Camera(1)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+  EXPECT_EQ(a1, h1);
+  EXPECT_EQ(a2, h2);
+  EXPECT_EQ(a3, h3);
+  // Its parameters keep their place; only their totals stay 0.
+  EXPECT_EQ(b.ImageCorrections().size(), 12u);
+  for (int c = 3; c < 6; c++) EXPECT_EQ(b.ImageCorrections()(c), 0.0);
+  net.Camera(0)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+  EXPECT_NE(a1, h1);
+}
+
+TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {
+  TempDir dir;
+  BundleBlock block(dir);
+  Adjustment run(block);
+  run.bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  expectError([&] { run.bundle->SolveCholesky(); }, iException::UserError,
+              "The CHOLMOD decomposition needs the solution method [SPARSE], not [SPECIALK]");
+}

@@ -1,0 +1,201 @@
+#ifndef BundleAdjustFixture_h
+#define BundleAdjustFixture_h
+
+// A synthetic block of framing images of the test camera along one orbit,
+// with a control network measured from the true geometry: every image sees
+// the ground grid picked around the middle of the block, a few grid points
+// are Fixed at their true position, and the pixel measures may carry
+// Gaussian noise and blunders. The cubes are of the instrument whose camera
+// table the data area of ControlNetStatsFixtures.h provides.
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Camera.h"
+#include "CameraFactory.h"
+#include "CameraFixture.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetStatsFixtures.h"
+#include "ControlPoint.h"
+#include "Distance.h"
+#include "iString.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "OrvaTestSupport.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
+
+namespace OrvaTest {
+
+  //! How a synthetic block is made.
+  struct BundleBlockSpec {
+    int images = 4;
+    double firstTime = 1003.0;       //!< ephemeris seconds of the first exposure
+    double spacing = 1.0;            //!< seconds between exposures
+    int size = 64;                   //!< samples and lines
+    double focalLength = 10.0;       //!< mm; pixel pitch 0.01 mm
+    int grid = 6;                    //!< grid points per axis
+    int fixedPoints = 3;             //!< grid points made Fixed at their truth
+    double noise = 0.0;              //!< pixel sigma of the measures
+    unsigned seed = 7;
+  };
+
+  //! A truth point of the block with its position.
+  struct BundleTruth {
+    std::string id;
+    double latitude, longitude;      //!< degrees
+  };
+
+  /**
+   * Writes the block's cubes and list into a folder; makes the network.
+   * The measures come from the cameras with their pointing fitted by
+   * degree-2 polynomials, as the adjustment fits them.
+   */
+  class BundleBlock {
+    public:
+      BundleBlock(TempDir const &dir, BundleBlockSpec const &spec = BundleBlockSpec())
+          : spec(spec) {
+        for (int i = 0; i < spec.images; i++) {
+          std::string clock = Orva::iString(i + 1);
+          std::string file = dir.file("block" + clock + ".cub");
+          writeCameraCube(file, camera(spec.firstTime + i * spec.spacing, clock));
+          files.push_back(file);
+          serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
+          labels.emplace_back(new Orva::Pvl(file));
+          cameras.emplace_back(Orva::CameraFactory::Create(*labels.back()));
+          Orva::SpiceRotation *rotation = cameras.back()->instrumentRotation();
+          rotation->SetPolynomialDegree(2);
+          rotation->SetPolynomial();
+          cameras.back()->SetTime(cameras.back()->Time());
+        }
+        std::string text;
+        for (std::string const &f : files) text += f + "\n";
+        list = dir.file("block.lis");
+        writeFile(list, text);
+        pickGround(dir);
+      }
+
+      //! The test camera of one exposure, its serial number ending in the clock.
+      CameraCube camera(double et, std::string const &clock) const {
+        CameraCube c;
+        c.scene.samples = spec.size;
+        c.scene.lines = spec.size;
+        c.focalLength = spec.focalLength;
+        c.et = et;
+        c.edit = [clock](Orva::Pvl &label) {
+          Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
+          instrument["SpacecraftName"] = "ALPHA_ORBITER";
+          instrument["InstrumentId"] = "PLAIN";
+          instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+        };
+        return c;
+      }
+
+      /**
+       * The network: every grid point measured in each image that sees it
+       * well inside its edges, with noise and blunders (pixels) added to the
+       * listed measures as point index, image index and size.
+       */
+      void fillNetwork(Orva::ControlNet &net,
+                       std::vector<std::vector<double> > const &blunders = {}) {
+        std::mt19937 random(spec.seed);
+        std::normal_distribution<double> gauss(0.0, spec.noise > 0.0 ? spec.noise : 1.0);
+        for (std::size_t p = 0; p < truth.size(); p++) {
+          Orva::ControlPoint *point = new Orva::ControlPoint(truth[p].id);
+          bool fixed = (int) p < spec.fixedPoints;
+          point->SetType(fixed ? Orva::ControlPoint::Fixed : Orva::ControlPoint::Free);
+          if (fixed) point->SetAprioriSurfacePoint(truthPoint(p));
+          for (std::size_t i = 0; i < cameras.size(); i++) {
+            double sample, line;
+            if (!project(i, truth[p], sample, line)) continue;
+            if (spec.noise > 0.0) {
+              sample += gauss(random);
+              line += gauss(random);
+            }
+            for (std::vector<double> const &b : blunders) {
+              if ((std::size_t) b[0] == p && (std::size_t) b[1] == i) {
+                sample += b[2];
+                line += b[2];
+              }
+            }
+            Orva::ControlMeasure *m = new Orva::ControlMeasure;
+            m->SetCubeSerialNumber(serials[i]);
+            m->SetCoordinate(sample, line);
+            point->Add(m);
+          }
+          net.AddPoint(point);
+        }
+      }
+
+      //! Where image i sees a truth point; false near or past the edges.
+      bool project(std::size_t i, BundleTruth const &t, double &sample, double &line) {
+        Orva::Camera *cam = cameras[i].get();
+        if (!cam->SetUniversalGround(t.latitude, t.longitude)) return false;
+        sample = cam->Sample();
+        line = cam->Line();
+        return sample > 2.0 && line > 2.0 && sample < spec.size - 1.0 && line < spec.size - 1.0;
+      }
+
+      Orva::SurfacePoint truthPoint(std::size_t p) const {
+        return Orva::SurfacePoint(Orva::Latitude(truth[p].latitude, Orva::Angle::Degrees),
+                                  Orva::Longitude(truth[p].longitude, Orva::Angle::Degrees),
+                                  Orva::Distance(3396.19, Orva::Distance::Kilometers));
+      }
+
+      //! The true pointing polynomial of image i.
+      void truePointing(std::size_t i, std::vector<double> &a1, std::vector<double> &a2,
+                        std::vector<double> &a3) {
+        cameras[i]->instrumentRotation()->GetPolynomial(a1, a2, a3);
+      }
+
+      BundleBlockSpec spec;
+      std::vector<std::string> files, serials;
+      std::string list;
+      std::vector<BundleTruth> truth;
+
+    private:
+      //! A grid over the middle of the block, seen from the middle exposure.
+      void pickGround(TempDir const &dir) {
+        double middle = spec.firstTime + (spec.images - 1) * spec.spacing / 2.0;
+        std::string file = dir.file("middle.cub");
+        writeCameraCube(file, camera(middle, "0"));
+        Orva::Pvl label(file);
+        std::unique_ptr<Orva::Camera> cam(Orva::CameraFactory::Create(label));
+        // Fixed points first: three corners of the grid.
+        double lo = spec.size * 0.3, hi = spec.size * 0.7;
+        std::vector<std::pair<double, double> > pixels = {{lo, lo}, {hi, lo}, {lo, hi}};
+        for (int a = 0; a < spec.grid; a++) {
+          for (int b = 0; b < spec.grid; b++) {
+            double s = lo + (hi - lo) * (a + 0.5) / spec.grid;
+            double l = lo + (hi - lo) * (b + 0.5) / spec.grid;
+            pixels.push_back({s, l});
+          }
+        }
+        for (std::size_t k = 0; k < pixels.size(); k++) {
+          if (!cam->SetImage(pixels[k].first, pixels[k].second)) continue;
+          BundleTruth t;
+          t.id = "P" + Orva::iString((int) k);
+          t.latitude = cam->UniversalLatitude();
+          t.longitude = cam->UniversalLongitude();
+          int seen = 0;
+          double s, l;
+          for (std::size_t i = 0; i < cameras.size(); i++) {
+            if (project(i, t, s, l)) seen++;
+          }
+          if (seen >= 2) truth.push_back(t);
+        }
+      }
+
+      std::vector<std::unique_ptr<Orva::Pvl> > labels;
+      std::vector<std::unique_ptr<Orva::Camera> > cameras;
+  };
+}
+
+#endif
