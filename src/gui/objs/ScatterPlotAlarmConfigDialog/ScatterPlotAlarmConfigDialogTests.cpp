@@ -86,6 +86,10 @@ TEST_F(AlarmDialogTest, ShowsTheWindowsDefaults) {
     EXPECT_EQ(1, box->minimum());
     EXPECT_EQ(2147483647, box->maximum());
   }
+  dialog->resize(dialog->width(), dialog->heightForWidth(dialog->width()) > 0
+                                      ? dialog->heightForWidth(dialog->width())
+                                      : dialog->height() + 20);
+  QCoreApplication::processEvents();
   GuiTest::screenshot(dialog, "ScatterPlotAlarmConfigDialog");
 }
 

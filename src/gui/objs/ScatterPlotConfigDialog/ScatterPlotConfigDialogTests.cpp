@@ -247,6 +247,9 @@ TEST_F(ScatterConfigTest, CubesOfTheSameBaseNameAreTwoEntries) {
   EXPECT_EQ(QList<Cube *>({first->cube(), second->cube()}), entries(d->yCubeChooser()));
   choose(d->yCubeChooser(), second->cube());
   EXPECT_TRUE(d->createButton()->isEnabled());
+  d->resize(d->width(), d->heightForWidth(d->width()) > 0 ? d->heightForWidth(d->width())
+                                                          : d->height() + 20);
+  QCoreApplication::processEvents();
   GuiTest::screenshot(d.get(), "ScatterPlotConfigDialog");
 }
 

@@ -25,6 +25,7 @@
 #include "ScatterPlotTestSupport.h"
 #include "ScatterPlotTool.h"
 #include "ScatterPlotWindow.h"
+#include "Stretch.h"
 
 using namespace Orva;
 
@@ -195,6 +196,11 @@ TEST_F(ScatterToolTest, MoveOverThePlotPaintsRedPointsOnTheViewports) {
   ScatterPlotWindow *w = createWindow();
   ASSERT_TRUE(w);
   w->resize(700, 500);
+  // A stretch over the DN range, so that the screenshot shows the image under the points.
+  Stretch stretch;
+  stretch.AddPair(0, 40);
+  stretch.AddPair(9, 255);
+  vp->stretchGray(stretch);
   QCoreApplication::processEvents();
   w->setAlarmViewportUnits(ScatterPlotWindow::CubeUnits);
   w->setAlarmViewportDnBoxSize(3, 2);

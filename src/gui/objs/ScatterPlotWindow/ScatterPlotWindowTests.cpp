@@ -34,6 +34,7 @@
 #include "ScatterPlotData.h"
 #include "ScatterPlotTestSupport.h"
 #include "ScatterPlotWindow.h"
+#include "Stretch.h"
 
 using namespace Orva;
 
@@ -466,6 +467,10 @@ TEST_F(ScatterWindowTest, BoxOnThePlotPaintsTheMatchingViewportPixelsRed) {
   }
 
   // The screenshot: the viewport as drawn, with the window's points on top.
+  Stretch stretch;
+  stretch.AddPair(0, 40);
+  stretch.AddPair(9, 255);
+  vp->stretchGray(stretch);
   QPixmap shot = vp->viewport()->grab();
   {
     QPainter painter(&shot);
