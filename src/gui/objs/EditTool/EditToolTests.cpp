@@ -613,11 +613,12 @@ TEST_F(EditToolTest, Screenshots) {
   QWidget *sub = window->workspace()->activeSubWindow();
   ASSERT_NE(sub, nullptr);
   GuiTest::screenshot(window.get(), "EditTool_before");
-  choose(EditTool::Rectangle, 4);
+  choose(EditTool::Rectangle, 0);
+  typeDn("40");
   drag(vp, at(vp, 3, 3), at(vp, 7, 6));
   ASSERT_TRUE(loaded(vp));
   QCoreApplication::processEvents();
   std::string after = GuiTest::screenshot(window.get(), "EditTool_after");
   EXPECT_TRUE(SettingsTest::exists(after));
-  EXPECT_EQ(vp->grayPixel(5, 5), His);
+  EXPECT_EQ(vp->grayPixel(5, 5), 40.0);
 }
