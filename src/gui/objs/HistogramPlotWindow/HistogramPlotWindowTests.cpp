@@ -1,0 +1,107 @@
+// The histogram window: its axes, white canvas and "Histogram Info" dock;
+// items accepted whatever they hold, curves only of its own units; items
+// cleared with the window's curves.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <qwt_plot.h>
+#include <qwt_text.h>
+
+#include "CubePlotCurve.h"
+#include "GuiTestSupport.h"
+#include "HistogramItem.h"
+#include "HistogramPlotWindow.h"
+#include "ModalAnswer.h"
+#include "NavigationToolTestSupport.h"
+#include "PlotTestSupport.h"
+#include "SettingsTestSupport.h"
+
+using namespace Orva;
+
+namespace {
+  class HistogramPlotWindowTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        GuiTest::setDataArea();
+        owner.reset(new QMainWindow);
+        owner->setWindowTitle("histtest");
+        window.reset(new HistogramPlotWindow("Histogram Plot", owner.get()));
+        window->show();
+        QCoreApplication::processEvents();
+      }
+      void TearDown() override {
+        window.reset();
+        owner.reset();
+      }
+
+      SettingsTest::FreshHome home;
+      std::unique_ptr<QMainWindow> owner;
+      std::unique_ptr<HistogramPlotWindow> window;
+  };
+}
+
+
+TEST_F(HistogramPlotWindowTest, AxesCanvasAndDock) {
+  QwtPlot *plot = window->plot();
+  EXPECT_EQ(window->xAxisUnits(), PlotCurve::PixelValue);
+  EXPECT_EQ(window->yAxisUnits(), PlotCurve::Percentage);
+  EXPECT_EQ(plot->axisTitle(QwtPlot::xBottom).text(), "Pixel Value");
+  EXPECT_EQ(plot->axisTitle(QwtPlot::yLeft).text(), "Percentage");
+  QwtText right = plot->axisTitle(QwtPlot::yRight);
+  EXPECT_TRUE(plot->axisEnabled(QwtPlot::yRight));
+  EXPECT_EQ(right.text(), "Frequency");
+  EXPECT_EQ(right.color(), QColor(Qt::darkCyan));
+  EXPECT_EQ(right.font().pointSize(), 13);
+  EXPECT_EQ(right.font().weight(), 75);
+  EXPECT_EQ(window->plotBackgroundColor(), QColor(Qt::white));
+  EXPECT_TRUE(window->plotCurves().isEmpty());
+
+  QDockWidget *dock = window->m_dock;
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->parent(), window.get());
+  EXPECT_EQ(dock->windowTitle(), "Histogram Info");
+  EXPECT_EQ(dock->objectName(), "DockWidget");
+  EXPECT_EQ(dock->allowedAreas(), Qt::AllDockWidgetAreas);
+  EXPECT_FALSE(dock->isFloating());
+  EXPECT_GE(dock->width(), 130);
+  EXPECT_EQ(dock->minimumWidth(), 130);
+  EXPECT_EQ(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(dock->widget(), nullptr);
+
+  // It can be moved to another side.
+  window->addDockWidget(Qt::RightDockWidgetArea, dock);
+  EXPECT_EQ(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+}
+
+
+TEST_F(HistogramPlotWindowTest, ItemsAreTakenAndClearedCurvesMustMatch) {
+  QPointer<HistogramItem> item = new HistogramItem(QString("anything"));
+  int changes = 0;
+  QObject::connect(window.get(), &PlotWindow::plotChanged, [&] { changes++; });
+  window->add(item.data());
+  EXPECT_EQ(item->plot(), window->plot());
+  EXPECT_EQ(item->title().text(), "anything");  // no unique title given
+  EXPECT_EQ(changes, 0);
+
+  // A curve of other units is refused with the window's warning.
+  GuiTest::Shown shown;
+  GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+  CubePlotCurve *wrong = PlotTest::curve(PlotCurve::Band, PlotCurve::PixelValue, "w", {{1, 2}});
+  window->add(wrong);
+  EXPECT_EQ(shown.title, "Failed to add plot curve");
+  EXPECT_TRUE(window->plotCurves().isEmpty());
+  delete wrong;
+
+  CubePlotCurve *right = PlotTest::curve(PlotCurve::PixelValue, PlotCurve::Percentage, "p",
+                                         {{1, 50}, {2, 100}});
+  window->add(right);
+  EXPECT_EQ(window->plotCurves().size(), 1);
+
+  window->clearPlot();
+  EXPECT_TRUE(item.isNull());
+  EXPECT_TRUE(window->plotCurves().isEmpty());
+}
