@@ -70,6 +70,9 @@ namespace Orva {
       int cubeBands() const;
 
       bool isColor() const { return p_color; }
+      //! The colour that fills the painted area before the image is drawn (black at first).
+      QColor backgroundColor() const { return p_bgColor; }
+      void setBackgroundColor(const QColor &color) { p_bgColor = color; }
       double scale() const { return p_scale; }
       bool cubeChanged() const { return p_saveEnabled; }
 
