@@ -589,9 +589,10 @@ namespace {
    */
   std::string mosaic(const std::string &path, PixelType type, double offset,
                      std::vector<std::pair<std::string, std::vector<std::string> > > bandBin,
-                     bool table = true) {
-    OrvaTest::makeBsqCube(path, 6, 2, 2, [offset](int s, int, int b) {
+                     bool table = true, double sixth = std::nan("")) {
+    OrvaTest::makeBsqCube(path, 6, 2, 2, [offset, sixth](int s, int, int b) {
       if (b == 1) return 10.0 * s;
+      if (s == 6 && !std::isnan(sixth)) return sixth;
       return s == 5 ? Null : (s - 1) + offset;
     }, type);
     Cube cube;
@@ -689,6 +690,31 @@ TEST_F(AdvancedTrackToolTest, TheMosaicOriginOfAPixel) {
     EXPECT_EQ(file, "x");
     EXPECT_EQ(serial, "y");
   }
+  // Tracking values that name no record: the index is shown, the texts stay empty; a value
+  // beyond the integers is not converted.
+  struct Odd {
+    PixelType type;
+    double value;
+    int index;
+  };
+  int made = 0;
+  for (Odd o : std::vector<Odd>{{Double, -2.0, -2},
+                                {Double, 5e12, -1},
+                                {Double, -5e12, -1},
+                                {Real, -20000000.0, -3222785},
+                                {Double, 2147483647.0, INT_MAX}}) {
+    SCOPED_TRACE(o.value);
+    MdiCubeViewport *vp = open(mosaic(dir.file("odd" + std::to_string(made++) + ".cub"), o.type,
+                                      0.0, {{"FilterName", {"NA", "TRACKING"}}}, true, o.value),
+                               200, 200);
+    int index = -1;
+    std::string file, serial;
+    track->TrackMosaicOrigin(vp, 1, 6, index, file, serial);
+    EXPECT_EQ(index, o.index);
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(serial, "");
+  }
+
   MdiCubeViewport *last = open(mosaic(dir.file("last.cub"), UnsignedByte, 1.0,
                                       {{"FilterName", {"TRACKING", "NA"}}, {"Center", {"NA", "TRACKING"}}}),
                                200, 200);
@@ -713,6 +739,25 @@ TEST_F(AdvancedTrackToolTest, IdsContinueAfterATableIsLoaded) {
   EXPECT_EQ(track->nextId(), 3);
   EXPECT_EQ(track->tableWindow()->currentRow(), 3);
   GuiTest::screenshot(track->tableWindow(), "AdvancedTrackTool-three-recorded-rows");
+
+  // The saved table loads back and the Ids go on after its last row.
+  std::string saved = dir.file("saved.txt");
+  {
+    GuiTest::Chooser seen;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(saved), &seen));
+    track->tableWindow()->saveAsTable();
+    EXPECT_TRUE(seen.opened);
+  }
+  track->tableWindow()->clearTable();
+  {
+    GuiTest::Chooser seen;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(saved), &seen));
+    track->tableWindow()->loadTable();
+  }
+  EXPECT_EQ(track->tableWindow()->currentRow(), 3);
+  EXPECT_EQ(cell(2, Col::ID), "2");
+  EXPECT_EQ(cell(2, Col::FILENAME), "plain.cub");
+  EXPECT_EQ(track->nextId(), 3);
 
   struct Load {
     const char *name;
