@@ -10,11 +10,21 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QColor>
 #include <QImage>
 
+#include <QList>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+
 #include "Blob.h"
+#include "CubeDisplayProperties.h"
+#include "MosaicSceneWidget.h"
+#include "ToolPad.h"
 #include "CameraFixture.h"
 #include "Cube.h"
 #include "GuiTestSupport.h"
@@ -143,6 +153,77 @@ namespace OrvaTest {
     add("MaximumLongitude", domain == "360" ? "360" : "180");
     return mapping;
   }
+
+  /**
+   * Displays made from test cubes, deleted at the end unless a scene has
+   * already deleted them.
+   */
+  class Displays {
+    public:
+      ~Displays() {
+        for (QPointer<Orva::CubeDisplayProperties> const &d : m_made) delete d.data();
+      }
+
+      //! A display of a degree-sphere map cube with that footprint.
+      Orva::CubeDisplayProperties *mapCube(std::string const &name, std::string const &wkt,
+                                           double lon0 = 0.0, double lat0 = 10.0,
+                                           int samples = 10, int lines = 10,
+                                           std::function<double(int, int)> const &value = nullptr) {
+        std::string path = m_dir.file(name);
+        writeFootprintCube(path, wkt, lon0, lat0, samples, lines, value);
+        return open(path);
+      }
+
+      //! A display of an existing cube file.
+      Orva::CubeDisplayProperties *open(std::string const &path) {
+        ::testing::internal::CaptureStderr();
+        Orva::CubeDisplayProperties *d =
+            new Orva::CubeDisplayProperties(QString::fromStdString(path), nullptr);
+        ::testing::internal::GetCapturedStderr();
+        m_made << d;
+        return d;
+      }
+
+      std::string file(std::string const &name) const { return m_dir.file(name); }
+
+    private:
+      TempDir m_dir;
+      QList<QPointer<Orva::CubeDisplayProperties>> m_made;
+  };
+
+  /**
+   * A primary scene and a world view wired as the mosaic controller wires
+   * them: both receive the cubes, the world view follows the primary
+   * scene's projection and visible area.
+   */
+  struct ScenePair {
+    QStatusBar status;
+    Orva::ToolPad pad{"Tools", nullptr};
+    QToolBar tools;
+    QToolBar permanent;
+    Orva::MosaicSceneWidget primary{&status, nullptr};
+    Orva::MosaicSceneWidget world{nullptr, nullptr};
+
+    ScenePair() {
+      primary.addTo(&pad);
+      primary.addTo(&tools);
+      primary.addToPermanent(&permanent);
+      QObject::connect(&primary, SIGNAL(projectionChanged(Projection *)),
+                       &world, SLOT(setProjection(Projection *)));
+      QObject::connect(&primary, SIGNAL(visibleRectChanged(QRectF)),
+                       &world, SLOT(setOutlineRect(QRectF)));
+      primary.resize(500, 400);
+      world.resize(200, 160);
+      primary.show();
+      world.show();
+    }
+
+    //! The controller's cubesAdded: the primary scene first, then the world view.
+    void add(QList<Orva::CubeDisplayProperties *> const &displays) {
+      primary.addCubes(displays);
+      world.addCubes(displays);
+    }
+  };
 }
 
 #endif
