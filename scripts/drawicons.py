@@ -227,6 +227,16 @@ NAVIGATION_ICONS = {
 }
 
 
+# The mosaic scene's select tool: a pointer over a dashed selection box.
+MOSAIC_ICONS = {
+    'mActionSelect.png': [(outline([(2, 2), (14, 2), (14, 14), (2, 14)], 1.2), BLUE),
+                          (polygon([(8, 6), (8, 21), (11.5, 17.5), (14, 21.5), (16, 20.5),
+                                    (13.5, 16.5), (18.5, 16)]), DARK),
+                          (polygon([(9.3, 9), (9.3, 18), (11.7, 15.6), (14, 19.3), (14.4, 19),
+                                    (12.2, 15.2), (15.6, 15)]), PAPER)],
+}
+
+
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'icons')
@@ -236,6 +246,8 @@ def main():
     for name, shapes in VIEWER_ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in NAVIGATION_ICONS.items():
+        png(os.path.join(target, name), render(shapes))
+    for name, shapes in MOSAIC_ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in shape_icons(LINE).items():
         png(os.path.join(target, 'pixscope_%s.png' % name), render(shapes, 24), 24)

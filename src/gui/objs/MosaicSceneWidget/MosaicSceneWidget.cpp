@@ -1,0 +1,724 @@
+#include "MosaicSceneWidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsSceneHelpEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPen>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolTip>
+
+#include "Camera.h"
+#include "Cube.h"
+#include "CubeDisplayProperties.h"
+#include "Distance.h"
+#include "iException.h"
+#include "iString.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicPanTool.h"
+#include "MosaicSceneItem.h"
+#include "MosaicSelectTool.h"
+#include "MosaicTrackTool.h"
+#include "MosaicZoomTool.h"
+#include "ProgressBar.h"
+#include "Projection.h"
+#include "ProjectionFactory.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+namespace Orva {
+
+  /**
+   * Builds the scene, its view and the tools; the select tool starts active.
+   * Without a status bar there is no track tool.
+   */
+  MosaicSceneWidget::MosaicSceneWidget(QStatusBar *status, QWidget *parent)
+      : QWidget(parent), m_cubesSelectable(true), m_customRubberBandEnabled(false),
+        m_customRubberBand(nullptr), m_rubberBandOrigin(nullptr), m_projection(nullptr),
+        m_outlineRect(nullptr), m_projectionAction(nullptr), m_userToolControl(false),
+        m_ownProjection(false) {
+    m_graphicsScene = new QGraphicsScene(this);
+    m_graphicsScene->installEventFilter(this);
+
+    m_graphicsView = new MosaicGraphicsView(m_graphicsScene, this);
+    m_graphicsView->setScene(m_graphicsScene);
+    m_graphicsView->setInteractive(true);
+    m_graphicsView->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    m_graphicsView->setResizeAnchor(QGraphicsView::AnchorViewCenter);
+
+    QHBoxLayout *layout = new QHBoxLayout;
+    layout->addWidget(m_graphicsView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayout(layout);
+
+    m_tools << new MosaicSelectTool(this);
+    m_tools << new MosaicZoomTool(this);
+    m_tools << new MosaicPanTool(this);
+    // The control network, area, find and grid tools join here, in that
+    // order, between the pan and the track tool.
+    if (status) m_tools << new MosaicTrackTool(this, status);
+
+    m_tools.first()->activate(true);
+
+    blockSelectionChange(false);
+
+    m_progress = new ProgressBar;
+    m_progress->setVisible(false);
+
+    m_graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    for (QScrollBar *bar : {m_graphicsView->horizontalScrollBar(),
+                            m_graphicsView->verticalScrollBar()}) {
+      connect(bar, SIGNAL(valueChanged(int)), this, SLOT(sendVisibleRectChanged()));
+      connect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(sendVisibleRectChanged()));
+    }
+
+    setWhatsThis("This is the mosaic world view. The opened cubes will be shown here, but you "
+                 "cannot zoom in. You can select cubes by dragging a box over them, zoom to a "
+                 "particular cube by right clicking on it and selecting 'Zoom Fit', and many "
+                 "other actions are available.");
+  }
+
+  MosaicSceneWidget::~MosaicSceneWidget() {
+    for (MosaicTool *tool : m_tools) delete tool;
+    m_tools.clear();
+
+    // The items outlive this object's slots: the scene deletes them with the
+    // widget's children.
+    blockSelectionChange(true);
+    for (MosaicSceneItem *item : m_mosaicItems) {
+      disconnect(item, nullptr, this, nullptr);
+      item->forgetScene();
+    }
+    m_mosaicItems.clear();
+
+    if (m_progress && !m_progress->parent()) delete m_progress.data();
+
+    if (m_ownProjection) delete m_projection;
+    m_projection = nullptr;
+  }
+
+  void MosaicSceneWidget::addTo(ToolPad *toolPad) {
+    for (MosaicTool *tool : m_tools) tool->addTo(toolPad);
+  }
+
+  void MosaicSceneWidget::addTo(QMenu *menu) {
+    for (MosaicTool *tool : m_tools) tool->addTo(menu);
+  }
+
+  //! Adds the tools' tool-bar widgets and makes this the primary scene.
+  void MosaicSceneWidget::addTo(QToolBar *toolBar) {
+    for (MosaicTool *tool : m_tools) tool->addTo(toolBar);
+    m_userToolControl = true;
+    setWhatsThis("This is the mosaic scene. The opened cubes will be shown here. You can fully "
+                 "interact with the files shown here.");
+    m_graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_graphicsView->enableResizeZooming(false);
+  }
+
+  //! Adds the projection action, made on the first call.
+  void MosaicSceneWidget::addToPermanent(QToolBar *toolBar) {
+    if (!m_projectionAction) {
+      m_projectionAction = new QAction("Select Map File", this);
+      m_projectionAction->setToolTip("Select Map File");
+      m_projectionAction->setWhatsThis(
+          "This is the projection used by the mosaic scene. Cubes can not be shown in the "
+          "scene without a projection, so if one is not selected, a default of "
+          "Equirectangular will be used. The selected file should be a map file, examples "
+          "are available in $base/templates/maps.");
+      if (m_projection) {
+        m_projectionAction->setText(
+            iString(m_projection->Mapping()["ProjectionName"][0]).ToQt());
+      }
+    }
+    toolBar->addAction(m_projectionAction);
+    connect(m_projectionAction, SIGNAL(triggered()), this, SLOT(askNewProjection()),
+            Qt::UniqueConnection);
+  }
+
+  QList<QAction *> MosaicSceneWidget::getViewActions() {
+    QList<QAction *> actions;
+    for (MosaicTool *tool : m_tools) actions += tool->getViewActions();
+    return actions;
+  }
+
+  void MosaicSceneWidget::enableRubberBand(bool enable) {
+    m_customRubberBandEnabled = enable;
+  }
+
+  void MosaicSceneWidget::createReferenceFootprint() {
+  }
+
+  /**
+   * Adds every display that has no item yet; one that fails is reported on
+   * standard error and skipped.
+   */
+  void MosaicSceneWidget::addCubes(QList<CubeDisplayProperties *> displays) {
+    m_progress->setText(m_userToolControl ? "Loading primary scene" : "Loading secondary scene");
+    m_progress->setRange(0, displays.size() - 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+
+    for (CubeDisplayProperties *display : displays) {
+      try {
+        addCube(display);
+      }
+      catch (iException &) {
+        iException::Report(false);
+        iException::Clear();
+      }
+      m_progress->setValue(m_progress->value() + 1);
+    }
+
+    recalcSceneRect();
+    refit();
+    m_progress->setVisible(false);
+    emit cubesChanged();
+  }
+
+  /**
+   * The new item of the display, above every other item; null when the
+   * display already has one. The first cube gives the scene its projection.
+   */
+  MosaicSceneItem *MosaicSceneWidget::addCube(CubeDisplayProperties *display) {
+    if (!m_projection) setProjection(createInitialProjection(display));
+
+    if (findItem(display)) return nullptr;
+
+    MosaicSceneItem *item = new MosaicSceneItem(display, this);
+    connect(item, SIGNAL(changed(const QList<QRectF> &)),
+            m_graphicsView, SLOT(updateScene(const QList<QRectF> &)));
+
+    item->setZValue(maximumZ() + 1);
+    m_graphicsScene->addItem(item);
+    m_mosaicItems.append(item);
+    m_itemOfDisplay.insert(display, item);
+
+    connect(item, SIGNAL(destroyed(QObject *)), this, SLOT(removeMosItem(QObject *)));
+    connect(display, &QObject::destroyed, this, [this, display, item] {
+      if (m_itemOfDisplay.value(display) == item) m_itemOfDisplay.remove(display);
+    });
+    connect(display, SIGNAL(moveDownOne()), this, SLOT(moveDownOne()));
+    connect(display, SIGNAL(moveToBottom()), this, SLOT(moveToBottom()));
+    connect(display, SIGNAL(moveUpOne()), this, SLOT(moveUpOne()));
+    connect(display, SIGNAL(moveToTop()), this, SLOT(moveToTop()));
+    connect(display, SIGNAL(zoomFit()), this, SLOT(fitInView()));
+    return item;
+  }
+
+  MosaicSceneItem *MosaicSceneWidget::findItem(CubeDisplayProperties *display) const {
+    return m_itemOfDisplay.value(display, nullptr);
+  }
+
+  //! The display's item; a programmer error when it has none here.
+  MosaicSceneItem *MosaicSceneWidget::cubeToMosaic(CubeDisplayProperties *display) {
+    MosaicSceneItem *item = findItem(display);
+    if (!item) {
+      throw iException::Message(iException::ProgrammerError, "Cube is not in the mosaic",
+                                "MosaicSceneWidget", __LINE__);
+    }
+    return item;
+  }
+
+  QList<CubeDisplayProperties *> MosaicSceneWidget::cubeDisplays() {
+    QList<CubeDisplayProperties *> displays;
+    for (MosaicSceneItem *item : m_mosaicItems) {
+      if (item->cubeDisplay()) displays << item->cubeDisplay();
+    }
+    return displays;
+  }
+
+  QStringList MosaicSceneWidget::cubeFilenames() {
+    QStringList names;
+    for (CubeDisplayProperties *display : cubeDisplays()) names << display->fileName();
+    return names;
+  }
+
+  //! The displays of the items selected in the scene, in item order.
+  QList<CubeDisplayProperties *> MosaicSceneWidget::getSelectedCubes() const {
+    QList<CubeDisplayProperties *> displays;
+    for (MosaicSceneItem *item : m_mosaicItems) {
+      if (item->cubeDisplay() && item->isSelectedInScene()) displays << item->cubeDisplay();
+    }
+    return displays;
+  }
+
+  void MosaicSceneWidget::removeMosItem(QObject *item) {
+    for (int i = 0; i < m_mosaicItems.size(); i++) {
+      if (static_cast<QObject *>(m_mosaicItems[i]) == item) {
+        m_mosaicItems.removeAt(i);
+        break;
+      }
+    }
+    for (auto it = m_itemOfDisplay.begin(); it != m_itemOfDisplay.end(); ++it) {
+      if (static_cast<QObject *>(it.value()) == item) {
+        m_itemOfDisplay.erase(it);
+        break;
+      }
+    }
+    recalcSceneRect();
+    emit cubesChanged();
+  }
+
+  void MosaicSceneWidget::setCubesSelectable(bool selectable) {
+    if (m_cubesSelectable == selectable) return;
+    m_cubesSelectable = selectable;
+    for (MosaicSceneItem *item : m_mosaicItems) item->updateChildren();
+  }
+
+  //! Suspends (true) or resumes copying the scene's selection into the displays.
+  void MosaicSceneWidget::blockSelectionChange(bool block) {
+    if (block) {
+      disconnect(m_graphicsScene, SIGNAL(selectionChanged()), this, SLOT(onSelectionChanged()));
+    }
+    else {
+      connect(m_graphicsScene, SIGNAL(selectionChanged()), this, SLOT(onSelectionChanged()),
+              Qt::UniqueConnection);
+    }
+  }
+
+  void MosaicSceneWidget::onSelectionChanged() {
+    for (MosaicSceneItem *item : m_mosaicItems) item->updateSelection(true);
+  }
+
+  //! The largest z value of the items, at least 0.
+  double MosaicSceneWidget::maximumZ() {
+    double z = 0.0;
+    for (MosaicSceneItem *item : m_mosaicItems) z = std::max(z, item->zValue());
+    return z;
+  }
+
+  //! The smallest z value of the items, at most 0.
+  double MosaicSceneWidget::minimumZ() {
+    double z = 0.0;
+    for (MosaicSceneItem *item : m_mosaicItems) z = std::min(z, item->zValue());
+    return z;
+  }
+
+  /**
+   * The nearest item above (up) or below that overlaps the item's bounding
+   * rectangle; among equal z values the first in the items list.
+   */
+  MosaicSceneItem *MosaicSceneWidget::getNextItem(MosaicSceneItem *item, bool up) {
+    QRectF area = item->boundingRect();
+    MosaicSceneItem *next = nullptr;
+    for (MosaicSceneItem *other : m_mosaicItems) {
+      if (other == item || !other->boundingRect().intersects(area)) continue;
+      double z = other->zValue();
+      if (up ? z <= item->zValue() : z >= item->zValue()) continue;
+      if (!next || (up ? z < next->zValue() : z > next->zValue())) next = other;
+    }
+    return next;
+  }
+
+  bool MosaicSceneWidget::zOrderGreaterThan(MosaicSceneItem *first, MosaicSceneItem *second) {
+    return first->zValue() > second->zValue();
+  }
+
+  //! The item of the display that sent the current signal, or null.
+  MosaicSceneItem *MosaicSceneWidget::senderItem() {
+    return findItem(qobject_cast<CubeDisplayProperties *>(sender()));
+  }
+
+  void MosaicSceneWidget::moveToTop() {
+    MosaicSceneItem *item = senderItem();
+    if (!item) return;
+    double top = maximumZ();
+    if (item->zValue() != top) item->setZValue(top + 1);
+  }
+
+  void MosaicSceneWidget::moveToBottom() {
+    MosaicSceneItem *item = senderItem();
+    if (!item) return;
+    double bottom = minimumZ();
+    if (item->zValue() != bottom) item->setZValue(bottom - 1);
+  }
+
+  /**
+   * Places the item directly above the nearest item that overlaps it; the
+   * items at or above that place move up by one and keep their order.
+   */
+  void MosaicSceneWidget::moveUpOne() {
+    MosaicSceneItem *item = senderItem();
+    if (!item) return;
+    MosaicSceneItem *next = getNextItem(item, true);
+    if (!next) return;
+    double target = next->zValue() + 1;
+    for (MosaicSceneItem *other : m_mosaicItems) {
+      if (other->zValue() >= target) other->setZValue(other->zValue() + 1);
+    }
+    item->setZValue(target);
+  }
+
+  void MosaicSceneWidget::moveDownOne() {
+    MosaicSceneItem *item = senderItem();
+    if (!item) return;
+    MosaicSceneItem *next = getNextItem(item, false);
+    if (!next) return;
+    double target = next->zValue() - 1;
+    for (MosaicSceneItem *other : m_mosaicItems) {
+      if (other->zValue() <= target) other->setZValue(other->zValue() - 1);
+    }
+    item->setZValue(target);
+  }
+
+  /**
+   * The union of the items' bounding rectangles and of the outline
+   * rectangle, when there is one.
+   */
+  QRectF MosaicSceneWidget::cubesBoundingRect() const {
+    QRectF bounds;
+    for (MosaicSceneItem *item : m_mosaicItems) {
+      if (bounds.width() <= 0 || bounds.height() <= 0) bounds = item->boundingRect();
+      else bounds = bounds.united(item->boundingRect());
+    }
+    if (m_outlineRect) bounds = bounds.united(m_outlineRect->boundingRect());
+    return bounds;
+  }
+
+  /**
+   * The scene rectangle: the projection's x/y range (when it has one) with
+   * the cubes and the visible outline.
+   */
+  void MosaicSceneWidget::recalcSceneRect() {
+    if (!m_projection) return;
+    QRectF sceneRect;
+    double minX, maxX, minY, maxY;
+    if (m_projection->XYRange(minX, maxX, minY, maxY)) {
+      sceneRect = QRectF(minX, -maxY, maxX - minX, maxY - minY);
+    }
+    sceneRect = sceneRect.united(cubesBoundingRect());
+    if (m_outlineRect && m_outlineRect->isVisible()) {
+      sceneRect = sceneRect.united(m_outlineRect->boundingRect());
+    }
+    m_graphicsView->setSceneRect(sceneRect);
+  }
+
+  //! The rectangle grown by 10 % of its size on every side.
+  QRectF MosaicSceneWidget::widened(QRectF r) {
+    double dx = r.width() * 0.1;
+    double dy = r.height() * 0.1;
+    return r.adjusted(-dx, -dy, dx, dy);
+  }
+
+  //! Fits the view to the cubes with a 10 % margin.
+  void MosaicSceneWidget::refit() {
+    QRectF bounds = cubesBoundingRect();
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;
+    m_graphicsView->fitInView(widened(bounds), Qt::KeepAspectRatio);
+  }
+
+  //! In the primary scene, zooms to the item of the sending display.
+  void MosaicSceneWidget::fitInView() {
+    if (!m_userToolControl) return;
+    MosaicSceneItem *item = senderItem();
+    if (!item) return;
+    QRectF bounds = widened(item->boundingRect());
+    m_graphicsView->fitInView(bounds, Qt::KeepAspectRatio);
+    m_graphicsView->centerOn(bounds.center());
+  }
+
+  namespace {
+    bool nearlyEqual(double a, double b) {
+      return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
+    }
+
+    bool nearlyEqual(QRectF const &a, QRectF const &b) {
+      return nearlyEqual(a.left(), b.left()) && nearlyEqual(a.top(), b.top()) &&
+             nearlyEqual(a.right(), b.right()) && nearlyEqual(a.bottom(), b.bottom());
+    }
+  }
+
+  /**
+   * Shows the rectangle above every cube; one reaching outside the scene
+   * rectangle is shown empty at (0, 0). The world view refits.
+   */
+  void MosaicSceneWidget::setOutlineRect(QRectF outline) {
+    QRectF sceneRect = m_graphicsView->sceneRect();
+    if (!nearlyEqual(outline.united(sceneRect), sceneRect)) outline = QRectF(0, 0, 0, 0);
+
+    if (m_outlineRect) {
+      m_outlineRect->setRect(outline);
+    }
+    else {
+      m_outlineRect = m_graphicsScene->addRect(outline, QPen(Qt::black), Qt::NoBrush);
+      m_outlineRect->setZValue(std::numeric_limits<double>::max());
+    }
+
+    if (!m_userToolControl) refit();
+  }
+
+  //! Emits the scene area under the view.
+  void MosaicSceneWidget::sendVisibleRectChanged() {
+    QPointF topLeft = m_graphicsView->mapToScene(0, 0);
+    QPointF bottomRight = m_graphicsView->mapToScene(m_graphicsView->width(),
+                                                     m_graphicsView->height());
+    emit visibleRectChanged(QRectF(topLeft, bottomRight));
+  }
+
+  /**
+   * Turns the scene's mouse, wheel and help events into the widget's
+   * signals and draws the custom rubber band.
+   */
+  bool MosaicSceneWidget::eventFilter(QObject *, QEvent *event) {
+    switch (event->type()) {
+      case QEvent::Enter:
+        emit mouseEnter();
+        return false;
+
+      case QEvent::Leave:
+        emit mouseLeave();
+        return false;
+
+      case QEvent::GraphicsSceneMouseMove: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        bool moved = false;
+        if (m_customRubberBandEnabled && m_customRubberBand && m_rubberBandOrigin) {
+          QPoint at = m_graphicsView->mapFromScene(mouse->scenePos());
+          m_customRubberBand->setGeometry(QRect(*m_rubberBandOrigin, at).normalized());
+          moved = true;
+        }
+        emit mouseMove(mouse->scenePos());
+        return moved;
+      }
+
+      case QEvent::GraphicsSceneMousePress: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        if (m_customRubberBandEnabled) {
+          if (!m_customRubberBand) {
+            m_customRubberBand = new QRubberBand(QRubberBand::Rectangle, m_graphicsView);
+          }
+          if (!m_rubberBandOrigin) m_rubberBandOrigin = new QPoint;
+          *m_rubberBandOrigin = m_graphicsView->mapFromScene(mouse->scenePos());
+          m_customRubberBand->setGeometry(QRect(*m_rubberBandOrigin, QSize()));
+          m_customRubberBand->show();
+        }
+        emit mouseButtonPress(mouse->scenePos(), mouse->button());
+        return false;
+      }
+
+      case QEvent::GraphicsSceneMouseRelease: {
+        QGraphicsSceneMouseEvent *mouse = static_cast<QGraphicsSceneMouseEvent *>(event);
+        bool completed = false;
+        if (m_customRubberBandEnabled && m_customRubberBand && m_rubberBandOrigin) {
+          QRect band = m_customRubberBand->geometry();
+          if (band.width() + band.height() > 10) {
+            QRectF r = m_graphicsView->mapToScene(band).boundingRect();
+            completed = true;
+            emit rubberBandComplete(r, mouse->button());
+          }
+          delete m_rubberBandOrigin;
+          m_rubberBandOrigin = nullptr;
+          delete m_customRubberBand;
+          m_customRubberBand = nullptr;
+        }
+        if (completed) return true;
+        emit mouseButtonRelease(mouse->scenePos(), mouse->button());
+        return false;
+      }
+
+      case QEvent::GraphicsSceneMouseDoubleClick:
+        emit mouseDoubleClick(static_cast<QGraphicsSceneMouseEvent *>(event)->scenePos());
+        return false;
+
+      case QEvent::GraphicsSceneHelp: {
+        QGraphicsSceneHelpEvent *help = static_cast<QGraphicsSceneHelpEvent *>(event);
+        setToolTip("");
+        for (QGraphicsItem *item : m_graphicsScene->items()) {
+          if (item->contains(help->scenePos()) && !item->toolTip().isEmpty()) {
+            setToolTip(item->toolTip());
+            QToolTip::showText(help->screenPos(), toolTip());
+            break;
+          }
+        }
+        return true;
+      }
+
+      case QEvent::GraphicsSceneWheel: {
+        QGraphicsSceneWheelEvent *wheel = static_cast<QGraphicsSceneWheelEvent *>(event);
+        emit mouseWheel(wheel->scenePos(), wheel->delta());
+        wheel->accept();
+        return true;
+      }
+
+      default:
+        return false;
+    }
+  }
+
+  /**
+   * The Mapping group for a scene whose first cube is the display's: the
+   * cube's own projection, or the equirectangular template over the cube's
+   * target.
+   */
+  PvlGroup MosaicSceneWidget::createInitialProjection(CubeDisplayProperties *display) {
+    Cube *cube = display->cube();
+    try {
+      Projection *own = ProjectionFactory::CreateFromCube(*cube->getLabel());
+      PvlGroup mapping = own->Mapping();
+      delete own;
+      return mapping;
+    }
+    catch (iException &) {
+    }
+
+    Pvl templateFile("$base/templates/maps/equirectangular.map");
+    PvlGroup mapping = templateFile.FindGroup("Mapping");
+    mapping.AddKeyword(PvlKeyword("LatitudeType", "Planetocentric"));
+    mapping.AddKeyword(PvlKeyword("LongitudeDirection", "PositiveEast"));
+    mapping.AddKeyword(PvlKeyword("LongitudeDomain", "360"));
+    mapping.AddKeyword(PvlKeyword("CenterLatitude", "0"));
+    mapping.AddKeyword(PvlKeyword("CenterLongitude", "180"));
+    mapping.AddKeyword(PvlKeyword("MinimumLatitude", "-90"));
+    mapping.AddKeyword(PvlKeyword("MaximumLatitude", "90"));
+    mapping.AddKeyword(PvlKeyword("MinimumLongitude", "0"));
+    mapping.AddKeyword(PvlKeyword("MaximumLongitude", "360"));
+
+    try {
+      Camera *camera = cube->getCamera();
+      Distance radii[3];
+      camera->Radii(radii);
+      mapping.AddKeyword(PvlKeyword("TargetName", camera->Target()));
+      mapping.AddKeyword(PvlKeyword("EquatorialRadius", iString(radii[0].GetMeters(), 14), "meters"));
+      mapping.AddKeyword(PvlKeyword("PolarRadius", iString(radii[2].GetMeters(), 14), "meters"));
+    }
+    catch (iException &) {
+      mapping.AddKeyword(cube->getLabel()->FindGroup("Instrument", Pvl::Traverse)["TargetName"]);
+    }
+
+    iException::Clear();
+    return mapping;
+  }
+
+  /**
+   * Makes a projection from the group (radii from its target when missing)
+   * and adopts it; the widget owns it. A failure keeps the old projection.
+   */
+  void MosaicSceneWidget::setProjection(PvlGroup const &mapping) {
+    Pvl label;
+    label.AddGroup(mapping);
+    PvlGroup &group = label.FindGroup("Mapping");
+    if (!group.HasKeyword("EquatorialRadius")) {
+      PvlGroup radii = Projection::TargetRadii(group["TargetName"][0]);
+      group.AddKeyword(radii["EquatorialRadius"]);
+      group.AddKeyword(radii["PolarRadius"]);
+    }
+    Projection *projection = ProjectionFactory::Create(label, false);
+    setProjection(projection);
+    m_ownProjection = true;
+  }
+
+  /**
+   * Adopts the projection without owning it, reprojects the items and
+   * announces it before an owned old projection is deleted.
+   */
+  void MosaicSceneWidget::setProjection(Projection *projection) {
+    if (m_projectionAction) {
+      m_projectionAction->setText(iString(projection->Mapping()["ProjectionName"][0]).ToQt());
+    }
+
+    Projection *old = m_projection;
+    m_projection = projection;
+
+    reprojectItems();
+    emit projectionChanged(projection);
+
+    if (old && old != projection && m_ownProjection) delete old;
+    m_ownProjection = false;
+  }
+
+  /**
+   * Reprojects every item with progress and periodic refits; a cube that
+   * cannot be projected is reported and its display deleted, which takes
+   * its items out of every scene.
+   */
+  void MosaicSceneWidget::reprojectItems() {
+    if (m_mosaicItems.isEmpty()) return;
+
+    QList<MosaicSceneItem *> items = m_mosaicItems;
+    int step = std::max(items.size() / 20, 1);
+    m_progress->setText(m_userToolControl ? "Reprojecting primary scene"
+                                          : "Reprojecting secondary scene");
+    m_progress->setRange(0, (items.size() - 1) / step + 1);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+
+    for (int i = 0; i < items.size(); i++) {
+      MosaicSceneItem *item = items[i];
+      try {
+        item->reproject();
+      }
+      catch (iException &) {
+        CubeDisplayProperties *display = item->cubeDisplay();
+        QString name = display ? display->displayName() : QString();
+        iException::Message(iException::ProgrammerError,
+                            "The file [" + name.toStdString() +
+                            "] is being removed due to not being able to project",
+                            "MosaicSceneWidget", __LINE__);
+        iException::Report(true);
+        iException::Clear();
+        if (display) display->deleteLater();
+      }
+
+      if ((i + 1) % step == 0) {
+        m_progress->setValue(m_progress->value() + 1);
+        refit();
+      }
+    }
+
+    m_progress->setValue(m_progress->maximum());
+    recalcSceneRect();
+    refit();
+    m_progress->setVisible(false);
+  }
+
+  /**
+   * Asks for a map file and makes its Mapping group, with missing ranges
+   * filled in, the scene's projection; failures are shown in a box and the
+   * scene keeps its projection.
+   */
+  void MosaicSceneWidget::askNewProjection() {
+    QString file = QFileDialog::getOpenFileName(this, "Select Map File", ".",
+                                                "Map Files (*.map);;All Files (*)");
+    if (file.isEmpty()) return;
+
+    try {
+      Pvl mapFile(iString(file).c_str());
+      PvlGroup mapping = mapFile.FindGroup("Mapping", Pvl::Traverse);
+
+      if (!mapping.HasKeyword("MinimumLatitude")) mapping.AddKeyword(PvlKeyword("MinimumLatitude", "-90"));
+      if (!mapping.HasKeyword("MaximumLatitude")) mapping.AddKeyword(PvlKeyword("MaximumLatitude", "90"));
+      if (!mapping.HasKeyword("MinimumLongitude")) {
+        bool domain360 = std::string(mapping["LongitudeDomain"][0]) == "360";
+        mapping.AddKeyword(PvlKeyword("MinimumLongitude", domain360 ? "0" : "-180"));
+      }
+      if (!mapping.HasKeyword("MaximumLongitude")) {
+        bool domain360 = std::string(mapping["LongitudeDomain"][0]) == "360";
+        mapping.AddKeyword(PvlKeyword("MaximumLongitude", domain360 ? "360" : "180"));
+      }
+
+      setProjection(mapping);
+    }
+    catch (iException &) {
+      QMessageBox::information(this, "Error", QString::fromStdString(iException::Errors()),
+                               QMessageBox::Ok);
+      iException::Clear();
+    }
+  }
+}

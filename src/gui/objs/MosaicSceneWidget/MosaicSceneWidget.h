@@ -1,0 +1,152 @@
+#ifndef MosaicSceneWidget_h
+#define MosaicSceneWidget_h
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+
+#include "ProgressBar.h"
+
+class QAction;
+class QGraphicsRectItem;
+class QGraphicsScene;
+class QMenu;
+class QPoint;
+class QRubberBand;
+class QStatusBar;
+class QToolBar;
+
+namespace Orva {
+
+  class CubeDisplayProperties;
+  class MosaicGraphicsView;
+  class MosaicSceneItem;
+  class MosaicTool;
+  class Projection;
+  class PvlGroup;
+  class ToolPad;
+
+  /**
+   * The scene of the mosaic program: one MosaicSceneItem per cube, drawn in
+   * one map projection at scene point (x, -y) for projection point (x, y).
+   * It keeps the items' stacking order and the scene rectangle, fits its
+   * view, turns the scene's mouse and wheel events into signals for its
+   * tools and shows the items' tool tips. A widget is a world view until
+   * addTo(QToolBar *) makes it the primary scene.
+   */
+  class MosaicSceneWidget : public QWidget {
+      Q_OBJECT
+
+    public:
+      MosaicSceneWidget(QStatusBar *status, QWidget *parent = nullptr);
+      virtual ~MosaicSceneWidget();
+
+      //! The graphics scene.
+      QGraphicsScene *getScene() const { return m_graphicsScene; }
+      //! The view of the scene.
+      MosaicGraphicsView *getView() const { return m_graphicsView; }
+      //! The scene's projection; null before the first cube.
+      Projection *getProjection() const { return m_projection; }
+      //! Whether this is the primary scene, whose tools the user works with.
+      bool userHasTools() const { return m_userToolControl; }
+      //! Whether the items may be selected.
+      bool cubesSelectable() const { return m_cubesSelectable; }
+      //! The widget's progress bar, without parent until a window places it.
+      ProgressBar *getProgress() const { return m_progress; }
+      //! The scene's tools in tool order.
+      QList<MosaicTool *> tools() const { return m_tools; }
+
+      void addTo(ToolPad *toolPad);
+      void addTo(QMenu *menu);
+      void addTo(QToolBar *toolBar);
+      void addToPermanent(QToolBar *toolBar);
+      QList<QAction *> getViewActions();
+      void enableRubberBand(bool enable);
+      void createReferenceFootprint();
+
+      MosaicSceneItem *addCube(CubeDisplayProperties *display);
+      MosaicSceneItem *cubeToMosaic(CubeDisplayProperties *display);
+      QList<CubeDisplayProperties *> cubeDisplays();
+      QStringList cubeFilenames();
+      QList<CubeDisplayProperties *> getSelectedCubes() const;
+      QList<MosaicSceneItem *> items() const { return m_mosaicItems; }
+
+      void blockSelectionChange(bool block);
+
+      double maximumZ();
+      double minimumZ();
+      MosaicSceneItem *getNextItem(MosaicSceneItem *item, bool up);
+      static bool zOrderGreaterThan(MosaicSceneItem *first, MosaicSceneItem *second);
+
+      QRectF cubesBoundingRect() const;
+      void recalcSceneRect();
+
+      PvlGroup createInitialProjection(CubeDisplayProperties *display);
+      void setProjection(PvlGroup const &mapping);
+      void reprojectItems();
+
+      bool eventFilter(QObject *obj, QEvent *event) override;
+
+    signals:
+      void mouseEnter();
+      void mouseMove(QPointF);
+      void mouseLeave();
+      void mouseDoubleClick(QPointF);
+      void mouseButtonPress(QPointF, Qt::MouseButton);
+      void mouseButtonRelease(QPointF, Qt::MouseButton);
+      void mouseWheel(QPointF, int delta);
+      void projectionChanged(Projection *);
+      void rubberBandComplete(QRectF r, Qt::MouseButton s);
+      void visibleRectChanged(QRectF);
+      void cubesChanged();
+
+    public slots:
+      void addCubes(QList<CubeDisplayProperties *> displays);
+      void refit();
+      void setCubesSelectable(bool selectable);
+      void setProjection(Projection *projection);
+      void setOutlineRect(QRectF outline);
+
+    private slots:
+      void removeMosItem(QObject *item);
+      void moveDownOne();
+      void moveToBottom();
+      void moveUpOne();
+      void moveToTop();
+      void fitInView();
+      void onSelectionChanged();
+      void askNewProjection();
+      void sendVisibleRectChanged();
+
+    private:
+      MosaicSceneWidget(MosaicSceneWidget const &) = delete;
+      MosaicSceneWidget &operator=(MosaicSceneWidget const &) = delete;
+
+      MosaicSceneItem *findItem(CubeDisplayProperties *display) const;
+      MosaicSceneItem *senderItem();
+      static QRectF widened(QRectF r);
+
+      bool m_cubesSelectable;
+      bool m_customRubberBandEnabled;
+      QRubberBand *m_customRubberBand;
+      QPoint *m_rubberBandOrigin;
+      QGraphicsScene *m_graphicsScene;
+      MosaicGraphicsView *m_graphicsView;
+      Projection *m_projection;
+      QList<MosaicSceneItem *> m_mosaicItems;
+      //! Each display's item, for lookups that do not walk the items.
+      QHash<CubeDisplayProperties *, MosaicSceneItem *> m_itemOfDisplay;
+      QGraphicsRectItem *m_outlineRect;
+      QAction *m_projectionAction;
+      QList<MosaicTool *> m_tools;
+      QPointer<ProgressBar> m_progress;
+      bool m_userToolControl;
+      bool m_ownProjection;
+  };
+}
+
+#endif
