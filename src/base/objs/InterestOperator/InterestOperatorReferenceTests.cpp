@@ -17,6 +17,7 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "Cube.h"
+#include "Filename.h"
 #include "iException.h"
 #include "InterestOperatorFactory.h"
 #include "InterestTestSupport.h"
@@ -539,4 +540,22 @@ TEST_F(ReferenceChoiceTest, AnErrorStopsTheRunBeforeTheTotals) {
   EXPECT_EQ("Good", std::string(log->Object(0)["PointId"][0]));
   EXPECT_FALSE(log->HasGroup("Statistics"));
   EXPECT_EQ(12.0, net.GetPoint(2)->GetMeasure(0)->GetSample());
+}
+
+TEST_F(ReferenceChoiceTest, ACubeWithoutACameraStopsTheRun) {
+  // A cube of the test instrument whose label lacks the camera's kernel values.
+  std::string bad = OrvaTest::interestCube(dir, "604", 16, 16,
+                                           OrvaTest::scenePixels("textured", 16, 16), 1005.0,
+                                           false, [](Pvl &label) {
+                                             label.DeleteObject("NaifKeywords");
+                                           });
+  files.push_back(bad);
+  list = OrvaTest::makeList(dir, files, "withbad.lis");
+  ControlNet net;
+  add(net, "Bad", {{A, 5, 5}, {OrvaTest::serialOf("604"), 12, 8}});
+  std::unique_ptr<InterestOperator> op = variance(1.0);
+  std::string errors = OrvaTest::errorsOf([&] { op->Operate(net, list, ""); });
+  EXPECT_EQ(0u, errors.find("**USER ERROR** Cannot Create Camera for Image:" +
+                            Orva::Filename(bad).Expanded())) << errors;
+  EXPECT_EQ(0, op->GetLogPvl()->Objects());
 }
