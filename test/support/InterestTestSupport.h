@@ -4,6 +4,7 @@
 // Camera cubes of the test instrument whose pixels the numpy generator of
 // test/fixtures/interest writes, and definitions of interest operators.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,21 +37,24 @@ namespace OrvaTest {
   /**
    * Writes a framing image of the test instrument (serial number
    * serialOf(clock)) exposed at et, holding values row by row; with a
-   * footprint, the cube also carries its "Footprint" blob. Returns its file.
+   * footprint, the cube also carries its "Footprint" blob; edit changes the
+   * label further. Returns its file.
    */
   inline std::string interestCube(TempDir const &dir, std::string const &clock, int samples,
                                   int lines, std::vector<double> const &values,
-                                  double et = 1005.0, bool footprint = false) {
+                                  double et = 1005.0, bool footprint = false,
+                                  std::function<void(Orva::Pvl &)> const &edit = nullptr) {
     std::string file = dir.file("cube" + clock + ".cub");
     CameraCube camera;
     camera.scene.samples = samples;
     camera.scene.lines = lines;
     camera.et = et;
-    camera.edit = [clock](Orva::Pvl &label) {
+    camera.edit = [clock, edit](Orva::Pvl &label) {
       Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
       instrument["SpacecraftName"] = "ALPHA_ORBITER";
       instrument["InstrumentId"] = "PLAIN";
       instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+      if (edit) edit(label);
     };
     writeCameraCube(file, camera);
 

@@ -133,6 +133,13 @@ namespace Orva {
     [[noreturn]] void userError(std::string const &message, int line) {
       throw iException::Message(iException::UserError, message, "ControlNetValidMeasure", line);
     }
+
+    //! The definition needs the cube's pixels or camera, but no cube was given.
+    [[noreturn]] void missingCube(int line) {
+      throw iException::Message(iException::ProgrammerError,
+                                "The validity definition needs a cube, but none was given",
+                                "ControlNetValidMeasure", line);
+    }
   }
 
   void ControlNetValidMeasure::ValidatePvlDN() {
@@ -351,6 +358,7 @@ namespace Orva {
       double line, const ControlMeasure *measure, Cube *cube, PvlGroup *group) {
     Camera *camera = nullptr;
     if (m_cameraRequired) {
+      if (cube == nullptr) missingCube(__LINE__);
       try {
         camera = cube->getCamera();
       }
@@ -376,6 +384,7 @@ namespace Orva {
   //! The full check of one position of a cube, with an optional measure, camera and log group.
   MeasureValidationResults ControlNetValidMeasure::ValidStandardOptions(double sample,
       double line, const ControlMeasure *measure, Cube *cube, Camera *camera, PvlGroup *group) {
+    if ((m_dnValueRequired || m_edgeTestRequired) && cube == nullptr) missingCube(__LINE__);
     m_emissionAngle = m_incidenceAngle = m_resolution = 0.0;
     m_sampleResidual = m_lineResidual = m_residualMagnitude = 0.0;
     m_sampleShift = m_lineShift = m_pixelShift = 0.0;

@@ -364,6 +364,11 @@ TEST_F(ValidityCheckTest, DnIsReadAtTheNearestPixelAndEdgesUseTruncation) {
   EXPECT_FALSE(atNull.getValidStatus(MeasureValidationResults::DNValue));
   EXPECT_EQ(Orva::Null, v.dn());
 
+  // A definition that needs the cube's pixels or camera refuses a missing cube.
+  OrvaTest::expectError([&] { v.ValidStandardOptions(10.0, 10.0, nullptr); },
+                        iException::ProgrammerError,
+                        "The validity definition needs a cube, but none was given");
+
   // Without a camera the edge walk and the camera forms report the cube.
   Pvl meters = definition({{"MetersFromEdge", "1"}});
   ControlNetValidMeasure walker(meters);
@@ -375,6 +380,9 @@ TEST_F(ValidityCheckTest, DnIsReadAtTheNearestPixelAndEdgesUseTruncation) {
   OrvaTest::expectError([&] { camera.ValidStandardOptions(20, 10, &cube); },
                         iException::UserError,
                         "Cannot Create Camera for Image:" + cube.getFilename());
+  OrvaTest::expectError([&] { camera.ValidStandardOptions(20, 10, nullptr); },
+                        iException::ProgrammerError,
+                        "The validity definition needs a cube, but none was given");
 }
 
 TEST_F(ValidityCheckTest, CameraGeometryBoundsAreInclusive) {

@@ -132,7 +132,7 @@ TEST_F(InterestOperatorTest, OptionsAreReadAndLogged) {
   EXPECT_EQ("Name=Probe Samples=5 Lines=3 DeltaLine=1 DeltaSamp=2 MinimumInterest=0.25",
             texts(options));
   EXPECT_EQ(2, options["Name"].Size());
-  // No "ValidMeasure" group: the validity part has its defaults and an empty log.
+  // No "ValidMeasure" group: the validity definition has its defaults and an empty log.
   EXPECT_EQ(0, probe.GetLogPvl()->Groups());
   EXPECT_TRUE(probe.CompareInterests(2.0, 2.0));
   EXPECT_FALSE(probe.CompareInterests(1.0, 2.0));
@@ -539,7 +539,8 @@ TEST_F(OverlapTest, FootprintsIntersectAsShapelySays) {
       "g = shapely.wkt.loads('" + wktOf(overlap.get()) + "')\n"
       "h = shapely.wkt.loads('" + wktOf(pair.get()) + "')\n"
       "abc = ab.intersection(c)\n"
-      "print(abc.area, g.symmetric_difference(abc).area, ab.area, h.symmetric_difference(ab).area)\n"));
+      "print(abc.area, g.symmetric_difference(abc).area, ab.area,\n"
+      "      h.symmetric_difference(ab).area)\n"));
   ASSERT_EQ(4u, peer.size());
   EXPECT_GT(peer[0], 0.0);
   EXPECT_LT(peer[0], peer[2]);
