@@ -382,6 +382,38 @@ TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   EXPECT_NE(a1, h1);
 }
 
+TEST(BundleSolveMethods, DegreesOfFreedomMustBePositiveOutsideTheOlderMode) {
+  TempDir dir;
+  BundleBlockSpec spec;
+  spec.images = 2;
+  spec.grid = 0;
+  BundleBlock block(dir, spec);
+  ASSERT_EQ(block.truth.size(), 3u);
+  for (bool older : {false, true}) {
+    SCOPED_TRACE(older);
+    ControlNet net;
+    block.fillNetwork(net);
+    SerialNumberList list(block.list), held(true);
+    std::unique_ptr<BundleAdjust> b(older ? new BundleAdjust(net, list, false)
+                                          : new BundleAdjust(net, list, held, false));
+    // Six parameters per image against six observations of three Fixed points.
+    b->SetSolveSpacecraftPosition(BundleAdjust::Position);
+    b->SetMaxIterations(1);
+    testing::internal::CaptureStdout();
+    std::string error = errorsOf([&] { b->SolveCholesky(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(b->DegreesOfFreedom(), 0);
+    if (older) {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(b->Converged() || b->MaximumIterationsReached());
+    }
+    else {
+      EXPECT_NE(error.find("**I/O ERROR** Degrees of Freedom 0 is invalid (&lt;= 0)!"),
+                std::string::npos) << error;
+    }
+  }
+}
+
 TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {
   TempDir dir;
   BundleBlock block(dir);
