@@ -317,9 +317,9 @@ namespace {
       for (int m = 0; m < point->GetNumMeasures(); m++) {
         ControlMeasure *measure = point->GetMeasure(m);
         int i = setup.list.SerialNumberIndex(measure->GetCubeSerialNumber());
-        problem.AddResidualBlock(new ProjectionCost(net.Camera(i), measure->GetFocalPlaneMeasuredX(),
-                                                    measure->GetFocalPlaneMeasuredY()),
-                                 nullptr, &angles[3 * i], &points[2 * p]);
+        ceres::CostFunction *cost = new ProjectionCost(
+            net.Camera(i), measure->GetFocalPlaneMeasuredX(), measure->GetFocalPlaneMeasuredY());
+        problem.AddResidualBlock(cost, nullptr, &angles[3 * i], &points[2 * p]);
       }
       problem.AddResidualBlock(new AprioriCost(points[2 * p], points[2 * p + 1], weight), nullptr,
                                &points[2 * p]);

@@ -99,7 +99,8 @@ namespace Orva {
     }
     delete p_observationNumberList;
     delete p_leastSquares;
-    if (p_solutionMethod == "SPARSE") freeCholMod();
+    // Whatever the method is now: a CHOLMOD started under "SPARSE" is finished.
+    freeCholMod();
   }
 
   /**

@@ -20,6 +20,7 @@
 #include "SerialNumberList.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
+#include "Table.h"
 
 using namespace Orva;
 using namespace OrvaTest;
@@ -131,6 +132,10 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
     EXPECT_DOUBLE_EQ(a1[1], t1[1]);
   }
   EXPECT_LT(pointError(block, run.net), 1e-8);
+  // The adjusted pointing and position as cube tables, for the program to store.
+  EXPECT_EQ(run.bundle->Cmatrix(0).Name(), "InstrumentPointing");
+  EXPECT_GT(run.bundle->Cmatrix(0).RecordCount(), 0);
+  EXPECT_EQ(run.bundle->SpVector(0).Name(), "InstrumentPosition");
   // The totals hold the accumulated corrections, away from the perturbation.
   EXPECT_NEAR(std::fabs(run.bundle->ImageCorrections()(0)), 1.0e-3, 1e-6);
 
@@ -200,7 +205,8 @@ TEST_P(BundleSolve, BlundersAreExactlyTheRejectedMeasures) {
       ControlMeasure *measure = point->GetMeasure(m);
       bool blunder = false;
       for (std::vector<double> const &b : blunders) {
-        if ((int) b[0] == p && block.serials[(int) b[1]] == std::string(measure->GetCubeSerialNumber())) {
+        std::string serial = measure->GetCubeSerialNumber();
+        if ((int) b[0] == p && block.serials[(int) b[1]] == serial) {
           blunder = true;
         }
       }
@@ -412,6 +418,25 @@ TEST(BundleSolveMethods, DegreesOfFreedomMustBePositiveOutsideTheOlderMode) {
                 std::string::npos) << error;
     }
   }
+}
+
+TEST(BundleSolveMethods, ThePrintSwitchLogsEveryGroup) {
+  TempDir dir;
+  BundleBlock block(dir);
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list), held(true);
+  testing::internal::CaptureStdout();
+  BundleAdjust b(net, list, held, true);
+  b.SetMaxIterations(2);
+  b.SetConvergenceThreshold(-1.0);
+  b.SolveCholesky();
+  std::string out = testing::internal::GetCapturedStdout();
+  // Without a running program the log shows each group as it comes.
+  EXPECT_NE(out.find("Group = Iteration1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Group = Iteration2\n"), std::string::npos);
+  EXPECT_LT(out.find("Group = Iteration1\n"), out.find("starting iteration 2"));
+  EXPECT_TRUE(b.MaximumIterationsReached());
 }
 
 TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {

@@ -211,7 +211,8 @@ TEST_F(BundleBasics, ParametersPerImageAndPoint) {
 
   b->SetSolveCKDegree(1);
   expectError([&] { b->SetSolveCmatrix(BundleAdjust::CameraAnglesVelocityAcceleration); },
-              iException::UserError, "Selected SolveCameraDegree 1 is not sufficient for the CAMSOLVE");
+              iException::UserError,
+              "Selected SolveCameraDegree 1 is not sufficient for the CAMSOLVE");
   EXPECT_EQ(b->SolvedCameraCoefficients(), 3);
   EXPECT_EQ(b->GlobalCameraAnglesAprioriSigma().size(), 3u);
 }
@@ -275,9 +276,12 @@ TEST_F(BundleBasics, SpacecraftSigmasFile) {
   double angle = 0.5 * 0.017453292519943295;
   std::vector<double> expected = {10000.0, 0.0, 2500.0, 1.0 / (angle * angle), 0.0, 0.0};
   ASSERT_EQ(row.sigmaWeights.size(), 6u);
-  for (int j = 0; j < 6; j++) EXPECT_NEAR(row.sigmaWeights[j], expected[j], 1e-9 * (1 + expected[j]));
+  for (int j = 0; j < 6; j++) {
+    EXPECT_NEAR(row.sigmaWeights[j], expected[j], 1e-9 * (1 + expected[j]));
+  }
   // Surplus columns are ignored; missing ones give nothing.
-  EXPECT_NEAR(b->SpacecraftSigmaWeights()[1].sigmaWeights[5], 1.0 / std::pow(6 * 0.017453292519943295, 2), 1e-9);
+  EXPECT_NEAR(b->SpacecraftSigmaWeights()[1].sigmaWeights[5],
+              1.0 / std::pow(6 * 0.017453292519943295, 2), 1e-9);
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].secondColumn, "");
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].sigmaWeights, std::vector<double>(6, 0.0));
 
@@ -517,7 +521,8 @@ TEST_F(BundleBasics, DenseFactorSolveAndInverse) {
   std::vector<std::vector<double> > A = full(N);
   std::vector<double> rhs(r.begin(), r.end());
 
-  // The factor against numpy: N = Uᵀ D U from numpy's Cholesky factor L (D = diag(L)², U = (L / diag(L))ᵀ).
+  // The factor against numpy: N = Uᵀ D U from numpy's Cholesky factor L,
+  // with D = diag(L)² and U = (L / diag(L))ᵀ.
   std::ostringstream py;
   py.precision(17);
   py << "import numpy as np\nA = np.array([";
@@ -709,6 +714,37 @@ TEST_F(BundleBasics, CholmodFailures) {
     BundleAdjustTester::layout(*b, 0, 0);
     return b->initializeCholMod();
   }());
+}
+
+TEST_F(BundleBasics, CholmodReportsBecomeLoggedMathErrors) {
+  testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> b(make());
+  testing::internal::GetCapturedStdout();
+  BundleAdjustTester::layout(*b, 2, 6);
+  b->SetSolutionMethod("SPARSE");
+  ASSERT_TRUE(b->initializeCholMod());
+  // No factor yet: CHOLMOD refuses the solve through its error handler.
+  testing::internal::CaptureStdout();
+  std::string message = errorsOf([&] { b->cholmod_Inverse(); });
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(message.rfind("**MATH ERROR** SPARSE: ", 0), 0u) << message;
+  EXPECT_NE(message.find(". (See print.prt for details)"), std::string::npos) << message;
+  EXPECT_NE(log.find("Group = \"SPARSE: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Line_Number = "), std::string::npos);
+  EXPECT_NE(log.find("Status      = "), std::string::npos) << log;
+  // The next solve starts clean.
+  BundleAdjust::NormalMatrix N;
+  ublas::vector<double> r;
+  spd(N, r, 6);
+  for (int i = 0; i < 2; i++) {
+    for (int j = 4; j < 6; j++) N(i, j) = 0.0;
+  }
+  ASSERT_TRUE(b->initializeCholMod());
+  toBlocks(BundleAdjustTester::sparse(*b), N, false);
+  BundleAdjustTester::rhs(*b) = r;
+  BundleAdjustTester::setIteration(*b, 1);
+  b->SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  EXPECT_TRUE(b->solveSystem());
 }
 
 // ---------------------------------------------------------------------------
