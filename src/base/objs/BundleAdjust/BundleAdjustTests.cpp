@@ -12,6 +12,7 @@
 #include "BundleAdjust.h"
 #include "BundleAdjustCholmod.h"
 #include "BundleAdjustFixture.h"
+#include "BasisFunction.h"
 #include "Camera.h"
 #include "CameraGroundMap.h"
 #include "ControlMeasure.h"
@@ -20,6 +21,7 @@
 #include "ControlNetStatsFixtures.h"
 #include "ControlPoint.h"
 #include "iException.h"
+#include "LeastSquares.h"
 #include "OrvaTestSupport.h"
 #include "SerialNumberList.h"
 #include "SpicePosition.h"
@@ -46,6 +48,11 @@ namespace Orva {
       static void setObservations(BundleAdjust &b, int n) { b.p_observations = n; }
       static void setLimit(BundleAdjust &b, double limit) { b.p_rejectionLimit = limit; }
       static void setupPolynomials(BundleAdjust &b) { b.setupPolynomials(); }
+      //! Gives the adjustment a least-squares solver, which it then owns.
+      static void setLeastSquares(BundleAdjust &b, LeastSquares *solver) {
+        delete b.p_leastSquares;
+        b.p_leastSquares = solver;
+      }
       static void correct(BundleAdjust &b, ControlPoint *p, BundleAdjust::Vector3 const &c) {
         BundleAdjust::Vector3 zero;
         zero.clear();
@@ -868,4 +875,39 @@ TEST_F(BundleBasics, PointCorrectionsWrapAtPolesAndLongitudes) {
     EXPECT_NEAR(moved.GetLocalRadius().GetMeters(), c.rad2, 1e-6);
     EXPECT_NEAR(b->PointCorrections()[0](2), c.dRad, 1e-15);
   }
+}
+
+TEST_F(BundleBasics, SplittingTheLeastSquaresSolution) {
+  testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> b(make());
+  testing::internal::GetCapturedStdout();
+  // Without a solver, or with one that keeps no accumulated solution, nothing changes.
+  b->GetSparseParameterCorrections();
+  EXPECT_TRUE(b->ParameterCorrections().empty());
+  BasisFunction dense("Bundle", 11, 11);
+  BundleAdjustTester::setLeastSquares(*b, new LeastSquares(dense, false, 0, 0, false));
+  b->GetSparseParameterCorrections();
+  EXPECT_TRUE(b->ParameterCorrections().empty());
+  EXPECT_TRUE(b->PointCorrections().empty());
+
+  // Two image values, then three for each of the three valid points.
+  static BasisFunction basis("Bundle", 11, 11);  // outlives the adjustment that owns the solver
+  LeastSquares *solver = new LeastSquares(basis, true, 11, 11, true);
+  for (int i = 0; i < 11; i++) {
+    std::vector<double> row(11, 0.0);
+    row[i] = 1.0;
+    solver->AddKnown(row, 0.5 * i, 1.0);
+  }
+  testing::internal::CaptureStdout();
+  int solved = solver->Solve(LeastSquares::SPARSE);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(solved, 0);
+  BundleAdjustTester::setLeastSquares(*b, solver);
+  b->GetSparseParameterCorrections();
+  ASSERT_EQ(b->ParameterCorrections().size(), 11u);
+  ASSERT_EQ(b->ImageCorrections().size(), 2u);
+  EXPECT_NEAR(b->ImageCorrections()(1), 0.5, 1e-12);
+  ASSERT_EQ(b->PointCorrections().size(), 3u);
+  EXPECT_NEAR(b->PointCorrections()[0](0), 1.0, 1e-12);
+  EXPECT_NEAR(b->PointCorrections()[2](2), 5.0, 1e-12);
 }
