@@ -46,6 +46,7 @@ namespace Orva {
       }
       static void setIteration(BundleAdjust &b, int i) { b.p_iteration = i; }
       static void setObservations(BundleAdjust &b, int n) { b.p_observations = n; }
+      static void setBasisColumns(BundleAdjust &b, int n) { b.p_basisColumns = n; }
       static void setLimit(BundleAdjust &b, double limit) { b.p_rejectionLimit = limit; }
       static void setupPolynomials(BundleAdjust &b) { b.setupPolynomials(); }
       //! Gives the adjustment a least-squares solver, which it then owns.
@@ -910,4 +911,41 @@ TEST_F(BundleBasics, SplittingTheLeastSquaresSolution) {
   ASSERT_EQ(b->PointCorrections().size(), 3u);
   EXPECT_NEAR(b->PointCorrections()[0](0), 1.0, 1e-12);
   EXPECT_NEAR(b->PointCorrections()[2](2), 5.0, 1e-12);
+}
+
+TEST_F(BundleBasics, ColumnWeightsOfTheLeastSquaresMethod) {
+  SerialNumberList heldOne(makeList(dir, {files[1]}, "held.lis"));
+  testing::internal::CaptureStdout();
+  BundleAdjust b(net, *list, heldOne, false);
+  testing::internal::GetCapturedStdout();
+  b.SetSolutionMethod("OLDSPARSE");
+  b.SetGlobalCameraAnglesAprioriSigma(2.0);
+  b.ComputeNumberPartials();
+  BundleAdjustTester::setBasisColumns(b, b.BasisColumns());
+  ASSERT_TRUE(b.SetParameterWeights());
+
+  std::vector<double> const &w = b.ParameterWeights();
+  ASSERT_EQ(w.size(), 18u);
+  double a = 1.0 / std::pow(2.0 * 0.017453292519943295, 2);
+  double latlon = 1.0 / std::pow(1000.0 * 0.001 / 3396.19, 2);
+  std::vector<double> expected = {a, a, a, 1e50, 1e50, 1e50, a, a, a,
+                                  latlon, latlon, 1e50,   // P1: global sigmas, radius held
+                                  latlon, latlon, 1e50,   // P2
+                                  1e50, 1e50, 1e50};      // P3 Fixed
+  for (std::size_t i = 0; i < expected.size(); i++) {
+    EXPECT_NEAR(w[i], expected[i], 1e-9 * expected[i]) << i;
+  }
+  // Two free images with three weighted parameters, the held one with three.
+  EXPECT_EQ(b.NumberConstrainedImageParameters(), 9);
+  EXPECT_EQ(b.NumberConstrainedPointParameters(), 9);
+  ASSERT_EQ(b.PointAprioriSigmas().size(), 4u);
+  EXPECT_EQ(b.PointAprioriSigmas()[0](0), 1000.0);
+  EXPECT_EQ(b.PointAprioriSigmas()[2](0), 0.0);
+
+  // Solving radii with a global radius sigma of 100 m weighs them (1000 / 100)².
+  b.SetSolveRadii(true);
+  b.SetGlobalRadiiAprioriSigma(100.0);
+  b.SetParameterWeights();
+  EXPECT_NEAR(b.ParameterWeights()[11], 100.0, 1e-9);
+  EXPECT_EQ(b.ParameterWeights()[17], 1e50);
 }
