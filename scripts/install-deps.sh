@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev libqt5sql5-sqlite libqt5sql5-psql libqt5svg5-dev libqt5opengl5-dev
   libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler
   libgeos++-dev libgsl-dev libgmm-dev libsuperlu-dev libsuitesparse-dev
-  libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
+  libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev libceres-dev
   bc fonts-dejavu-core gdal-bin grokj2k-tools imagemagick libopenjp2-tools
   libxml2-utils postgresql proj-bin python3-astropy python3-erfa python3-gdal
   python3-jplephem python3-numexpr python3-numpy python3-protobuf python3-pyproj

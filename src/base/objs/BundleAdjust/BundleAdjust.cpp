@@ -1,6 +1,7 @@
 // Construction, settings, the layout of the unknowns and the a-priori weights.
 #include "BundleAdjust.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -99,7 +100,8 @@ namespace Orva {
     }
     delete p_observationNumberList;
     delete p_leastSquares;
-    if (p_solutionMethod == "SPARSE") freeCholMod();
+    // Whatever the method is now: a CHOLMOD started under "SPARSE" is finished.
+    freeCholMod();
   }
 
   /**
@@ -552,6 +554,114 @@ namespace Orva {
         double s = p_globalRadiusAprioriSigma * 0.001;
         weights[2] = 1.0 / (s * s);
       }
+    }
+    return true;
+  }
+
+  /**
+   * The weight of every least-squares column for "OLDSPARSE": the image
+   * weights per parameter set (held images held), the points' a-priori
+   * weights (Fixed points and unsolved radii held), handed to the solver
+   * with the number of constrained parameters.
+   */
+  bool BundleAdjust::SetParameterWeights() {
+    SetSpaceCraftWeights();
+    ComputeImageParameterWeights();
+
+    p_parameterWeights.assign(std::max(p_basisColumns, 0), 0.0);
+    p_constrainedImageParameters = 0;
+    p_constrainedPointParameters = 0;
+    int nonzero = 0;
+    for (double w : p_imageParameterWeights) {
+      if (w > 0.0) nonzero++;
+    }
+    // Writes a column's weight; columns past the basis are left alone.
+    auto put = [this](int column, double weight) {
+      if (column >= 0 && column < (int) p_parameterWeights.size()) {
+        p_parameterWeights[column] = weight;
+      }
+    };
+
+    int previous = -1;
+    for (int i = 0; i < p_serialNumberList->Size(); i++) {
+      int c = ImageIndex(i);
+      if (c == previous) continue;
+      previous = c;
+      if (p_heldSerialNumberList &&
+          p_heldSerialNumberList->HasSerialNumber(p_serialNumberList->SerialNumber(i))) {
+        for (int k = 0; k < p_numImagePartials; k++) put(c + k, HeldWeight);
+        p_constrainedImageParameters += p_numImagePartials;
+      }
+      else {
+        for (int k = 0; k < p_numImagePartials; k++) put(c + k, p_imageParameterWeights[k]);
+        p_constrainedImageParameters += nonzero;
+      }
+    }
+
+    Vector3 zero;
+    zero.clear();
+    p_pointAprioriSigmas.assign(p_controlNet->GetNumPoints(), zero);
+    p_imageColumns = Observations() * p_numImagePartials;
+    int s = p_imageColumns, k = 0;
+    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
+      ControlPoint *point = p_controlNet->GetPoint(i);
+      if (point->IsIgnored()) continue;
+      Vector3 &sigmas = p_pointAprioriSigmas[k++];
+
+      if (point->GetType() == ControlPoint::Fixed) {
+        for (int c = 0; c < 3; c++) put(s + c, HeldWeight);
+        p_constrainedPointParameters += 3;
+        s += 3;
+        continue;
+      }
+
+      SurfacePoint apriori = point->GetAprioriSurfacePoint();
+      if (point->IsLatitudeConstrained()) {
+        sigmas[0] = apriori.GetLatSigmaDistance().GetMeters();
+        put(s, apriori.GetLatWeight());
+        p_constrainedPointParameters++;
+      }
+      else if (p_globalLatitudeAprioriSigma > 0.0) {
+        sigmas[0] = p_globalLatitudeAprioriSigma;
+        double sigma = p_globalLatitudeAprioriSigma * p_metersToRadians;
+        put(s, 1.0 / (sigma * sigma));
+        p_constrainedPointParameters++;
+      }
+
+      if (point->IsLongitudeConstrained()) {
+        sigmas[1] = apriori.GetLonSigmaDistance().GetMeters();
+        put(s + 1, apriori.GetLonWeight());
+        p_constrainedPointParameters++;
+      }
+      else if (p_globalLongitudeAprioriSigma > 0.0) {
+        sigmas[1] = p_globalLongitudeAprioriSigma;
+        double sigma = p_globalLongitudeAprioriSigma * p_metersToRadians;
+        put(s + 1, 1.0 / (sigma * sigma));
+        p_constrainedPointParameters++;
+      }
+
+      if (!p_solveRadius) {
+        put(s + 2, HeldWeight);
+        p_constrainedPointParameters++;
+      }
+      else if (point->IsRadiusConstrained()) {
+        sigmas[2] = apriori.GetLocalRadiusSigma().GetMeters();
+        put(s + 2, apriori.GetLocalRadiusWeight());
+        p_constrainedPointParameters++;
+      }
+      else if (p_globalRadiusAprioriSigma > 0.0) {
+        sigmas[2] = p_globalRadiusAprioriSigma;
+        double ratio = 1000.0 / p_globalRadiusAprioriSigma;
+        put(s + 2, ratio * ratio);
+        p_constrainedPointParameters++;
+      }
+      s += 3;
+    }
+
+    if (p_leastSquares) {
+      p_leastSquares->SetParameterWeights(p_parameterWeights);
+      p_leastSquares->SetConstrainedCount(p_constrainedPointParameters +
+                                          p_constrainedImageParameters);
     }
     return true;
   }

@@ -133,6 +133,7 @@ namespace Orva {
       void SetSpaceCraftWeights();
       void ComputeImageParameterWeights();
       bool InitializePointWeights();
+      bool SetParameterWeights();
 
       // Layout
       int Observations() const;
@@ -267,6 +268,7 @@ namespace Orva {
       ublas::vector<double> const &ImageCorrections() const { return p_imageCorrections; }
       ublas::vector<double> const &ImageSolution() const { return p_imageSolution; }
       std::vector<double> const &ParameterCorrections() const { return p_parameterCorrections; }
+      std::vector<double> const &ParameterWeights() const { return p_parameterWeights; }
 
     private:
       friend class BundleAdjustTester;

@@ -99,7 +99,8 @@ namespace Orva {
         }
       }
 
-      // Fitting walks the objects through the cached times: evaluate them at the image's time again.
+      // Fitting walks the objects through the cached times: evaluate them at the image's
+      // time again.
       if (p_cmatrixSolveType != CameraNone || p_spacecraftPositionSolveType != PositionNone) {
         camera->SetTime(camera->Time());
       }

@@ -207,6 +207,10 @@ namespace Orva {
     int p = p_numImagePartials;
     int n = p_imageParameters;
     std::size_t capacity = (std::size_t) p_sparseNormals.numberOfElements();
+    if (!state.started) {
+      std::printf("Triplet allocation failure");
+      return false;
+    }
 
     if (p_iteration == 1 || !state.triplet || state.triplet->nzmax < capacity) {
       cholmod_free_triplet(&state.triplet, &state.common);
@@ -339,9 +343,13 @@ namespace Orva {
     return true;
   }
 
-  //! The upper triangle of the inverse of N from the factor, column by column.
+  /**
+   * The upper triangle of the inverse of N from the factor, column by
+   * column; false before CHOLMOD is started.
+   */
   bool BundleAdjust::cholmod_Inverse() {
     CholmodState &state = *p_cholmod;
+    if (!state.started) return false;
     int n = p_imageParameters;
     p_normals.resize(n, true);
 

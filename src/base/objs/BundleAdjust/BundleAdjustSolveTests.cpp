@@ -10,6 +10,7 @@
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
 #include "Camera.h"
+#include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlNetFixtures.h"
@@ -20,6 +21,7 @@
 #include "SerialNumberList.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
+#include "Table.h"
 
 using namespace Orva;
 using namespace OrvaTest;
@@ -131,6 +133,10 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
     EXPECT_DOUBLE_EQ(a1[1], t1[1]);
   }
   EXPECT_LT(pointError(block, run.net), 1e-8);
+  // The adjusted pointing and position as cube tables, for the program to store.
+  EXPECT_EQ(run.bundle->Cmatrix(0).Name(), "InstrumentPointing");
+  EXPECT_GT(run.bundle->Cmatrix(0).RecordCount(), 0);
+  EXPECT_EQ(run.bundle->SpVector(0).Name(), "InstrumentPosition");
   // The totals hold the accumulated corrections, away from the perturbation.
   EXPECT_NEAR(std::fabs(run.bundle->ImageCorrections()(0)), 1.0e-3, 1e-6);
 
@@ -200,7 +206,8 @@ TEST_P(BundleSolve, BlundersAreExactlyTheRejectedMeasures) {
       ControlMeasure *measure = point->GetMeasure(m);
       bool blunder = false;
       for (std::vector<double> const &b : blunders) {
-        if ((int) b[0] == p && block.serials[(int) b[1]] == std::string(measure->GetCubeSerialNumber())) {
+        std::string serial = measure->GetCubeSerialNumber();
+        if ((int) b[0] == p && block.serials[(int) b[1]] == serial) {
           blunder = true;
         }
       }
@@ -352,6 +359,95 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
   }
 }
 
+TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
+  BundleBlockSpec spec;
+  spec.noise = 1.4;
+  BundleBlock block(dir, spec);
+  Adjustment run(block);
+  run.configure(GetParam());
+  perturbPointing(run.net, spec.images, 5.0e-4);
+  testing::internal::CaptureStdout();
+  run.bundle->SolveCholesky();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(run.bundle->Converged());
+
+  // The same problem for scipy, on the analytic scene: a small rotation of each
+  // image's pointing and the latitude and longitude of each free point, with
+  // scipy's own differences for the derivatives.
+  std::ostringstream py;
+  py.precision(17);
+  Camera *camera = run.net.Camera(0);
+  py << OrvaTest::pythonScene(OrvaTest::CameraCube::defaultScene())
+     << "from scipy.optimize import least_squares\n"
+     << "f, zdir, w, R = " << camera->FocalLength() << ", "
+     << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
+     << ", " << 3396.19 << "\n"
+     << "ets = [";
+  for (int i = 0; i < spec.images; i++) py << spec.firstTime + i * spec.spacing << ", ";
+  py << "]\npoints = [";
+  for (std::size_t p = 0; p < block.truth.size(); p++) {
+    py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
+       << ((int) p < spec.fixedPoints ? "True" : "False") << "), ";
+  }
+  py << "]\nmeasures = [";
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    ControlPoint *point = run.net.GetPoint(p);
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      ControlMeasure *measure = point->GetMeasure(m);
+      py << "(" << p << ", " << run.list.SerialNumberIndex(measure->GetCubeSerialNumber())
+         << ", " << measure->GetFocalPlaneMeasuredX() << ", "
+         << measure->GetFocalPlaneMeasuredY() << "), ";
+    }
+  }
+  py << "]\n"
+     << "free = np.array([p for p in range(len(points)) if not points[p][2]])\n"
+     << "lat0 = np.radians([p[0] for p in points])\n"
+     << "lon0 = np.radians([p[1] for p in points])\n"
+     << "P = np.array([m[0] for m in measures])\n"
+     << "I = np.array([m[1] for m in measures])\n"
+     << "XY = np.array([[m[2], m[3]] for m in measures])\n"
+     << "B = [body(et) for et in ets]\n"
+     << "S = [spacecraft(et)[0] for et in ets]\n"
+     << "C = [pointing(et) for et in ets]\n"
+     << "def small(v):\n"
+     << "    a, b, c = v\n"
+     << "    cb, sb = np.cos(b), np.sin(b)\n"
+     << "    return aboutX(a) @ np.array([[cb, 0, -sb], [0, 1, 0], [sb, 0, cb]]) @ aboutZ(c)\n"
+     << "k = 3 * len(ets)\n"
+     << "def residuals(q):\n"
+     << "    lat, lon = lat0.copy(), lon0.copy()\n"
+     << "    lat[free], lon[free] = q[k::2], q[k + 1::2]\n"
+     << "    g = R * np.stack([np.cos(lat) * np.cos(lon), np.cos(lat) * np.sin(lon), np.sin(lat)], 1)\n"
+     << "    out = np.empty((len(P), 2))\n"
+     << "    for i in range(len(ets)):\n"
+     << "        sel = I == i\n"
+     << "        look = g[P[sel]] @ B[i] - S[i]\n"
+     << "        c = look @ (small(q[3 * i:3 * i + 3]) @ C[i]).T\n"
+     << "        out[sel] = zdir * f * c[:, :2] / c[:, 2:3]\n"
+     << "    return (w * (out - XY)).ravel()\n"
+     << "q0 = np.zeros(k + 2 * len(free))\n"
+     << "q0[k::2], q0[k + 1::2] = lat0[free], lon0[free]\n"
+     << "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, gtol=1e-15)\n"
+     << "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
+  writeFile(dir.file("optimum.py"), py.str());
+  std::istringstream scipy(runCommand("/usr/bin/python3 " + dir.file("optimum.py")));
+
+  // The cameras' pointing polynomials follow the analytic pointing to a few
+  // millimeters on the ground; the optima agree to that.
+  double fromTruth = 0.0;
+  for (std::size_t p = spec.fixedPoints; p < block.truth.size(); p++) {
+    double lat, lon;
+    scipy >> lat >> lon;
+    ASSERT_FALSE(scipy.fail());
+    SurfacePoint ours = run.net.GetPoint((int) p)->GetAdjustedSurfacePoint();
+    EXPECT_NEAR(ours.GetLatitude().GetAngle(Angle::Degrees), lat, 1e-6) << p;
+    EXPECT_NEAR(ours.GetLongitude().GetAngle(Angle::Degrees), lon, 1e-6) << p;
+    fromTruth = std::max(fromTruth, std::fabs(lat - block.truth[p].latitude));
+  }
+  // The noise moved the optimum far further from the truth than the tolerance.
+  EXPECT_GT(fromTruth, 1e-4);
+}
+
 TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   BundleBlock block(dir);
   ControlNet net;
@@ -380,6 +476,57 @@ TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   for (int c = 3; c < 6; c++) EXPECT_EQ(b.ImageCorrections()(c), 0.0);
   net.Camera(0)->instrumentRotation()->GetPolynomial(a1, a2, a3);
   EXPECT_NE(a1, h1);
+}
+
+TEST(BundleSolveMethods, DegreesOfFreedomMustBePositiveOutsideTheOlderMode) {
+  TempDir dir;
+  BundleBlockSpec spec;
+  spec.images = 2;
+  spec.grid = 0;
+  BundleBlock block(dir, spec);
+  ASSERT_EQ(block.truth.size(), 3u);
+  for (bool older : {false, true}) {
+    SCOPED_TRACE(older);
+    ControlNet net;
+    block.fillNetwork(net);
+    SerialNumberList list(block.list), held(true);
+    std::unique_ptr<BundleAdjust> b(older ? new BundleAdjust(net, list, false)
+                                          : new BundleAdjust(net, list, held, false));
+    // Six parameters per image against six observations of three Fixed points.
+    b->SetSolveSpacecraftPosition(BundleAdjust::Position);
+    b->SetMaxIterations(1);
+    testing::internal::CaptureStdout();
+    std::string error = errorsOf([&] { b->SolveCholesky(); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(b->DegreesOfFreedom(), 0);
+    if (older) {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(b->Converged() || b->MaximumIterationsReached());
+    }
+    else {
+      EXPECT_NE(error.find("**I/O ERROR** Degrees of Freedom 0 is invalid (&lt;= 0)!"),
+                std::string::npos) << error;
+    }
+  }
+}
+
+TEST(BundleSolveMethods, ThePrintSwitchLogsEveryGroup) {
+  TempDir dir;
+  BundleBlock block(dir);
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list), held(true);
+  testing::internal::CaptureStdout();
+  BundleAdjust b(net, list, held, true);
+  b.SetMaxIterations(2);
+  b.SetConvergenceThreshold(-1.0);
+  b.SolveCholesky();
+  std::string out = testing::internal::GetCapturedStdout();
+  // Without a running program the log shows each group as it comes.
+  EXPECT_NE(out.find("Group = Iteration1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Group = Iteration2\n"), std::string::npos);
+  EXPECT_LT(out.find("Group = Iteration1\n"), out.find("starting iteration 2"));
+  EXPECT_TRUE(b.MaximumIterationsReached());
 }
 
 TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {

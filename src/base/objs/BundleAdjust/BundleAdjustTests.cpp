@@ -12,6 +12,7 @@
 #include "BundleAdjust.h"
 #include "BundleAdjustCholmod.h"
 #include "BundleAdjustFixture.h"
+#include "BasisFunction.h"
 #include "Camera.h"
 #include "CameraGroundMap.h"
 #include "ControlMeasure.h"
@@ -20,6 +21,7 @@
 #include "ControlNetStatsFixtures.h"
 #include "ControlPoint.h"
 #include "iException.h"
+#include "LeastSquares.h"
 #include "OrvaTestSupport.h"
 #include "SerialNumberList.h"
 #include "SpicePosition.h"
@@ -44,8 +46,14 @@ namespace Orva {
       }
       static void setIteration(BundleAdjust &b, int i) { b.p_iteration = i; }
       static void setObservations(BundleAdjust &b, int n) { b.p_observations = n; }
+      static void setBasisColumns(BundleAdjust &b, int n) { b.p_basisColumns = n; }
       static void setLimit(BundleAdjust &b, double limit) { b.p_rejectionLimit = limit; }
       static void setupPolynomials(BundleAdjust &b) { b.setupPolynomials(); }
+      //! Gives the adjustment a least-squares solver, which it then owns.
+      static void setLeastSquares(BundleAdjust &b, LeastSquares *solver) {
+        delete b.p_leastSquares;
+        b.p_leastSquares = solver;
+      }
       static void correct(BundleAdjust &b, ControlPoint *p, BundleAdjust::Vector3 const &c) {
         BundleAdjust::Vector3 zero;
         zero.clear();
@@ -211,7 +219,8 @@ TEST_F(BundleBasics, ParametersPerImageAndPoint) {
 
   b->SetSolveCKDegree(1);
   expectError([&] { b->SetSolveCmatrix(BundleAdjust::CameraAnglesVelocityAcceleration); },
-              iException::UserError, "Selected SolveCameraDegree 1 is not sufficient for the CAMSOLVE");
+              iException::UserError,
+              "Selected SolveCameraDegree 1 is not sufficient for the CAMSOLVE");
   EXPECT_EQ(b->SolvedCameraCoefficients(), 3);
   EXPECT_EQ(b->GlobalCameraAnglesAprioriSigma().size(), 3u);
 }
@@ -275,9 +284,12 @@ TEST_F(BundleBasics, SpacecraftSigmasFile) {
   double angle = 0.5 * 0.017453292519943295;
   std::vector<double> expected = {10000.0, 0.0, 2500.0, 1.0 / (angle * angle), 0.0, 0.0};
   ASSERT_EQ(row.sigmaWeights.size(), 6u);
-  for (int j = 0; j < 6; j++) EXPECT_NEAR(row.sigmaWeights[j], expected[j], 1e-9 * (1 + expected[j]));
+  for (int j = 0; j < 6; j++) {
+    EXPECT_NEAR(row.sigmaWeights[j], expected[j], 1e-9 * (1 + expected[j]));
+  }
   // Surplus columns are ignored; missing ones give nothing.
-  EXPECT_NEAR(b->SpacecraftSigmaWeights()[1].sigmaWeights[5], 1.0 / std::pow(6 * 0.017453292519943295, 2), 1e-9);
+  EXPECT_NEAR(b->SpacecraftSigmaWeights()[1].sigmaWeights[5],
+              1.0 / std::pow(6 * 0.017453292519943295, 2), 1e-9);
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].secondColumn, "");
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].sigmaWeights, std::vector<double>(6, 0.0));
 
@@ -517,7 +529,8 @@ TEST_F(BundleBasics, DenseFactorSolveAndInverse) {
   std::vector<std::vector<double> > A = full(N);
   std::vector<double> rhs(r.begin(), r.end());
 
-  // The factor against numpy: N = Uᵀ D U from numpy's Cholesky factor L (D = diag(L)², U = (L / diag(L))ᵀ).
+  // The factor against numpy: N = Uᵀ D U from numpy's Cholesky factor L,
+  // with D = diag(L)² and U = (L / diag(L))ᵀ.
   std::ostringstream py;
   py.precision(17);
   py << "import numpy as np\nA = np.array([";
@@ -711,6 +724,37 @@ TEST_F(BundleBasics, CholmodFailures) {
   }());
 }
 
+TEST_F(BundleBasics, CholmodReportsBecomeLoggedMathErrors) {
+  testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> b(make());
+  testing::internal::GetCapturedStdout();
+  BundleAdjustTester::layout(*b, 2, 6);
+  b->SetSolutionMethod("SPARSE");
+  ASSERT_TRUE(b->initializeCholMod());
+  // No factor yet: CHOLMOD refuses the solve through its error handler.
+  testing::internal::CaptureStdout();
+  std::string message = errorsOf([&] { b->cholmod_Inverse(); });
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(message.rfind("**MATH ERROR** SPARSE: ", 0), 0u) << message;
+  EXPECT_NE(message.find(". (See print.prt for details)"), std::string::npos) << message;
+  EXPECT_NE(log.find("Group = \"SPARSE: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Line_Number = "), std::string::npos);
+  EXPECT_NE(log.find("Status      = "), std::string::npos) << log;
+  // The next solve starts clean.
+  BundleAdjust::NormalMatrix N;
+  ublas::vector<double> r;
+  spd(N, r, 6);
+  for (int i = 0; i < 2; i++) {
+    for (int j = 4; j < 6; j++) N(i, j) = 0.0;
+  }
+  ASSERT_TRUE(b->initializeCholMod());
+  toBlocks(BundleAdjustTester::sparse(*b), N, false);
+  BundleAdjustTester::rhs(*b) = r;
+  BundleAdjustTester::setIteration(*b, 1);
+  b->SetDecompositionMethod(BundleAdjust::CHOLMOD);
+  EXPECT_TRUE(b->solveSystem());
+}
+
 // ---------------------------------------------------------------------------
 // The observation equations and the corrections
 
@@ -832,4 +876,76 @@ TEST_F(BundleBasics, PointCorrectionsWrapAtPolesAndLongitudes) {
     EXPECT_NEAR(moved.GetLocalRadius().GetMeters(), c.rad2, 1e-6);
     EXPECT_NEAR(b->PointCorrections()[0](2), c.dRad, 1e-15);
   }
+}
+
+TEST_F(BundleBasics, SplittingTheLeastSquaresSolution) {
+  testing::internal::CaptureStdout();
+  std::unique_ptr<BundleAdjust> b(make());
+  testing::internal::GetCapturedStdout();
+  // Without a solver, or with one that keeps no accumulated solution, nothing changes.
+  b->GetSparseParameterCorrections();
+  EXPECT_TRUE(b->ParameterCorrections().empty());
+  BasisFunction dense("Bundle", 11, 11);
+  BundleAdjustTester::setLeastSquares(*b, new LeastSquares(dense, false, 0, 0, false));
+  b->GetSparseParameterCorrections();
+  EXPECT_TRUE(b->ParameterCorrections().empty());
+  EXPECT_TRUE(b->PointCorrections().empty());
+
+  // Two image values, then three for each of the three valid points.
+  static BasisFunction basis("Bundle", 11, 11);  // outlives the adjustment that owns the solver
+  LeastSquares *solver = new LeastSquares(basis, true, 11, 11, true);
+  for (int i = 0; i < 11; i++) {
+    std::vector<double> row(11, 0.0);
+    row[i] = 1.0;
+    solver->AddKnown(row, 0.5 * i, 1.0);
+  }
+  testing::internal::CaptureStdout();
+  int solved = solver->Solve(LeastSquares::SPARSE);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(solved, 0);
+  BundleAdjustTester::setLeastSquares(*b, solver);
+  b->GetSparseParameterCorrections();
+  ASSERT_EQ(b->ParameterCorrections().size(), 11u);
+  ASSERT_EQ(b->ImageCorrections().size(), 2u);
+  EXPECT_NEAR(b->ImageCorrections()(1), 0.5, 1e-12);
+  ASSERT_EQ(b->PointCorrections().size(), 3u);
+  EXPECT_NEAR(b->PointCorrections()[0](0), 1.0, 1e-12);
+  EXPECT_NEAR(b->PointCorrections()[2](2), 5.0, 1e-12);
+}
+
+TEST_F(BundleBasics, ColumnWeightsOfTheLeastSquaresMethod) {
+  SerialNumberList heldOne(makeList(dir, {files[1]}, "held.lis"));
+  testing::internal::CaptureStdout();
+  BundleAdjust b(net, *list, heldOne, false);
+  testing::internal::GetCapturedStdout();
+  b.SetSolutionMethod("OLDSPARSE");
+  b.SetGlobalCameraAnglesAprioriSigma(2.0);
+  b.ComputeNumberPartials();
+  BundleAdjustTester::setBasisColumns(b, b.BasisColumns());
+  ASSERT_TRUE(b.SetParameterWeights());
+
+  std::vector<double> const &w = b.ParameterWeights();
+  ASSERT_EQ(w.size(), 18u);
+  double a = 1.0 / std::pow(2.0 * 0.017453292519943295, 2);
+  double latlon = 1.0 / std::pow(1000.0 * 0.001 / 3396.19, 2);
+  std::vector<double> expected = {a, a, a, 1e50, 1e50, 1e50, a, a, a,
+                                  latlon, latlon, 1e50,   // P1: global sigmas, radius held
+                                  latlon, latlon, 1e50,   // P2
+                                  1e50, 1e50, 1e50};      // P3 Fixed
+  for (std::size_t i = 0; i < expected.size(); i++) {
+    EXPECT_NEAR(w[i], expected[i], 1e-9 * expected[i]) << i;
+  }
+  // Two free images with three weighted parameters, the held one with three.
+  EXPECT_EQ(b.NumberConstrainedImageParameters(), 9);
+  EXPECT_EQ(b.NumberConstrainedPointParameters(), 9);
+  ASSERT_EQ(b.PointAprioriSigmas().size(), 4u);
+  EXPECT_EQ(b.PointAprioriSigmas()[0](0), 1000.0);
+  EXPECT_EQ(b.PointAprioriSigmas()[2](0), 0.0);
+
+  // Solving radii with a global radius sigma of 100 m weighs them (1000 / 100)².
+  b.SetSolveRadii(true);
+  b.SetGlobalRadiiAprioriSigma(100.0);
+  b.SetParameterWeights();
+  EXPECT_NEAR(b.ParameterWeights()[11], 100.0, 1e-9);
+  EXPECT_EQ(b.ParameterWeights()[17], 1e50);
 }

@@ -1,0 +1,380 @@
+// The bundle adjustment on a synthetic strip of framing images of the test
+// camera (the test tree's TESTCRAFT/FRAMECAM plug-in over the analytic tables
+// of the tests): every ground point is seen by 2 to 6 neighbouring images,
+// the measures carry 1 pixel of noise and the pointing starts perturbed, the
+// points at their a-priori positions from the perturbed cameras.
+//
+// BM_SparseOverCeres/50: "SPARSE" with CHOLMOD (pointing angles, no
+// position) against Ceres Solver's SPARSE_SCHUR over SuiteSparse, one thread,
+// on the same projection (Ceres evaluates the library's own ground map and
+// its partials), the same start, observation weights 1 / (1.4 pitch), the
+// same a-priori point terms and held radii. "ratio" divides our time to
+// convergence by Ceres's, "ratio_iteration" our time per iteration by Ceres's
+// time per iteration; "sigma0" and "sigma0_ceres" (sqrt(2 cost / DOF), with
+// our degrees of freedom) should agree, "sigma0_rel" is their relative
+// difference.
+//
+// BM_SpecialKOverSparse/20 and /200: the dense "SPECIALK" solution's time per
+// iteration divided by that of "SPARSE" on the same strip.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+#include <ceres/ceres.h>
+
+#include "BenchSupport.h"
+#include "CameraFixture.h"
+
+#include "BundleAdjust.h"
+#include "Camera.h"
+#include "CameraFactory.h"
+#include "CameraGroundMap.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
+#include "Distance.h"
+#include "Latitude.h"
+#include "Longitude.h"
+#include "Pvl.h"
+#include "SerialNumberList.h"
+#include "SpiceRotation.h"
+#include "SurfacePoint.h"
+
+namespace OrvaTest {
+  //! The test tree the fixture's names point into.
+  std::string testTree() {
+    return ORVA_BENCH_TREE;
+  }
+}
+
+namespace {
+  using namespace Orva;
+  using OrvaBench::seconds;
+
+  const int Size = 64;
+  const double Radius = 3396.19;  // km, the test target's sphere
+
+  //! A strip of images and the measures of its points.
+  struct Strip {
+    struct Measure {
+      int point, image;
+      double sample, line;
+    };
+    std::vector<std::string> files;
+    int points = 0;
+    std::vector<Measure> measures;
+  };
+
+  //! Writes the strip's cubes into a temporary folder and measures its points.
+  Strip makeStrip(int images, int points) {
+    setenv("ZEZUZODU", ORVA_BENCH_TREE, 1);
+    OrvaBench::quietPreferences();
+    char dir[] = "/tmp/orvabundlebench-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+
+    // Neighbouring footprints overlap by about four image spacings.
+    double spacing = 9.8 / (images - 1);
+    double footprint = 4.0 * 3.38 * spacing;
+    double focal = Size * 0.01 / (footprint / 400.0);
+
+    Strip strip;
+    std::vector<std::unique_ptr<Pvl> > labels;
+    std::vector<std::unique_ptr<Camera> > truth;
+    for (int i = 0; i < images; i++) {
+      OrvaTest::CameraCube c;
+      c.scene.samples = Size;
+      c.scene.lines = Size;
+      c.focalLength = focal;
+      c.et = 1000.1 + i * spacing;
+      std::string file = std::string(dir) + "/img" + std::to_string(1000 + i) + ".cub";
+      OrvaTest::writeCameraCube(file, c);
+      strip.files.push_back(file);
+      labels.emplace_back(new Pvl(file));
+      truth.emplace_back(CameraFactory::Create(*labels.back()));
+      SpiceRotation *rotation = truth.back()->instrumentRotation();
+      rotation->SetPolynomialDegree(2);
+      rotation->SetPolynomial();
+      truth.back()->SetTime(truth.back()->Time());
+    }
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> pixel(4.0, Size - 3.0);
+    std::uniform_int_distribution<int> image(0, images - 1);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    while (strip.points < points) {
+      int k = image(random);
+      if (!truth[k]->SetImage(pixel(random), pixel(random))) continue;
+      double lat = truth[k]->UniversalLatitude(), lon = truth[k]->UniversalLongitude();
+      std::vector<Strip::Measure> seen;
+      std::vector<int> nearest = {k};
+      for (int d = 1; d <= 6; d++) {
+        nearest.push_back(k - d);
+        nearest.push_back(k + d);
+      }
+      for (int j : nearest) {
+        if (j < 0 || j >= images || seen.size() >= 6) continue;
+        if (!truth[j]->SetUniversalGround(lat, lon)) continue;
+        double s = truth[j]->Sample(), l = truth[j]->Line();
+        if (s < 1.0 || l < 1.0 || s > Size || l > Size) continue;
+        seen.push_back({strip.points, j, s + noise(random), l + noise(random)});
+      }
+      if (seen.size() < 2) continue;
+      strip.measures.insert(strip.measures.end(), seen.begin(), seen.end());
+      strip.points++;
+    }
+    return strip;
+  }
+
+  Strip const &strip(int images) {
+    static std::map<int, Strip> strips;
+    auto found = strips.find(images);
+    if (found != strips.end()) return found->second;
+    int points = images == 50 ? 20000 : 100 * images;
+    return strips[images] = makeStrip(images, points);
+  }
+
+  //! A network, image list and adjustment over the strip, pointing perturbed.
+  struct Setup {
+    explicit Setup(Strip const &s) : list(false), held(false) {
+      for (std::string const &f : s.files) list.Add(f, true);
+      std::vector<ControlPoint *> points;
+      for (int p = 0; p < s.points; p++) {
+        points.push_back(new ControlPoint("P" + std::to_string(p)));
+        points.back()->SetType(ControlPoint::Free);
+      }
+      for (Strip::Measure const &m : s.measures) {
+        ControlMeasure *measure = new ControlMeasure;
+        measure->SetCubeSerialNumber(list.SerialNumber(m.image));
+        measure->SetCoordinate(m.sample, m.line);
+        points[m.point]->Add(measure);
+      }
+      for (ControlPoint *p : points) net.AddPoint(p);
+      quiet([&] { bundle.reset(new BundleAdjust(net, list, held, false)); });
+      for (int i = 0; i < list.Size(); i++) {
+        SpiceRotation *rotation = net.Camera(i)->instrumentRotation();
+        rotation->SetPolynomialDegree(2);
+        rotation->SetPolynomial();
+        std::vector<double> a[3];
+        rotation->GetPolynomial(a[0], a[1], a[2]);
+        for (int k = 0; k < 3; k++) a[k][0] += ((i * 7 + k * 3) % 5 - 2) * 5.0e-5;
+        rotation->SetPolynomial(a[0], a[1], a[2]);
+        net.Camera(i)->SetTime(net.Camera(i)->Time());
+      }
+    }
+
+    //! Runs work with standard output sent to /dev/null (the driver's progress lines).
+    static void quiet(std::function<void()> const &work) {
+      std::fflush(stdout);
+      int saved = dup(1), null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      close(null);
+      work();
+      std::fflush(stdout);
+      dup2(saved, 1);
+      close(saved);
+    }
+
+    ControlNet net;
+    SerialNumberList list, held;
+    std::unique_ptr<BundleAdjust> bundle;
+  };
+
+  //! Our solve of the strip: seconds, iterations, sigma0 and degrees of freedom.
+  struct Outcome {
+    double seconds = 0.0, sigma0 = 0.0;
+    int iterations = 0, dof = 0;
+  };
+
+  Outcome solveOurs(Strip const &s, BundleAdjust::DecompositionMethod method) {
+    Setup setup(s);
+    BundleAdjust &b = *setup.bundle;
+    b.SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+    b.SetDecompositionMethod(method);
+    b.SetMaxIterations(30);
+    b.SetConvergenceThreshold(1e-10);
+    auto start = std::chrono::steady_clock::now();
+    Setup::quiet([&] { b.SolveCholesky(); });
+    Outcome o;
+    o.seconds = seconds(start);
+    o.iterations = b.Iteration();
+    o.sigma0 = b.Sigma0();
+    o.dof = b.DegreesOfFreedom();
+    return o;
+  }
+
+  /**
+   * One measure through the library's ground map: the residual is the
+   * weighted computed minus measured focal-plane position, the Jacobians the
+   * ground map's partials with respect to the three pointing angles'
+   * constant terms and the point's latitude and longitude.
+   */
+  class ProjectionCost : public ceres::SizedCostFunction<2, 3, 2> {
+    public:
+      ProjectionCost(Camera *camera, double x, double y)
+          : m_camera(camera), m_x(x), m_y(y), m_weight(1.0 / (1.4 * camera->PixelPitch())) {}
+
+      bool Evaluate(double const *const *parameters, double *residuals,
+                    double **jacobians) const override {
+        SpiceRotation *rotation = m_camera->instrumentRotation();
+        std::vector<double> a[3];
+        rotation->GetPolynomial(a[0], a[1], a[2]);
+        bool moved = false;
+        for (int k = 0; k < 3; k++) {
+          if (a[k][0] != parameters[0][k]) moved = true;
+          a[k][0] = parameters[0][k];
+        }
+        if (moved) rotation->SetPolynomial(a[0], a[1], a[2]);
+        SurfacePoint point(Latitude(parameters[1][0], Angle::Radians),
+                           Longitude(parameters[1][1], Angle::Radians),
+                           Distance(Radius, Distance::Kilometers));
+        CameraGroundMap *map = m_camera->GroundMap();
+        double x, y;
+        if (!map->GetXY(point, &x, &y)) return false;
+        residuals[0] = m_weight * (x - m_x);
+        residuals[1] = m_weight * (y - m_y);
+        if (!jacobians) return true;
+        if (jacobians[0]) {
+          for (int k = 0; k < 3; k++) {
+            double dx, dy;
+            map->GetdXYdOrientation((SpiceRotation::PartialType) k, 0, &dx, &dy);
+            jacobians[0][k] = m_weight * dx;
+            jacobians[0][3 + k] = m_weight * dy;
+          }
+        }
+        if (jacobians[1]) {
+          for (int k = 0; k < 2; k++) {
+            double dx, dy;
+            map->GetdXYdPoint(map->PointPartial(point, (CameraGroundMap::PartialType) k), &dx,
+                              &dy);
+            jacobians[1][k] = m_weight * dx;
+            jacobians[1][2 + k] = m_weight * dy;
+          }
+        }
+        return true;
+      }
+
+    private:
+      Camera *m_camera;
+      double m_x, m_y, m_weight;
+  };
+
+  //! The a-priori terms of a point's latitude and longitude.
+  class AprioriCost : public ceres::SizedCostFunction<2, 2> {
+    public:
+      AprioriCost(double lat, double lon, double weight)
+          : m_lat(lat), m_lon(lon), m_root(std::sqrt(weight)) {}
+
+      bool Evaluate(double const *const *parameters, double *residuals,
+                    double **jacobians) const override {
+        residuals[0] = m_root * (parameters[0][0] - m_lat);
+        residuals[1] = m_root * (parameters[0][1] - m_lon);
+        if (jacobians && jacobians[0]) {
+          jacobians[0][0] = m_root;
+          jacobians[0][1] = 0.0;
+          jacobians[0][2] = 0.0;
+          jacobians[0][3] = m_root;
+        }
+        return true;
+      }
+
+    private:
+      double m_lat, m_lon, m_root;
+  };
+
+  Outcome solveCeres(Strip const &s, int dof) {
+    Setup setup(s);
+    ControlNet &net = setup.net;
+    net.ComputeApriori();
+    int images = setup.list.Size();
+    std::vector<double> angles(3 * images);
+    for (int i = 0; i < images; i++) {
+      std::vector<double> a[3];
+      net.Camera(i)->instrumentRotation()->GetPolynomial(a[0], a[1], a[2]);
+      for (int k = 0; k < 3; k++) angles[3 * i + k] = a[k][0];
+    }
+    // The a-priori sigma of 1000 m as the adjustment weighs it.
+    double sigma = 1000.0 * 0.001 / Radius;
+    double weight = 1.0 / (sigma * sigma);
+
+    ceres::Problem problem;
+    std::vector<double> points(2 * s.points);
+    for (int p = 0; p < s.points; p++) {
+      ControlPoint *point = net.GetPoint(p);
+      SurfacePoint apriori = point->GetAprioriSurfacePoint();
+      points[2 * p] = apriori.GetLatitude().GetAngle(Angle::Radians);
+      points[2 * p + 1] = apriori.GetLongitude().GetAngle(Angle::Radians);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        ControlMeasure *measure = point->GetMeasure(m);
+        int i = setup.list.SerialNumberIndex(measure->GetCubeSerialNumber());
+        ceres::CostFunction *cost = new ProjectionCost(
+            net.Camera(i), measure->GetFocalPlaneMeasuredX(), measure->GetFocalPlaneMeasuredY());
+        problem.AddResidualBlock(cost, nullptr, &angles[3 * i], &points[2 * p]);
+      }
+      problem.AddResidualBlock(new AprioriCost(points[2 * p], points[2 * p + 1], weight), nullptr,
+                               &points[2 * p]);
+    }
+
+    ceres::Solver::Options options;
+    options.linear_solver_type = ceres::SPARSE_SCHUR;
+    options.sparse_linear_algebra_library_type = ceres::SUITE_SPARSE;
+    options.num_threads = 1;
+    options.max_num_iterations = 50;
+    options.function_tolerance = 1e-10;
+    options.gradient_tolerance = 1e-16;
+    options.parameter_tolerance = 1e-16;
+    options.logging_type = ceres::SILENT;
+    ceres::Solver::Summary summary;
+    auto start = std::chrono::steady_clock::now();
+    ceres::Solve(options, &problem, &summary);
+    Outcome o;
+    o.seconds = seconds(start);
+    o.iterations = (int) summary.iterations.size() - 1;
+    o.sigma0 = std::sqrt(2.0 * summary.final_cost / dof);
+    o.dof = dof;
+    return o;
+  }
+
+  void BM_SparseOverCeres(benchmark::State &state) {
+    Strip const &s = strip((int) state.range(0));
+    Outcome ours, ceres;
+    for (auto _ : state) {
+      ours = solveOurs(s, BundleAdjust::CHOLMOD);
+      ceres = solveCeres(s, ours.dof);
+    }
+    state.counters["ratio"] = ours.seconds / ceres.seconds;
+    state.counters["ratio_iteration"] =
+        (ours.seconds / ours.iterations) / (ceres.seconds / std::max(1, ceres.iterations));
+    state.counters["iterations"] = ours.iterations;
+    state.counters["iterations_ceres"] = ceres.iterations;
+    state.counters["sigma0"] = ours.sigma0;
+    state.counters["sigma0_ceres"] = ceres.sigma0;
+    state.counters["sigma0_rel"] = std::fabs(ours.sigma0 - ceres.sigma0) / ceres.sigma0;
+    state.counters["measures"] = (double) s.measures.size();
+  }
+  BENCHMARK(BM_SparseOverCeres)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+
+  void BM_SpecialKOverSparse(benchmark::State &state) {
+    Strip const &s = strip((int) state.range(0));
+    Outcome dense, sparse;
+    for (auto _ : state) {
+      dense = solveOurs(s, BundleAdjust::SPECIALK);
+      sparse = solveOurs(s, BundleAdjust::CHOLMOD);
+    }
+    state.counters["ratio_iteration"] =
+        (dense.seconds / dense.iterations) / (sparse.seconds / sparse.iterations);
+    state.counters["sigma0"] = dense.sigma0;
+    state.counters["sigma0_sparse"] = sparse.sigma0;
+  }
+  BENCHMARK(BM_SpecialKOverSparse)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
+}
