@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -238,7 +239,12 @@ TEST_F(AlarmDialogTest, DnTextThatIsNoNumberAppliesNothing) {
 
 TEST_F(AlarmDialogTest, DialogsGoWithTheirWindow) {
   // "Change Alarming" opens one more dialog each time; OK or Cancel deletes it.
-  plotWindow->configureAlarming();
+  QAction *change = nullptr;
+  for (QAction *a : plotWindow->findChildren<QAction *>()) {
+    if (a->text() == "Change Alarming") change = a;
+  }
+  ASSERT_TRUE(change);
+  change->trigger();
   plotWindow->configureAlarming();
   QList<ScatterPlotAlarmConfigDialog *> opened;
   for (QWidget *w : QApplication::topLevelWidgets()) {
