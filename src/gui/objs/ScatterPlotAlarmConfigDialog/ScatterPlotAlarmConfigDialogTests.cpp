@@ -41,6 +41,7 @@ namespace {
       void TearDown() override {
         delete dialog;
         delete plotWindow;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NavTest::ViewerFixture::TearDown();
       }
 
@@ -249,7 +250,7 @@ TEST_F(AlarmDialogTest, DialogsGoWithTheirWindow) {
   QList<ScatterPlotAlarmConfigDialog *> opened;
   for (QWidget *w : QApplication::topLevelWidgets()) {
     auto *d = qobject_cast<ScatterPlotAlarmConfigDialog *>(w);
-    if (d && d != dialog) opened << d;
+    if (d && d != dialog && d->isVisible()) opened << d;
   }
   ASSERT_EQ(2, opened.size());
   QPointer<ScatterPlotAlarmConfigDialog> cancelled = opened[0];
