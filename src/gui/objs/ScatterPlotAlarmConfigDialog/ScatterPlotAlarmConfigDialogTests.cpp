@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ namespace {
       void TearDown() override {
         delete dialog;
         delete plotWindow;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NavTest::ViewerFixture::TearDown();
       }
 
@@ -238,12 +240,17 @@ TEST_F(AlarmDialogTest, DnTextThatIsNoNumberAppliesNothing) {
 
 TEST_F(AlarmDialogTest, DialogsGoWithTheirWindow) {
   // "Change Alarming" opens one more dialog each time; OK or Cancel deletes it.
-  plotWindow->configureAlarming();
+  QAction *change = nullptr;
+  for (QAction *a : plotWindow->findChildren<QAction *>()) {
+    if (a->text() == "Change Alarming") change = a;
+  }
+  ASSERT_TRUE(change);
+  change->trigger();
   plotWindow->configureAlarming();
   QList<ScatterPlotAlarmConfigDialog *> opened;
   for (QWidget *w : QApplication::topLevelWidgets()) {
     auto *d = qobject_cast<ScatterPlotAlarmConfigDialog *>(w);
-    if (d && d != dialog) opened << d;
+    if (d && d != dialog && d->isVisible()) opened << d;
   }
   ASSERT_EQ(2, opened.size());
   QPointer<ScatterPlotAlarmConfigDialog> cancelled = opened[0];

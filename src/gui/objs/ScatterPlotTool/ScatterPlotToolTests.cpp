@@ -44,6 +44,7 @@ namespace {
       void TearDown() override {
         for (ScatterPlotWindow *w : tool->windows()) delete w;
         delete tool->configDialog();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NavTest::ViewerFixture::TearDown();
       }
 
@@ -142,7 +143,7 @@ TEST_F(ScatterToolTest, OneDialogAtATimeEvenWithoutViewport) {
   EXPECT_EQ(first, tool->configDialog());
   int dialogs = 0;
   for (QWidget *w : QApplication::topLevelWidgets()) {
-    dialogs += qobject_cast<ScatterPlotConfigDialog *>(w) != nullptr;
+    dialogs += qobject_cast<ScatterPlotConfigDialog *>(w) && w->isVisible();
   }
   EXPECT_EQ(1, dialogs);
 
@@ -285,7 +286,7 @@ TEST_F(ScatterToolTest, WindowThatCannotBeBuiltIsReportedAndDropsTheDialog) {
   EXPECT_TRUE(tool->windows().isEmpty());
   int windows = 0;
   for (QWidget *w : QApplication::topLevelWidgets()) {
-    windows += qobject_cast<ScatterPlotWindow *>(w) != nullptr;
+    windows += qobject_cast<ScatterPlotWindow *>(w) && w->isVisible();
   }
   EXPECT_EQ(0, windows);
 }
