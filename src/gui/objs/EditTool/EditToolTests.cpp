@@ -622,3 +622,18 @@ TEST_F(EditToolTest, Screenshots) {
   EXPECT_TRUE(SettingsTest::exists(after));
   EXPECT_EQ(vp->grayPixel(5, 5), 40.0);
 }
+
+TEST_F(EditToolTest, AnEditOutsideTheVisibleAreaIsWritten) {
+  path = OrvaTest::makeBsqCube(dir.file("big.cub"), 200, 200, 1, original);
+  MdiCubeViewport *vp = open(path);
+  vp->setScale(10.0, 20.0, 20.0);
+  ASSERT_TRUE(loaded(vp));
+  tool->activate(true);
+  vp->cube()->reopen("rw");
+  choose(EditTool::Rectangle, 4);
+  tool->writeToCube(160, 150, 160, 150, nullptr);
+  EXPECT_EQ(tool->undoDepth(vp), 1);
+  EXPECT_EQ(vp->grayPixel(155, 155), His);
+  tool->undoEdit();
+  EXPECT_EQ(vp->grayPixel(155, 155), original(155, 155, 1));
+}
