@@ -516,6 +516,7 @@ namespace Orva {
   void EditTool::save(MdiCubeViewport *vp) {
     if (!vp) return;
     p_saveMarker[vp] = undoDepth(vp);
+    follow(vp);
     setEnabled(p_saveButton, false);
     vp->cubeChanged(false);
     vp->setCaption();
