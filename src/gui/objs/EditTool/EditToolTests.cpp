@@ -209,8 +209,12 @@ TEST_F(EditToolTest, ToolBarAndPadAction) {
   };
   for (auto &c : cases) {
     choose(c.shape, 1);
-    if (c.banding) EXPECT_EQ(RubberBandTool::getMode(), c.mode);
-    else EXPECT_FALSE(RubberBandTool::isValid());
+    if (c.banding) {
+      EXPECT_EQ(RubberBandTool::getMode(), c.mode);
+    }
+    else {
+      EXPECT_FALSE(RubberBandTool::isValid());
+    }
   }
 }
 
