@@ -21,6 +21,7 @@
 #include "RubberBandTool.h"
 #include "SpecialPixel.h"
 #include "ToolPad.h"
+#include "ViewportBuffer.h"
 
 namespace Orva {
 
@@ -419,8 +420,24 @@ namespace Orva {
     setEnabled(p_saveButton, true);
     vp->cubeChanged(true);
     vp->setCaption();
-    vp->cubeContentsChanged(QRect(QPoint(issamp, isline),
-                                  QPoint(issamp + nsamps - 1, isline + nlines - 1)));
+    refresh(vp, QRect(QPoint(issamp, isline), QPoint(issamp + nsamps - 1, isline + nlines - 1)));
+  }
+
+  /**
+   * Redraws the cube area in the viewport when its buffers hold any of it;
+   * a buffer refuses to refill an area that lies wholly outside what it
+   * holds (as after scrolling the edit out of view).
+   */
+  void EditTool::refresh(MdiCubeViewport *vp, const QRect &area) {
+    int x1, y1, x2, y2;
+    vp->cubeToViewport(area.left() - 0.5, area.top() - 0.5, x1, y1);
+    vp->cubeToViewport(area.right() + 0.5, area.bottom() + 0.5, x2, y2);
+    QRect shown(QPoint(x1, y1), QPoint(x2, y2));
+    for (ViewportBuffer *b : {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(),
+                              vp->blueBuffer()}) {
+      if (b && !shown.intersects(b->bufferXYRect())) return;
+    }
+    vp->cubeContentsChanged(area);
   }
 
   /**
@@ -450,8 +467,9 @@ namespace Orva {
       follow(vp);
     }
     to[vp]->push(replaced.release());
-    vp->cubeContentsChanged(areaOf(*top));
+    QRect area = areaOf(*top);
     delete from[vp]->pop();
+    refresh(vp, area);
     return true;
   }
 
@@ -498,6 +516,7 @@ namespace Orva {
   void EditTool::save(MdiCubeViewport *vp) {
     if (!vp) return;
     p_saveMarker[vp] = undoDepth(vp);
+    follow(vp);
     setEnabled(p_saveButton, false);
     vp->cubeChanged(false);
     vp->setCaption();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QStack>
 
 #include "Tool.h"
@@ -94,6 +95,7 @@ namespace Orva {
       bool reopenedReadWrite(MdiCubeViewport *vp);
       void reportFailure();
       void follow(MdiCubeViewport *vp);
+      void refresh(MdiCubeViewport *vp, const QRect &area);
       void rectangleEdit(MdiCubeViewport *vp);
       void lineEdit(MdiCubeViewport *vp);
       bool moveBrick(MdiCubeViewport *vp, QMap<MdiCubeViewport *, BrickStack *> &from,

@@ -209,8 +209,12 @@ TEST_F(EditToolTest, ToolBarAndPadAction) {
   };
   for (auto &c : cases) {
     choose(c.shape, 1);
-    if (c.banding) EXPECT_EQ(RubberBandTool::getMode(), c.mode);
-    else EXPECT_FALSE(RubberBandTool::isValid());
+    if (c.banding) {
+      EXPECT_EQ(RubberBandTool::getMode(), c.mode);
+    }
+    else {
+      EXPECT_FALSE(RubberBandTool::isValid());
+    }
   }
 }
 
@@ -621,4 +625,19 @@ TEST_F(EditToolTest, Screenshots) {
   std::string after = GuiTest::screenshot(window.get(), "EditTool_after");
   EXPECT_TRUE(SettingsTest::exists(after));
   EXPECT_EQ(vp->grayPixel(5, 5), 40.0);
+}
+
+TEST_F(EditToolTest, AnEditOutsideTheVisibleAreaIsWritten) {
+  path = OrvaTest::makeBsqCube(dir.file("big.cub"), 200, 200, 1, original);
+  MdiCubeViewport *vp = open(path);
+  vp->setScale(10.0, 20.0, 20.0);
+  ASSERT_TRUE(loaded(vp));
+  tool->activate(true);
+  vp->cube()->reopen("rw");
+  choose(EditTool::Rectangle, 4);
+  tool->writeToCube(160, 150, 160, 150, nullptr);
+  EXPECT_EQ(tool->undoDepth(vp), 1);
+  EXPECT_EQ(vp->grayPixel(155, 155), His);
+  tool->undoEdit();
+  EXPECT_EQ(vp->grayPixel(155, 155), original(155, 155, 1));
 }

@@ -386,3 +386,19 @@ TEST_F(StatisticsToolTest, DisplayEdgeCases) {
   EXPECT_EQ(d.width(), 10 * (100 - 46) + 460);
   EXPECT_EQ(d.height(), 460);
 }
+
+TEST_F(StatisticsToolTest, AColourViewportIsReadAtItsGrayBand) {
+  std::string path = OrvaTest::makeBsqCube(dir.file("rgb.cub"), 10, 10, 3,
+                                           [](int s, int l, int b) { return s + l + 100.0 * b; });
+  MdiCubeViewport *vp = open(path);
+  vp->viewGray(2);
+  ASSERT_TRUE(ShellTest::loaded(vp));
+  vp->viewRGB(3, 1, 3);
+  ASSERT_TRUE(ShellTest::loaded(vp));
+  ASSERT_TRUE(vp->isColor());
+  tool->activate(true);
+  typeSize(tool->samplesEdit(), "1");
+  typeSize(tool->linesEdit(), "1");
+  clickOn(vp, 4, 5);
+  EXPECT_EQ(tool->minLabel()->text(), "Minimum: 209");
+}
