@@ -237,6 +237,16 @@ MOSAIC_ICONS = {
 }
 
 
+# The find tool's and the advanced tracking tool's icons.
+FIND_TRACK_ICONS = {
+    'find.png': magnifier([(disc(9, 9, 2.2), RED)]),
+    'link_valid.png': [(ring(8, 11, 3, 5, None, None), GREEN), (ring(14, 11, 3, 5, None, None), GREEN)],
+    'redDot.png': [(disc(11, 11, 4.5), RED)],
+    'goto.png': [(ring(13, 9, 4.5, 6.5, None, None), DARK), (disc(13, 9, 2.2), RED),
+                 (stroke(2, 20, 9.5, 12.5, 2.5), DARK)],
+}
+
+
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'data', 'icons')
@@ -248,6 +258,8 @@ def main():
     for name, shapes in NAVIGATION_ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in MOSAIC_ICONS.items():
+        png(os.path.join(target, name), render(shapes))
+    for name, shapes in FIND_TRACK_ICONS.items():
         png(os.path.join(target, name), render(shapes))
     for name, shapes in shape_icons(LINE).items():
         png(os.path.join(target, 'pixscope_%s.png' % name), render(shapes, 24), 24)

@@ -193,7 +193,7 @@ TEST_F(AdvancedTrackToolTest, TableColumnsActionAndActivity) {
   QAction *action = track->trackingAction();
   EXPECT_EQ(action->text(), "Tracking ...");
   EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_T));
-  EXPECT_FALSE(action->icon().isNull());
+  EXPECT_FALSE(QPixmap(track->iconDirectory() + "/goto.png").isNull());
   EXPECT_EQ(action->parent(), window.get());
   EXPECT_TRUE(action->whatsThis().startsWith("<b>Function: </b> Opens the Advanced Tracking Tool"));
   EXPECT_TRUE(action->whatsThis().endsWith("<p><b>Shortcut: </b> Ctrl+T</p>"));
@@ -215,6 +215,10 @@ TEST_F(AdvancedTrackToolTest, TableColumnsActionAndActivity) {
   for (int c = 0; c < 43; c++) EXPECT_TRUE(table()->isColumnHidden(c)) << c;
   list->findItems("Pixel", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
   EXPECT_FALSE(table()->isColumnHidden(Col::PIXEL));
+  // Without a viewport an update clears the current row.
+  table()->item(0, Col::NOTES)->setText("note");
+  track->updateRow(QPoint(5, 5));
+  EXPECT_EQ(cell(0, Col::NOTES), "");
   track->tableWindow()->hide();
   EXPECT_FALSE(track->isActive());
   track->tableWindow()->show();

@@ -155,6 +155,9 @@ TEST_F(FindToolTest, ActionsToolBarAndDialog) {
     EXPECT_EQ(b->iconSize(), QSize(22, 22));
     EXPECT_FALSE(b->icon().isNull());
   }
+  for (const char *icon : {"/find.png", "/link_valid.png", "/redDot.png"}) {
+    EXPECT_FALSE(QPixmap(find->iconDirectory() + icon).isNull()) << icon;
+  }
   EXPECT_TRUE(find->redDotButton()->isCheckable());
   EXPECT_TRUE(find->redDotButton()->isChecked());
   EXPECT_EQ(find->redDotButton()->toolTip(), "Hide red dot");
