@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -521,7 +522,7 @@ TEST(ControlPointEdit, RegistersSavesAndWritesTheChips) {
   EXPECT_FALSE(desk.saveIsRed());
   // Left mouse is not allowed: the left measure stays.
   EXPECT_EQ(desk.leftMeasure->GetSample(), 80.0);
-  EXPECT_EQ(desk.leftMeasure->GetChooserName(), desk.leftMeasure->GetChooserName());
+  EXPECT_EQ(desk.leftMeasure->GetType(), ControlMeasure::Candidate);
 
   // The chips of the registration go to the working directory and into the viewer.
   TempDir work;
@@ -825,24 +826,25 @@ TEST(ControlPointEdit, TemplateFilesAndAnEditorWithoutRegistration) {
   EXPECT_EQ(editor.autoReg(), first);
 }
 
-TEST(ControlPointEdit, ChipNamesOfPointIdsAndFractions) {
-  // The stored coordinates truncated toward zero; a "/" of an id becomes "_".
+TEST(ControlPointEdit, ChipFileNamesAndTheViewer) {
+  // The measures' stored coordinates at the time of saving, truncated toward
+  // zero; a "/" of a point id becomes "_".
   struct Case {
     std::string id;
     std::string base;
   };
   Case const cases[] = {
-    {"P1", "P1_100_100_99_100_"},
-    {"net/P1", "net_P1_100_100_99_100_"},
+    {"P1", "P1_512_100_498_101_"},
+    {"net/P1", "net_P1_512_100_498_101_"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.id);
     Desk desk(false, c.id);
-    desk.leftMeasure->SetCoordinate(100.7, 100.2);
-    desk.rightMeasure->SetCoordinate(99.2, 100.9);
     desk.load();
     desk.useOutcome(1);
     desk.click("register");
+    desk.leftMeasure->SetCoordinate(512.7, 100.2);
+    desk.rightMeasure->SetCoordinate(498.2, 101.9);
     TempDir work;
     InDirectory here(work.path());
     desk.editor->saveChips();
@@ -852,4 +854,18 @@ TEST(ControlPointEdit, ChipNamesOfPointIdsAndFractions) {
     std::string record = work.file("pixscope-arguments.txt");
     EXPECT_TRUE(ViewportTest::waitUntil([&] { return ::access(record.c_str(), F_OK) == 0; }));
   }
+
+  // A viewer that cannot be started: an I/O error naming it; the chips stay written.
+  Desk desk;
+  desk.load();
+  desk.useOutcome(1);
+  desk.click("register");
+  TempDir work, installation;
+  InDirectory here(work.path());
+  std::string const root = std::getenv("ZEZUZODU");
+  ::setenv("ZEZUZODU", installation.path().c_str(), 1);
+  expectError([&] { desk.editor->saveChips(); }, iException::IoError,
+              "Unable to start the viewer [" + installation.path() + "/bin/pixscope]");
+  ::setenv("ZEZUZODU", root.c_str(), 1);
+  EXPECT_EQ(::access(work.file("P1_80_80_80_80_Fit.cub").c_str(), F_OK), 0);
 }
