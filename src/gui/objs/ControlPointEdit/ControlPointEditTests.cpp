@@ -48,6 +48,7 @@
 #include "OrvaTestSupport.h"
 #include "Preference.h"
 #include "SpecialPixel.h"
+#include "Stretch.h"
 #include "UniversalGroundMap.h"
 #include "ViewportTestSupport.h"
 
@@ -868,4 +869,31 @@ TEST(ControlPointEdit, ChipFileNamesAndTheViewer) {
               "Unable to start the viewer [" + installation.path() + "/bin/pixscope]");
   ::setenv("ZEZUZODU", root.c_str(), 1);
   EXPECT_EQ(::access(work.file("P1_80_80_80_80_Fit.cub").c_str(), F_OK), 0);
+}
+
+TEST(ControlPointEdit, StretchesReachTheViewOfTheirCube) {
+  Desk desk;
+  ControlPointEdit &editor = *desk.editor;
+  desk.load();
+  ViewportTest::TestViewport viewer(&desk.right);
+  ViewportTest::sizeTo(&viewer, 60, 60);
+  viewer.show();
+  ASSERT_TRUE(ViewportTest::waitUntil([&] { return ViewportTest::idle(&viewer); }));
+
+  Stretch pushed;
+  pushed.AddPair(90.0, 0.0);
+  pushed.AddPair(110.0, 255.0);
+  std::string left = editor.leftView()->stretch().Text();
+  emit editor.stretchChipViewport(&pushed, &viewer);
+  EXPECT_EQ(editor.rightView()->stretch().Text(), pushed.Text());
+  EXPECT_EQ(editor.leftView()->stretch().Text(), left);
+
+  // The lock boxes lock their own view only.
+  desk.child<QCheckBox>("rightLockStretch")->setChecked(true);
+  EXPECT_TRUE(editor.rightView()->stretchLocked());
+  EXPECT_FALSE(editor.leftView()->stretchLocked());
+  desk.click("rightZoomIn");
+  EXPECT_EQ(editor.rightView()->stretch().Text(), pushed.Text());
+  desk.click("leftZoomIn");
+  EXPECT_NE(editor.leftView()->stretch().Text(), left);
 }
