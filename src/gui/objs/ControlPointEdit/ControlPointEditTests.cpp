@@ -179,6 +179,30 @@ namespace {
     return {shift.at(0), shift.at(1)};
   }
 
+  /**
+   * Where the test tree's stand-in viewer records its name and arguments,
+   * one a line, while the scope lasts; lines() waits for count of them.
+   */
+  struct ViewerLog {
+    std::string file;
+    explicit ViewerLog(std::string const &path) : file(path) {
+      ::setenv("ORVA_STANDIN_LOG", file.c_str(), 1);
+    }
+    ~ViewerLog() { ::unsetenv("ORVA_STANDIN_LOG"); }
+
+    std::vector<std::string> lines(size_t count) const {
+      std::vector<std::string> found;
+      ViewportTest::waitUntil([&] {
+        found.clear();
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line)) found.push_back(line);
+        return found.size() >= count;
+      });
+      return found;
+    }
+  };
+
   std::vector<double> cubeValues(std::string const &file) {
     Cube cube;
     cube.open(file);
@@ -529,6 +553,7 @@ TEST(ControlPointEdit, RegistersSavesAndWritesTheChips) {
   TempDir work;
   {
     InDirectory here(work.path());
+    ViewerLog viewer(work.file("viewer.txt"));
     int s = (int) m.GetSample();
     int l = (int) m.GetLine();
     std::string base = "P1_80_80_" + std::to_string(s) + "_" + std::to_string(l) + "_";
@@ -551,11 +576,8 @@ TEST(ControlPointEdit, RegistersSavesAndWritesTheChips) {
       }
       EXPECT_EQ(mismatches, 0);
     }
-    std::string record = work.file("pixscope-arguments.txt");
-    ASSERT_TRUE(ViewportTest::waitUntil([&] { return ::access(record.c_str(), F_OK) == 0; }));
-    std::ifstream in(record);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, names[0] + "\n" + names[1] + "\n" + names[2] + "\n");
+    EXPECT_EQ(viewer.lines(4), (std::vector<std::string>{"pixscope", names[0], names[1],
+                                                         names[2]}));
   }
 }
 
@@ -848,12 +870,14 @@ TEST(ControlPointEdit, ChipFileNamesAndTheViewer) {
     desk.rightMeasure->SetCoordinate(498.2, 101.9);
     TempDir work;
     InDirectory here(work.path());
+    ViewerLog viewer(work.file("viewer.txt"));
     desk.editor->saveChips();
     for (char const *end : {"Search.cub", "Pattern.cub", "Fit.cub"}) {
       EXPECT_EQ(::access(work.file(c.base + end).c_str(), F_OK), 0) << c.base + end;
     }
-    std::string record = work.file("pixscope-arguments.txt");
-    EXPECT_TRUE(ViewportTest::waitUntil([&] { return ::access(record.c_str(), F_OK) == 0; }));
+    EXPECT_EQ(viewer.lines(4), (std::vector<std::string>{"pixscope", c.base + "Search.cub",
+                                                         c.base + "Pattern.cub",
+                                                         c.base + "Fit.cub"}));
   }
 
   // A viewer that cannot be started: an I/O error naming it; the chips stay written.
