@@ -206,12 +206,17 @@ namespace Orva {
     emit networkReadFailed(text);
   }
 
-  //! Deletes the file data and gives the pool its limit back.
+  /**
+   * Gives the pool its limit back and lets go of the file data: a large
+   * network's entries take a while to free, so a pool thread frees them
+   * instead of the reader's thread.
+   */
   void ConcurrentControlNetReader::finishRead() {
-    delete m_fileData;
+    ControlNetFileV0002 *fileData = m_fileData;
     m_fileData = nullptr;
     QThreadPool::globalInstance()->setMaxThreadCount(m_savedMaxThreadCount);
     m_reading = false;
+    if (fileData) QtConcurrent::run([fileData] { delete fileData; });
   }
 
 
