@@ -64,6 +64,9 @@ namespace Orva {
       void run() override;
 
     private:
+      friend class ImageOverlapSetTester;
+
+    private:
       void FindAllOverlaps(SerialNumberList *snlist = nullptr);
       void DespikeLonLatOverlaps();
       void CreateNewOverlap(std::string serialNumber, geos::geom::MultiPolygon *latLonPolygon);

@@ -11,6 +11,7 @@
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
 #include <geos/io/WKTReader.h>
+#include <geos/util/GEOSException.h>
 
 #include "Cube.h"
 #include "iException.h"
@@ -25,6 +26,26 @@
 
 using namespace Orva;
 using geos::geom::Geometry;
+
+namespace Orva {
+  //! Reaches the recording operations directly.
+  class ImageOverlapSetTester {
+    public:
+      static void record(ImageOverlapSet &set, iException &e, SerialNumberList *list,
+                         std::string const &msg, int first, int second) {
+        set.HandleError(e, list, msg, first, second);
+      }
+      static void record(ImageOverlapSet &set, const geos::util::GEOSException *e,
+                         SerialNumberList *list, std::string const &msg, int first,
+                         int second) {
+        set.HandleError(e, list, msg, first, second);
+      }
+      static void record(ImageOverlapSet &set, SerialNumberList *list, std::string const &msg,
+                         int first, int second) {
+        set.HandleError(list, msg, first, second);
+      }
+  };
+}
 using geos::geom::MultiPolygon;
 
 namespace {
@@ -74,6 +95,21 @@ namespace {
       EXPECT_EQ(expected, std::set<std::string>(got.begin(), got.end())) << "entry " << i;
     }
     EXPECT_LT(all->symDifference(covered.get())->getArea(), 1e-9);
+  }
+
+  /**
+   * Checks an overlap-list file against its footprints with shapely and OGR;
+   * returns what the peer printed ("OK <records>" when the file is a partition).
+   */
+  std::string peerCheck(OrvaTest::TempDir const &dir, std::string const &listFile,
+                        std::map<std::string, const MultiPolygon *> const &inputs) {
+    std::string lines;
+    for (auto const &in : inputs) lines += in.first + "\t" + in.second->toString() + "\n";
+    OrvaTest::writeFile(dir.file("footprints.txt"), lines);
+    return OrvaTest::python(
+        "import sys, runpy\nsys.argv = ['check', '" + listFile + "', '" +
+        dir.file("footprints.txt") + "']\nrunpy.run_path('" ORVA_SOURCE_DIR
+        "/src/base/objs/ImageOverlapSet/testdata/check_partition.py', run_name='__main__')\n");
   }
 
   class ImageOverlapSetTest : public ::testing::Test {
@@ -128,6 +164,11 @@ TEST_F(ImageOverlapSetTest, GivenPolygonsArePartitionedByCoverage) {
     EXPECT_TRUE(set.ErrorGroups().empty());
     EXPECT_TRUE(set["nobody"].empty());
     EXPECT_FALSE(set["a"].empty());
+    if (c.name != "b of next to no area") {
+      set.WriteImageOverlaps(dir.file("given.lis"));
+      EXPECT_EQ("OK " + std::to_string(c.serials.size()) + "\n",
+                peerCheck(dir, dir.file("given.lis"), {{"a", a.get()}, {"b", b.get()}}));
+    }
   }
 }
 
@@ -146,6 +187,9 @@ TEST_F(ImageOverlapSetTest, ManyOverlappingPolygonsEndAsAPartition) {
   set.FindImageOverlaps(serials, polygons);
   EXPECT_GT(set.OverlapCount(), 6);
   expectPartition(set, inputs);
+  int count = set.OverlapCount();
+  set.WriteImageOverlaps(dir.file("chain.lis"));
+  EXPECT_EQ("OK " + std::to_string(count) + "\n", peerCheck(dir, dir.file("chain.lis"), inputs));
 }
 
 TEST_F(ImageOverlapSetTest, MismatchedArgumentsFailBeforeAnythingIsAdded) {
@@ -321,6 +365,19 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
   ImageOverlapSet back;
   back.ReadImageOverlaps(dir.file("threaded.lis"));
   EXPECT_EQ(count, back.OverlapCount());
+
+  // The threaded file is a partition of the cubes' stored footprints.
+  std::vector<std::unique_ptr<ImagePolygon>> stored;
+  std::map<std::string, const MultiPolygon *> footprints;
+  for (int k = 0; k < list.Size(); k++) {
+    Cube cube;
+    cube.open(list.Filename(k));
+    stored.push_back(std::make_unique<ImagePolygon>());
+    cube.read(*stored.back());
+    footprints[list.SerialNumber(k)] = stored.back()->Polygons();
+  }
+  EXPECT_EQ("OK " + std::to_string(count) + "\n",
+            peerCheck(dir, dir.file("threaded.lis"), footprints));
   EXPECT_EQ(OrvaTest::readFile(dir.file("direct.lis")),
             OrvaTest::readFile(dir.file("threaded.lis")));
 
@@ -331,4 +388,80 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
                         iException::ProgrammerError,
                         "FindImageOverlaps(SerialNumberList&,std::string) may not be called on "
                         "an ImageOverlapSet which already contains overlaps.");
+}
+
+TEST_F(ImageOverlapSetTest, ErrorGroupsNameBothOverlapsInOrder) {
+  // Entry 0 is covered by cubes a and b (equal footprints), entry 1 by cube c.
+  SerialNumberList list(false);
+  std::vector<std::string> files = {footprintCube("ga.cub", 10, 50), footprintCube("gb.cub", 10, 50),
+                                    footprintCube("gc.cub", 30, 50)};
+  for (std::string const &f : files) list.Add(f, true);
+  std::vector<std::string> serials;
+  for (int i = 0; i < 3; i++) serials.push_back(list.SerialNumber(i));
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 2, 2)), b = wkt(box(0, 0, 2, 2)),
+                                c = wkt(box(5, 5, 7, 7));
+  auto names = [](PvlGroup const &group) {
+    std::vector<std::string> result;
+    for (int i = 0; i < group.Keywords(); i++) result.push_back(group[i].Name());
+    return result;
+  };
+
+  ImageOverlapSet set(true);
+  set.FindImageOverlaps(serials, {a.get(), b.get(), c.get()});
+  ASSERT_EQ(2, set.OverlapCount());
+  try {
+    throw iException::Message(iException::UserError, "cause", "here", 1);
+  }
+  catch (iException &e) {
+    ImageOverlapSetTester::record(set, e, &list, "described", 0, 1);
+  }
+  ASSERT_EQ(1u, set.ErrorGroups().size());
+  PvlGroup group = set.ErrorGroups()[0];
+  EXPECT_EQ((std::vector<std::string>{"PolySerialNumbers", "Filenames", "Polygon",
+                                      "PolySerialNumbers", "Filenames", "Polygon", "Error",
+                                      "Description"}),
+            names(group));
+  EXPECT_EQ(2, group[0].Size());
+  EXPECT_EQ(serials[0], std::string(group[0][0]));
+  EXPECT_EQ(serials[1], std::string(group[0][1]));
+  EXPECT_EQ(files[0], std::string(group[1][0]));
+  EXPECT_EQ(files[1], std::string(group[1][1]));
+  EXPECT_EQ(1, group[3].Size());
+  EXPECT_EQ(serials[2], std::string(group[3][0]));
+  EXPECT_EQ(files[2], std::string(group[4][0]));
+  EXPECT_NE(std::string::npos, std::string(group["Error"][0]).find("cause"));
+  EXPECT_EQ("described", std::string(group["Description"][0]));
+  EXPECT_EQ("", OrvaTest::errorsOf([] {}));  // a collected failure is cleared
+
+  // Without indices, without a list, without an exception, with an empty description.
+  ImageOverlapSetTester::record(set, &list, "", -1, 7);
+  ImageOverlapSetTester::record(set, static_cast<const geos::util::GEOSException *>(nullptr),
+                                nullptr, "Unable to find overlap", 1, -1);
+  ASSERT_EQ(3u, set.ErrorGroups().size());
+  EXPECT_EQ(std::vector<std::string>{"Description"}, names(set.ErrorGroups()[1]));
+  EXPECT_EQ("", std::string(set.ErrorGroups()[1]["Description"][0]));
+  EXPECT_EQ((std::vector<std::string>{"PolySerialNumbers", "Description"}),
+            names(set.ErrorGroups()[2]));
+
+  // Not collected: the exception passes on, the other forms raise their description.
+  ImageOverlapSet strict(false);
+  strict.FindImageOverlaps(serials, {a.get(), b.get(), c.get()});
+  std::string passed = OrvaTest::errorsOf([&] {
+    try {
+      throw iException::Message(iException::UserError, "original", "here", 1);
+    }
+    catch (iException &e) {
+      ImageOverlapSetTester::record(strict, e, &list, "described", 0, -1);
+    }
+  });
+  EXPECT_NE(std::string::npos, passed.find("**USER ERROR** original"));
+  OrvaTest::expectError([&] { ImageOverlapSetTester::record(strict, nullptr, "plain", 0, 1); },
+                        iException::ProgrammerError, "plain");
+  geos::util::GEOSException geosFailure("TopologyException", "side location conflict");
+  OrvaTest::expectError(
+      [&] { ImageOverlapSetTester::record(strict, &geosFailure, nullptr, "overlay", 1, 0); },
+      iException::ProgrammerError, "overlay");
+  EXPECT_EQ(3u, strict.ErrorGroups().size());
+  EXPECT_EQ("TopologyException: side location conflict",
+            std::string(strict.ErrorGroups()[2]["Error"][0]));
 }

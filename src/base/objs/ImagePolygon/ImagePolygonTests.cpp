@@ -16,6 +16,7 @@
 #include <geos/io/WKTReader.h>
 #include <geos/io/WKTWriter.h>
 
+#include "Camera.h"
 #include "CameraFixture.h"
 #include "Cube.h"
 #include "iException.h"
@@ -272,6 +273,158 @@ TEST_F(ImagePolygonTest, ACameraFootprintShrinksWithTheEmissionLimit) {
   EXPECT_NE(std::string::npos,
             OrvaTest::errorsOf([&] { none.Create(cube, 2, 2, 1, 1, 0, 0, 1, false); })
                 .find("Cannot find polygon for image ["));
+}
+
+namespace {
+  //! Ground points of a grid of image positions: (longitude, latitude), or none off the target.
+  std::vector<Coordinate> groundOfGrid(Camera &camera, int samples, int lines, int step) {
+    std::vector<Coordinate> ground;
+    for (int l = 1; l <= lines; l += step) {
+      for (int s = 1; s <= samples; s += step) {
+        if (camera.SetImage(s, l)) {
+          ground.push_back(Coordinate(camera.UniversalLongitude(), camera.UniversalLatitude()));
+        }
+      }
+    }
+    return ground;
+  }
+
+  std::unique_ptr<geos::geom::Point> lonLat(double lon, double lat) {
+    return std::unique_ptr<geos::geom::Point>(globalFactory.createPoint(Coordinate(lon, lat)));
+  }
+}
+
+TEST_F(ImagePolygonTest, ACameraViewOfAPoleGoesAroundIt) {
+  // An orbit that passes over the target's north pole a quarter period after
+  // ephemeris time 0, seen at that moment.
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 20;
+  camera.scene.lines = 20;
+  camera.scene.inclination = M_PI / 2.0 + camera.scene.poleTilt;
+  camera.scene.startTime = camera.scene.orbitPeriod / 4.0 - 5.0;
+  camera.scene.endTime = camera.scene.orbitPeriod / 4.0 + 5.0;
+  camera.et = camera.scene.orbitPeriod / 4.0;
+  camera.focalLength = 5.0;
+  OrvaTest::writeCameraCube(dir.file("pole.cub"), camera);
+  Cube cube;
+  cube.open(dir.file("pole.cub"));
+  Camera *cam = cube.getCamera();
+  ASSERT_TRUE(cam->SetImage(10.5, 10.5));
+  ASSERT_GT(cam->UniversalLatitude(), 89.9) << "the scene must look at the pole";
+
+  ImagePolygon poly;
+  poly.Create(cube, 2, 2, 1, 1, 0, 0, 1, true);
+  ASSERT_NE(nullptr, poly.Polygons());
+  EXPECT_TRUE(poly.Polygons()->isValid());
+  auto env = poly.Polygons()->getEnvelopeInternal();
+  EXPECT_EQ(0.0, env->getMinX());
+  EXPECT_EQ(360.0, env->getMaxX());
+  EXPECT_EQ(90.0, env->getMaxY());
+  EXPECT_GT(env->getMinY(), 89.0);
+  // Every longitude near the pole is covered, and so is every pixel's ground point.
+  for (double lon = 5.0; lon < 360.0; lon += 30.0) {
+    EXPECT_EQ(0.0, poly.Polygons()->distance(lonLat(lon, 89.999).get())) << lon;
+  }
+  for (Coordinate const &c : groundOfGrid(*cam, 20, 20, 3)) {
+    EXPECT_LT(poly.Polygons()->distance(lonLat(c.x, c.y).get()), 0.05)
+        << c.x << " " << c.y;
+  }
+}
+
+TEST_F(ImagePolygonTest, ACameraViewPastTheLimbKeepsTheVisibleDisk) {
+  // From 20000 km the limb is 9.8 degrees off nadir; the image's sides are 8
+  // degrees off, so its corners look past the target.
+  OrvaTest::CameraCube camera;
+  camera.scene.samples = 30;
+  camera.scene.lines = 30;
+  camera.scene.orbitRadius = 20000.0;
+  camera.scene.startTime = camera.scene.orbitPeriod / 2.0 - 5.0;
+  camera.scene.endTime = camera.scene.orbitPeriod / 2.0 + 5.0;
+  camera.et = camera.scene.orbitPeriod / 2.0;  // over the lit side
+  camera.focalLength = 0.15 / std::tan(8.0 * M_PI / 180.0);
+  OrvaTest::writeCameraCube(dir.file("limb.cub"), camera);
+  Cube cube;
+  cube.open(dir.file("limb.cub"));
+  Camera *cam = cube.getCamera();
+  ASSERT_FALSE(cam->SetImage(1, 1)) << "the corners must miss the target";
+  ASSERT_TRUE(cam->SetImage(15.5, 15.5));
+  double subLon = cam->UniversalLongitude(), subLat = cam->UniversalLatitude();
+
+  struct Case { std::string name; bool ellipsoidLimb; double incidenceLimit; };
+  double fullArea = 0.0;
+  for (Case const &c : {Case{"pixel limb test", false, 180.0},
+                        Case{"ellipsoid limb test", true, 180.0},
+                        Case{"incidence limit", false, 60.0}}) {
+    SCOPED_TRACE(c.name);
+    ImagePolygon poly;
+    poly.SetEllipsoidLimb(c.ellipsoidLimb);
+    poly.SetIncidenceLimit(c.incidenceLimit);
+    poly.Create(cube, 1, 1, 1, 1, 0, 0, 1, true);
+    ASSERT_NE(nullptr, poly.Polygons());
+    EXPECT_TRUE(poly.Polygons()->isValid());
+    auto env = poly.Polygons()->getEnvelopeInternal();
+    EXPECT_LT(env->getMaxY(), 90.0);
+    EXPECT_GT(env->getMinY(), -90.0);
+    // The far side of the target is never in the footprint.
+    double farLon = std::fmod(subLon + 180.0, 360.0);
+    EXPECT_GT(poly.Polygons()->distance(lonLat(farLon, -subLat).get()), 10.0);
+    if (c.incidenceLimit >= 180.0) {
+      EXPECT_EQ(0.0, poly.Polygons()->distance(lonLat(subLon, subLat).get()));
+      // Every ground point the camera sees is inside (within the walk's refinement).
+      for (Coordinate const &g : groundOfGrid(*cam, 30, 30, 2)) {
+        EXPECT_LT(poly.Polygons()->distance(lonLat(g.x, g.y).get()), 0.5)
+            << g.x << " " << g.y;
+      }
+      if (fullArea == 0.0) fullArea = poly.Polygons()->getArea();
+      else EXPECT_NEAR(fullArea, poly.Polygons()->getArea(), 0.05 * fullArea);
+    }
+    else {
+      // Only ground lit at 60 degrees or less remains.
+      EXPECT_LT(poly.Polygons()->getArea(), fullArea);
+      for (Coordinate const &g : groundOfGrid(*cam, 30, 30, 2)) {
+        cam->SetUniversalGround(g.y, g.x);
+        if (cam->IncidenceAngle() > 62.0) {
+          EXPECT_GT(poly.Polygons()->distance(lonLat(g.x, g.y).get()), 0.0)
+              << g.x << " " << g.y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ImagePolygonTest, MapFootprintsAgreeWithAnIndependentOutlineOfTheValidCells) {
+  std::vector<std::pair<Shape, double>> cases;
+  for (Shape const &shape : shapes()) cases.push_back({shape, 10.0});
+  cases.push_back({Shape{"across the seam", 8, 4, std::vector<std::string>(4, std::string(8, '#'))},
+                   -4.0});
+  for (auto const &c : cases) {
+    Shape const &shape = c.first;
+    SCOPED_TRACE(shape.name);
+    for (bool refine : {false, true}) {
+      SCOPED_TRACE(refine ? "refined" : "on pixel positions");
+      Cube cube;
+      cube.open(mapCube("outline.cub", shape, c.second));
+      ImagePolygon poly;
+      if (!refine) poly.SetSubpixelAccuracy(0);
+      poly.Create(cube, 1, 1, 1, 1, 0, 0, 1, false);
+      ASSERT_NE(nullptr, poly.Polygons());
+      OrvaTest::writeFile(dir.file("outline.wkt"), poly.Polygons()->toString());
+      std::string rows;
+      for (std::string const &r : shape.rows) rows += r + "\n";
+      OrvaTest::writeFile(dir.file("outline.rows"), rows);
+      std::istringstream out(OrvaTest::python(
+          "import sys, runpy\nsys.argv = ['check', '" + dir.file("outline.wkt") + "', '" +
+          dir.file("outline.rows") + "', '" + std::to_string(c.second) +
+          "', '50']\nrunpy.run_path('" ORVA_SOURCE_DIR
+          "/src/base/objs/ImagePolygon/testdata/check_outline.py', run_name='__main__')\n"));
+      double outside = -1, missed = -1, ring = -1;
+      out >> outside >> missed >> ring;
+      EXPECT_NEAR(0.0, outside, 1e-9);
+      EXPECT_NEAR(0.0, missed, 1e-9);
+      EXPECT_GE(ring, 0.0);
+      EXPECT_LT(ring, 1.0);
+    }
+  }
 }
 
 TEST_F(ImagePolygonTest, SeamSplitKeepsEveryPieceInsideZeroTo360) {

@@ -25,6 +25,7 @@
 #include "RadarPulseMap.h"
 #include "RadarSkyMap.h"
 #include "RadarSlantRangeMap.h"
+#include "SpicePosition.h"
 #include "SurfacePoint.h"
 
 using namespace Orva;
@@ -412,6 +413,51 @@ TEST_F(Radars, ImagePositionsGoToTheGroundAndBack) {
       EXPECT_NEAR(camera->Line(), line, 0.08);
     }
   }
+}
+
+TEST_F(Radars, PositionPartialsAgreeWithCentralDifferencesOfTheCoefficients) {
+  std::unique_ptr<TestRadarCamera> camera = open();
+  camera->SetTime(iTime(1004.0));
+  ASSERT_TRUE(camera->ground->SetFocalPlane(420.0, 0.0, 0.0));
+  double X[3];
+  camera->Coordinate(X);
+  SurfacePoint point = pointAt(X);
+
+  // The spacecraft position as quadratics in scaled time, evaluated off zero Doppler.
+  SpicePosition &position = camera->SpacecraftPosition();
+  position.SetPolynomialDegree(2);
+  position.SetPolynomial();
+  camera->SetTime(iTime(1003.7));
+  std::vector<double> coefficients[3];
+  position.GetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
+  ASSERT_EQ(3u, coefficients[0].size());
+
+  auto xyWith = [&](int axis, int index, double change, double *x, double *y) {
+    std::vector<double> changed[3] = {coefficients[0], coefficients[1], coefficients[2]};
+    changed[axis][index] += change;
+    position.SetPolynomial(changed[0], changed[1], changed[2]);
+    ASSERT_TRUE(camera->ground->GetXY(point, x, y));
+  };
+  double const h = 1e-4;  // km
+  for (int axis = 0; axis < 3; axis++) {
+    for (int index = 0; index < 3; index++) {
+      SCOPED_TRACE("axis " + iString(axis) + " coefficient " + iString(index));
+      double xp, yp, xm, ym, x, y, dx, dy;
+      xyWith(axis, index, h, &xp, &yp);
+      xyWith(axis, index, -h, &xm, &ym);
+      xyWith(axis, index, 0.0, &x, &y);
+      ASSERT_TRUE(camera->ground->GetdXYdPosition(
+          static_cast<SpicePosition::PartialType>(axis), index, &dx, &dy));
+      double fx = (xp - xm) / (2 * h), fy = (yp - ym) / (2 * h);
+      EXPECT_NEAR(dx, fx, 1e-6 * std::fabs(fx) + 1e-9);
+      EXPECT_NEAR(dy, fy, 1e-5 * std::fabs(fy) + 1e-6);
+    }
+  }
+  // A coefficient of the time terms moves the Doppler through the velocity.
+  double dx, dy;
+  xyWith(0, 0, 0.0, &dx, &dy);
+  ASSERT_TRUE(camera->ground->GetdXYdPosition(SpicePosition::WithRespectToX, 1, &dx, &dy));
+  EXPECT_NE(0.0, dy);
 }
 
 TEST_F(Radars, PartialsAgreeWithCentralDifferencesOfGetXY) {

@@ -18,8 +18,9 @@ namespace Orva {
    */
   class UniversalGroundMap {
     public:
-      //! Which source is tried first; any value but PreferCamera prefers the projection.
-      enum CameraPriority {
+      //! Which source is tried first; any value but PreferCamera prefers the projection
+      //! (the fixed underlying type makes every int a valid value).
+      enum CameraPriority : int {
         PreferCamera = 0,
         PreferProjection = 1
       };
