@@ -334,6 +334,23 @@ TEST_F(FileToolTest, ExportViewSuffixRulesAndWrittenImages) {
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), vp->viewport()->size());
     if (c.exact) EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), grab);
+
+    // GDAL reads the same size, and for lossless formats the grab's red, green and blue.
+    QImage rgb = grab.convertToFormat(QImage::Format_RGB888);
+    std::string raw;
+    for (int y = 0; y < rgb.height(); y++) {
+      raw.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+    }
+    OrvaTest::writeFile(dir.file("grab.rgb"), raw);
+    std::string report = OrvaTest::python(
+        "from osgeo import gdal\nimport numpy as np\ngdal.UseExceptions()\n"
+        "d = gdal.Open('" + dir.file(c.written) + "')\n"
+        "a = np.stack([d.GetRasterBand(b + 1).ReadAsArray() for b in range(3)], axis=-1)\n"
+        "g = np.fromfile('" + dir.file("grab.rgb") + "', dtype=np.uint8).reshape(a.shape)\n"
+        "print(d.RasterXSize, d.RasterYSize, int((a == g).all()))\n");
+    std::string size = std::to_string(vp->viewport()->width()) + " " +
+                       std::to_string(vp->viewport()->height());
+    EXPECT_EQ(report, size + (c.exact ? " 1\n" : report.substr(size.size())));
   }
   // Cancelling the chooser writes nothing and keeps the last file.
   GuiTest::answerChooser("");
@@ -695,6 +712,29 @@ for B, Lv in rows:
         if (std::stod(choice) == values[i]) any = true;
       }
       EXPECT_TRUE(any) << "pixel " << i << ": " << values[i] << " is not " << text;
+    }
+    if (c.scale == 1.0) {
+      // The same window cut from the source's raw bytes by GDAL.
+      Pvl sourceLabel(file);
+      int start = sourceLabel.FindObject("OrvaCube").FindObject("Core")["StartByte"][0].ToInteger();
+      int s0 = (int) (ss + 0.5), l0 = (int) (sl + 0.5);
+      std::ostringstream peer;
+      peer << "from osgeo import gdal\ngdal.UseExceptions()\n"
+           << "vrt = '<VRTDataset rasterXSize=\"40\" rasterYSize=\"30\">"
+           << "<VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">"
+           << "<SourceFilename relativeToVRT=\"0\">" << file << "</SourceFilename>"
+           << "<ImageOffset>" << start - 1 << "</ImageOffset><PixelOffset>4</PixelOffset>"
+           << "<LineOffset>160</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand>"
+           << "</VRTDataset>'\n"
+           << "out = gdal.Translate('/vsimem/w.tif', vrt, srcWin=[" << s0 - 1 << ", " << l0 - 1
+           << ", " << ns << ", " << nl << "])\n"
+           << "print(' '.join(repr(float(v)) for v in out.GetRasterBand(1).ReadAsArray().ravel()))\n";
+      std::istringstream cut(OrvaTest::python(peer.str()));
+      for (int i = 0; i < ns * nl; i++) {
+        double v = -1;
+        cut >> v;
+        EXPECT_EQ(v, values[i]) << "pixel " << i;
+      }
     }
     // The copy's map knows its own pixel size.
     if (c.scale > 1.0) EXPECT_NEAR(resolution, 1.0 / c.scale, 1e-12);
