@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -22,12 +23,19 @@
 #include "Blob.h"
 #include "BrowseDialog.h"
 #include "Cube.h"
+#include "DidoDidributeInput.h"
 #include "DidoDidributeOutput.h"
+#include "Enlarge.h"
 #include "Filename.h"
 #include "iException.h"
+#include "Interpolator.h"
+#include "iString.h"
 #include "Brick.h"
 #include "LineManager.h"
+#include "Nearest.h"
 #include "OriginalLabel.h"
+#include "ProcessByLine.h"
+#include "ProcessRubberSheet.h"
 #include "SaveAsDialog.h"
 #include "SubArea.h"
 #include "CubeViewport.h"
@@ -296,32 +304,28 @@ namespace Orva {
     std::unique_ptr<Cube> source(new Cube);
     source->open(vp->cube()->getFilename(), "r");
     int type = p_saveAsDialog->getSaveAsType();
-    std::unique_ptr<Cube> output(new Cube);
     if (type == 0) {
+      std::unique_ptr<Cube> output(new Cube);
       copyCubeDetails(name, source.get(), output.get(), source->getSampleCount(),
                       source->getLineCount(), source->getBandCount());
       try {
         saveAsFullImage(source.get(), output.get());
       }
       catch (iException &) {
-        output->close(true);
+        removeFailedOutput(output.get(), name);
         throw;
       }
       output->close();
     }
-    else {
+    else if (type == 2 || vp->scale() == 1.0) {
       double ss, es, sl, el;
       vp->getCubeArea(ss, es, sl, el);
-      if (type != 2 && vp->scale() != 1.0) {
-        throw iException::Message(iException::ProgrammerError,
-                                  "Saving the view as shown at a zoom scale other than 1 "
-                                  "is not available", __FILE__, __LINE__);
-      }
       // Every pixel the visible area shows, first to last.
       int firstSample = (int) (ss + 0.5), lastSample = (int) (es + 0.5);
       int firstLine = (int) (sl + 0.5), lastLine = (int) (el + 0.5);
       int ns = lastSample - firstSample + 1;
       int nl = lastLine - firstLine + 1;
+      std::unique_ptr<Cube> output(new Cube);
       copyCubeDetails(name, source.get(), output.get(), ns, nl, source->getBandCount());
       try {
         saveAs_FullResolution(source.get(), output.get(), ns, nl);
@@ -334,17 +338,136 @@ namespace Orva {
         }
       }
       catch (iException &) {
-        output->close(true);
+        removeFailedOutput(output.get(), name);
         throw;
       }
       output->close();
+    }
+    else {
+      // The zoomed saves hand the source handle to their process, which closes it.
+      if (!saveAs_AsIs(source.release(), name)) return;
     }
 
     // The copy opens under its file name; output attributes mean nothing to an open.
     emit fileSelected(withoutAttributes(name));
     p_save->setEnabled(false);
     p_lastFile = name;
-    source->close();
+    if (source) source->close();
+  }
+
+  //! Releases an output cube whose set-up or copy failed and removes the files it created.
+  void FileTool::removeFailedOutput(Cube *output, QString const &name) {
+    if (output && output->isOpen()) {
+      output->close(true);
+      return;
+    }
+    Filename file(withoutAttributes(name).toStdString());
+    file.AddExtension("cub");
+    QFile::remove(QString::fromStdString(file.Expanded()));
+  }
+
+  /**
+   * Saves the visible area as the viewport shows it: enlarged above a zoom
+   * scale of 1, reduced below it. Takes the source handle over. False when
+   * the save stopped (an enlarged save that failed and said so).
+   */
+  bool FileTool::saveAs_AsIs(Cube *source, QString const &name) {
+    if (cubeViewport()->scale() > 1.0) return saveAsEnlargedCube(source, name);
+    saveAsReducedCube(source, name);
+    return true;
+  }
+
+  /**
+   * Writes the visible area reduced by the zoom scale, each output pixel the
+   * nearest source pixel, through a line process that copies the source's
+   * labels; the output keeps the source's pixel type. Takes the source
+   * handle over.
+   */
+  void FileTool::saveAsReducedCube(Cube *source, QString const &name) {
+    MdiCubeViewport *vp = cubeViewport();
+    double ss, es, sl, el;
+    vp->getCubeArea(ss, es, sl, el);
+    double scale = vp->scale();
+    int rs = (int) std::ceil(scale * (es - ss));
+    int rl = (int) std::ceil(scale * (el - sl));
+
+    std::vector<std::string> bands =
+        DidoDidributeInput(source->getFilename()).Bands();
+    if (bands.empty()) {
+      for (int b = 1; b <= vp->cube()->getBandCount(); b++) bands.push_back(iString(b));
+    }
+
+    std::string outName = withoutAttributes(name).toStdString();
+    ProcessByLine process;
+    Cube *output = nullptr;
+    try {
+      process.SetInputCube(source);
+      source = nullptr;
+      output = process.SetOutputCube(outName, DidoDidributeOutput(""), rs + 1, rl + 1,
+                                     (int) bands.size());
+      process.ClearInputCubes();
+
+      Cube input;
+      input.open(vp->cube()->getFilename(), "r");
+      Nearest reduce(&input, bands, (es - ss) / rs, (el - sl) / rl);
+      reduce.setInputBoundary((int) ss, (int) es, (int) sl, (int) el);
+      process.StartProcess(reduce);
+      reduce.UpdateOutputLabel(output);
+      process.EndProcess();
+      input.close();
+    }
+    catch (iException &) {
+      bool created = output != nullptr;
+      delete source;
+      process.ClearInputCubes();
+      process.ClearOutputCubes();
+      if (created) removeFailedOutput(nullptr, name);
+      throw;
+    }
+  }
+
+  /**
+   * Writes the visible area enlarged by the zoom scale, each output pixel
+   * the nearest source pixel, through a rubber-sheet process. Takes the
+   * source handle over. Any failure is reported in an "Error" box and stops
+   * the save (false); the partly written output is removed.
+   */
+  bool FileTool::saveAsEnlargedCube(Cube *source, QString const &name) {
+    MdiCubeViewport *vp = cubeViewport();
+    double ss, es, sl, el;
+    vp->getCubeArea(ss, es, sl, el);
+    double scale = vp->scale();
+    int xs = (int) std::ceil(scale * (es - ss));
+    int xl = (int) std::ceil(scale * (el - sl));
+
+    std::string outName = withoutAttributes(name).toStdString();
+    ProcessRubberSheet process;
+    Cube *input = source, *output = nullptr;
+    try {
+      process.SetInputCube(source);
+      source = nullptr;
+      output = process.SetOutputCube(outName, DidoDidributeOutput(""), xs, xl,
+                                     input->getBandCount());
+      Interpolator interp(Interpolator::NearestNeighborType);
+      Enlarge enlarge(input, scale, scale);
+      enlarge.SetInputArea((int) ss, (int) es, (int) sl, (int) el);
+      process.StartProcess(enlarge, interp);
+      enlarge.UpdateOutputLabel(output);
+      process.EndProcess();
+    }
+    catch (iException &e) {
+      std::string text = e.what();
+      iException::Clear();
+      delete source;
+      process.ClearInputCubes();
+      process.ClearOutputCubes();
+      if (output) removeFailedOutput(nullptr, name);
+      QMessageBox::critical(p_parent, "Error",
+                            "Cannot open file, please check permissions\n" +
+                            QString::fromStdString(text));
+      return false;
+    }
+    return true;
   }
 
   void FileTool::copyCubeDetails(QString const &name, Cube *source, Cube *output,

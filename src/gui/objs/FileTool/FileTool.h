@@ -67,6 +67,9 @@ namespace Orva {
                            int samples, int lines, int bands);
       void saveAsFullImage(Cube *source, Cube *output);
       void saveAs_FullResolution(Cube *source, Cube *output, int samples, int lines);
+      bool saveAs_AsIs(Cube *source, QString const &name);
+      void saveAsReducedCube(Cube *source, QString const &name);
+      bool saveAsEnlargedCube(Cube *source, QString const &name);
       static void copy(Buffer &in, Buffer &out);
 
       //! The save-as dialog of the last Save As, or null.
@@ -103,6 +106,7 @@ namespace Orva {
       void addStandardFilters();
       void showError(const QString &text);
       bool alreadyOpen(QString const &name) const;
+      void removeFailedOutput(Cube *output, QString const &name);
 
       QStringList p_filterList;
       QDir p_dir;

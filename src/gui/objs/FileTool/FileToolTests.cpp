@@ -3,7 +3,9 @@
 // "*" mark, save and discard, Open's filters and folder, Export View's
 // suffix rules and the written images, Save Info, printing to a PDF file,
 // Close All and Exit with a refused close, and a screenshot of the open menu.
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 
 #include "BrowseDialog.h"
@@ -28,9 +31,20 @@
 #include "FileTool.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
+#include "PvlObject.h"
+#include "PvlKeyword.h"
+#include "PvlGroup.h"
+#include "TableRecord.h"
+#include "TableField.h"
+#include "Table.h"
+#include "OriginalLabel.h"
+#include "ImagePolygon.h"
+#include "History.h"
 #include "LineManager.h"
+#include "MapCubeTestSupport.h"
 #include "ModalAnswer.h"
 #include "SaveAsDialog.h"
+#include "SpecialPixel.h"
 #include "MdiCubeViewport.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -320,6 +334,23 @@ TEST_F(FileToolTest, ExportViewSuffixRulesAndWrittenImages) {
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), vp->viewport()->size());
     if (c.exact) EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), grab);
+
+    // GDAL reads the same size, and for lossless formats the grab's red, green and blue.
+    QImage rgb = grab.convertToFormat(QImage::Format_RGB888);
+    std::string raw;
+    for (int y = 0; y < rgb.height(); y++) {
+      raw.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+    }
+    OrvaTest::writeFile(dir.file("grab.rgb"), raw);
+    std::string report = OrvaTest::python(
+        "from osgeo import gdal\nimport numpy as np\ngdal.UseExceptions()\n"
+        "d = gdal.Open('" + dir.file(c.written) + "')\n"
+        "a = np.stack([d.GetRasterBand(b + 1).ReadAsArray() for b in range(3)], axis=-1)\n"
+        "g = np.fromfile('" + dir.file("grab.rgb") + "', dtype=np.uint8).reshape(a.shape)\n"
+        "print(d.RasterXSize, d.RasterYSize, int((a == g).all()))\n");
+    std::string size = std::to_string(vp->viewport()->width()) + " " +
+                       std::to_string(vp->viewport()->height());
+    EXPECT_EQ(report, size + (c.exact ? " 1\n" : report.substr(size.size())));
   }
   // Cancelling the chooser writes nothing and keeps the last file.
   GuiTest::answerChooser("");
@@ -429,6 +460,11 @@ TEST_F(FileToolTest, ExitClosesTheWindowWhenEveryViewportCloses) {
   tool->exit();
   EXPECT_TRUE(shownFiles().empty());
   EXPECT_EQ(closing.count(), 1);
+
+  // The quit would end every later event loop of this process (and so every
+  // later dialog) at once; one application loop run to its end clears it.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 namespace {
@@ -542,4 +578,296 @@ TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
   EXPECT_EQ(out.getPixelType(), UnsignedByte);
   out.close();
   EXPECT_EQ(shownFiles(), std::vector<std::string>({"open.cub", "bytes.cub"}));
+}
+
+namespace {
+  //! A pixel value that names its own sample, line and band.
+  double position(int s, int l, int b) { return s + 100.0 * l + 10000.0 * (b - 1); }
+}
+
+TEST_F(FileToolTest, SaveAsShownEnlargesOrReducesTheVisibleArea) {
+  std::string file = dir.file("map.cub");
+  PvlGroup mapping = OrvaTest::degreeMapping(10.0, 50.0);
+  mapping.AddKeyword(PvlKeyword("Scale", "1.0", "pixels/degree"));
+  OrvaTest::writeMapCube(file, 40, 30, 2, mapping, position);
+  std::string before = bytesOf(file);
+  window->workspace()->addCubeViewport(QString::fromStdString(file));
+  MdiCubeViewport *vp = window->workspace()->cubeViewportList()->back();
+  ASSERT_TRUE(loaded(vp));
+
+  struct Case { std::string name; double scale; };
+  int count = 0;
+  for (Case const &c : {Case{"enlarged", 2.5}, Case{"reduced", 0.5}, Case{"reduced, part", 0.75},
+                        Case{"at scale 1", 1.0}}) {
+    SCOPED_TRACE(c.name);
+    vp->setScale(c.scale, 17.0, 12.0);
+    ASSERT_TRUE(loaded(vp));
+    tool->setCubeViewport(vp);
+    double ss, es, sl, el;
+    vp->getCubeArea(ss, es, sl, el);
+    tool->saveAs();
+    QList<QRadioButton *> choices = tool->saveAsDialog()->findChildren<QRadioButton *>();
+    ASSERT_EQ(choices.size(), 3);
+    choices[1]->click();
+    ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), 1);
+    tool->setCubeViewport(vp);
+    tool->enableSave(true);
+    std::string out = dir.file("shown" + std::to_string(count++) + ".cub");
+    std::remove(out.c_str());
+    size_t shownBefore = shownFiles().size();
+    // Zoomed saves keep the source's pixel type whatever the name asks for.
+    std::string asked = c.scale == 1.0 ? out : out + "+8bit+0:255";
+    GuiTest::Shown shown;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+      tool->saveAsCubeByOption(QString::fromStdString(asked));
+    }
+    ASSERT_EQ(shown.text.toStdString(), "");
+    ASSERT_EQ(shownFiles().size(), shownBefore + 1);
+    EXPECT_FALSE(tool->saveAction()->isEnabled());
+
+    Cube copy;
+    copy.open(out, "r");
+    EXPECT_EQ(copy.getPixelType(), Real);
+    EXPECT_EQ(copy.getBandCount(), 2);
+    int ns = copy.getSampleCount(), nl = copy.getLineCount();
+    std::vector<double> values;
+    for (int b = 1; b <= 2; b++) {
+      LineManager line(copy);
+      for (int l = 1; l <= nl; l++) {
+        line.SetLine(l, b);
+        copy.read(line);
+        for (int s = 0; s < ns; s++) values.push_back(line[s]);
+      }
+    }
+    // A reduction whose two increments differ drops the map (the pixels are no longer square).
+    bool mapped = copy.getLabel()->HasObject("OrvaCube") &&
+                  copy.getLabel()->FindObject("OrvaCube").HasGroup("Mapping");
+    double resolution = mapped ? copy.getLabel()->FindGroup("Mapping", Pvl::Traverse)
+                                     ["PixelResolution"][0].ToDouble() : -1.0;
+    EXPECT_TRUE(mapped || c.scale < 1.0);
+    copy.close();
+
+    // The nearest source pixel of every output pixel, written independently.
+    std::ostringstream script;
+    script.precision(17);
+    script << "import math\nimport numpy as np\n"
+           << "ss, es, sl, el, s = " << ss << ", " << es << ", " << sl << ", " << el << ", "
+           << c.scale << "\n"
+           << R"(
+def value(S, L, B): return S + 100.0 * L + 10000.0 * (B - 1)
+t = lambda x: int(x)
+if s > 1:
+    ns, nl = math.ceil(s * (es - ss)), math.ceil(s * (el - sl))
+    # A position half way between two pixels may go to either (the rubber
+    # sheet interpolates its positions across quads).
+    near = lambda x: (math.floor(x + 0.5),) if x + 0.5 != math.floor(x + 0.5) else (x - 0.5, x + 0.5)
+    S = [near((i - 0.5) / s + 0.5 + t(ss) - 1) for i in range(1, ns + 1)]
+    L = [near((j - 0.5) / s + 0.5 + t(sl) - 1) for j in range(1, nl + 1)]
+elif s < 1:
+    rs, rl = math.ceil(s * (es - ss)), math.ceil(s * (el - sl))
+    ns, nl = rs + 1, rl + 1
+    sscale, lscale = (es - ss) / rs, (el - sl) / rl
+    ons = math.ceil((t(es) - t(ss) + 1) / sscale)
+    onl = math.ceil((t(el) - t(sl) + 1) / lscale)
+    S = [(t(ss) + int(i * sscale),) if i < ons else None for i in range(ns)]
+    # The reduction's own line walk: it moves to the next band after onl lines.
+    rows, band, line = [], 1, 1.0
+    for B in (1, 2):
+        for k in range(1, nl + 1):
+            rows.append((band, (t(sl) - 1 + int(line + 0.5),)))
+            if k == onl:
+                band, line = band + 1, 1.0
+            else:
+                line += lscale
+else:
+    S = [(v,) for v in range(t(ss + 0.5), t(es + 0.5) + 1)]
+    L = [(v,) for v in range(t(sl + 0.5), t(el + 0.5) + 1)]
+    ns, nl = len(S), len(L)
+print(ns, nl)
+def cell(Sv, Lv, B):
+    if Sv is None: return "nan"
+    found = [repr(value(a, b, B)) for b in Lv for a in Sv if 1 <= b <= 30 and 1 <= a <= 40]
+    return "|".join(found) if found else "nan"
+if s >= 1:
+    rows = [(B, Lv) for B in (1, 2) for Lv in L]
+for B, Lv in rows:
+    print(" ".join(cell(Sv, Lv, B) if B <= 2 else "nan" for Sv in S))
+)";
+    std::istringstream expected(OrvaTest::python(script.str()));
+    int ens = 0, enl = 0;
+    expected >> ens >> enl;
+    ASSERT_EQ(ns, ens);
+    ASSERT_EQ(nl, enl);
+    for (size_t i = 0; i < values.size(); i++) {
+      std::string text;
+      expected >> text;
+      if (text == "nan") {
+        EXPECT_TRUE(IsSpecial(values[i])) << "pixel " << i;
+        continue;
+      }
+      bool any = false;
+      std::istringstream choices(text);
+      for (std::string choice; std::getline(choices, choice, '|');) {
+        if (std::stod(choice) == values[i]) any = true;
+      }
+      EXPECT_TRUE(any) << "pixel " << i << ": " << values[i] << " is not " << text;
+    }
+    if (c.scale == 1.0) {
+      // The same window cut from the source's raw bytes by GDAL.
+      Pvl sourceLabel(file);
+      int start = sourceLabel.FindObject("OrvaCube").FindObject("Core")["StartByte"][0].ToInteger();
+      int s0 = (int) (ss + 0.5), l0 = (int) (sl + 0.5);
+      std::ostringstream peer;
+      peer << "from osgeo import gdal\ngdal.UseExceptions()\n"
+           << "vrt = '<VRTDataset rasterXSize=\"40\" rasterYSize=\"30\">"
+           << "<VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">"
+           << "<SourceFilename relativeToVRT=\"0\">" << file << "</SourceFilename>"
+           << "<ImageOffset>" << start - 1 << "</ImageOffset><PixelOffset>4</PixelOffset>"
+           << "<LineOffset>160</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand>"
+           << "</VRTDataset>'\n"
+           << "out = gdal.Translate('/vsimem/w.tif', vrt, srcWin=[" << s0 - 1 << ", " << l0 - 1
+           << ", " << ns << ", " << nl << "])\n"
+           << "print(' '.join(repr(float(v)) for v in out.GetRasterBand(1).ReadAsArray().ravel()))\n";
+      std::istringstream cut(OrvaTest::python(peer.str()));
+      for (int i = 0; i < ns * nl; i++) {
+        double v = -1;
+        cut >> v;
+        EXPECT_EQ(v, values[i]) << "pixel " << i;
+      }
+    }
+    // The copy's map knows its own pixel size.
+    if (c.scale > 1.0) EXPECT_NEAR(resolution, 1.0 / c.scale, 1e-12);
+    else if (c.scale < 1.0) EXPECT_TRUE(!mapped || resolution > 1.0) << resolution;
+    else EXPECT_DOUBLE_EQ(resolution, 1.0);
+  }
+  EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(FileToolTest, AFailedEnlargedSaveSaysSoAndStops) {
+  std::string file = cube("enlarge.cub");
+  MdiCubeViewport *vp = open("enlarge.cub");
+  vp->setScale(3.0);
+  ASSERT_TRUE(loaded(vp));
+  tool->setCubeViewport(vp);
+  tool->saveAs();
+  tool->saveAsDialog()->findChildren<QRadioButton *>()[1]->click();
+  tool->setCubeViewport(vp);
+  tool->enableSave(true);
+  QString last = tool->lastFile();
+  std::string bad = dir.file("missing/dir/out.cub");
+  GuiTest::Shown shown;
+  {
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+    tool->saveAsCubeByOption(QString::fromStdString(bad));
+  }
+  EXPECT_EQ(shown.title, "Error");
+  EXPECT_TRUE(shown.text.startsWith("Cannot open file, please check permissions\n")) << shown.text.toStdString();
+  EXPECT_GT(shown.text.size(), QString("Cannot open file, please check permissions\n").size());
+  EXPECT_EQ(shownFiles().size(), 1u);
+  EXPECT_TRUE(tool->saveAction()->isEnabled());
+  EXPECT_EQ(tool->lastFile(), last);
+  EXPECT_EQ(OrvaTest::errorsOf([] {}), "");
+}
+
+TEST_F(FileToolTest, FullSavesCarryGroupsBlobsAndKernelValues) {
+  // A map cube with a table, a footprint, its original label, a history and kernel values.
+  std::string file = dir.file("rich.cub");
+  PvlGroup mapping = OrvaTest::degreeMapping(10.0, 50.0);
+  mapping.AddKeyword(PvlKeyword("Scale", "1.0", "pixels/degree"));
+  OrvaTest::writeMapCube(file, 40, 30, 1, mapping, position);
+  {
+    Cube cube;
+    cube.open(file, "rw");
+    TableField field("Value", TableField::Double);
+    TableRecord record;
+    record += field;
+    Table table("Notes", record);
+    record[0] = 42.5;
+    table += record;
+    cube.write(table);
+    Pvl original;
+    original.AddGroup(PvlGroup("FromTheMission"));
+    OriginalLabel label(original);
+    cube.write(label);
+    ImagePolygon footprint;
+    footprint.Create(cube, 1, 1, 1, 1, 0, 0, 1, false);
+    cube.write(footprint);
+    History history("OrvaCube");
+    PvlObject entry("makecube");
+    history.AddEntry(entry);
+    cube.write(history);
+    PvlObject kernels("NaifKeywords");
+    kernels.AddKeyword(PvlKeyword("BODY499_RADII", "(3396.19, 3396.19, 3376.2)"));
+    cube.getLabel()->AddObject(kernels);
+    cube.close();
+  }
+  std::string before = bytesOf(file);
+  window->workspace()->addCubeViewport(QString::fromStdString(file));
+  MdiCubeViewport *vp = window->workspace()->cubeViewportList()->back();
+  ASSERT_TRUE(loaded(vp));
+
+  struct Case { std::string name; int type; double scale; };
+  for (Case const &c : {Case{"full image", 0, 1.0}, Case{"full resolution of a part", 2, 25.0}}) {
+    SCOPED_TRACE(c.name);
+    vp->setScale(c.scale, 17.0, 12.0);
+    ASSERT_TRUE(loaded(vp));
+    tool->setCubeViewport(vp);
+    tool->saveAs();
+    tool->saveAsDialog()->findChildren<QRadioButton *>()[c.type]->click();
+    tool->setCubeViewport(vp);
+    std::string out = dir.file(c.type == 0 ? "richfull.cub" : "richpart.cub");
+    tool->saveAsCubeByOption(QString::fromStdString(out));
+
+    Pvl label(out);
+    PvlObject &core = label.FindObject("OrvaCube");
+    EXPECT_TRUE(core.HasGroup("Mapping"));
+    EXPECT_TRUE(label.HasObject("NaifKeywords"));
+    int tables = 0, polygons = 0, originals = 0, histories = 0;
+    for (int o = 0; o < label.Objects(); o++) {
+      tables += label.Object(o).IsNamed("Table");
+      polygons += label.Object(o).IsNamed("Polygon");
+      originals += label.Object(o).IsNamed("OriginalLabel");
+      histories += label.Object(o).IsNamed("History");
+    }
+    EXPECT_EQ(1, tables);
+    EXPECT_EQ(1, polygons);
+    EXPECT_EQ(1, originals);
+    EXPECT_EQ(0, histories);  // the copy's history is its own
+
+    Cube copy;
+    copy.open(out, "r");
+    Table notes("Notes");
+    copy.read(notes);
+    ASSERT_EQ(1, notes.RecordCount());
+    EXPECT_EQ(42.5, (double) notes[0][0]);
+    OriginalLabel original;
+    copy.read(original);
+    EXPECT_TRUE(original.ReturnLabels().HasGroup("FromTheMission"));
+    PvlGroup &map = copy.getLabel()->FindGroup("Mapping", Pvl::Traverse);
+    double x0 = map["UpperLeftCornerX"][0].ToDouble(), y0 = map["UpperLeftCornerY"][0].ToDouble();
+    int ns = copy.getSampleCount(), nl = copy.getLineCount();
+    double first = -1.0;
+    {
+      LineManager line(copy);
+      line.SetLine(1, 1);
+      copy.read(line);
+      first = line[0];
+    }
+    copy.close();
+    if (c.type == 0) {
+      EXPECT_EQ(40, ns);
+      EXPECT_EQ(30, nl);
+      EXPECT_EQ(10.0, x0);
+      EXPECT_EQ(50.0, y0);
+    }
+    else {
+      // The part's map starts at its own first pixel, whose value names it.
+      int s0 = (int) first % 100, l0 = (int) first / 100;
+      EXPECT_LT(ns, 40);
+      EXPECT_DOUBLE_EQ(10.0 + (s0 - 1), x0);
+      EXPECT_DOUBLE_EQ(50.0 - (l0 - 1), y0);
+    }
+  }
+  EXPECT_EQ(bytesOf(file), before);
 }
