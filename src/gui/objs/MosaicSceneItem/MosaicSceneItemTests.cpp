@@ -209,8 +209,13 @@ TEST_F(MosaicSceneItemTest, StylesFollowTheDisplayProperties) {
       else {
         EXPECT_EQ(Qt::NoBrush, polygon->brush().style());
       }
-      if (c.outline) EXPECT_EQ(QColor(10, 150, 250, 255), polygon->pen().color());
-      else EXPECT_EQ(Qt::NoPen, polygon->pen().style());
+      if (c.outline) {
+        EXPECT_EQ(QColor(10, 150, 250, 255), polygon->pen().color());
+        EXPECT_TRUE(polygon->pen().isCosmetic());
+      }
+      else {
+        EXPECT_EQ(Qt::NoPen, polygon->pen().style());
+      }
       EXPECT_EQ(c.label, labelOf(polygon)->isVisible());
       EXPECT_EQ(QColor(10, 150, 250, 255), labelOf(polygon)->brush().color());
     }

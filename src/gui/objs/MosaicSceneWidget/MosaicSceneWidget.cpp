@@ -457,7 +457,7 @@ namespace Orva {
       m_outlineRect->setRect(outline);
     }
     else {
-      m_outlineRect = m_graphicsScene->addRect(outline, QPen(Qt::black), Qt::NoBrush);
+      m_outlineRect = m_graphicsScene->addRect(outline, QPen(QBrush(Qt::black), 0), Qt::NoBrush);
       m_outlineRect->setZValue(std::numeric_limits<double>::max());
     }
 
