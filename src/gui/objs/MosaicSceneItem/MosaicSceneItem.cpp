@@ -191,7 +191,8 @@ namespace Orva {
 
     for (QGraphicsPolygonItem *polygon : m_polygons) {
       polygon->setBrush(showFill ? QBrush(fill) : QBrush(Qt::NoBrush));
-      polygon->setPen(showOutline ? QPen(opaque) : QPen(Qt::NoPen));
+      // Width 0, Qt 4's default: a one-pixel cosmetic line at every zoom.
+      polygon->setPen(showOutline ? QPen(QBrush(opaque), 0) : QPen(Qt::NoPen));
       polygon->setFlag(QGraphicsItem::ItemIsSelectable, selectable);
       for (QGraphicsItem *child : polygon->childItems()) {
         child->setVisible(showLabel);

@@ -49,6 +49,7 @@ namespace Orva {
   MosaicSceneWidget::MosaicSceneWidget(QStatusBar *status, QWidget *parent)
       : QWidget(parent), m_cubesSelectable(true), m_customRubberBandEnabled(false),
         m_customRubberBand(nullptr), m_rubberBandOrigin(nullptr), m_projection(nullptr),
+        m_maximumZ(0.0), m_minimumZ(0.0), m_maximumZStale(false), m_minimumZStale(false),
         m_outlineRect(nullptr), m_projectionAction(nullptr), m_userToolControl(false),
         m_ownProjection(false) {
     m_graphicsScene = new QGraphicsScene(this);
@@ -204,6 +205,7 @@ namespace Orva {
     MosaicSceneItem *item = new MosaicSceneItem(display, this);
     connect(item, SIGNAL(changed(const QList<QRectF> &)),
             m_graphicsView, SLOT(updateScene(const QList<QRectF> &)));
+    connect(item, &QGraphicsObject::zChanged, this, [this, item] { noteZ(item->zValue()); });
 
     item->setZValue(maximumZ() + 1);
     m_graphicsScene->addItem(item);
@@ -272,6 +274,8 @@ namespace Orva {
         break;
       }
     }
+    m_maximumZStale = true;
+    m_minimumZStale = true;
     recalcSceneRect();
     emit cubesChanged();
   }
@@ -297,18 +301,36 @@ namespace Orva {
     for (MosaicSceneItem *item : m_mosaicItems) item->updateSelection(true);
   }
 
+  /**
+   * Keeps the z range up to date as an item's z value changes: a value at or
+   * beyond an end becomes that end; a value inside the range may have left
+   * an end, which is then recomputed when next asked.
+   */
+  void MosaicSceneWidget::noteZ(double z) {
+    if (z >= m_maximumZ) m_maximumZ = z;
+    else m_maximumZStale = true;
+    if (z <= m_minimumZ) m_minimumZ = z;
+    else m_minimumZStale = true;
+  }
+
   //! The largest z value of the items, at least 0.
   double MosaicSceneWidget::maximumZ() {
-    double z = 0.0;
-    for (MosaicSceneItem *item : m_mosaicItems) z = std::max(z, item->zValue());
-    return z;
+    if (m_maximumZStale) {
+      m_maximumZ = 0.0;
+      for (MosaicSceneItem *item : m_mosaicItems) m_maximumZ = std::max(m_maximumZ, item->zValue());
+      m_maximumZStale = false;
+    }
+    return m_maximumZ;
   }
 
   //! The smallest z value of the items, at most 0.
   double MosaicSceneWidget::minimumZ() {
-    double z = 0.0;
-    for (MosaicSceneItem *item : m_mosaicItems) z = std::min(z, item->zValue());
-    return z;
+    if (m_minimumZStale) {
+      m_minimumZ = 0.0;
+      for (MosaicSceneItem *item : m_mosaicItems) m_minimumZ = std::min(m_minimumZ, item->zValue());
+      m_minimumZStale = false;
+    }
+    return m_minimumZ;
   }
 
   /**
@@ -457,7 +479,7 @@ namespace Orva {
       m_outlineRect->setRect(outline);
     }
     else {
-      m_outlineRect = m_graphicsScene->addRect(outline, QPen(Qt::black), Qt::NoBrush);
+      m_outlineRect = m_graphicsScene->addRect(outline, QPen(QBrush(Qt::black), 0), Qt::NoBrush);
       m_outlineRect->setZValue(std::numeric_limits<double>::max());
     }
 

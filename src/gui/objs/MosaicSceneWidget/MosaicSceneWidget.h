@@ -127,6 +127,7 @@ namespace Orva {
       MosaicSceneWidget &operator=(MosaicSceneWidget const &) = delete;
 
       MosaicSceneItem *findItem(CubeDisplayProperties *display) const;
+      void noteZ(double z);
       MosaicSceneItem *senderItem();
       static QRectF widened(QRectF r);
 
@@ -140,6 +141,11 @@ namespace Orva {
       QList<MosaicSceneItem *> m_mosaicItems;
       //! Each display's item, for lookups that do not walk the items.
       QHash<CubeDisplayProperties *, MosaicSceneItem *> m_itemOfDisplay;
+      //! The items' z range, kept as z values change; recomputed when marked stale.
+      double m_maximumZ;
+      double m_minimumZ;
+      bool m_maximumZStale;
+      bool m_minimumZStale;
       QGraphicsRectItem *m_outlineRect;
       QAction *m_projectionAction;
       QList<MosaicTool *> m_tools;

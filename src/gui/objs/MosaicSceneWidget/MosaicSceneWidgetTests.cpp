@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QColorDialog>
+#include <QGraphicsPolygonItem>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -374,6 +378,7 @@ TEST_F(MosaicSceneWidgetTest, TheOutlineRectangleAndFitting) {
   EXPECT_EQ(std::numeric_limits<double>::max(), outline->zValue());
   EXPECT_EQ(Qt::NoBrush, outline->brush().style());
   EXPECT_EQ(QColor(Qt::black), outline->pen().color());
+  EXPECT_TRUE(outline->pen().isCosmetic());
   pair.world.setOutlineRect(scene.adjusted(-1, 0, 0, 0));
   EXPECT_EQ(QRectF(0, 0, 0, 0), outline->rect());
 
@@ -585,4 +590,130 @@ TEST_F(MosaicSceneWidgetTest, ReprojectionProgressAndACubeThatCannotBeProjected)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(QList<CubeDisplayProperties *>({good}), pair.primary.cubeDisplays());
   EXPECT_EQ(QList<CubeDisplayProperties *>({good}), pair.world.cubeDisplays());
+}
+
+namespace {
+  //! Sends a mouse event with the left button held (or released) to a viewport.
+  void mouse(QWidget *viewport, QEvent::Type type, QPoint at) {
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
+
+  //! The context-menu action of that text for the item.
+  QAction *menuAction(QMenu &menu, MosaicSceneItem *item, QString const &text) {
+    menu.clear();
+    item->fillContextMenu(&menu);
+    for (QAction *a : menu.actions()) {
+      if (a->text() == text) return a;
+    }
+    return nullptr;
+  }
+}
+
+TEST_F(MosaicSceneWidgetTest, BothScenesFollowEveryChangeMadeInEither) {
+  ScenePair pair;
+  pair.primary.setProjection(OrvaTest::marsMapping("Equirectangular", 180));
+  CubeDisplayProperties *a = displays.mapCube("alpha.cub", squareAt(1, 1, 5));
+  CubeDisplayProperties *b = displays.mapCube("beta.cub", squareAt(4, 3, 5));
+  CubeDisplayProperties *c = displays.mapCube(
+      "gamma.cub", "MULTIPOLYGON (((2 6, 3 11, 10 10, 9 5, 2 6)))");
+  a->setColor(QColor(230, 60, 60, 60));
+  b->setColor(QColor(60, 200, 60, 60));
+  c->setColor(QColor(60, 90, 240, 60));
+  pair.add({a, b, c});
+  QList<CubeDisplayProperties *> all = {a, b, c};
+  ASSERT_EQ(all, pair.primary.cubeDisplays());
+  ASSERT_EQ(all, pair.world.cubeDisplays());
+  QMenu menu;
+
+  // Labels on through each cube's own menu, one in the world view.
+  for (CubeDisplayProperties *d : all) {
+    MosaicSceneWidget *scene = d == b ? &pair.world : &pair.primary;
+    QAction *show = menuAction(menu, scene->cubeToMosaic(d), "Show Label");
+    ASSERT_NE(nullptr, show);
+    show->trigger();
+  }
+  for (MosaicSceneWidget *scene : {&pair.primary, &pair.world}) {
+    for (CubeDisplayProperties *d : all) {
+      for (QGraphicsPolygonItem *polygon : scene->cubeToMosaic(d)->polygonItems()) {
+        EXPECT_TRUE(polygon->childItems().first()->isVisible());
+      }
+    }
+  }
+  pair.primary.refit();
+  GuiTest::screenshot(&pair.primary, "mosaic-three-footprints");
+
+  // A colour chosen in the world view reaches the primary scene.
+  {
+    GuiTest::ModalAnswer answer([](QWidget *modal) {
+      if (QColorDialog *dialog = qobject_cast<QColorDialog *>(modal)) {
+        dialog->setCurrentColor(QColor(250, 200, 0, 90));
+        dialog->accept();
+      }
+      else {
+        modal->close();
+      }
+    });
+    menuAction(menu, pair.world.cubeToMosaic(c), "Change Color")->trigger();
+  }
+  for (MosaicSceneWidget *scene : {&pair.primary, &pair.world}) {
+    QGraphicsPolygonItem *polygon = scene->cubeToMosaic(c)->polygonItems().first();
+    EXPECT_EQ(QColor(250, 200, 0, 90), polygon->brush().color());
+    EXPECT_EQ(QColor(250, 200, 0, 255), polygon->pen().color());
+  }
+
+  // A rubber band in the primary scene selects alpha and beta in both scenes.
+  QWidget *viewport = pair.primary.getView()->viewport();
+  QPoint from = pair.primary.getView()->mapFromScene(
+      pair.primary.cubeToMosaic(a)->boundingRect().bottomLeft()) + QPoint(-8, 8);
+  Projection *projection = pair.primary.getProjection();
+  projection->SetUniversalGround(4, 5);  // inside beta, below gamma's bounding rectangle
+  QPoint to = pair.primary.getView()->mapFromScene(
+      QPointF(projection->XCoordinate(), -projection->YCoordinate()));
+  mouse(viewport, QEvent::MouseButtonPress, from);
+  mouse(viewport, QEvent::MouseMove, from + QPoint(20, -20));
+  mouse(viewport, QEvent::MouseMove, to);
+  GuiTest::screenshot(&pair.primary, "mosaic-rubber-band-selection");
+  mouse(viewport, QEvent::MouseButtonRelease, to);
+  EXPECT_TRUE(a->getValue(CubeDisplayProperties::Selected).toBool());
+  EXPECT_TRUE(b->getValue(CubeDisplayProperties::Selected).toBool());
+  EXPECT_FALSE(c->getValue(CubeDisplayProperties::Selected).toBool());
+  EXPECT_EQ(QList<CubeDisplayProperties *>({a, b}), pair.world.getSelectedCubes());
+  EXPECT_EQ(QList<CubeDisplayProperties *>({a, b}), pair.primary.getSelectedCubes());
+
+  // Deselecting in the world view reaches the primary scene.
+  pair.world.getScene()->clearSelection();
+  EXPECT_TRUE(pair.primary.getSelectedCubes().isEmpty());
+  EXPECT_FALSE(a->getValue(CubeDisplayProperties::Selected).toBool());
+
+  // Stacking order from either scene's menu moves the cube in both.
+  menuAction(menu, pair.world.cubeToMosaic(a), "Bring to Front")->trigger();
+  for (MosaicSceneWidget *scene : {&pair.primary, &pair.world}) {
+    EXPECT_EQ(4.0, scene->cubeToMosaic(a)->zValue());
+    EXPECT_EQ(scene->maximumZ(), scene->cubeToMosaic(a)->zValue());
+  }
+  menuAction(menu, pair.primary.cubeToMosaic(c), "Send to Back")->trigger();
+  for (MosaicSceneWidget *scene : {&pair.primary, &pair.world}) {
+    EXPECT_EQ(-1.0, scene->cubeToMosaic(c)->zValue());
+  }
+  // Zoom Fit asked in the world view zooms the primary scene to the cube.
+  menuAction(menu, pair.world.cubeToMosaic(c), "Zoom Fit")->trigger();
+  QRectF seen = shown(pair.primary);
+  QRectF cube = pair.primary.cubeToMosaic(c)->boundingRect();
+  EXPECT_TRUE(seen.intersects(cube));
+  EXPECT_LT(seen.width(), 2 * cube.width() + 1e-6);
+
+  // The world view shows where the primary scene looks.
+  pair.primary.getView()->scale(3, 3);
+  pair.primary.getView()->centerOn(pair.primary.cubeToMosaic(b)->boundingRect().center());
+  QGraphicsRectItem *outline = nullptr;
+  for (QGraphicsItem *item : pair.world.getScene()->items()) {
+    if ((outline = dynamic_cast<QGraphicsRectItem *>(item))) break;
+  }
+  ASSERT_NE(nullptr, outline);
+  QRectF looked = pair.primary.getView()->mapToScene(pair.primary.getView()->rect()).boundingRect();
+  EXPECT_NEAR(looked.center().x(), outline->rect().center().x(), 0.02 * looked.width());
+  EXPECT_NEAR(looked.width(), outline->rect().width(), 0.02 * looked.width());
+  GuiTest::screenshot(&pair.world, "mosaic-world-view-outline");
 }

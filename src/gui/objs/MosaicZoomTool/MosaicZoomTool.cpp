@@ -142,9 +142,12 @@ namespace Orva {
   void MosaicZoomTool::zoomFitHeight() {
   }
 
-  //! Zooms to the meters per pixel typed into the box.
+  /**
+   * Zooms to the meters per pixel typed into the box. Qt rounds the box's
+   * smallest value to its decimals, so it can hold 0: that is no zoom.
+   */
   void MosaicZoomTool::zoomManual() {
-    if (!m_scaleBox) return;
+    if (!m_scaleBox || !(m_scaleBox->value() > 0)) return;
     zoomBy(m_metersPerPixel / m_scaleBox->value());
   }
 

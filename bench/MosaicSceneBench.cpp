@@ -1,0 +1,277 @@
+// The mosaic scene's cost per cube, offscreen.
+//
+// N synthetic cubes (N = 250, 500, 1000, 2000, 4000), each a small map cube
+// carrying a 50-vertex "Footprint", are opened once as cube display
+// properties. For each N, "AddAndRender" measures:
+//   - MosaicSceneWidget::addCubes of the first N displays into a new scene
+//     with an equirectangular projection, against the yardstick of the same
+//     Projection::SetUniversalGround calls and plain QGraphicsPolygonItems in
+//     a QGraphicsScene ("addRatio");
+//   - a full redraw, QGraphicsView::render into a 1600 x 1000 image at fit
+//     scale, against QPainter drawing the same polygons with the same
+//     brushes and pens through the view's transform ("renderRatio");
+//   - each per-cube time over the same time at the smallest N
+//     ("addGrowth", "renderGrowth"; about 1 when the scene grows linearly).
+//
+// The program needs ZEZUZODU naming an installation tree with the test
+// projection plug-ins (the build's testtree).
+//
+// Options (besides Google Benchmark's own):
+//   --dir=PATH     where the cubes go; default a new directory beside the
+//                  program (in the build tree), removed afterwards
+// The library builds against the GEOS C++ interface.
+#define USE_UNSTABLE_GEOS_CPP_API
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <geos/geom/CoordinateSequence.h>
+#include <geos/geom/MultiPolygon.h>
+
+#include <QApplication>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+
+#include "Blob.h"
+#include "Cube.h"
+#include "CubeDisplayProperties.h"
+#include "iString.h"
+#include "LineManager.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicSceneWidget.h"
+#include "PixelType.h"
+#include "Projection.h"
+#include "ProjectionFactory.h"
+
+namespace {
+
+  using namespace OrvaBench;
+
+  std::vector<int> const counts = {250, 500, 1000, 2000, 4000};
+
+  //! The blob "Footprint" holding WKT text.
+  class FootprintText : public Orva::Blob {
+    public:
+      explicit FootprintText(std::string const &wkt) : Orva::Blob("Footprint", "Polygon") {
+        p_nbytes = static_cast<int>(wkt.size());
+        p_buffer = new char[wkt.size()];
+        std::memcpy(p_buffer, wkt.data(), wkt.size());
+      }
+  };
+
+  Orva::PvlGroup mapping() {
+    Orva::PvlGroup m("Mapping");
+    auto add = [&m](std::string const &k, std::string const &v) {
+      m.AddKeyword(Orva::PvlKeyword(k, v));
+    };
+    add("ProjectionName", "Equirectangular");
+    add("TargetName", "Mars");
+    add("EquatorialRadius", "3396190.0");
+    add("PolarRadius", "3396190.0");
+    add("LatitudeType", "Planetocentric");
+    add("LongitudeDirection", "PositiveEast");
+    add("LongitudeDomain", "360");
+    add("CenterLongitude", "180.0");
+    add("CenterLatitude", "0.0");
+    add("MinimumLatitude", "-90");
+    add("MaximumLatitude", "90");
+    add("MinimumLongitude", "0");
+    add("MaximumLongitude", "360");
+    return m;
+  }
+
+  //! A 50-vertex star-shaped footprint about a random centre.
+  std::string footprint(std::mt19937 &random) {
+    std::uniform_real_distribution<double> lon(10, 350), lat(-60, 60), size(0.5, 3), jitter(0.7, 1);
+    double cx = lon(random), cy = lat(random), r = size(random);
+    std::ostringstream wkt;
+    wkt.precision(12);
+    wkt << "MULTIPOLYGON (((";
+    for (int k = 0; k <= 50; k++) {
+      double a = 2 * M_PI * (k % 50) / 50;
+      double rr = (k % 50) % 2 ? r * jitter(random) : r;
+      if (k > 0) wkt << ", ";
+      wkt << cx + rr * std::cos(a) << " " << cy + rr * std::sin(a);
+    }
+    wkt << ")))";
+    return wkt.str();
+  }
+
+  //! A 2 x 2 map cube with the footprint.
+  void makeCube(std::string const &file, std::string const &wkt) {
+    Orva::Cube cube;
+    cube.setDimensions(2, 2, 1);
+    cube.setPixelType(Orva::Real);
+    cube.create(file);
+    Orva::LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      for (int i = 0; i < line.size(); i++) line[i] = 1.0;
+      cube.write(line);
+    }
+    Orva::PvlGroup m = mapping();
+    m.AddKeyword(Orva::PvlKeyword("PixelResolution", "1000.0"));
+    m.AddKeyword(Orva::PvlKeyword("UpperLeftCornerX", "0.0"));
+    m.AddKeyword(Orva::PvlKeyword("UpperLeftCornerY", "0.0"));
+    cube.putGroup(m);
+    FootprintText blob(wkt);
+    cube.write(blob);
+    cube.close();
+  }
+
+  std::vector<Orva::CubeDisplayProperties *> &displays() {
+    static std::vector<Orva::CubeDisplayProperties *> made;
+    return made;
+  }
+
+  //! Opens the cubes as displays, their reports on standard error silenced.
+  void openDisplays() {
+    std::mt19937 random(69);
+    int saved = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    for (int i = 0; i < counts.back(); i++) {
+      std::string file = path("cube" + std::to_string(i) + ".cub");
+      makeCube(file, footprint(random));
+      Orva::CubeDisplayProperties *d =
+          new Orva::CubeDisplayProperties(QString::fromStdString(file), nullptr);
+      d->closeCube();
+      displays().push_back(d);
+    }
+    fflush(stderr);
+    dup2(saved, 2);
+    close(null);
+    close(saved);
+  }
+
+  //! The yardstick of adding: the same projections and plain polygon items.
+  double plainAdd(Orva::Projection *projection, int n, QGraphicsScene &scene) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; i++) {
+      geos::geom::MultiPolygon *fp = displays()[i]->footprint(nullptr);
+      for (std::size_t g = 0; g < fp->getNumGeometries(); g++) {
+        std::unique_ptr<geos::geom::CoordinateSequence> v = fp->getGeometryN(g)->getCoordinates();
+        QPolygonF points;
+        for (std::size_t j = 0; j < v->getSize(); j++) {
+          if (projection->SetUniversalGround(v->getAt(j).y, v->getAt(j).x)) {
+            points << QPointF(projection->XCoordinate(), -projection->YCoordinate());
+          }
+        }
+        QGraphicsPolygonItem *item = scene.addPolygon(points);
+        item->setBrush(QColor(200, 100, 50, 60));
+        item->setPen(QPen(QBrush(QColor(200, 100, 50)), 0));
+      }
+    }
+    return seconds(start);
+  }
+
+  //! The yardstick of drawing: QPainter draws the scene's polygons through the view's transform.
+  double plainRender(Orva::MosaicSceneWidget &scene, QImage &image) {
+    QList<QGraphicsPolygonItem *> polygons;
+    for (QGraphicsItem *item : scene.getScene()->items(Qt::AscendingOrder)) {
+      if (auto *p = dynamic_cast<QGraphicsPolygonItem *>(item)) polygons << p;
+    }
+    QTransform transform = scene.getView()->viewportTransform();
+    auto start = std::chrono::steady_clock::now();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setTransform(transform);
+    for (QGraphicsPolygonItem *p : polygons) {
+      painter.setBrush(p->brush());
+      painter.setPen(p->pen());
+      painter.drawPolygon(p->polygon());
+    }
+    painter.end();
+    return seconds(start);
+  }
+
+  double renderScene(Orva::MosaicSceneWidget &scene, QImage &image) {
+    auto start = std::chrono::steady_clock::now();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.getView()->render(&painter);
+    painter.end();
+    return seconds(start);
+  }
+
+  void BM_AddAndRender(benchmark::State &state) {
+    static double addPerCubeAtSmallest = 0, renderPerCubeAtSmallest = 0;
+    int n = static_cast<int>(state.range(0));
+    QList<Orva::CubeDisplayProperties *> list;
+    for (int i = 0; i < n; i++) list << displays()[i];
+
+    double add = 0, plain = 0, render = 0, plainDraw = 0;
+    for (auto _ : state) {
+      Orva::MosaicSceneWidget scene(nullptr);
+      scene.setProjection(mapping());
+      scene.resize(1600, 1000);
+      scene.show();
+      auto start = std::chrono::steady_clock::now();
+      scene.addCubes(list);
+      double measured = seconds(start);
+      state.SetIterationTime(measured);
+      add += measured;
+
+      std::unique_ptr<Orva::Projection> projection;
+      {
+        Orva::Pvl label;
+        label.AddGroup(mapping());
+        projection.reset(Orva::ProjectionFactory::Create(label, false));
+      }
+      QGraphicsScene yardstick;
+      plain += plainAdd(projection.get(), n, yardstick);
+
+      scene.refit();
+      QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+      render += renderScene(scene, image);
+      plainDraw += plainRender(scene, image);
+    }
+
+    double runs = static_cast<double>(state.iterations());
+    double addPerCube = add / runs / n, renderPerCube = render / runs / n;
+    if (n == counts.front()) {
+      addPerCubeAtSmallest = addPerCube;
+      renderPerCubeAtSmallest = renderPerCube;
+    }
+    state.counters["addRatio"] = add / plain;
+    state.counters["renderRatio"] = render / plainDraw;
+    state.counters["addPerCube_us"] = 1e6 * addPerCube;
+    if (addPerCubeAtSmallest > 0) {
+      state.counters["addGrowth"] = addPerCube / addPerCubeAtSmallest;
+      state.counters["renderGrowth"] = renderPerCube / renderPerCubeAtSmallest;
+    }
+  }
+}
+
+int main(int argc, char **argv) {
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
+
+  if (!OrvaBench::makeDefaultDir(argv[0], "mosaicscene-bench")) return 1;
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
+    OrvaBench::quietPreferences();
+    openDisplays();
+    auto *bench = benchmark::RegisterBenchmark("AddAndRender", BM_AddAndRender);
+    for (int n : counts) bench->Arg(n);
+    bench->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    run();
+    for (Orva::CubeDisplayProperties *d : displays()) delete d;
+    displays().clear();
+  });
+}
