@@ -465,3 +465,41 @@ TEST_F(ImageOverlapSetTest, ErrorGroupsNameBothOverlapsInOrder) {
   EXPECT_EQ("TopologyException: side location conflict",
             std::string(strict.ErrorGroups()[2]["Error"][0]));
 }
+
+TEST_F(ImageOverlapSetTest, AThirtyCubeSearchWithACubeMissingEndsEitherWay) {
+  SerialNumberList list(false);
+  std::vector<std::string> paths;
+  for (int k = 0; k < 30; k++) {
+    paths.push_back(footprintCube("miss" + std::to_string(k) + ".cub", 10.0 + 3 * (k % 6),
+                                  50.0 - 3 * (k / 6)));
+    list.Add(paths.back(), true);
+  }
+  std::remove(paths[13].c_str());
+  for (bool collect : {true, false}) {
+    SCOPED_TRACE(collect ? "errors collected" : "errors end the search");
+    ImageOverlapSet direct(collect);
+    std::string directErrors = OrvaTest::errorsOf([&] { direct.FindImageOverlaps(list); });
+    ImageOverlapSet threaded(collect);
+    std::string file = dir.file(collect ? "collected.lis" : "ended.lis");
+    std::string threadedErrors =
+        OrvaTest::errorsOf([&] { threaded.FindImageOverlaps(list, file); });
+    ASSERT_EQ(1u, threaded.ErrorGroups().size());
+    EXPECT_NE(std::string::npos,
+              std::string(threaded.ErrorGroups()[0]["Description"][0])
+                  .find("Unable to open cube for serial number [" + list.SerialNumber(13) + "]"));
+    EXPECT_EQ(0, threaded.OverlapCount());
+    if (collect) {
+      // The other 29 footprints are searched; the file holds what the direct search finds.
+      EXPECT_EQ("", directErrors);
+      EXPECT_EQ("", threadedErrors);
+      int count = direct.OverlapCount();
+      EXPECT_GT(count, 29);
+      direct.WriteImageOverlaps(dir.file("direct29.lis"));
+      EXPECT_EQ(OrvaTest::readFile(dir.file("direct29.lis")), OrvaTest::readFile(file));
+    }
+    else {
+      EXPECT_NE("", directErrors) << "the open failure passes on";
+      EXPECT_NE("", threadedErrors);
+    }
+  }
+}
