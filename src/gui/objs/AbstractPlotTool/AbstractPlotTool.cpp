@@ -65,6 +65,12 @@ namespace Orva {
   }
 
 
+  //! The "Plot Into:" chooser.
+  QComboBox *AbstractPlotTool::windowChooser() const {
+    return m_selectWindowCombo;
+  }
+
+
   //! Lets every window outline its curves' sources on the viewport, in chooser order.
   void AbstractPlotTool::paintViewport(MdiCubeViewport *viewport, QPainter *painter) {
     for (PlotWindow *window : plotWindows()) window->paint(viewport, painter);

@@ -44,8 +44,7 @@ namespace Orva {
       QList<PlotWindow *> plotWindows();
       QList<MdiCubeViewport *> viewportsToPlot();
 
-      //! The "Plot Into:" chooser.
-      QComboBox *windowChooser() const { return m_selectWindowCombo; }
+      QComboBox *windowChooser() const;
 
     public slots:
       void removeWindow(QObject *window);

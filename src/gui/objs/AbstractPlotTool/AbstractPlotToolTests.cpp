@@ -2,20 +2,30 @@
 // kind of window: the "Plot Into:" chooser (fresh, unique and reused
 // titles, closing the selected and other windows, "New Window..."), the
 // windows told of the current viewport, the viewports to plot with and
-// without links, repaints by source cube, curve creation and destruction.
+// without links, repaints by source cube, curve creation and destruction;
+// and the histogram, spectral and spatial tools outlining one figure until
+// their windows close.
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 
 #include "AbstractPlotTool.h"
 #include "CubePlotCurve.h"
+#include "GuiTestSupport.h"
+#include "HistogramTool.h"
 #include "PlotToolTestSupport.h"
 #include "PlotWindow.h"
+#include "RubberBandComboBox.h"
+#include "SpatialPlotTool.h"
+#include "SpectralPlotTool.h"
 
 using namespace Orva;
 
@@ -292,4 +302,81 @@ TEST_F(AbstractPlotToolTest, DestroyingTheToolDeletesItsWindows) {
   tool = nullptr;
   EXPECT_TRUE(a.isNull());
   EXPECT_TRUE(b.isNull());
+}
+
+
+namespace {
+  //! The outline colours (red, green, blue) found along the top edge of a figure.
+  std::set<char> outlineColours(MdiCubeViewport *vp, int s0, int s1, int line) {
+    QImage image = vp->viewport()->grab().toImage();
+    std::set<char> seen;
+    for (int s = s0; s <= s1; s++) {
+      QPoint p = PlotToolTest::at(vp, s, line);
+      for (int dy = -1; dy <= 1; dy++) {
+        QColor c = image.pixelColor(p.x(), p.y() + dy);
+        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) seen.insert('r');
+        if (c.green() > 200 && c.red() < 80 && c.blue() < 80) seen.insert('g');
+        if (c.blue() > 200 && c.red() < 80 && c.green() < 80) seen.insert('b');
+      }
+    }
+    return seen;
+  }
+}
+
+
+TEST_F(AbstractPlotToolTest, ThreeToolsOutlineOneFigureUntilTheirWindowsClose) {
+  delete tool;
+  tool = nullptr;
+  HistogramTool *histogram = new HistogramTool(window.get());
+  SpectralPlotTool *spectral = new SpectralPlotTool(window.get());
+  SpatialPlotTool *spatial = new SpatialPlotTool(window.get());
+  for (Tool *t : std::vector<Tool *>({histogram, spectral, spatial})) t->addTo(window.get());
+  MdiCubeViewport *vp = open(PlotToolTest::cube(dir.file("z.cub"), 30, 24, 3,
+                                                [](int, int, int) { return 0.0; }),
+                             200, 200);
+  QPoint a = PlotToolTest::at(vp, 8, 6), b = PlotToolTest::at(vp, 20, 16);
+
+  histogram->padAction()->setChecked(true);
+  QCoreApplication::processEvents();
+  PlotToolTest::drag(vp, a, b);
+  spectral->padAction()->setChecked(true);
+  QCoreApplication::processEvents();
+  PlotToolTest::drag(vp, a, b);
+  spatial->padAction()->setChecked(true);
+  QCoreApplication::processEvents();
+  RubberBandComboBox *shapes = spatial->toolBarWidget()->findChild<RubberBandComboBox *>();
+  shapes->setCurrentIndex(shapes->findText("Rotated Rectangle"));
+  PlotToolTest::rotatedRectangle(vp, a, PlotToolTest::at(vp, 20, 6), b);
+
+  QPointer<PlotWindow> windows[3] = {histogram->selectedWindow(false),
+                                     spectral->selectedWindow(false),
+                                     spatial->selectedWindow(false)};
+  ASSERT_TRUE(windows[0] && windows[1] && windows[2]);
+  ASSERT_EQ(windows[0]->plotCurves().size(), 1);
+  ASSERT_EQ(windows[1]->plotCurves().size(), 1);
+  ASSERT_EQ(windows[2]->plotCurves().size(), 1);
+  windows[1]->plotCurves()[0]->setColor(Qt::green);
+  windows[2]->plotCurves()[0]->setColor(Qt::blue);
+  RubberBandTool::clear();
+  QCoreApplication::processEvents();
+  GuiTest::screenshot(vp->viewport(), "plot-tools-outlines");
+
+  // The figure's top edge shows an outline while any window is open, only in
+  // the colours of the windows still open.
+  const char colours[3] = {'r', 'g', 'b'};
+  std::set<char> open = {'r', 'g', 'b'};
+  std::set<char> seen = outlineColours(vp, 9, 19, 6);
+  EXPECT_FALSE(seen.empty());
+  for (int i = 0; i < 3; i++) {
+    windows[i]->close();
+    for (int k = 0; k < 20 && windows[i]; k++) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(windows[i].isNull());
+    open.erase(colours[i]);
+    seen = outlineColours(vp, 9, 19, 6);
+    for (char c : seen) EXPECT_TRUE(open.count(c)) << c << " after closing window " << i;
+    EXPECT_EQ(seen.empty(), open.empty()) << i;
+  }
 }

@@ -269,7 +269,8 @@ namespace Orva {
    */
   void HistogramTool::refreshPlot() {
     MdiCubeViewport *viewport = cubeViewport();
-    if (!viewport || !RubberBandTool::isValid()) return;
+    // The boxes of rubberBandComplete() tell the user of these cases.
+    if (!viewport || viewport->isColor() || !RubberBandTool::isValid()) return;
 
     HistogramPlotWindow *window = qobject_cast<HistogramPlotWindow *>(selectedWindow(true));
     if (!window) return;

@@ -280,6 +280,30 @@ TEST_F(HistogramToolTest, LineReadsTruncatedEndsAndByteBars) {
 }
 
 
+TEST_F(HistogramToolTest, SignedWordBinsAreOneValueWide) {
+  auto words = [](int s, int l, int) -> double { return (s + l) % 2 ? -5 : 300; };
+  MdiCubeViewport *vp = openActive(
+      PlotToolTest::cube(dir.file("word.cub"), 30, 20, 1, words, SignedWord));
+  drag(vp, at(vp, 3, 3), at(vp, 6, 5));  // 4 x 3 pixels, six of each value
+  HistogramPlotWindow *w = selected();
+  ASSERT_NE(w, nullptr);
+  QwtIntervalData const &data = items(w)[0]->data();
+  ASSERT_EQ(data.size(), 2);
+  EXPECT_EQ(data.interval(0).minValue(), -5.0);
+  EXPECT_EQ(data.interval(0).maxValue(), -4.0);
+  EXPECT_EQ(data.value(0), 6.0);
+  EXPECT_EQ(data.interval(1).minValue(), 300.0);
+  EXPECT_EQ(data.value(1), 6.0);
+  EXPECT_EQ(PlotToolTest::points(w->plotCurves()[0]),
+            std::vector<QPointF>({{-5.0, 50.0}, {300.0, 100.0}}));
+  std::vector<double> stats = statisticsOf(dockText(w));
+  ASSERT_EQ(stats.size(), 8u);
+  EXPECT_DOUBLE_EQ(stats[0], 147.5);  // average
+  EXPECT_DOUBLE_EQ(stats[5], -5.0);   // median: the first bin reaching half
+  EXPECT_DOUBLE_EQ(stats[6], -5.0);   // mode: the first of the largest bins
+}
+
+
 TEST_F(HistogramToolTest, InvalidFiguresAndColourViewportsAreRefused) {
   MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("a.cub"), 30, 20, 3, pattern));
   struct Case {

@@ -89,6 +89,11 @@ namespace Orva {
   }
 
 
+  QComboBox *SpatialPlotTool::interpolationCombo() const {
+    return m_interpolationCombo;
+  }
+
+
   CubePlotCurve *SpatialPlotTool::curveOf(MdiCubeViewport *viewport) const {
     return m_spatialCurves->value(viewport);
   }

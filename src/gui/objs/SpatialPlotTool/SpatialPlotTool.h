@@ -36,7 +36,7 @@ namespace Orva {
       static double testSpecial(double value);
 
       //! The interpolation chooser, null before the tool bar exists.
-      QComboBox *interpolationCombo() const { return m_interpolationCombo; }
+      QComboBox *interpolationCombo() const;
       //! The tool's current curve for the viewport, or null.
       CubePlotCurve *curveOf(MdiCubeViewport *viewport) const;
 

@@ -76,7 +76,7 @@ namespace Orva {
 
 
   //! The kinds in their order: Average, Minimum, Maximum, + Sigma, - Sigma.
-  QVector<SpectralPlotTool::Kind> SpectralPlotTool::kinds() const {
+  std::vector<SpectralPlotTool::Kind> SpectralPlotTool::kinds() const {
     return {
       {"Average", true, Qt::white, m_averageAction, m_averageCurves},
       {"Minimum", false, Qt::cyan, m_minimumAction, m_minimumCurves},
@@ -124,8 +124,8 @@ namespace Orva {
 
     QPointer<QAction> *actions[5] = {&m_averageAction, &m_minimumAction, &m_maximumAction,
                                      &m_plusSigmaAction, &m_minusSigmaAction};
-    QVector<Kind> all = kinds();
-    for (int i = 0; i < all.size(); i++) {
+    std::vector<Kind> all = kinds();
+    for (size_t i = 0; i < all.size(); i++) {
       QAction *action = new QAction(all[i].text, this);
       action->setCheckable(true);
       action->setChecked(all[i].startsOn);
@@ -270,8 +270,8 @@ namespace Orva {
       QList<QPoint> vertices = RubberBandTool::getVertices();
       validatePlotCurves();
       QVector<double> *values[5] = {&average, &minimum, &maximum, &plusSigma, &minusSigma};
-      QVector<Kind> all = kinds();
-      for (int k = 0; k < all.size(); k++) {
+      std::vector<Kind> all = kinds();
+      for (size_t k = 0; k < all.size(); k++) {
         if (!all[k].action || !all[k].action->isChecked()) continue;
         CubePlotCurve *curve = all[k].curves->value(viewport);
         if (!curve) continue;

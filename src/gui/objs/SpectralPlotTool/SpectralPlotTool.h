@@ -1,6 +1,8 @@
 #ifndef SpectralPlotTool_h
 #define SpectralPlotTool_h
 
+#include <vector>
+
 #include <QMap>
 #include <QPointer>
 #include <QVector>
@@ -97,7 +99,7 @@ namespace Orva {
       CurveMap *m_plusSigmaCurves;
       CurveMap *m_minusSigmaCurves;
 
-      QVector<Kind> kinds() const;
+      std::vector<Kind> kinds() const;
   };
 }
 

@@ -110,7 +110,9 @@ TEST_F(SpectralPlotWindowTest, MarkersFollowTheDisplayedBands) {
     EXPECT_EQ(m.red, c.expected.red);
     EXPECT_EQ(m.green, c.expected.green);
     EXPECT_EQ(m.blue, c.expected.blue);
-    if (c.expected.gray) EXPECT_DOUBLE_EQ(m.grayX, c.expected.grayX);
+    if (c.expected.gray) {
+      EXPECT_DOUBLE_EQ(m.grayX, c.expected.grayX);
+    }
     if (c.expected.red) {
       EXPECT_DOUBLE_EQ(m.redX, c.expected.redX);
       EXPECT_DOUBLE_EQ(m.greenX, c.expected.greenX);
