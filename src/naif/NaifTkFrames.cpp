@@ -80,13 +80,13 @@ namespace NaifFrames {
                    NaifLayer::poolNumbers(prefix + "SPEC", n);
     if (!hasRelative && !hasSpec) return true;
 
-    std::string relativeName, spec;
-    if (!word(id, "RELATIVE", relativeName) || !word(id, "SPEC", spec)) return false;
+    std::string relativeName, form;
+    if (!word(id, "RELATIVE", relativeName) || !word(id, "SPEC", form)) return false;
     relative = code(relativeName);
     if (relative == 0) return invalid(id, "is relative to the unknown frame '" + relativeName + "'");
 
     std::vector<double> v;
-    if (spec == "MATRIX") {
+    if (form == "MATRIX") {
       if (!numbers(id, "MATRIX", 9, v)) return false;
       // Column order: the first three values are the first column.
       for (int i = 0; i < 3; i++) {
@@ -100,7 +100,7 @@ namespace NaifFrames {
         for (int j = 0; j < 3; j++) worst = std::max(worst, std::fabs(p[i][j] - (i == j)));
       }
       if (worst > 1e-6 || det_c(r) < 0.0) return invalid(id, "has a MATRIX that is not a rotation");
-    } else if (spec == "ANGLES") {
+    } else if (form == "ANGLES") {
       std::vector<double> axes;
       std::string unit;
       if (!numbers(id, "ANGLES", 3, v) || !numbers(id, "AXES", 3, axes) ||
@@ -126,7 +126,7 @@ namespace NaifFrames {
           for (int j = 0; j < 3; j++) r[i][j] = t[i][j];
         }
       }
-    } else if (spec == "QUATERNION") {
+    } else if (form == "QUATERNION") {
       if (!numbers(id, "Q", 4, v)) return false;
       double q[4] = {v[0], v[1], v[2], v[3]};
       double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -135,7 +135,7 @@ namespace NaifFrames {
       q2m_c(q, c);
       xpose_c(c, r);
     } else {
-      return invalid(id, "has the SPEC '" + spec + "'; MATRIX, ANGLES or QUATERNION are read");
+      return invalid(id, "has the SPEC '" + form + "'; MATRIX, ANGLES or QUATERNION are read");
     }
     found = true;
     return true;

@@ -56,14 +56,14 @@ UNITS = {'DEGREES': np.pi / 180, 'RADIANS': 1.0, 'ARCSECONDS': np.pi / 180 / 360
 
 def tk(code):
     """The rotation from the relative frame into the TK frame (a scipy Rotation)."""
-    spec = V['TKFRAME_%d_SPEC' % code]
-    if spec == 'ANGLES':
+    form = V['TKFRAME_%d_SPEC' % code]
+    if form == 'ANGLES':
         angles = np.array(V['TKFRAME_%d_ANGLES' % code]) * UNITS[V['TKFRAME_%d_UNITS' % code]]
         axes = ''.join('xyz'[int(a) - 1] for a in V['TKFRAME_%d_AXES' % code])
         # Vectors of the relative frame turn by angle 1 about axis 1, then
         # angle 2 about axis 2, then angle 3 (extrinsic axes).
         return Rotation.from_euler(axes, angles)
-    if spec == 'MATRIX':
+    if form == 'MATRIX':
         m = np.array(V['TKFRAME_%d_MATRIX' % code], float).reshape(3, 3)  # rows of the inverse
         return Rotation.from_matrix(m)
     q = V['TKFRAME_%d_Q' % code]

@@ -126,16 +126,16 @@ namespace OrvaTest {
 
   //! Creates the fixture cube of that name as a closed cube file.
   inline void writeFixtureCube(const std::string &name, const std::string &path) {
-    FixtureCube const &spec = cubeFixture().cubes.at(name);
+    FixtureCube const &source = cubeFixture().cubes.at(name);
     Cube cube;
-    cube.setDimensions(spec.samples, spec.lines, spec.bands);
-    cube.setPixelType(fixturePixelType(spec.type));
-    cube.setBaseMultiplier(spec.base, spec.multiplier);
+    cube.setDimensions(source.samples, source.lines, source.bands);
+    cube.setPixelType(fixturePixelType(source.type));
+    cube.setBaseMultiplier(source.base, source.multiplier);
     cube.create(path);
     LineManager line(cube);
     std::size_t next = 0;
     for (line.begin(); !line.end(); line.next()) {
-      for (int i = 0; i < line.size(); i++) line[i] = spec.values.at(next++);
+      for (int i = 0; i < line.size(); i++) line[i] = source.values.at(next++);
       cube.write(line);
     }
     cube.close();

@@ -16,23 +16,23 @@ using namespace OrvaTest;
 
 namespace {
   //! One point of a test network: its cubes, and whether it or a measure is ignored.
-  struct PointSpec {
+  struct PointPlan {
     std::vector<std::string> cubes;
     bool ignored = false;
     int ignoredMeasure = -1;
   };
 
-  void build(ControlNet &net, std::vector<PointSpec> const &specs) {
-    for (std::size_t i = 0; i < specs.size(); i++) {
+  void build(ControlNet &net, std::vector<PointPlan> const &plans) {
+    for (std::size_t i = 0; i < plans.size(); i++) {
       ControlPoint *p = new ControlPoint("P" + iString((int) i));
-      for (std::size_t j = 0; j < specs[i].cubes.size(); j++) {
+      for (std::size_t j = 0; j < plans[i].cubes.size(); j++) {
         ControlMeasure *m = new ControlMeasure;
-        m->SetCubeSerialNumber(specs[i].cubes[j]);
-        m->SetIgnored((int) j == specs[i].ignoredMeasure);
+        m->SetCubeSerialNumber(plans[i].cubes[j]);
+        m->SetIgnored((int) j == plans[i].ignoredMeasure);
         p->Add(m);
       }
       net.AddPoint(p);
-      if (specs[i].ignored) p->SetIgnored(true);
+      if (plans[i].ignored) p->SetIgnored(true);
     }
   }
 
@@ -65,7 +65,7 @@ namespace {
 TEST(ControlGraph, Islands) {
   struct Case {
     char const *name;
-    std::vector<PointSpec> points;
+    std::vector<PointPlan> points;
     std::string islands;   // cubes of each island, islands split by " | "
     int cubes;
   };
@@ -139,7 +139,7 @@ TEST(ControlGraph, AdjacentCubeList) {
 
 // A generated network of three islands against a breadth-first search in Python.
 TEST(ControlGraph, GeneratedNetworkMatchesBreadthFirstModel) {
-  std::vector<PointSpec> specs;
+  std::vector<PointPlan> plans;
   unsigned seed = 7;
   auto next = [&seed](int n) {
     seed = seed * 1103515245u + 12345u;
@@ -147,7 +147,7 @@ TEST(ControlGraph, GeneratedNetworkMatchesBreadthFirstModel) {
   };
   for (int i = 0; i < 60; i++) {
     int group = next(3);
-    PointSpec spec;
+    PointPlan plan;
     // Two or three distinct cubes of the point's group.
     int first = next(6);
     std::vector<int> cubes = {first, (first + 1 + next(5)) % 6};
@@ -155,15 +155,15 @@ TEST(ControlGraph, GeneratedNetworkMatchesBreadthFirstModel) {
     for (int cube : cubes) {
       std::string name = "G" + iString(group) + "C" + iString(cube);
       bool seen = false;
-      for (std::string const &s : spec.cubes) seen = seen || s == name;
-      if (!seen) spec.cubes.push_back(name);
+      for (std::string const &s : plan.cubes) seen = seen || s == name;
+      if (!seen) plan.cubes.push_back(name);
     }
-    spec.ignored = next(10) == 0;
-    specs.push_back(spec);
+    plan.ignored = next(10) == 0;
+    plans.push_back(plan);
   }
   std::ostringstream py;
   py << "points = [";
-  for (PointSpec const &s : specs) {
+  for (PointPlan const &s : plans) {
     py << "(" << (s.ignored ? "True" : "False") << ", [";
     for (std::string const &c : s.cubes) py << "'" << c << "', ";
     py << "]), ";
@@ -194,7 +194,7 @@ TEST(ControlGraph, GeneratedNetworkMatchesBreadthFirstModel) {
   while (!expected.empty() && expected.back() == '\n') expected.pop_back();
 
   ControlNet net;
-  build(net, specs);
+  build(net, plans);
   ControlGraph graph(&net);
   EXPECT_EQ(graph.GetIslandCount(), 3);
   EXPECT_EQ(islandsOf(graph), expected);

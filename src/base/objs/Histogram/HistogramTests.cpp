@@ -467,12 +467,12 @@ TEST_F(HistogramOfCube, BinningChosenByPixelType) {
   const ReadRecorder::Log band2 = {{1, 2}, {2, 2}, {3, 2}, {4, 2}};
   EXPECT_EQ(band2, *reads);
   EXPECT_EQ(100, hundred.Bins());
-  FixtureCube const &spec = cubeFixture().cubes.at("byte");
+  FixtureCube const &source = cubeFixture().cubes.at("byte");
   double lo = DBL_MAX, hi = -DBL_MAX;
   for (std::size_t i = 20; i < 40; i++) {
-    if (IsSpecial(spec.values[i])) continue;
-    lo = std::min(lo, spec.values[i]);
-    hi = std::max(hi, spec.values[i]);
+    if (IsSpecial(source.values[i])) continue;
+    lo = std::min(lo, source.values[i]);
+    hi = std::max(hi, source.values[i]);
   }
   EXPECT_EQ(lo, hundred.BinRangeStart());
   EXPECT_EQ(hi, hundred.BinRangeEnd());
@@ -506,9 +506,9 @@ TEST_F(HistogramOfCube, BinningChosenByPixelType) {
 TEST_F(HistogramOfCube, ValidRangeIsNeverChanged) {
   // Pixels beyond the binning range still count and land in the end bins.
   Cube &byte = open("byte");
-  FixtureCube const &spec = cubeFixture().cubes.at("byte");
-  const double first = std::min(spec.values[0], spec.values[1]);
-  const double second = std::max(spec.values[0], spec.values[1]);
+  FixtureCube const &source = cubeFixture().cubes.at("byte");
+  const double first = std::min(source.values[0], source.values[1]);
+  const double second = std::max(source.values[0], source.values[1]);
   ASSERT_LT(first, second);
   Histogram narrow(byte, 1, NULL, 1, 1, 2, 1, 2, false);  // range of two pixels
   const double values[] = {first - 0.5, 1000.0, first};

@@ -310,14 +310,14 @@ namespace Orva {
         value = QVariant(flag != 0);
       }
       else if (type == QMetaType::QColor) {
-        quint8 spec;
+        quint8 colorSpec;
         quint16 alpha, red, green, blue, pad;
-        if (!in.u8(spec) || !in.u16(alpha) || !in.u16(red) || !in.u16(green) ||
+        if (!in.u8(colorSpec) || !in.u16(alpha) || !in.u16(red) || !in.u16(green) ||
             !in.u16(blue) || !in.u16(pad)) {
           return none;
         }
-        if (spec == QColor::Rgb) value = QColor(QColor::fromRgba64(red, green, blue, alpha));
-        else if (spec == QColor::Invalid) value = QColor();
+        if (colorSpec == QColor::Rgb) value = QColor(QColor::fromRgba64(red, green, blue, alpha));
+        else if (colorSpec == QColor::Invalid) value = QColor();
         else return none;
       }
       else if (type == QMetaType::UnknownType) {
