@@ -34,6 +34,7 @@
 #include "LineManager.h"
 #include "Nearest.h"
 #include "OriginalLabel.h"
+#include "PagePrinter.h"
 #include "ProcessByLine.h"
 #include "ProcessRubberSheet.h"
 #include "SaveAsDialog.h"
@@ -634,20 +635,10 @@ namespace Orva {
       showError("No active cube to print");
       return;
     }
-    QPrinter *&printer = sharedPrinter();
-    if (!printer) printer = new QPrinter(QPrinter::ScreenResolution);
-    printer->setPageSize(QPageSize(QPageSize::Letter));
-    printer->setColorMode(vp->isColor() ? QPrinter::Color : QPrinter::GrayScale);
+    QPrinter *printer = PagePrinter::prepare(sharedPrinter(), vp->isColor() ? QPrinter::Color
+                                                                            : QPrinter::GrayScale);
     if (!printDialog()(printer, p_parent)) return;
-
-    QImage image = vp->viewport()->grab().toImage();
-    QPainter painter(printer);
-    QRect rect = painter.viewport();
-    QSize size = image.size();
-    size.scale(rect.size(), Qt::KeepAspectRatio);
-    painter.setViewport(rect.x(), rect.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
+    PagePrinter::drawScaled(printer, vp->viewport()->grab().toImage());
   }
 
   bool FileTool::closeAll() {

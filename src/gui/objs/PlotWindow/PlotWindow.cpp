@@ -50,6 +50,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "PagePrinter.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindowBestFitDialog.h"
 #include "SpecialPixel.h"
@@ -904,22 +905,10 @@ namespace Orva {
 
 
   void PlotWindow::printPlot() {
-    QPrinter *&printer = printerSlot();
-    if (!printer) printer = new QPrinter(QPrinter::ScreenResolution);
-    printer->setPageSize(QPageSize(QPageSize::Letter));
-    printer->setColorMode(QPrinter::Color);
-
+    QPrinter *printer = PagePrinter::prepare(printerSlot(), QPrinter::Color);
     QPrintDialog printDialog(printer, m_parent);
     if (printDialog.exec() != QDialog::Accepted) return;
-
-    QImage image = m_plot->grab().toImage();
-    QPainter painter(printer);
-    QRect rect = painter.viewport();
-    QSize size = image.size();
-    size.scale(rect.size(), Qt::KeepAspectRatio);
-    painter.setViewport(rect.x(), rect.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
+    PagePrinter::drawScaled(printer, m_plot->grab().toImage());
   }
 
 

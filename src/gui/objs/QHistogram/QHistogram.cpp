@@ -19,6 +19,7 @@
 #include <qwt_text.h>
 
 #include "Histogram.h"
+#include "PagePrinter.h"
 
 namespace Orva {
 
@@ -131,22 +132,10 @@ namespace Orva {
 
   //! Prints a picture of the widget, scaled to the page, after the print dialog.
   void QHistogram::printPlot() {
-    QPrinter *&printer = processPrinter();
-    if (!printer) printer = new QPrinter(QPrinter::ScreenResolution);
-    printer->setPageSize(QPageSize(QPageSize::Letter));
-    printer->setColorMode(QPrinter::Color);
-
+    QPrinter *printer = PagePrinter::prepare(processPrinter(), QPrinter::Color);
     QPrintDialog dialog(printer, parentWidget());
     if (dialog.exec() != QDialog::Accepted) return;
-
-    QImage image = grab().toImage();
-    QPainter painter(printer);
-    QRect rect = painter.viewport();
-    QSize size = image.size();
-    size.scale(rect.size(), Qt::KeepAspectRatio);
-    painter.setViewport(rect.x(), rect.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawImage(0, 0, image);
+    PagePrinter::drawScaled(printer, grab().toImage());
   }
 
 
