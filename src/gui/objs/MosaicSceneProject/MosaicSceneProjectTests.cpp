@@ -267,3 +267,26 @@ TEST_F(MosaicSceneProjectTest, ExportedPicturesAgainstPillow) {
               std::to_string(view()->height()) + "\n", out) << c.name;
   }
 }
+
+TEST_F(MosaicSceneProjectTest, TheSceneWidgetAnswersForItsProjectObject) {
+  dressScene();
+  Pvl own, viaScene;
+  own.AddObject(project->toPvl());
+  viaScene.AddObject(scene().toPvl());
+  std::ostringstream ownText, sceneText;
+  ownText << own;
+  sceneText << viaScene;
+  EXPECT_EQ(ownText.str(), sceneText.str());
+
+  QList<QAction *> actions = scene().getExportActions();
+  ASSERT_EQ(2, actions.size());
+  EXPECT_EQ("&Export View...", actions[0]->text());
+  EXPECT_EQ("Save Entire Cube List (ordered by &view)...", actions[1]->text());
+
+  // Restoring through the scene brings back the saved view.
+  PvlObject saved = scene().toPvl();
+  QTransform before = view()->transform();
+  view()->scale(0.5, 0.5);
+  scene().fromPvl(saved);
+  EXPECT_NEAR(before.m11(), view()->transform().m11(), 1e-12);
+}

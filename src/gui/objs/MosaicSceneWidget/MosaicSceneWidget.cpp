@@ -34,6 +34,7 @@
 #include "MosaicGridTool.h"
 #include "MosaicPanTool.h"
 #include "MosaicSceneItem.h"
+#include "MosaicSceneProject.h"
 #include "MosaicSelectTool.h"
 #include "MosaicTrackTool.h"
 #include "MosaicZoomTool.h"
@@ -748,5 +749,39 @@ namespace Orva {
                                QMessageBox::Ok);
       iException::Clear();
     }
+  }
+
+  //! The scene's project object, made as a child on first use.
+  MosaicSceneProject *MosaicSceneWidget::projectObject() const {
+    if (!m_project) m_project = new MosaicSceneProject(const_cast<MosaicSceneWidget *>(this));
+    return m_project;
+  }
+
+  //! The "MosaicScene" object of a project (see MosaicSceneProject::toPvl).
+  PvlObject MosaicSceneWidget::toPvl() const {
+    return projectObject()->toPvl();
+  }
+
+  //! Sets the projection of a project before its cubes arrive.
+  void MosaicSceneWidget::preloadFromPvl(PvlObject const &project) {
+    projectObject()->preloadFromPvl(project);
+  }
+
+  //! Restores the view, the tools and the stacking order of a project.
+  void MosaicSceneWidget::fromPvl(PvlObject const &project) {
+    projectObject()->fromPvl(project);
+  }
+
+  //! The export actions: a picture of the view and the list of its cubes.
+  QList<QAction *> MosaicSceneWidget::getExportActions() {
+    return projectObject()->getExportActions();
+  }
+
+  void MosaicSceneWidget::exportView() {
+    projectObject()->exportView();
+  }
+
+  void MosaicSceneWidget::saveList() {
+    projectObject()->saveList();
   }
 }

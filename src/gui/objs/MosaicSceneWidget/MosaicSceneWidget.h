@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "ProgressBar.h"
+#include "PvlObject.h"
 
 class QAction;
 class QGraphicsRectItem;
@@ -25,6 +26,7 @@ namespace Orva {
   class CubeDisplayProperties;
   class MosaicGraphicsView;
   class MosaicSceneItem;
+  class MosaicSceneProject;
   class MosaicTool;
   class Projection;
   class PvlGroup;
@@ -91,6 +93,12 @@ namespace Orva {
 
       bool eventFilter(QObject *obj, QEvent *event) override;
 
+      // The scene's project object and exports (held by its MosaicSceneProject child).
+      PvlObject toPvl() const;
+      void preloadFromPvl(PvlObject const &project);
+      void fromPvl(PvlObject const &project);
+      QList<QAction *> getExportActions();
+
     signals:
       void mouseEnter();
       void mouseMove(QPointF);
@@ -110,6 +118,8 @@ namespace Orva {
       void setCubesSelectable(bool selectable);
       void setProjection(Projection *projection);
       void setOutlineRect(QRectF outline);
+      void exportView();
+      void saveList();
 
     private slots:
       void removeMosItem(QObject *item);
@@ -127,6 +137,7 @@ namespace Orva {
       MosaicSceneWidget &operator=(MosaicSceneWidget const &) = delete;
 
       MosaicSceneItem *findItem(CubeDisplayProperties *display) const;
+      MosaicSceneProject *projectObject() const;
       void noteZ(double z);
       MosaicSceneItem *senderItem();
       static QRectF widened(QRectF r);
@@ -150,6 +161,7 @@ namespace Orva {
       QAction *m_projectionAction;
       QList<MosaicTool *> m_tools;
       QPointer<ProgressBar> m_progress;
+      mutable QPointer<MosaicSceneProject> m_project;  //!< made on first use, a child
       bool m_userToolControl;
       bool m_ownProjection;
   };
