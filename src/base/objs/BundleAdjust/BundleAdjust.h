@@ -344,6 +344,7 @@ namespace Orva {
       bool outputBundleReport(bool adjusted);
       double imageRms(std::vector<Statistics> const &statistics, int i) const;
       Camera *reportCamera(int i);
+      double imageCorrection(int j) const;
       void outputImageOrientation(std::ofstream &fp, bool adjusted,
                                   std::vector<double> const &covariance);
       void outputPointSections(std::ofstream &fp, bool adjusted);

@@ -333,6 +333,12 @@ namespace Orva {
     return statistics[i].Rms();
   }
 
+  //! The accumulated correction of image parameter j; 0 before the unknowns were sized.
+  double BundleAdjust::imageCorrection(int j) const {
+    if (j < 0 || j >= (int) p_imageCorrections.size()) return 0.0;
+    return p_imageCorrections(j);
+  }
+
   //! The camera of image i when it has both a position and a rotation, else null.
   Camera *BundleAdjust::reportCamera(int i) {
     Camera *camera = p_controlNet->Camera(i);
@@ -414,7 +420,7 @@ namespace Orva {
           std::string label = std::string(axes[c]) +
                               (positionType == 3 && !adjusted ? std::to_string(k) : velocity[k]);
           double value = coefficients[c][k];
-          double d = p_imageCorrections(j);
+          double d = imageCorrection(j);
           fp << format("%9s%17.8lf%21.8lf%20.8lf%18.8lf", label.c_str(), value - d, d, value,
                        apriori[k])
              << finalCell(j, 1.0) << "\n";
@@ -437,7 +443,7 @@ namespace Orva {
       for (int c = 0; c < solvedAngles; c++) {
         for (int k = 0; k < n; k++) {
           double coefficient = k < (int) angles[c].size() ? angles[c][k] : 0.0;
-          double d = p_imageCorrections(j);
+          double d = imageCorrection(j);
           double apriori = k < (int) p_globalCameraAnglesAprioriSigma.size()
                                ? p_globalCameraAnglesAprioriSigma[k]
                                : -1.0;
@@ -637,7 +643,7 @@ namespace Orva {
         for (std::pair<int, int> const &parameter : positionParameters(positionType)) {
           int k = parameter.second;
           double value = coefficients[parameter.first][k];
-          double d = p_imageCorrections(j);
+          double d = imageCorrection(j);
           cells.insert(cells.end(), {number(value - d), number(d), number(value),
                                      number(apriori[k]), adjustedCell(j, 1.0)});
           j++;
@@ -650,7 +656,7 @@ namespace Orva {
         for (int c = 0; c < (p_solveTwist ? 3 : 2); c++) {
           for (int k = 0; k < n; k++) {
             double coefficient = k < (int) angles[c].size() ? angles[c][k] : 0.0;
-            double d = p_imageCorrections(j);
+            double d = imageCorrection(j);
             double apriori = k < (int) p_globalCameraAnglesAprioriSigma.size()
                                  ? p_globalCameraAnglesAprioriSigma[k]
                                  : -1.0;
