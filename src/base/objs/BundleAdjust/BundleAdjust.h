@@ -19,6 +19,7 @@
 #include "Statistics.h"
 
 namespace Orva {
+  class BasisFunction;
   class Camera;
   class ControlMeasure;
   class ControlNet;
@@ -245,6 +246,13 @@ namespace Orva {
       void SetPostBundleSigmas();
       bool ComputeBundleStatistics();
 
+      // The least-squares driver
+      double Solve();
+      void IterationSummary(double avErr, double sigmaXY, double sigmaHat, double sigmaX,
+                            double sigmaY);
+      void AddPartials(int nPointIndex);
+      void Update(BasisFunction &basis);
+
       // Report files
       bool Output();
       bool OutputWithErrorPropagation();
@@ -345,6 +353,9 @@ namespace Orva {
       double imageRms(std::vector<Statistics> const &statistics, int i) const;
       Camera *reportCamera(int i);
       double imageCorrection(int j) const;
+      void solveLeastSquares();
+      bool pointHasColumns(ControlPoint const *point) const;
+      void accumulateCorrections(BasisFunction &basis);
       void outputImageOrientation(std::ofstream &fp, bool adjusted,
                                   std::vector<double> const &covariance);
       void outputPointSections(std::ofstream &fp, bool adjusted);
@@ -458,6 +469,7 @@ namespace Orva {
       std::string p_minSigmaLongitudePointId, p_maxSigmaLongitudePointId;
       std::string p_minSigmaRadiusPointId, p_maxSigmaRadiusPointId;
       std::vector<std::string> p_failedReports;
+      std::vector<double> p_xKnownRow, p_yKnownRow;
   };
 }
 
