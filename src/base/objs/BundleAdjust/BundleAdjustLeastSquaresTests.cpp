@@ -232,3 +232,34 @@ TEST(BundleLeastSquaresUpdate, PoleAndLongitudeWrapAround) {
   b.Update(basis);
   EXPECT_TRUE(run.net.GetPoint(0)->GetAdjustedSurfacePoint() == fixedBefore);
 }
+
+// The sparse least-squares method and the dense Cholesky method reach the same optimum.
+TEST(BundleLeastSquaresAgreement, OldSparseMatchesSpecialK) {
+  TempDir dir;
+  BundleBlockSpec spec;
+  spec.noise = 0.5;
+  BundleBlock block(dir, spec);
+  Adjustment sparse(block, "OLDSPARSE", dir.file("old"));
+  Adjustment dense(block, "SPECIALK", dir.file("dense"));
+  perturbPointing(sparse.net, spec.images, 5.0e-4);
+  perturbPointing(dense.net, spec.images, 5.0e-4);
+  sparse.bundle->SetErrorPropagation(true);
+  sparse.solve();
+  testing::internal::CaptureStdout();
+  dense.bundle->SolveCholesky();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(sparse.bundle->Converged());
+  ASSERT_TRUE(dense.bundle->Converged());
+
+  EXPECT_NEAR(sparse.bundle->Sigma0(), dense.bundle->Sigma0(), 1e-8 * dense.bundle->Sigma0());
+  for (int i = 0; i < spec.images; i++) {
+    std::vector<double> s1, s2, s3, d1, d2, d3;
+    sparse.net.Camera(i)->instrumentRotation()->GetPolynomial(s1, s2, s3);
+    dense.net.Camera(i)->instrumentRotation()->GetPolynomial(d1, d2, d3);
+    EXPECT_NEAR(s1[0], d1[0], 1e-8 * std::fabs(d1[0])) << i;
+    EXPECT_NEAR(s3[0], d3[0], 1e-8 * std::fabs(d3[0])) << i;
+  }
+  // Point sigmas of the sparse path are set after its own inverse.
+  SurfacePoint p = sparse.net.GetPoint(block.spec.fixedPoints)->GetAdjustedSurfacePoint();
+  EXPECT_GT(p.GetLatSigmaDistance().GetMeters(), 0.0);
+}
