@@ -35,6 +35,11 @@ namespace Orva {
         b.p_maximumIterations = maximum;
       }
       static void setRotafix(BundleAdjust &b, bool on) { b.p_rotafixMode = on; }
+      //! The polynomials and the parameter layout of a run, before any iteration.
+      static void prepare(BundleAdjust &b) {
+        b.setupPolynomials();
+        b.Initialize();
+      }
   };
 }
 
@@ -286,4 +291,47 @@ TEST_F(BundleReports, AnUnwritableReportIsAnErrorAfterTheOthers) {
   EXPECT_FALSE(readFile(dir.file("x_bundleout_points.csv")).empty());
   EXPECT_FALSE(readFile(dir.file("x_bundleout_images.csv")).empty());
   EXPECT_FALSE(readFile(dir.file("x_residuals.csv")).empty());
+}
+
+// Position type 2 and pointing type 3 without twist: the labels and indices of one image.
+TEST_F(BundleReports, ExteriorOrientationLabelsOfSolvedCoefficients) {
+  BundleBlock block(dir);
+  Adjustment run(block);
+  BundleAdjust &b = *run.bundle;
+  b.SetOutputFilePrefix(dir.file("eo"));
+  b.SetSolveCmatrix(BundleAdjust::CameraAnglesVelocityAcceleration);
+  b.SetSolveTwist(false);
+  b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
+  BundleAdjustTester::prepare(b);
+  ASSERT_TRUE(b.OutputNoErrorPropagation());
+  ASSERT_TRUE(b.OutputImagesCSV());
+
+  std::vector<std::string> lines = linesOf(readFile(dir.file("eo_bundleout.txt")));
+  std::vector<std::string> labels;
+  bool inFirstImage = false;
+  for (std::string const &line : lines) {
+    if (line.compare(0, 21, "Image Full File Name:") == 0) {
+      if (inFirstImage) break;
+      inFirstImage = true;
+      continue;
+    }
+    if (!inFirstImage || line.size() < 9 || line.compare(0, 9, "Parameter") == 0) continue;
+    if (line.find("    Image") == 0 || line.find("Image Serial") != std::string::npos) continue;
+    labels.push_back(line.substr(0, 9));
+    // Without adjusted sigmas every final accuracy is N/A.
+    EXPECT_EQ(line.substr(line.size() - 3), "N/A") << line;
+  }
+  std::vector<std::string> expected = {"        X", "       Xv", "        Y", "       Yv",
+                                       "        Z", "       Zv", " RA (  c)", "    ( bt)",
+                                       "    (at2)", "DEC (  c)", "    ( bt)", "    (at2)",
+                                       "    TWIST"};
+  EXPECT_EQ(labels, expected);
+
+  // The images table: 6 position groups and 3 + 3 + 1 pointing groups.
+  std::vector<std::string> images = linesOf(readFile(dir.file("eo_bundleout_images.csv")));
+  ASSERT_GE(images.size(), 3u);
+  EXPECT_EQ(cellsOf(images[0]).size(), 4u + 13u * 5u);
+  EXPECT_NE(images[0].find("RA(c),RA(c),RA(c),RA(c),RA(c),RA(bt),"), std::string::npos);
+  EXPECT_NE(images[0].find("DEC(at2),TWIST,TWIST,TWIST,TWIST,TWIST,"), std::string::npos);
+  EXPECT_EQ(cellsOf(images[2]).size(), 4u + 13u * 5u);
 }
