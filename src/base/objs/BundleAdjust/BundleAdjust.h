@@ -1,6 +1,7 @@
 #ifndef BundleAdjust_h
 #define BundleAdjust_h
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "Statistics.h"
 
 namespace Orva {
+  class BasisFunction;
+  class Camera;
   class ControlMeasure;
   class ControlNet;
   class ControlPoint;
@@ -25,6 +28,7 @@ namespace Orva {
   class ObservationNumberList;
   class Progress;
   class SerialNumberList;
+  class SurfacePoint;
   class Table;
 
   namespace ublas = boost::numeric::ublas;
@@ -230,6 +234,34 @@ namespace Orva {
       void applyParameterCorrections_CHOLMOD();
       void GetSparseParameterCorrections();
 
+      // Ground point triangulation
+      bool ApproximatePoint_ClosestApproach(ControlPoint const &point, int index);
+      int Triangulation(bool approximate);
+      bool TriangulatePoint(ControlPoint const &point);
+
+      // Error propagation and statistics
+      bool errorPropagation();
+      bool errorPropagation_SPECIALK();
+      bool errorPropagation_CHOLMOD();
+      void SetPostBundleSigmas();
+      bool ComputeBundleStatistics();
+
+      // The least-squares driver
+      double Solve();
+      void IterationSummary(double avErr, double sigmaXY, double sigmaHat, double sigmaX,
+                            double sigmaY);
+      void AddPartials(int nPointIndex);
+      void Update(BasisFunction &basis);
+
+      // Report files
+      bool Output();
+      bool OutputWithErrorPropagation();
+      bool OutputNoErrorPropagation();
+      bool OutputHeader(std::ofstream &fp);
+      bool OutputImagesCSV();
+      bool OutputPointsCSV();
+      bool OutputResiduals();
+
       // Results
       ControlNet *GetControlNet() { return p_controlNet; }
       SerialNumberList *GetSerialNumberList() { return p_serialNumberList; }
@@ -269,6 +301,29 @@ namespace Orva {
       ublas::vector<double> const &ImageSolution() const { return p_imageSolution; }
       std::vector<double> const &ParameterCorrections() const { return p_parameterCorrections; }
       std::vector<double> const &ParameterWeights() const { return p_parameterWeights; }
+      std::vector<Statistics> const &ImageSampleResiduals() const {
+        return p_rmsImageSampleResiduals;
+      }
+      std::vector<Statistics> const &ImageLineResiduals() const { return p_rmsImageLineResiduals; }
+      std::vector<Statistics> const &ImageResiduals() const { return p_rmsImageResiduals; }
+
+      //! The RMS, smallest and largest adjusted point sigma of one coordinate (meters).
+      struct SigmaSummary {
+        double rms = 0.0, minimum = 0.0, maximum = 0.0;
+        std::string minimumPointId, maximumPointId;
+      };
+      SigmaSummary LatitudeSigmas() const {
+        return {p_rmsSigmaLatitude, p_minSigmaLatitude, p_maxSigmaLatitude,
+                p_minSigmaLatitudePointId, p_maxSigmaLatitudePointId};
+      }
+      SigmaSummary LongitudeSigmas() const {
+        return {p_rmsSigmaLongitude, p_minSigmaLongitude, p_maxSigmaLongitude,
+                p_minSigmaLongitudePointId, p_maxSigmaLongitudePointId};
+      }
+      SigmaSummary RadiusSigmas() const {
+        return {p_rmsSigmaRadius, p_minSigmaRadius, p_maxSigmaRadius, p_minSigmaRadiusPointId,
+                p_maxSigmaRadiusPointId};
+      }
 
     private:
       friend class BundleAdjustTester;
@@ -288,6 +343,23 @@ namespace Orva {
       void Init(Progress *progress = nullptr);
       void setCameraSigma(int index, double sigma);
       void setupPolynomials();
+      void propagateConvergedErrors();
+      void giveBodyRadii(SurfacePoint &surfacePoint) const;
+      std::string reportFilename(std::string const &name) const;
+      void closeReport(std::ofstream &fp, std::string const &name);
+      bool imageParameterSigma(int j, std::vector<double> const &covariance,
+                               double &sigma) const;
+      bool outputBundleReport(bool adjusted);
+      double imageRms(std::vector<Statistics> const &statistics, int i) const;
+      Camera *reportCamera(int i);
+      double imageCorrection(int j) const;
+      void solveLeastSquares();
+      bool pointHasColumns(ControlPoint const *point) const;
+      void accumulateCorrections(BasisFunction &basis);
+      void outputImageOrientation(std::ofstream &fp, bool adjusted,
+                                  std::vector<double> const &covariance);
+      void outputPointSections(std::ofstream &fp, bool adjusted);
+      void propagatePointSigmas(ControlPoint *point, ublas::matrix<double> const &T, double s2);
       void applyImageCorrections();
       Vector3 correctPoint(ControlPoint *point, Vector3 const &correction, int slot);
       bool constrainAndInvertPoint(PointMatrix &N22, ublas::vector<double> &n2, int slot,
@@ -387,6 +459,17 @@ namespace Orva {
       SparseBlockMatrix p_sparseNormals;
       FormStorage p_specialKStorage;
       FormStorage p_cholmodStorage;
+      std::vector<Statistics> p_rmsImageSampleResiduals;
+      std::vector<Statistics> p_rmsImageLineResiduals;
+      std::vector<Statistics> p_rmsImageResiduals;
+      double p_rmsSigmaLatitude = 0.0, p_minSigmaLatitude = 0.0, p_maxSigmaLatitude = 0.0;
+      double p_rmsSigmaLongitude = 0.0, p_minSigmaLongitude = 0.0, p_maxSigmaLongitude = 0.0;
+      double p_rmsSigmaRadius = 0.0, p_minSigmaRadius = 0.0, p_maxSigmaRadius = 0.0;
+      std::string p_minSigmaLatitudePointId, p_maxSigmaLatitudePointId;
+      std::string p_minSigmaLongitudePointId, p_maxSigmaLongitudePointId;
+      std::string p_minSigmaRadiusPointId, p_maxSigmaRadiusPointId;
+      std::vector<std::string> p_failedReports;
+      std::vector<double> p_xKnownRow, p_yKnownRow;
   };
 }
 

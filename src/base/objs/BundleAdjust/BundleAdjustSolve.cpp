@@ -222,9 +222,13 @@ namespace Orva {
       previousSigma0 = p_sigma0;
     }
 
+    propagateConvergedErrors();
     p_totalElapsedTime = clockSeconds() - runStart;
 
     WrapUp();
+    std::printf("\nGenerating report files\n");
+    std::fflush(stdout);
+    Output();
     std::printf("\nBundle complete\n");
     std::fflush(stdout);
     SpecialKIterationSummary();
@@ -341,6 +345,7 @@ namespace Orva {
       if (point->IsIgnored()) continue;
       point->ComputeResiduals();
     }
+    ComputeBundleStatistics();
     return true;
   }
 

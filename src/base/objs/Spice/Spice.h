@@ -84,6 +84,8 @@ namespace Orva {
       SpicePosition *instrumentPosition() const { return p_instrumentPosition.get(); }
       //! The instrument pointing object (null until loaded); the bundle adjustment edits it.
       SpiceRotation *instrumentRotation() const { return p_instrumentRotation.get(); }
+      //! The target body's rotation object (null until loaded).
+      SpiceRotation *bodyRotation() const { return p_bodyRotation.get(); }
       void InstrumentVelocity(double v[3]) const;
       void SubSolarPoint(double &lat, double &lon);
       void SubSpacecraftPoint(double &lat, double &lon);
