@@ -35,7 +35,7 @@
 namespace OrvaTest {
 
   //! How a synthetic block is made.
-  struct BundleBlockSpec {
+  struct BundleBlockLayout {
     int images = 4;
     double firstTime = 1003.0;       //!< ephemeris seconds of the first exposure
     double spacing = 1.0;            //!< seconds between exposures
@@ -60,12 +60,12 @@ namespace OrvaTest {
    */
   class BundleBlock {
     public:
-      BundleBlock(TempDir const &dir, BundleBlockSpec const &spec = BundleBlockSpec())
-          : spec(spec) {
-        for (int i = 0; i < spec.images; i++) {
+      BundleBlock(TempDir const &dir, BundleBlockLayout const &layout = BundleBlockLayout())
+          : layout(layout) {
+        for (int i = 0; i < layout.images; i++) {
           std::string clock = Orva::iString(i + 1);
           std::string file = dir.file("block" + clock + ".cub");
-          writeCameraCube(file, camera(spec.firstTime + i * spec.spacing, clock));
+          writeCameraCube(file, camera(layout.firstTime + i * layout.spacing, clock));
           files.push_back(file);
           serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
           labels.emplace_back(new Orva::Pvl(file));
@@ -85,9 +85,9 @@ namespace OrvaTest {
       //! The test camera of one exposure, its serial number ending in the clock.
       CameraCube camera(double et, std::string const &clock) const {
         CameraCube c;
-        c.scene.samples = spec.size;
-        c.scene.lines = spec.size;
-        c.focalLength = spec.focalLength;
+        c.scene.samples = layout.size;
+        c.scene.lines = layout.size;
+        c.focalLength = layout.focalLength;
         c.et = et;
         c.edit = [clock](Orva::Pvl &label) {
           Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
@@ -105,17 +105,17 @@ namespace OrvaTest {
        */
       void fillNetwork(Orva::ControlNet &net,
                        std::vector<std::vector<double> > const &blunders = {}) {
-        std::mt19937 random(spec.seed);
-        std::normal_distribution<double> gauss(0.0, spec.noise > 0.0 ? spec.noise : 1.0);
+        std::mt19937 random(layout.seed);
+        std::normal_distribution<double> gauss(0.0, layout.noise > 0.0 ? layout.noise : 1.0);
         for (std::size_t p = 0; p < truth.size(); p++) {
           Orva::ControlPoint *point = new Orva::ControlPoint(truth[p].id);
-          bool fixed = (int) p < spec.fixedPoints;
+          bool fixed = (int) p < layout.fixedPoints;
           point->SetType(fixed ? Orva::ControlPoint::Fixed : Orva::ControlPoint::Free);
           if (fixed) point->SetAprioriSurfacePoint(truthPoint(p));
           for (std::size_t i = 0; i < cameras.size(); i++) {
             double sample, line;
             if (!project(i, truth[p], sample, line)) continue;
-            if (spec.noise > 0.0) {
+            if (layout.noise > 0.0) {
               sample += gauss(random);
               line += gauss(random);
             }
@@ -140,7 +140,7 @@ namespace OrvaTest {
         if (!cam->SetUniversalGround(t.latitude, t.longitude)) return false;
         sample = cam->Sample();
         line = cam->Line();
-        return sample > 2.0 && line > 2.0 && sample < spec.size - 1.0 && line < spec.size - 1.0;
+        return sample > 2.0 && line > 2.0 && sample < layout.size - 1.0 && line < layout.size - 1.0;
       }
 
       Orva::SurfacePoint truthPoint(std::size_t p) const {
@@ -155,7 +155,7 @@ namespace OrvaTest {
         cameras[i]->instrumentRotation()->GetPolynomial(a1, a2, a3);
       }
 
-      BundleBlockSpec spec;
+      BundleBlockLayout layout;
       std::vector<std::string> files, serials;
       std::string list;
       std::vector<BundleTruth> truth;
@@ -163,18 +163,18 @@ namespace OrvaTest {
     private:
       //! A grid over the middle of the block, seen from the middle exposure.
       void pickGround(TempDir const &dir) {
-        double middle = spec.firstTime + (spec.images - 1) * spec.spacing / 2.0;
+        double middle = layout.firstTime + (layout.images - 1) * layout.spacing / 2.0;
         std::string file = dir.file("middle.cub");
         writeCameraCube(file, camera(middle, "0"));
         Orva::Pvl label(file);
         std::unique_ptr<Orva::Camera> cam(Orva::CameraFactory::Create(label));
         // Fixed points first: three corners of the grid.
-        double lo = spec.size * 0.3, hi = spec.size * 0.7;
+        double lo = layout.size * 0.3, hi = layout.size * 0.7;
         std::vector<std::pair<double, double> > pixels = {{lo, lo}, {hi, lo}, {lo, hi}};
-        for (int a = 0; a < spec.grid; a++) {
-          for (int b = 0; b < spec.grid; b++) {
-            double s = lo + (hi - lo) * (a + 0.5) / spec.grid;
-            double l = lo + (hi - lo) * (b + 0.5) / spec.grid;
+        for (int a = 0; a < layout.grid; a++) {
+          for (int b = 0; b < layout.grid; b++) {
+            double s = lo + (hi - lo) * (a + 0.5) / layout.grid;
+            double l = lo + (hi - lo) * (b + 0.5) / layout.grid;
             pixels.push_back({s, l});
           }
         }

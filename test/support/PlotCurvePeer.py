@@ -29,8 +29,8 @@ class Stream:
         return values
 
     def color(self):
-        spec, a, r, g, b, _pad = self.take(">bHHHHH")
-        return {"spec": spec, "rgba": [r >> 8, g >> 8, b >> 8, a >> 8]}
+        color_spec, a, r, g, b, _pad = self.take(">bHHHHH")
+        return {"colorSpec": color_spec, "rgba": [r >> 8, g >> 8, b >> 8, a >> 8]}
 
     def transform(self):
         return list(self.take(">9d"))
@@ -115,9 +115,9 @@ def decode(data):
     return out
 
 
-def color_bytes(rgba, spec=1):
+def color_bytes(rgba, color_spec=1):
     r, g, b, a = rgba
-    return struct.pack(">bHHHHH", spec, a * 257, r * 257, g * 257, b * 257, 0)
+    return struct.pack(">bHHHHH", color_spec, a * 257, r * 257, g * 257, b * 257, 0)
 
 
 def brush_bytes(style, rgba):
@@ -144,25 +144,25 @@ def sized(data):
     return struct.pack("<i", len(data)) + data
 
 
-def encode(spec):
+def encode(curve):
     out = b"PLOT_CURVE_V1"
-    out += sized(spec["title"].encode("utf-8"))
-    out += struct.pack("<ii", spec["xUnits"], spec["yUnits"])
-    out += sized(pen_bytes(spec["penStyle"], spec["penWidth"], spec["color"]))
-    out += sized(color_bytes(spec["color"]))
-    symbol = brush_bytes(1, spec["symbolBrush"])
-    symbol += pen_bytes(1, 1, spec["color"])
-    symbol += struct.pack(">ii", *spec["symbolSize"]) + struct.pack(">i", spec["symbolStyle"])
+    out += sized(curve["title"].encode("utf-8"))
+    out += struct.pack("<ii", curve["xUnits"], curve["yUnits"])
+    out += sized(pen_bytes(curve["penStyle"], curve["penWidth"], curve["color"]))
+    out += sized(color_bytes(curve["color"]))
+    symbol = brush_bytes(1, curve["symbolBrush"])
+    symbol += pen_bytes(1, 1, curve["color"])
+    symbol += struct.pack(">ii", *curve["symbolSize"]) + struct.pack(">i", curve["symbolStyle"])
     out += sized(symbol)
-    out += struct.pack("<i", len(spec["points"]))
-    for x, y in spec["points"]:
+    out += struct.pack("<i", len(curve["points"]))
+    for x, y in curve["points"]:
         out += struct.pack("<dd", x, y)
     out += b"PLOT_TOOL_CURVE_V1"
-    out += sized(spec["sourceCube"].encode("utf-8"))
-    out += struct.pack("<i", len(spec["vertices"]))
-    for s, l in spec["vertices"]:
+    out += sized(curve["sourceCube"].encode("utf-8"))
+    out += struct.pack("<i", len(curve["vertices"]))
+    for s, l in curve["vertices"]:
         out += struct.pack("<dd", s, l)
-    out += bytes(spec.get("trailing", 0))
+    out += bytes(curve.get("trailing", 0))
     return out
 
 

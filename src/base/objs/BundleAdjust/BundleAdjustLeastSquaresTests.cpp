@@ -92,7 +92,7 @@ namespace {
 TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   BundleBlock block(dir);
   Adjustment run(block, GetParam(), dir.file("run"));
-  perturbPointing(run.net, block.spec.images, 5.0e-4);
+  perturbPointing(run.net, block.layout.images, 5.0e-4);
   ASSERT_GT(pointError(block, run.net), -1.0);
 
   double maximum = run.solve();
@@ -102,7 +102,7 @@ TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   bool oneStep = std::string(GetParam()) == "QRD";
   double tolerance = oneStep ? 1e-6 : 1e-8;
   EXPECT_LT(pointError(block, run.net), 1e-6) << run.output;
-  for (int i = 0; i < block.spec.images; i++) {
+  for (int i = 0; i < block.layout.images; i++) {
     std::vector<double> t1, t2, t3, a1, a2, a3;
     block.truePointing(i, t1, t2, t3);
     run.net.Camera(i)->instrumentRotation()->GetPolynomial(a1, a2, a3);
@@ -132,7 +132,7 @@ TEST(BundleLeastSquaresErrors, TheLimitWithoutConvergenceIsAUserError) {
   TempDir dir;
   BundleBlock block(dir);
   Adjustment run(block, "SVD", dir.file("limit"));
-  perturbPointing(run.net, block.spec.images, 5.0e-4);
+  perturbPointing(run.net, block.layout.images, 5.0e-4);
   run.bundle->SetMaxIterations(1);
   expectError([&] { run.solve(); }, iException::UserError,
               "Did not converge to Sigma0 criteria [" + iString(1e-10, 14) +
@@ -202,7 +202,7 @@ TEST(BundleLeastSquaresUpdate, PoleAndLongitudeWrapAround) {
                              {10.0, 359.0, 0.0, 2.0, 10.0, 1.0},
                              {10.0, 1.0, 0.0, -2.0, 10.0, 359.0}};
   // A free point (the first points are Fixed and have no columns with SVD).
-  int j = block.spec.fixedPoints;
+  int j = block.layout.fixedPoints;
   ControlPoint *point = run.net.GetPoint(j);
   for (Case const &c : cases) {
     SurfacePoint start = point->GetAdjustedSurfacePoint();
@@ -236,13 +236,13 @@ TEST(BundleLeastSquaresUpdate, PoleAndLongitudeWrapAround) {
 // The sparse least-squares method and the dense Cholesky method reach the same optimum.
 TEST(BundleLeastSquaresAgreement, OldSparseMatchesSpecialK) {
   TempDir dir;
-  BundleBlockSpec spec;
-  spec.noise = 0.5;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.noise = 0.5;
+  BundleBlock block(dir, layout);
   Adjustment sparse(block, "OLDSPARSE", dir.file("old"));
   Adjustment dense(block, "SPECIALK", dir.file("dense"));
-  perturbPointing(sparse.net, spec.images, 5.0e-4);
-  perturbPointing(dense.net, spec.images, 5.0e-4);
+  perturbPointing(sparse.net, layout.images, 5.0e-4);
+  perturbPointing(dense.net, layout.images, 5.0e-4);
   sparse.bundle->SetErrorPropagation(true);
   sparse.solve();
   testing::internal::CaptureStdout();
@@ -252,7 +252,7 @@ TEST(BundleLeastSquaresAgreement, OldSparseMatchesSpecialK) {
   ASSERT_TRUE(dense.bundle->Converged());
 
   EXPECT_NEAR(sparse.bundle->Sigma0(), dense.bundle->Sigma0(), 1e-8 * dense.bundle->Sigma0());
-  for (int i = 0; i < spec.images; i++) {
+  for (int i = 0; i < layout.images; i++) {
     std::vector<double> s1, s2, s3, d1, d2, d3;
     sparse.net.Camera(i)->instrumentRotation()->GetPolynomial(s1, s2, s3);
     dense.net.Camera(i)->instrumentRotation()->GetPolynomial(d1, d2, d3);
@@ -260,6 +260,6 @@ TEST(BundleLeastSquaresAgreement, OldSparseMatchesSpecialK) {
     EXPECT_NEAR(s3[0], d3[0], 1e-8 * std::fabs(d3[0])) << i;
   }
   // Point sigmas of the sparse path are set after its own inverse.
-  SurfacePoint p = sparse.net.GetPoint(block.spec.fixedPoints)->GetAdjustedSurfacePoint();
+  SurfacePoint p = sparse.net.GetPoint(block.layout.fixedPoints)->GetAdjustedSurfacePoint();
   EXPECT_GT(p.GetLatSigmaDistance().GetMeters(), 0.0);
 }

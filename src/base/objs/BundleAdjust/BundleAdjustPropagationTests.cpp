@@ -255,9 +255,9 @@ TEST_F(BundlePropagation, ZeroSigma0GivesZeroSigmas) {
 
 // The dense and the sparse inverse give the same sigmas after one adjustment.
 TEST_F(BundlePropagation, DenseAndSparseRunsAgree) {
-  BundleBlockSpec spec;
-  spec.noise = 0.5;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.noise = 0.5;
+  BundleBlock block(dir, layout);
   Adjustment dense(block), sparse(block);
   dense.prefix = dir.file("dense");
   sparse.prefix = dir.file("sparse");

@@ -194,9 +194,9 @@ TEST_F(BundleReports, ConvergedRunWritesAllFourFiles) {
       EXPECT_EQ(line.substr(line.size() - 3), "N/A");
     }
   }
-  EXPECT_EQ(ra, block.spec.images);
-  EXPECT_EQ(twist, block.spec.images);
-  EXPECT_EQ(position, block.spec.images);
+  EXPECT_EQ(ra, block.layout.images);
+  EXPECT_EQ(twist, block.layout.images);
+  EXPECT_EQ(position, block.layout.images);
 
   // Points table: three header lines, one row per point, 17 cells.
   std::vector<std::string> points = linesOf(readFile(dir.file("adj_bundleout_points.csv")));
@@ -207,13 +207,13 @@ TEST_F(BundleReports, ConvergedRunWritesAllFourFiles) {
 
   // Images table: 4 + 6 groups of five cells, headers ending in a comma.
   std::vector<std::string> images = linesOf(readFile(dir.file("adj_bundleout_images.csv")));
-  ASSERT_EQ((int) images.size(), 2 + block.spec.images);
+  ASSERT_EQ((int) images.size(), 2 + block.layout.images);
   EXPECT_EQ(images[0].back(), ',');
   EXPECT_EQ(cellsOf(images[0]).size(), 34u);
   EXPECT_EQ(images[0].substr(0, 18), "Image,rms,rms,rms,");
   EXPECT_NE(images[0].find("RA,RA,RA,RA,RA,DEC,"), std::string::npos);
   EXPECT_EQ(cellsOf(images[1]).size(), 34u);
-  for (int i = 0; i < block.spec.images; i++) {
+  for (int i = 0; i < block.layout.images; i++) {
     std::vector<std::string> cells = cellsOf(images[2 + i]);
     ASSERT_EQ(cells.size(), 34u);
     EXPECT_EQ(cells[0], block.files[i]);

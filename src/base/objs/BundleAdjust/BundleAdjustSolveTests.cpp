@@ -106,7 +106,7 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
   ASSERT_GE(block.truth.size(), 20u);
   Adjustment run(block);
   run.configure(GetParam());
-  perturbPointing(run.net, block.spec.images, 1.0e-3);
+  perturbPointing(run.net, block.layout.images, 1.0e-3);
   ASSERT_GT(pointError(block, run.net), -1.0);
 
   testing::internal::CaptureStdout();
@@ -121,7 +121,7 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
   EXPECT_NE(out.find("Bundle has converged\n"), std::string::npos);
   EXPECT_NE(out.find("\nBundle complete\n"), std::string::npos);
 
-  for (int i = 0; i < block.spec.images; i++) {
+  for (int i = 0; i < block.layout.images; i++) {
     std::vector<double> t1, t2, t3, a1, a2, a3;
     block.truePointing(i, t1, t2, t3);
     run.net.Camera(i)->instrumentRotation()->GetPolynomial(a1, a2, a3);
@@ -152,13 +152,13 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
 }
 
 TEST_P(BundleSolve, NoiseOfTheObservationSigmaGivesSigma0NearOne) {
-  BundleBlockSpec spec;
-  spec.grid = 8;
-  spec.noise = 1.4;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.grid = 8;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
   Adjustment run(block);
   run.configure(GetParam());
-  perturbPointing(run.net, spec.images, 5.0e-4);
+  perturbPointing(run.net, layout.images, 5.0e-4);
 
   testing::internal::CaptureStdout();
   run.bundle->SolveCholesky();
@@ -176,10 +176,10 @@ TEST_P(BundleSolve, NoiseOfTheObservationSigmaGivesSigma0NearOne) {
 }
 
 TEST_P(BundleSolve, BlundersAreExactlyTheRejectedMeasures) {
-  BundleBlockSpec spec;
-  spec.grid = 6;
-  spec.noise = 0.3;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.grid = 6;
+  layout.noise = 0.3;
+  BundleBlock block(dir, layout);
   // Blunders of 20 pixels on free points seen by at least three images.
   std::vector<std::vector<double> > blunders = {{5, 1, 20.0}, {12, 2, -20.0}, {20, 0, 20.0}};
   Adjustment run(block, blunders);
@@ -191,7 +191,7 @@ TEST_P(BundleSolve, BlundersAreExactlyTheRejectedMeasures) {
   // Five scaled deviations: noise alone passes such a limit once in some 20,000 measures.
   run.bundle->SetRejectionMultiplier(5.0);
   run.bundle->SetMaxIterations(20);
-  perturbPointing(run.net, spec.images, 2.0e-4);
+  perturbPointing(run.net, layout.images, 2.0e-4);
 
   testing::internal::CaptureStdout();
   run.bundle->SolveCholesky();
@@ -226,7 +226,7 @@ TEST_P(BundleSolve, SecondSolveOnOneObjectGivesTheSameResult) {
   Adjustment run(block);
   run.configure(GetParam());
   run.bundle->SetErrorPropagation(true);
-  perturbPointing(run.net, block.spec.images, 1.0e-3);
+  perturbPointing(run.net, block.layout.images, 1.0e-3);
   testing::internal::CaptureStdout();
   run.bundle->SolveCholesky();
   EXPECT_TRUE(run.bundle->IterationSummaryGroup().contains("ErrorPropationElapsedTime"));
@@ -252,7 +252,7 @@ TEST(BundleSolveMethods, DenseAndSparseAgreeIterationByIteration) {
   dense.configure(BundleAdjust::SPECIALK);
   sparse.configure(BundleAdjust::CHOLMOD);
   for (Adjustment *r : {&dense, &sparse}) {
-    perturbPointing(r->net, block.spec.images, 1.0e-3);
+    perturbPointing(r->net, block.layout.images, 1.0e-3);
     r->bundle->SetMaxIterations(1);
     r->bundle->SetConvergenceThreshold(-1.0);
   }
@@ -284,21 +284,21 @@ TEST(BundleSolveMethods, DenseAndSparseAgreeIterationByIteration) {
 }
 
 TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
-  BundleBlockSpec spec;
-  spec.noise = 0.5;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.noise = 0.5;
+  BundleBlock block(dir, layout);
   Adjustment run(block);
   run.configure(GetParam());
   // Weak point constraints, so that every point row carries its weight too.
   run.bundle->SetGlobalLatitudeAprioriSigma(500.0);
   run.bundle->SetGlobalLongitudeAprioriSigma(700.0);
   run.bundle->SetGlobalCameraAnglesAprioriSigma(0.5);
-  perturbPointing(run.net, spec.images, 1.0e-3);
+  perturbPointing(run.net, layout.images, 1.0e-3);
   BundleAdjustTester::prepare(*run.bundle);
   BundleAdjust &b = *run.bundle;
 
   // The full normal system of images and points, from the same observation equations.
-  int n = b.NumberImagePartials(), images = spec.images * n;
+  int n = b.NumberImagePartials(), images = layout.images * n;
   int points = run.net.GetNumValidPoints(), size = images + 3 * points;
   std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
   std::vector<double> r(size, 0.0);
@@ -360,12 +360,12 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
 }
 
 TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
-  BundleBlockSpec spec;
-  spec.noise = 1.4;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
   Adjustment run(block);
   run.configure(GetParam());
-  perturbPointing(run.net, spec.images, 5.0e-4);
+  perturbPointing(run.net, layout.images, 5.0e-4);
   testing::internal::CaptureStdout();
   run.bundle->SolveCholesky();
   testing::internal::GetCapturedStdout();
@@ -383,11 +383,11 @@ TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
      << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
      << ", " << 3396.19 << "\n"
      << "ets = [";
-  for (int i = 0; i < spec.images; i++) py << spec.firstTime + i * spec.spacing << ", ";
+  for (int i = 0; i < layout.images; i++) py << layout.firstTime + i * layout.spacing << ", ";
   py << "]\npoints = [";
   for (std::size_t p = 0; p < block.truth.size(); p++) {
     py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
-       << ((int) p < spec.fixedPoints ? "True" : "False") << "), ";
+       << ((int) p < layout.fixedPoints ? "True" : "False") << "), ";
   }
   py << "]\nmeasures = [";
   for (int p = 0; p < run.net.GetNumPoints(); p++) {
@@ -435,7 +435,7 @@ TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
   // The cameras' pointing polynomials follow the analytic pointing to a few
   // millimeters on the ground; the optima agree to that.
   double fromTruth = 0.0;
-  for (std::size_t p = spec.fixedPoints; p < block.truth.size(); p++) {
+  for (std::size_t p = layout.fixedPoints; p < block.truth.size(); p++) {
     double lat, lon;
     scipy >> lat >> lon;
     ASSERT_FALSE(scipy.fail());
@@ -459,7 +459,7 @@ TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   b.SetDecompositionMethod(GetParam());
   b.SetGlobalLatitudeAprioriSigma(-1.0);
   b.SetGlobalLongitudeAprioriSigma(-1.0);
-  perturbPointing(net, block.spec.images, 1.0e-3);
+  perturbPointing(net, block.layout.images, 1.0e-3);
   std::vector<double> h1, h2, h3;
   net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
   testing::internal::CaptureStdout();
@@ -480,10 +480,10 @@ TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
 
 TEST(BundleSolveMethods, DegreesOfFreedomMustBePositiveOutsideTheOlderMode) {
   TempDir dir;
-  BundleBlockSpec spec;
-  spec.images = 2;
-  spec.grid = 0;
-  BundleBlock block(dir, spec);
+  BundleBlockLayout layout;
+  layout.images = 2;
+  layout.grid = 0;
+  BundleBlock block(dir, layout);
   ASSERT_EQ(block.truth.size(), 3u);
   for (bool older : {false, true}) {
     SCOPED_TRACE(older);
