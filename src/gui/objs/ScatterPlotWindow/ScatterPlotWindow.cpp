@@ -117,10 +117,11 @@ namespace Orva {
 
     QList<double> contourLevels;
     if (range.maxValue() > range.minValue()) {
+      // Six levels a sixth of the range apart, from the minimum up. Each is
+      // computed from its index: adding the step up would reach just below
+      // the maximum for some counts and give a seventh level there.
       double step = (range.maxValue() - range.minValue()) / 6.0;
-      for (double level = range.minValue(); level < range.maxValue(); level += step) {
-        contourLevels << level;
-      }
+      for (int i = 0; i < 6; i++) contourLevels << range.minValue() + i * step;
     }
     m_spectrogram->setContourLevels(contourLevels);
 

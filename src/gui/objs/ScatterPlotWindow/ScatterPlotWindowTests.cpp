@@ -559,6 +559,25 @@ TEST_F(ScatterWindowTest, DataWithoutPairsHasNoContoursAndAnEmptyBar) {
 }
 
 
+TEST_F(ScatterWindowTest, SixContourLevelsWhateverTheLargestCount) {
+  // Eight distinct values per line in eight bins, the same on every line: each
+  // bin counts the number of lines. For these largest counts, adding a sixth
+  // of the count six times stays just below it.
+  for (int lines : {1, 2, 4, 8, 13}) {
+    SCOPED_TRACE(lines);
+    std::string steps = dir.file("steps" + std::to_string(lines) + ".cub");
+    OrvaTest::makeBsqCube(steps, 8, lines, 2, [](int s, int, int) { return (double) s; });
+    MdiCubeViewport *sv = open(steps, 100, 100);
+    ScatterPlotWindow w("", sv->cube(), 1, 8, sv->cube(), 2, 8, QwtDoubleRange(1, 8),
+                        QwtDoubleRange(1, lines), window.get());
+    ASSERT_EQ(lines, w.scatterData()->maxCount());
+    QList<double> levels = w.spectrogram()->contourLevels();
+    ASSERT_EQ(6, levels.size());
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(i * lines / 6.0, levels[i], 1e-9);
+  }
+}
+
+
 TEST_F(ScatterWindowTest, BandsThatCannotBeBinnedRefuseTheWindow) {
   std::string flat = dir.file("flat.cub");
   OrvaTest::makeBsqCube(flat, 10, 10, 2, [](int s, int, int b) { return b == 1 ? 4.0 : s; });
