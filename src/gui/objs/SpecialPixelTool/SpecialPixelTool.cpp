@@ -61,7 +61,7 @@ namespace Orva {
     m_dialog->setWindowTitle(dialogTitle);
     m_dialog->setSizeGripEnabled(true);
 
-    QPushButton *bw = new QPushButton("Default B&&W", m_dialog);
+    QPushButton *bw = new QPushButton("Default B&W", m_dialog);
     QPushButton *color = new QPushButton("Default Color", m_dialog);
     connect(bw, SIGNAL(released()), this, SLOT(defaultBW()));
     connect(color, SIGNAL(released()), this, SLOT(defaultColor()));

@@ -114,6 +114,9 @@ TEST_F(SpecialPixelToolTest, DialogActionAndDefaults) {
                                  "High Representation Saturation", "Low Display Saturation",
                                  "High Display Saturation", "Background"}));
   EXPECT_EQ(tool->button(SP::NullClass)->size(), QSize(25, 25));
+  QStringList buttons;
+  for (QPushButton *b : tool->dialog()->findChildren<QPushButton *>()) buttons << b->text();
+  EXPECT_EQ(buttons, QStringList({"Default B&W", "Default Color", "Ok", "Apply", "Cancel"}));
   EXPECT_EQ(tool->action()->text(), "&Special Pixel Tool ...");
   EXPECT_EQ(tool->action()->toolTip(), "SpecialPixelTool");
   EXPECT_TRUE(tool->action()->shortcut().isEmpty());
