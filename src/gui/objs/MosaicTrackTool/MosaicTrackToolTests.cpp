@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "MosaicGraphicsView.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTrackTool.h"
@@ -66,4 +67,18 @@ TEST_F(MosaicTrackToolTest, TheLabelsShowTheProjectionsPointUnderTheMouse) {
   emit scene.mouseMove(QPointF(1000, -2500));
   EXPECT_EQ("Y 2500", track->yLabel()->text());
   EXPECT_FALSE(track->xLabel()->isHidden());
+}
+
+TEST_F(MosaicTrackToolTest, LeavingTheViewHidesTheLabels) {
+  QStatusBar status;
+  MosaicSceneWidget scene(&status);
+  scene.setProjection(OrvaTest::marsMapping("Equirectangular", 0));
+  scene.resize(300, 200);
+  scene.show();
+  MosaicTrackTool *track = trackTool(scene);
+  emit scene.mouseMove(QPointF(10, -10));
+  ASSERT_FALSE(track->xLabel()->isHidden());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(scene.getView()->viewport(), &leave);
+  EXPECT_TRUE(track->xLabel()->isHidden());
 }
