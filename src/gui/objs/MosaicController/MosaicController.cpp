@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMap>
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
+#include "PvlKeyword.h"
 #include "TextFile.h"
 
 namespace Orva {
@@ -202,6 +204,49 @@ namespace Orva {
                projectCubes.size() + m_projectQueue.size());
   }
 
+  //! Writes the cubes' display properties and the file list's arrangement as one project file.
+  void MosaicController::saveProject(QString filename) {
+    Pvl project;
+    PvlObject cubes("Cubes");
+    for (CubeDisplayProperties *display : m_displays) cubes.AddObject(display->toPvl());
+    project.AddObject(cubes);
+    project.AddObject(m_fileList->toPvl());
+    project.Write(filename.toStdString());
+  }
+
+  /**
+   * Reads a project file and starts opening its cubes; the file list is
+   * restored after the project's last batch. A file that is no project
+   * leaves nothing held and raises an I/O error in front of the cause.
+   */
+  void MosaicController::readProject(QString filename) {
+    QList<PvlObject> entries;
+    try {
+      Pvl *project = new Pvl;
+      delete m_projectPvl;
+      m_projectPvl = project;
+      project->Read(filename.toStdString());
+      PvlObject &cubes = project->FindObject("Cubes");
+      for (int i = 0; i < cubes.Objects(); i++) entries << cubes.Object(i);
+    }
+    catch (iException &) {
+      m_progress->setVisible(false);
+      flushCubes();
+      delete m_projectPvl;
+      m_projectPvl = nullptr;
+      throw iException::Message(iException::IoError,
+                                "Input project file does is not an up to date tilescape project",
+                                "MosaicController", __LINE__);
+    }
+
+    // A project without cubes has no batch whose end would restore the rest.
+    if (entries.isEmpty() && !batchRunning()) {
+      loadFinished();
+      return;
+    }
+    openProjectCubes(entries);
+  }
+
   /**
    * Sets the pool's thread limit, watches the batch's future with a new
    * watcher and shows the bar over the queued total when it was hidden.
@@ -242,8 +287,8 @@ namespace Orva {
 
   /**
    * Hands the batch to the views, then starts the next batch: project
-   * entries first, then queued names; after the last batch a held project's
-   * file list and scene are restored.
+   * entries first, then queued names. After the project's last batch its
+   * file list is restored.
    */
   void MosaicController::loadFinished() {
     flushCubes();
@@ -252,20 +297,45 @@ namespace Orva {
       openProjectCubes(QList<PvlObject>());
       return;
     }
-    if (!m_fileQueue.isEmpty()) {
-      openCubes(QStringList());
-      return;
-    }
 
+    // All of the project's cubes are in: its arrangement applies now, before
+    // names queued behind it join (they would have no place in it).
     if (m_projectPvl) {
       if (m_projectPvl->HasObject("MosaicFileList")) {
-        m_fileList->fromPvl(m_projectPvl->FindObject("MosaicFileList"));
+        PvlObject fileList = m_projectPvl->FindObject("MosaicFileList");
+        withoutSkippedCubes(fileList);
+        m_fileList->fromPvl(fileList);
       }
       delete m_projectPvl;
       m_projectPvl = nullptr;
     }
+
+    if (!m_fileQueue.isEmpty()) {
+      openCubes(QStringList());
+      return;
+    }
     m_progress->setVisible(false);
     m_progress->setValue(0);
+  }
+
+  /**
+   * Drops the file list's places of project cubes that could not be opened
+   * (their workers reported them), so that the rest of the list restores.
+   */
+  void MosaicController::withoutSkippedCubes(PvlObject &fileList) const {
+    QMap<std::string, int> open;
+    for (CubeDisplayProperties *display : m_displays) open[display->fileName().toStdString()]++;
+    for (int g = 0; g < fileList.Objects(); g++) {
+      PvlObject &group = fileList.Object(g);
+      for (int k = group.Keywords() - 1; k >= 0; k--) {
+        if (PvlKeyword::StringEqual(group[k].Name(), "Cube") && open.value(group[k][0]) == 0) {
+          group.DeleteKeyword(k);
+        }
+      }
+      for (int k = 0; k < group.Keywords(); k++) {
+        if (PvlKeyword::StringEqual(group[k].Name(), "Cube")) open[group[k][0]]--;
+      }
+    }
   }
 
   //! Gives the pending displays to the views in one signal, then closes their cubes.

@@ -94,6 +94,8 @@ namespace Orva {
     public slots:
       void openCubes(QStringList filenames);
       void openProjectCubes(QList<PvlObject> projectCubes);
+      void saveProject(QString filename);
+      void readProject(QString filename);
       void cubeDisplayReady(int index);
 
     private slots:
@@ -110,6 +112,7 @@ namespace Orva {
       MosaicController &operator=(MosaicController const &) = delete;
 
       void flushCubes();
+      void withoutSkippedCubes(PvlObject &fileList) const;
       int batchSize() const;
       bool batchRunning() const;
       void startBatch(QFuture<CubeDisplayProperties *> future, int queued);

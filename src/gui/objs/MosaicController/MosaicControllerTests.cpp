@@ -25,6 +25,7 @@
 #include "MosaicSceneWidget.h"
 #include "MosaicTreeWidget.h"
 #include "ProgressBar.h"
+#include "Pvl.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 
@@ -401,5 +402,154 @@ namespace {
     }
     EXPECT_EQ(seen.title, "Choose output file");
     EXPECT_EQ(OrvaTest::readFile(out), expected);
+  }
+
+  QStringList names(MosaicController &c) {
+    QStringList list;
+    for (CubeDisplayProperties *d : c.displays()) list << d->displayName();
+    list.sort();
+    return list;
+  }
+
+  //! The file list's groups: "Group1: a.cub b.cub".
+  QStringList groups(MosaicController &c) {
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    QStringList list;
+    for (int g = 0; g < tree->topLevelItemCount(); g++) {
+      QString text = tree->topLevelItem(g)->text(0) + ":";
+      for (int r = 0; r < tree->topLevelItem(g)->childCount(); r++) {
+        text += " " + tree->topLevelItem(g)->child(r)->text(0);
+      }
+      list << text;
+    }
+    return list;
+  }
+
+  TEST_F(MosaicControllerTest, SavedProjectRestoresCubesValuesAndGroups) {
+    QString a = cube("a.cub"), b = cube("b.cub"), c3 = cube("c.cub");
+    std::string project = dir.file("saved.mos");
+    QStringList arranged;
+    std::vector<std::string> filenames;
+    {
+      settings->setValue("MosaicController/maxThreads", 2);
+      auto owned = make();
+      MosaicController &c = *owned->controller;
+      c.openCubes({a, b, c3});
+      waitIdle(c);
+      for (CubeDisplayProperties *d : c.displays()) {
+        if (d->displayName() == "b.cub") {
+          d->setColor(QColor(9, 8, 7, 6));
+          d->setShowOutline(false);
+        }
+        filenames.push_back(d->fileName().toStdString());
+      }
+      MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      tree->disableSort();
+      tree->addGroup("Kept")->addChild(tree->topLevelItem(0)->takeChild(1));
+      arranged = groups(c);
+      c.saveProject(QString::fromStdString(project));
+    }
+    Pvl written(project);
+    ASSERT_EQ(written.Objects(), 2);
+    EXPECT_EQ(written.Object(0).Name(), "Cubes");
+    EXPECT_EQ(written.Object(1).Name(), "MosaicFileList");
+    std::vector<std::string> stored;
+    for (int i = 0; i < written.Object(0).Objects(); i++) {
+      EXPECT_EQ(written.Object(0).Object(i).Name(), "CubeProperties");
+      stored.push_back(written.Object(0).Object(i)["Filename"][0]);
+    }
+    // The completion order of the workers, as the display list holds it.
+    EXPECT_EQ(stored, filenames);
+
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    c.readProject(QString::fromStdString(project));
+    EXPECT_FALSE(c.getProgress()->isHidden());
+    waitIdle(c);
+    ASSERT_EQ(c.displays().size(), 3);
+    for (CubeDisplayProperties *d : c.displays()) {
+      if (d->displayName() != "b.cub") continue;
+      EXPECT_EQ(d->getValue(CubeDisplayProperties::Color).value<QColor>(), QColor(9, 8, 7, 6));
+      EXPECT_FALSE(d->getValue(CubeDisplayProperties::ShowOutline).toBool());
+    }
+    EXPECT_EQ(groups(c), arranged);
+  }
+
+  TEST_F(MosaicControllerTest, LargeProjectsLoadInBatchesAndRestoreTheListAfterTheLast) {
+    QString a = cube("a.cub");
+    std::string project = dir.file("big.mos");
+    {
+      OrvaTest::Displays made;
+      CubeDisplayProperties *d = made.open(a.toStdString());
+      Pvl file;
+      PvlObject cubes("Cubes");
+      for (int i = 0; i < 800; i++) cubes.AddObject(d->toPvl());
+      file.AddObject(cubes);
+      PvlObject list("MosaicFileList");
+      for (std::string name : {"Footprint", "Outline", "Image", "Label", "Resolution", "Emission_Angle",
+                               "Incidence_Angle"}) {
+        list.AddKeyword(PvlKeyword(name + "Visible", "1"));
+      }
+      list.AddKeyword(PvlKeyword("SortColumn", "0"));
+      PvlObject group("Everything");
+      for (int i = 0; i < 800; i++) group.AddKeyword(PvlKeyword("Cube", a.toStdString()));
+      list.AddObject(group);
+      file.AddObject(list);
+      file.Write(project);
+    }
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QStringList seenAtBatch;
+    QObject::connect(&c, &MosaicController::cubesAdded, [&] { seenAtBatch << groups(c).first().left(7); });
+    QSignalSpy added(&c, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    c.readProject(QString::fromStdString(project));
+    EXPECT_EQ(c.getProgress()->maximum(), 800);
+    QString queued = cube("late.cub");
+    c.openCubes({queued});
+    waitIdle(c);
+    EXPECT_EQ(sizes(added), std::vector<int>({750, 50, 1}));
+    EXPECT_EQ(seenAtBatch, QStringList({"Group1:", "Group1:", "Everyth"}));
+    QStringList after = groups(c);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().count(".cub"), 801);
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    EXPECT_FALSE(tree->isColumnHidden(7));
+  }
+
+  TEST_F(MosaicControllerTest, FilesThatAreNoProjectFailWithTheBarHidden) {
+    std::string notPvl = dir.file("bad.mos"), noCubes = dir.file("nocubes.mos");
+    OrvaTest::writeFile(notPvl, "this is { not pvl\n");
+    OrvaTest::writeFile(noCubes, "Object = MosaicFileList\nEnd_Object\nEnd\n");
+    for (std::string const &file : {notPvl, noCubes, dir.file("absent.mos")}) {
+      SCOPED_TRACE(file);
+      auto owned = make();
+      std::string errors = OrvaTest::errorsOf([&] { owned->controller->readProject(QString::fromStdString(file)); });
+      EXPECT_EQ(errors.find("**I/O ERROR** Input project file does is not an up to date tilescape project"), 0u)
+          << errors;
+      EXPECT_GT(errors.find('\n'), 0u);
+      EXPECT_NE(errors.find('\n'), errors.size() - 1) << "the cause stays in the list";
+      EXPECT_TRUE(owned->controller->getProgress()->isHidden());
+    }
+  }
+
+  TEST_F(MosaicControllerTest, ProjectEntriesOfMissingCubesAreSkipped) {
+    QString a = cube("a.cub");
+    std::string project = dir.file("partial.mos");
+    {
+      auto owned = make();
+      owned->controller->openCubes({a, cube("gone.cub")});
+      waitIdle(*owned->controller);
+      owned->controller->saveProject(QString::fromStdString(project));
+    }
+    ::unlink(dir.file("gone.cub").c_str());
+    auto owned = make();
+    ::testing::internal::CaptureStderr();
+    owned->controller->readProject(QString::fromStdString(project));
+    QCoreApplication::processEvents();
+    // The file list's place of the skipped cube does not stop the restore.
+    EXPECT_NO_THROW(waitIdle(*owned->controller));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gone.cub"), std::string::npos) << err;
+    EXPECT_EQ(names(*owned->controller), QStringList({"a.cub"}));
   }
 }

@@ -62,8 +62,8 @@ namespace Orva {
 
   MosaicTreeWidget::~MosaicTreeWidget() {
     for (QAction *action : actions()) removeAction(action);
-    // The window usually takes the bar into its status bar, which then owns it.
-    if (m_progress && !m_progress->parent()) delete m_progress.data();
+    // The bar leaves the status bar the window put it in, unless that went first.
+    delete m_progress.data();
   }
 
   //! The progress bar of addCubes(), without parent and hidden while idle.
