@@ -11,7 +11,7 @@ packages=(
   libboost-dev libtnt-dev libjama-dev libopenjp2-7-dev libx11-dev
   bc fonts-dejavu-core gdal-bin grokj2k-tools imagemagick libopenjp2-tools
   libxml2-utils postgresql proj-bin python3-astropy python3-erfa python3-gdal
-  python3-jplephem python3-numexpr python3-numpy python3-protobuf python3-pyproj
+  python3-jplephem python3-numexpr python3-numpy python3-pil python3-protobuf python3-pyproj
   python3-scipy python3-shapely python3-skyfield qt5-image-formats-plugins
   x11-utils xdotool
 )

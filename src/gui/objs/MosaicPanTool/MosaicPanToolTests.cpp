@@ -29,7 +29,7 @@ TEST_F(MosaicPanToolTest, PanDragsTheViewAndSelectSelectsAgain) {
   CubeDisplayProperties *d = displays.mapCube("a.cub", "MULTIPOLYGON (((1 1, 1 5, 5 5, 5 1, 1 1)))");
   pair.add({d});
   QList<QAction *> pad = pair.pad.actions();
-  ASSERT_EQ(3, pad.size());  // select, zoom, pan; the track tool has no action
+  ASSERT_EQ(7, pad.size());  // select, zoom, pan, network, area, find, grid; not track
   QAction *select = pad[0], *pan = pad[2];
   EXPECT_TRUE(select->isChecked());
   EXPECT_EQ(QGraphicsView::RubberBandDrag, pair.primary.getView()->dragMode());

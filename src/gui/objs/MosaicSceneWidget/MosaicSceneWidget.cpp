@@ -27,7 +27,11 @@
 #include "Distance.h"
 #include "iException.h"
 #include "iString.h"
+#include "MosaicAreaTool.h"
+#include "MosaicControlNetTool.h"
+#include "MosaicFindTool.h"
 #include "MosaicGraphicsView.h"
+#include "MosaicGridTool.h"
 #include "MosaicPanTool.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSelectTool.h"
@@ -69,8 +73,10 @@ namespace Orva {
     m_tools << new MosaicSelectTool(this);
     m_tools << new MosaicZoomTool(this);
     m_tools << new MosaicPanTool(this);
-    // The control network, area, find and grid tools join here, in that
-    // order, between the pan and the track tool.
+    m_tools << new MosaicControlNetTool(this);
+    m_tools << new MosaicAreaTool(this);
+    m_tools << new MosaicFindTool(this);
+    m_tools << new MosaicGridTool(this);
     if (status) m_tools << new MosaicTrackTool(this, status);
 
     m_tools.first()->activate(true);

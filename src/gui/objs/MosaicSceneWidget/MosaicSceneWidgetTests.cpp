@@ -80,11 +80,11 @@ TEST_F(MosaicSceneWidgetTest, ConstructionBuildsTheToolsAndStartsAsAWorldView) {
   QStatusBar status;
   MosaicSceneWidget withStatus(&status);
   MosaicSceneWidget without(nullptr);
-  EXPECT_EQ(QStringList({"Orva::MosaicSelectTool", "Orva::MosaicZoomTool",
-                         "Orva::MosaicPanTool", "Orva::MosaicTrackTool"}),
-            toolClasses(withStatus));
-  EXPECT_EQ(QStringList({"Orva::MosaicSelectTool", "Orva::MosaicZoomTool",
-                         "Orva::MosaicPanTool"}), toolClasses(without));
+  QStringList common = {"Orva::MosaicSelectTool", "Orva::MosaicZoomTool",
+                        "Orva::MosaicPanTool", "Orva::MosaicControlNetTool",
+                        "Orva::MosaicAreaTool", "Orva::MosaicFindTool", "Orva::MosaicGridTool"};
+  EXPECT_EQ(common + QStringList({"Orva::MosaicTrackTool"}), toolClasses(withStatus));
+  EXPECT_EQ(common, toolClasses(without));
   EXPECT_TRUE(withStatus.tools()[0]->isActive());
   EXPECT_FALSE(withStatus.tools()[1]->isActive());
 

@@ -1,0 +1,98 @@
+#ifndef MosaicToolTestSupport_h
+#define MosaicToolTestSupport_h
+
+// A primary mosaic scene over a Mars-sized projection for the tests of the
+// find, grid, area and control network tools, with helpers to reach a
+// tool's tool-bar fields and to answer its message boxes.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QWidget>
+
+#include "GuiTestSupport.h"
+#include "ModalAnswer.h"
+#include "MosaicGraphicsView.h"
+#include "MosaicSceneTestSupport.h"
+#include "MosaicSceneWidget.h"
+#include "MosaicTool.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+
+namespace OrvaTest {
+
+  /**
+   * The primary scene of a scene pair whose projection has the ground range
+   * given, centred on longitude 0 in the 180 domain and on 180 in the 360
+   * domain, the scene rectangle set from it.
+   */
+  class MosaicToolScene : public ::testing::Test {
+    protected:
+      void useProjection(double minLat, double maxLat, double minLon, double maxLon,
+                         std::string const &name = "Equirectangular",
+                         std::string const &domain = "180") {
+        Orva::PvlGroup mapping = marsMapping(name, domain == "360" ? 180 : 0, domain);
+        mapping["MinimumLatitude"].SetValue(Orva::iString(minLat));
+        mapping["MaximumLatitude"].SetValue(Orva::iString(maxLat));
+        mapping["MinimumLongitude"].SetValue(Orva::iString(minLon));
+        mapping["MaximumLongitude"].SetValue(Orva::iString(maxLon));
+        pair.primary.setProjection(mapping);
+        pair.primary.recalcSceneRect();
+      }
+
+      Orva::MosaicSceneWidget &scene() { return pair.primary; }
+      Orva::MosaicGraphicsView *view() { return pair.primary.getView(); }
+
+      //! The tool of that class among the scene's tools.
+      template <typename T>
+      T *tool() {
+        for (Orva::MosaicTool *t : pair.primary.tools()) {
+          if (T *found = qobject_cast<T *>(t)) return found;
+        }
+        return nullptr;
+      }
+
+      //! The button of that text in the tool bar widget holding the field.
+      static QPushButton *button(QWidget *anyChild, QString const &text) {
+        for (QPushButton *b : anyChild->parentWidget()->findChildren<QPushButton *>()) {
+          if (b->text() == text) return b;
+        }
+        return nullptr;
+      }
+
+      //! The scene point at the viewport's centre.
+      QPointF centre() {
+        return view()->mapToScene(view()->viewport()->rect().center());
+      }
+
+      //! The view's pixel size of a scene rectangle.
+      QSize pixels(QRectF r) {
+        QRect mapped = view()->mapFromScene(r).boundingRect();
+        return mapped.size();
+      }
+
+      struct Application {
+        Application() { GuiTest::application(); }
+      } application;
+      Displays displays;
+      ScenePair pair;
+  };
+
+  /**
+   * Runs the action while answering the message box it may open with OK;
+   * returns what the box showed (an empty title when none opened).
+   */
+  template <typename F>
+  GuiTest::Shown withBox(F const &action) {
+    GuiTest::Shown shown;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+    action();
+    return shown;
+  }
+}
+
+#endif
