@@ -15,6 +15,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "MosaicFileListWidget.h"
+#include "MosaicSceneProject.h"
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
@@ -38,6 +39,7 @@ namespace Orva {
     m_fileList = new MosaicFileListWidget(settings);
     m_scene = new MosaicSceneWidget(status);
     m_worldScene = new MosaicSceneWidget(status);
+    m_sceneProject = new MosaicSceneProject(m_scene);
 
     connect(this, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)),
             m_scene, SLOT(addCubes(QList<CubeDisplayProperties *>)));
@@ -137,8 +139,9 @@ namespace Orva {
     return actions;
   }
 
-  //! The file list's export actions (the primary scene's come first once it offers any).
+  //! The primary scene's export actions, then the file list's.
   void MosaicController::addExportActions(QMenu &fileMenu) {
+    fileMenu.addActions(m_sceneProject->getExportActions());
     fileMenu.addActions(m_fileList->getExportActions());
   }
 
@@ -204,19 +207,21 @@ namespace Orva {
                projectCubes.size() + m_projectQueue.size());
   }
 
-  //! Writes the cubes' display properties and the file list's arrangement as one project file.
+  //! Writes the cubes' display properties, the file list and the primary scene as one project file.
   void MosaicController::saveProject(QString filename) {
     Pvl project;
     PvlObject cubes("Cubes");
     for (CubeDisplayProperties *display : m_displays) cubes.AddObject(display->toPvl());
     project.AddObject(cubes);
     project.AddObject(m_fileList->toPvl());
+    project.AddObject(m_sceneProject->toPvl());
     project.Write(filename.toStdString());
   }
 
   /**
-   * Reads a project file and starts opening its cubes; the file list is
-   * restored after the project's last batch. A file that is no project
+   * Reads a project file, sets the scene's projection and starts opening
+   * the cubes; the file list and the rest of the scene are restored after
+   * the project's last batch. A file that is no project
    * leaves nothing held and raises an I/O error in front of the cause.
    */
   void MosaicController::readProject(QString filename) {
@@ -228,6 +233,10 @@ namespace Orva {
       project->Read(filename.toStdString());
       PvlObject &cubes = project->FindObject("Cubes");
       for (int i = 0; i < cubes.Objects(); i++) entries << cubes.Object(i);
+      // The projection first, so that the cubes are projected only once.
+      if (project->HasObject("MosaicScene")) {
+        m_sceneProject->preloadFromPvl(project->FindObject("MosaicScene"));
+      }
     }
     catch (iException &) {
       m_progress->setVisible(false);
@@ -288,7 +297,7 @@ namespace Orva {
   /**
    * Hands the batch to the views, then starts the next batch: project
    * entries first, then queued names. After the project's last batch its
-   * file list is restored.
+   * file list and then the rest of its scene are restored.
    */
   void MosaicController::loadFinished() {
     flushCubes();
@@ -305,6 +314,9 @@ namespace Orva {
         PvlObject fileList = m_projectPvl->FindObject("MosaicFileList");
         withoutSkippedCubes(fileList);
         m_fileList->fromPvl(fileList);
+      }
+      if (m_projectPvl->HasObject("MosaicScene")) {
+        m_sceneProject->fromPvl(m_projectPvl->FindObject("MosaicScene"));
       }
       delete m_projectPvl;
       m_projectPvl = nullptr;

@@ -21,6 +21,7 @@ namespace Orva {
 
   class CubeDisplayProperties;
   class MosaicFileListWidget;
+  class MosaicSceneProject;
   class MosaicSceneWidget;
   class ProgressBar;
   class Pvl;
@@ -123,6 +124,8 @@ namespace Orva {
       QPointer<MosaicFileListWidget> m_fileList;
       QPointer<MosaicSceneWidget> m_scene;
       QPointer<MosaicSceneWidget> m_worldScene;
+      //! The primary scene's project object and exports, a child of that scene.
+      QPointer<MosaicSceneProject> m_sceneProject;
       QPointer<ProgressBar> m_progress;
 
       Pvl *m_projectPvl;

@@ -109,7 +109,8 @@ namespace {
 
     QMenu menu;
     c.addExportActions(menu);
-    ASSERT_FALSE(menu.actions().isEmpty());
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions().first()->text(), "&Export View...");
     EXPECT_EQ(menu.actions().last()->text(), "Save Entire Cube List (ordered by &file list/groups)...");
   }
 
@@ -450,9 +451,10 @@ namespace {
       c.saveProject(QString::fromStdString(project));
     }
     Pvl written(project);
-    ASSERT_EQ(written.Objects(), 2);
+    ASSERT_EQ(written.Objects(), 3);
     EXPECT_EQ(written.Object(0).Name(), "Cubes");
     EXPECT_EQ(written.Object(1).Name(), "MosaicFileList");
+    EXPECT_EQ(written.Object(2).Name(), "MosaicScene");
     std::vector<std::string> stored;
     for (int i = 0; i < written.Object(0).Objects(); i++) {
       EXPECT_EQ(written.Object(0).Object(i).Name(), "CubeProperties");
@@ -465,6 +467,8 @@ namespace {
     MosaicController &c = *owned->controller;
     c.readProject(QString::fromStdString(project));
     EXPECT_FALSE(c.getProgress()->isHidden());
+    EXPECT_NE(c.getMosaicScene()->getProjection(), nullptr) << "the projection comes before the cubes";
+    EXPECT_TRUE(c.getMosaicScene()->items().isEmpty());
     waitIdle(c);
     ASSERT_EQ(c.displays().size(), 3);
     for (CubeDisplayProperties *d : c.displays()) {

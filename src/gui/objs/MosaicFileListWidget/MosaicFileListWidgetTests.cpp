@@ -299,4 +299,31 @@ namespace {
       EXPECT_EQ(area->widget()->layout()->sizeConstraint(), QLayout::SetFixedSize);
     }
   }
+
+  TEST_F(MosaicFileListWidgetTest, ScreenshotOfTwoGroupsWithStatistics) {
+    QList<CubeDisplayProperties *> list;
+    int n = 0;
+    for (std::string name : {"east.cub", "west.cub", "north.cub"}) {
+      std::string file = path(name);
+      OrvaTest::writeFootprintCube(file, Square);
+      n++;
+      OrvaTest::attachCameraStatistics(file, {{"Resolution", {1, 2, 100.0 * n + 0.25, 0}},
+                                              {"EmissionAngle", {1, 2, 10.5 * n, 0}},
+                                              {"IncidenceAngle", {1, 2, 30.0 + n, 0}}});
+      list << displays.open(file);
+    }
+    MosaicFileListWidget widget(settings);
+    widget.addCubes(list);
+    MosaicTreeWidget *t = tree(widget);
+    QList<QAction *> views = widget.getViewActions();
+    for (int i = 4; i < 7; i++) views[i]->trigger();
+    t->disableSort();
+    t->addGroup("Polar")->addChild(t->topLevelItem(0)->takeChild(1));
+    ASSERT_EQ(layout(widget), QStringList({"Group1+: east.cub west.cub", "Polar+: north.cub"}));
+    EXPECT_EQ(t->topLevelItem(1)->child(0)->text(5), "300.25");
+    widget.resize(700, 220);
+    widget.show();
+    QCoreApplication::processEvents();
+    GuiTest::screenshot(&widget, "MosaicFileList-two-groups");
+  }
 }
