@@ -25,6 +25,7 @@
 #include "MosaicMainWindow.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
+#include "MosaicTreeWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
 #include "SettingsTestSupport.h"
@@ -338,5 +339,78 @@ namespace {
       tabs->setCurrentIndex(i);
       GuiTest::screenshot(dialogs[0], "MosaicHelp-" + std::to_string(i));
     }
+  }
+
+  TEST_F(MosaicMainWindowTest, ProjectSurvivesSavingClosingReopeningAndReloading) {
+    QString project = QString::fromStdString(dir.file("p.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("x.cub")});
+      waitIdle(maker.controller());
+      maker.controller()->saveProject(project);
+    }
+    std::string lis = dir.file("more.lis");
+    OrvaTest::writeFile(lis, cube("a.cub").toStdString() + "\n" + cube("b.cub").toStdString() + "\n");
+    {
+      Window w;
+      w.show();
+      w.handleArguments({QString::fromStdString(lis), project});
+      waitIdle(w.controller());
+      ASSERT_EQ(names(w.controller()), QStringList({"a.cub", "b.cub", "x.cub"}));
+      MosaicTreeWidget *tree = w.controller()->getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      tree->disableSort();
+      tree->addGroup("Mine")->addChild(tree->topLevelItem(0)->takeChild(0));
+      tree->topLevelItem(0)->setExpanded(false);
+      w.entry("&File", "Save Project")->trigger();
+      w.findChild<QToolBar *>("Active Tool")->hide();
+      w.close();
+    }
+    std::string first = OrvaTest::readFile(project.toStdString());
+
+    Window again;
+    EXPECT_TRUE(again.findChild<QToolBar *>("Active Tool")->isHidden());
+    again.show();
+    again.loadProject(project);
+    waitIdle(again.controller());
+    QString resaved = QString::fromStdString(dir.file("again.mos"));
+    again.controller()->saveProject(resaved);
+
+    for (QString const &file : {project, resaved}) {
+      Pvl read(file.toStdString());
+      ASSERT_EQ(read.Objects(), 3);
+      EXPECT_EQ(read.Object(0).Name(), "Cubes");
+      EXPECT_EQ(read.Object(1).Name(), "MosaicFileList");
+      EXPECT_EQ(read.Object(2).Name(), "MosaicScene");
+      EXPECT_EQ(read.Object(0).Objects(), 3);
+    }
+    // Both files as an independent reader sees them: the cubes as a set.
+    std::string compared = OrvaTest::python(
+        "import sys\n"
+        "sys.path.insert(0, '" + OrvaTest::sourceDir() + "/test/support')\n"
+        "import PvlPeer\n"
+        "def parts(name):\n"
+        "    tree = PvlPeer.read(open(name).read())\n"
+        "    cubes = sorted(tuple((k[1], tuple(k[2])) for k in c[2]) for c in tree[0][2])\n"
+        "    return [o[1] for o in tree], cubes, tree[1:]\n"
+        "a = parts('" + project.toStdString() + "')\n"
+        "b = parts('" + resaved.toStdString() + "')\n"
+        "print(a[0])\n"
+        "print(a[1] == b[1], len(a[1]))\n"
+        "groups = [o for o in a[2][0][2] if o[0] == 'object']\n"
+        "print([(g[1], [k[2][0] for k in g[2] if k[1] == 'Expanded']) for g in groups])\n");
+    EXPECT_EQ(compared, "['Cubes', 'MosaicFileList', 'MosaicScene']\nTrue 3\n"
+                        "[('Group1', ['No']), ('Mine', ['Yes'])]\n");
+    EXPECT_FALSE(first.empty());
+    // Past the cubes the two files hold the same lines; the cubes' z values
+    // follow the opening order, which the workers decide, so lines are compared as a set.
+    auto rest = [](std::string const &text) {
+      QStringList lines = QString::fromStdString(text.substr(text.find("Object = MosaicFileList")))
+                              .split('\n');
+      lines.sort();
+      return lines;
+    };
+    std::string second = OrvaTest::readFile(resaved.toStdString());
+    ASSERT_NE(first.find("Object = MosaicFileList"), std::string::npos);
+    EXPECT_EQ(rest(first), rest(second));
   }
 }
