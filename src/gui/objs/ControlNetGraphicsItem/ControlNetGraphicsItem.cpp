@@ -162,10 +162,8 @@ namespace Orva {
 
   //! Replaces every point item, with progress on the scene's progress bar.
   void ControlNetGraphicsItem::buildChildren() {
-    for (QGraphicsItem *child : childItems()) {
-      if (child->scene()) child->scene()->removeItem(child);
-      delete child;
-    }
+    // Deleting a child takes it out of the scene as well.
+    qDeleteAll(childItems());
     if (!m_controlNet) return;
 
     int count = m_controlNet->GetNumPoints();

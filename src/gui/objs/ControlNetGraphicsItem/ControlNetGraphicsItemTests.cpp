@@ -121,9 +121,10 @@ TEST_F(ControlNetGraphicsItemTest, ArrowsOnlyWhereThePositionsDiffer) {
   EXPECT_TRUE(pointItem("Coinciding")->calcArrowHead().isEmpty());
   EXPECT_TRUE(pointItem("AprioriOnly")->calcArrowHead().isEmpty());
 
-  view()->centerOn(moved->centerPoint());
-  view()->scale(1e-5 / view()->transform().m11() * 4, 1e-5 / view()->transform().m11() * 4);
-  view()->centerOn(moved->centerPoint());
+  QRectF around = QRectF(moved->aprioriPoint(), moved->centerPoint()).normalized();
+  view()->fitInView(around.adjusted(-4e5, -4e5, 4e5, 4e5), Qt::KeepAspectRatio);
+  // The first picture fits the items' rectangles to the new scale, the second draws them.
+  scene().grab();
   GuiTest::screenshot(&scene(), "control-network-with-arrows");
 }
 
