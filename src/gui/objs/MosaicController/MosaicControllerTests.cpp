@@ -1,0 +1,559 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QThread>
+#include <QThreadPool>
+
+#include "CubeDisplayProperties.h"
+#include "ModalAnswer.h"
+#include "MosaicController.h"
+#include "MosaicFileListWidget.h"
+#include "MosaicSceneTestSupport.h"
+#include "MosaicSceneWidget.h"
+#include "MosaicTreeWidget.h"
+#include "ProgressBar.h"
+#include "Pvl.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
+
+//! Readable strings in failure messages.
+inline void PrintTo(QString const &text, std::ostream *os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+using namespace Orva;
+using Displays = QList<CubeDisplayProperties *>;
+
+namespace {
+
+  std::string const Square = "MULTIPOLYGON (((1 1, 1 5, 4 5, 4 1, 1 1)))";
+
+  class MosaicControllerTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        qRegisterMetaType<Displays>();
+        qRegisterMetaType<Displays>("QList<CubeDisplayProperties*>");
+        settingsFile = QString::fromStdString(dir.file("tilescape.config"));
+        settings.reset(new QSettings(settingsFile, QSettings::NativeFormat));
+      }
+
+      //! A controller on the test's settings, whose displays are deleted with it.
+      struct Owned {
+        explicit Owned(QSettings &settings) : controller(new MosaicController(&status, settings)) {}
+        ~Owned() {
+          Displays displays = controller->displays();
+          delete controller;
+          qDeleteAll(displays);
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QStatusBar status;
+        MosaicController *controller;
+      };
+
+      std::unique_ptr<Owned> make() { return std::make_unique<Owned>(*settings); }
+
+      //! A cube file with a footprint, written once.
+      QString cube(std::string const &name) {
+        std::string path = dir.file(name);
+        OrvaTest::writeFootprintCube(path, Square);
+        OrvaTest::attachCameraStatistics(path, {{"Resolution", {1, 2, 3, 0}}});
+        return QString::fromStdString(path);
+      }
+
+      //! Runs the event loop until the controller's bar is hidden again (at most a minute).
+      static void waitIdle(MosaicController &controller) {
+        QElapsedTimer guard;
+        guard.start();
+        while (!controller.getProgress()->isHidden() && guard.elapsed() < 60000) {
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_TRUE(controller.getProgress()->isHidden());
+      }
+
+      static std::vector<int> sizes(QSignalSpy const &added) {
+        std::vector<int> s;
+        for (QList<QVariant> const &args : added) s.push_back(args[0].value<Displays>().size());
+        return s;
+      }
+
+      OrvaTest::TempDir dir;
+      QString settingsFile;
+      std::unique_ptr<QSettings> settings;
+  };
+
+  TEST_F(MosaicControllerTest, BuildsAndWiresTheViews) {
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    ASSERT_NE(c.getMosaicScene(), nullptr);
+    ASSERT_NE(c.getMosaicWorldScene(), nullptr);
+    ASSERT_NE(c.getMosaicFileList(), nullptr);
+    EXPECT_NE(c.getMosaicScene(), c.getMosaicWorldScene());
+    EXPECT_EQ(c.getMosaicScene()->parent(), nullptr);
+    EXPECT_TRUE(c.getProgress()->isHidden());
+    EXPECT_EQ(c.getProgress()->value(), 0);
+    EXPECT_EQ(c.parent(), nullptr);
+
+    QMenu menu;
+    c.addExportActions(menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions().first()->text(), "&Export View...");
+    EXPECT_EQ(menu.actions().last()->text(), "Save Entire Cube List (ordered by &file list/groups)...");
+  }
+
+  TEST_F(MosaicControllerTest, SettingsDefaultsActionsAndTheirStore) {
+    {
+      auto owned = make();
+      QList<QAction *> acts = owned->controller->getSettingsActions();
+      ASSERT_EQ(acts.size(), 4);
+      QStringList texts;
+      for (QAction *a : acts) texts << a->text();
+      EXPECT_EQ(texts, QStringList({"Default Footprints &Filled", "&Safe File Open",
+                                    "Set Default &Transparency", "Set &Thread Limit"}));
+      EXPECT_TRUE(acts[0]->isCheckable());
+      EXPECT_TRUE(acts[0]->isChecked());
+      EXPECT_TRUE(acts[1]->isCheckable());
+      EXPECT_FALSE(acts[1]->isChecked());
+      EXPECT_TRUE(acts[1]->whatsThis().startsWith("This lowers the number of simulataneously open files"));
+      EXPECT_FALSE(acts[2]->isCheckable());
+      for (QAction *a : acts) EXPECT_EQ(a->parent(), owned->controller);
+      owned->controller->saveSettings(*settings);
+      settings->sync();
+    }
+    // The file as another reader sees it.
+    std::string seen = OrvaTest::python(
+        "import configparser\n"
+        "c = configparser.ConfigParser()\n"
+        "c.optionxform = str\n"
+        "c.read('" + settingsFile.toStdString() + "')\n"
+        "print(' '.join(sorted(k + '=' + v for k, v in c['MosaicController'].items())))\n");
+    EXPECT_EQ(seen, "defaultAlpha=60 maxOpenCubes=750 maxThreads=0 openFilled=true\n");
+
+    settings->setValue("MosaicController/maxOpenCubes", 100);
+    settings->setValue("MosaicController/openFilled", false);
+    auto owned = make();
+    QList<QAction *> acts = owned->controller->getSettingsActions();
+    EXPECT_TRUE(acts[1]->isChecked());
+    EXPECT_FALSE(acts[0]->isChecked());
+    acts[1]->setChecked(false);
+    owned->controller->saveSettings(*settings);
+    EXPECT_EQ(settings->value("MosaicController/maxOpenCubes").toInt(), 750);
+    acts[1]->setChecked(true);
+    acts[0]->setChecked(true);
+    owned->controller->saveSettings(*settings);
+    EXPECT_EQ(settings->value("MosaicController/maxOpenCubes").toInt(), 20);
+    EXPECT_TRUE(settings->value("MosaicController/openFilled").toBool());
+  }
+
+  TEST_F(MosaicControllerTest, DialogsSetTransparencyAndThreads) {
+    auto owned = make();
+    QList<QAction *> acts = owned->controller->getSettingsActions();
+    QString title, label;
+    int start = -1;
+    {
+      GuiTest::ModalAnswer answer([&](QWidget *modal) {
+        QInputDialog *input = qobject_cast<QInputDialog *>(modal);
+        if (!input) { modal->close(); return; }
+        title = input->windowTitle();
+        label = input->labelText();
+        start = input->intValue();
+        input->setIntValue(200);
+        input->accept();
+      });
+      acts[2]->trigger();
+    }
+    EXPECT_EQ(title, "Transparency Value");
+    EXPECT_EQ(label, "Set the default transparency value\nValues are 0 (invisible) to 255 (solid)");
+    EXPECT_EQ(start, 60);
+
+    QStringList items;
+    QString current;
+    bool editable = true;
+    {
+      GuiTest::ModalAnswer answer([&](QWidget *modal) {
+        QInputDialog *input = qobject_cast<QInputDialog *>(modal);
+        if (!input) { modal->close(); return; }
+        title = input->windowTitle();
+        label = input->labelText();
+        items = input->comboBoxItems();
+        current = input->textValue();
+        editable = input->isComboBoxEditable();
+        input->setTextValue("Use 4 threads");
+        input->accept();
+      });
+      acts[3]->trigger();
+    }
+    EXPECT_EQ(title, "Concurrency");
+    EXPECT_EQ(label, "Set the number of threads to use");
+    ASSERT_EQ(items.size(), 24);
+    EXPECT_EQ(items.first(), "Use all available");
+    EXPECT_EQ(items[1], "Use 2 threads");
+    EXPECT_EQ(items.last(), "Use 24 threads");
+    EXPECT_EQ(current, "Use all available");
+    EXPECT_FALSE(editable);
+    owned->controller->saveSettings(*settings);
+    EXPECT_EQ(settings->value("MosaicController/maxThreads").toInt(), 4);
+    EXPECT_EQ(settings->value("MosaicController/defaultAlpha").toInt(), 200);
+
+    // Opened cubes take the new alpha and fill setting.
+    acts[0]->setChecked(false);
+    owned->controller->openCubes({cube("a.cub")});
+    waitIdle(*owned->controller);
+    ASSERT_EQ(owned->controller->displays().size(), 1);
+    CubeDisplayProperties *a = owned->controller->displays().first();
+    EXPECT_EQ(a->getValue(CubeDisplayProperties::Color).value<QColor>().alpha(), 200);
+    EXPECT_FALSE(a->getValue(CubeDisplayProperties::ShowFill).toBool());
+  }
+
+  TEST_F(MosaicControllerTest, ManyNamesOpenInBatchesHandedToAllViews) {
+    QString path = cube("many.cub");
+    QStringList names;
+    for (int i = 0; i < 1600; i++) names << path;
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QSignalSpy added(&c, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    QSignalSpy values(c.getProgress(), SIGNAL(valueChanged(int)));
+    c.openCubes(names);
+    EXPECT_EQ(c.getProgress()->maximum(), 1600);
+    EXPECT_EQ(c.getProgress()->minimum(), 0);
+    EXPECT_FALSE(c.getProgress()->isHidden());
+    EXPECT_EQ(c.getProgress()->text().left(13), "Opening cubes");
+    waitIdle(c);
+    EXPECT_EQ(sizes(added), std::vector<int>({750, 750, 100}));
+    EXPECT_EQ(c.getProgress()->value(), 0);
+    EXPECT_EQ(values.at(values.size() - 2).at(0).toInt(), 1600);
+    EXPECT_EQ(c.displays().size(), 1600);
+    EXPECT_EQ(c.getMosaicScene()->items().size(), 1600);
+    EXPECT_EQ(c.getMosaicWorldScene()->items().size(), 1600);
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1600);
+    for (CubeDisplayProperties *d : c.displays().mid(0, 5)) {
+      EXPECT_EQ(d->thread(), QThread::currentThread());
+    }
+  }
+
+  TEST_F(MosaicControllerTest, QueuedNamesOpenAfterTheRunningBatchAndAfterProjectEntries) {
+    QString a = cube("a.cub"), b = cube("b.cub"), p = cube("p.cub");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QSignalSpy added(&c, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    c.openCubes({a, a});
+    c.openCubes({b});
+    EXPECT_EQ(c.getProgress()->maximum(), 3);
+    PvlObject entry("CubeProperties");
+    entry.AddKeyword(PvlKeyword("Filename", p.toStdString()));
+    entry.AddKeyword(PvlKeyword("Values", ""));
+    c.openProjectCubes({entry});
+    EXPECT_EQ(c.getProgress()->maximum(), 4);
+    waitIdle(c);
+    ASSERT_EQ(added.size(), 3);
+    QStringList order;
+    for (QList<QVariant> const &args : added) {
+      QStringList batch;
+      for (CubeDisplayProperties *d : args[0].value<Displays>()) batch << d->displayName();
+      order << batch.join(",");
+    }
+    EXPECT_EQ(order, QStringList({"a.cub,a.cub", "p.cub", "b.cub"}));
+  }
+
+  TEST_F(MosaicControllerTest, UnreadableNamesAreReportedAndSkipped) {
+    QString a = cube("a.cub"), b = cube("b.cub");
+    std::string missing = dir.file("missing.cub");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QSignalSpy values(c.getProgress(), SIGNAL(valueChanged(int)));
+    ::testing::internal::CaptureStderr();
+    c.openCubes({a, QString::fromStdString(missing), b});
+    waitIdle(c);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.displays().size(), 2);
+    EXPECT_NE(err.find("missing.cub"), std::string::npos) << err;
+    EXPECT_EQ(values.at(values.size() - 2).at(0).toInt(), 3);
+    EXPECT_EQ(c.getProgress()->value(), 0);
+  }
+
+  TEST_F(MosaicControllerTest, ProjectEntriesKeepTheirValuesAndBadOnesAreSkipped) {
+    QString a = cube("a.cub");
+    PvlObject stored;
+    {
+      OrvaTest::Displays made;
+      CubeDisplayProperties *d = made.open(a.toStdString());
+      d->setColor(QColor(1, 2, 3, 4));
+      d->setShowLabel(true);
+      stored = d->toPvl();
+    }
+    PvlObject noValues("CubeProperties");
+    noValues.AddKeyword(PvlKeyword("Filename", a.toStdString()));
+    PvlObject noFile("CubeProperties");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    ::testing::internal::CaptureStderr();
+    c.openProjectCubes({noValues, stored, noFile});
+    waitIdle(c);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(c.displays().size(), 1);
+    CubeDisplayProperties *d = c.displays().first();
+    EXPECT_EQ(d->fileName(), a);
+    EXPECT_EQ(d->getValue(CubeDisplayProperties::Color).value<QColor>(), QColor(1, 2, 3, 4));
+    EXPECT_TRUE(d->getValue(CubeDisplayProperties::ShowLabel).toBool());
+    EXPECT_NE(err.find("Keyword [Values]"), std::string::npos) << err;
+    EXPECT_NE(err.find("Keyword [Filename]"), std::string::npos) << err;
+  }
+
+  TEST_F(MosaicControllerTest, ThreadLimitIsSetPerBatch) {
+    QString a = cube("a.cub");
+    int saved = QThreadPool::globalInstance()->maxThreadCount();
+    for (auto const &c : std::vector<std::pair<int, int>>{{0, QThread::idealThreadCount()},
+                                                          {1, QThread::idealThreadCount()},
+                                                          {4, 3}}) {
+      SCOPED_TRACE(c.first);
+      settings->setValue("MosaicController/maxThreads", c.first);
+      QThreadPool::globalInstance()->setMaxThreadCount(50);
+      auto owned = make();
+      owned->controller->openCubes({a});
+      EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), c.second);
+      waitIdle(*owned->controller);
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(saved);
+  }
+
+  TEST_F(MosaicControllerTest, EmptyCallsDoNothingAndABatchBelowOneCountsAsNormal) {
+    auto owned = make();
+    QSignalSpy added(owned->controller, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    owned->controller->openCubes({});
+    owned->controller->openProjectCubes({});
+    EXPECT_TRUE(owned->controller->getProgress()->isHidden());
+    EXPECT_EQ(added.size(), 0);
+
+    settings->setValue("MosaicController/maxOpenCubes", 0);
+    auto zero = make();
+    QSignalSpy zeroAdded(zero->controller, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    QString a = cube("a.cub");
+    zero->controller->openCubes({a, a, a});
+    waitIdle(*zero->controller);
+    EXPECT_EQ(sizes(zeroAdded), std::vector<int>({3}));
+  }
+
+  TEST_F(MosaicControllerTest, ClosingTheLastDisplaySignalsOnce) {
+    QString a = cube("a.cub");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    c.openCubes({a, a});
+    waitIdle(c);
+    QSignalSpy closed(&c, SIGNAL(allCubesClosed()));
+    Displays displays = c.displays();
+    ASSERT_EQ(displays.size(), 2);
+    OrvaTest::Displays other;
+    delete other.open(a.toStdString());
+    EXPECT_EQ(c.displays().size(), 2);
+    delete displays[0];
+    EXPECT_EQ(closed.size(), 0);
+    delete displays[1];
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(c.displays().isEmpty());
+  }
+
+  //! How many of the process's open files are that file.
+  int openCount(QString const &path) {
+    int count = 0;
+    for (QFileInfo const &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+      if (fd.symLinkTarget() == path) count++;
+    }
+    return count;
+  }
+
+  TEST_F(MosaicControllerTest, DestroyingDuringABatchLeavesNoCubeOpen) {
+    QString a = cube("a.cub");
+    QStringList names;
+    for (int i = 0; i < 200; i++) names << a;
+    {
+      auto owned = make();
+      owned->controller->openCubes(names);
+      EXPECT_TRUE(owned->controller->displays().isEmpty());
+    }
+    EXPECT_EQ(openCount(a), 0);
+  }
+
+  TEST_F(MosaicControllerTest, SavedListFollowsOpeningOrder) {
+    QString a = cube("a.cub"), b = cube("b.cub");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    c.openCubes({b, a});
+    waitIdle(c);
+    std::string expected;
+    for (CubeDisplayProperties *d : c.displays()) expected += d->fileName().toStdString() + "\n";
+    std::string out = dir.file("out.lis");
+    GuiTest::Chooser seen;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(out), &seen));
+      QMetaObject::invokeMethod(&c, "saveList");
+    }
+    EXPECT_EQ(seen.title, "Choose output file");
+    EXPECT_EQ(OrvaTest::readFile(out), expected);
+  }
+
+  QStringList names(MosaicController &c) {
+    QStringList list;
+    for (CubeDisplayProperties *d : c.displays()) list << d->displayName();
+    list.sort();
+    return list;
+  }
+
+  //! The file list's groups: "Group1: a.cub b.cub".
+  QStringList groups(MosaicController &c) {
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    QStringList list;
+    for (int g = 0; g < tree->topLevelItemCount(); g++) {
+      QString text = tree->topLevelItem(g)->text(0) + ":";
+      for (int r = 0; r < tree->topLevelItem(g)->childCount(); r++) {
+        text += " " + tree->topLevelItem(g)->child(r)->text(0);
+      }
+      list << text;
+    }
+    return list;
+  }
+
+  TEST_F(MosaicControllerTest, SavedProjectRestoresCubesValuesAndGroups) {
+    QString a = cube("a.cub"), b = cube("b.cub"), c3 = cube("c.cub");
+    std::string project = dir.file("saved.mos");
+    QStringList arranged;
+    std::vector<std::string> filenames;
+    {
+      settings->setValue("MosaicController/maxThreads", 2);
+      auto owned = make();
+      MosaicController &c = *owned->controller;
+      c.openCubes({a, b, c3});
+      waitIdle(c);
+      for (CubeDisplayProperties *d : c.displays()) {
+        if (d->displayName() == "b.cub") {
+          d->setColor(QColor(9, 8, 7, 6));
+          d->setShowOutline(false);
+        }
+        filenames.push_back(d->fileName().toStdString());
+      }
+      MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      tree->disableSort();
+      tree->addGroup("Kept")->addChild(tree->topLevelItem(0)->takeChild(1));
+      arranged = groups(c);
+      c.saveProject(QString::fromStdString(project));
+    }
+    Pvl written(project);
+    ASSERT_EQ(written.Objects(), 3);
+    EXPECT_EQ(written.Object(0).Name(), "Cubes");
+    EXPECT_EQ(written.Object(1).Name(), "MosaicFileList");
+    EXPECT_EQ(written.Object(2).Name(), "MosaicScene");
+    std::vector<std::string> stored;
+    for (int i = 0; i < written.Object(0).Objects(); i++) {
+      EXPECT_EQ(written.Object(0).Object(i).Name(), "CubeProperties");
+      stored.push_back(written.Object(0).Object(i)["Filename"][0]);
+    }
+    // The completion order of the workers, as the display list holds it.
+    EXPECT_EQ(stored, filenames);
+
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    c.readProject(QString::fromStdString(project));
+    EXPECT_FALSE(c.getProgress()->isHidden());
+    EXPECT_NE(c.getMosaicScene()->getProjection(), nullptr) << "the projection comes before the cubes";
+    EXPECT_TRUE(c.getMosaicScene()->items().isEmpty());
+    waitIdle(c);
+    ASSERT_EQ(c.displays().size(), 3);
+    for (CubeDisplayProperties *d : c.displays()) {
+      if (d->displayName() != "b.cub") continue;
+      EXPECT_EQ(d->getValue(CubeDisplayProperties::Color).value<QColor>(), QColor(9, 8, 7, 6));
+      EXPECT_FALSE(d->getValue(CubeDisplayProperties::ShowOutline).toBool());
+    }
+    EXPECT_EQ(groups(c), arranged);
+  }
+
+  TEST_F(MosaicControllerTest, LargeProjectsLoadInBatchesAndRestoreTheListAfterTheLast) {
+    QString a = cube("a.cub");
+    std::string project = dir.file("big.mos");
+    {
+      OrvaTest::Displays made;
+      CubeDisplayProperties *d = made.open(a.toStdString());
+      Pvl file;
+      PvlObject cubes("Cubes");
+      for (int i = 0; i < 800; i++) cubes.AddObject(d->toPvl());
+      file.AddObject(cubes);
+      PvlObject list("MosaicFileList");
+      for (std::string name : {"Footprint", "Outline", "Image", "Label", "Resolution", "Emission_Angle",
+                               "Incidence_Angle"}) {
+        list.AddKeyword(PvlKeyword(name + "Visible", "1"));
+      }
+      list.AddKeyword(PvlKeyword("SortColumn", "0"));
+      PvlObject group("Everything");
+      for (int i = 0; i < 800; i++) group.AddKeyword(PvlKeyword("Cube", a.toStdString()));
+      list.AddObject(group);
+      file.AddObject(list);
+      file.Write(project);
+    }
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QStringList seenAtBatch;
+    QObject::connect(&c, &MosaicController::cubesAdded, [&] { seenAtBatch << groups(c).first().left(7); });
+    QSignalSpy added(&c, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    c.readProject(QString::fromStdString(project));
+    EXPECT_EQ(c.getProgress()->maximum(), 800);
+    QString queued = cube("late.cub");
+    c.openCubes({queued});
+    waitIdle(c);
+    EXPECT_EQ(sizes(added), std::vector<int>({750, 50, 1}));
+    EXPECT_EQ(seenAtBatch, QStringList({"Group1:", "Group1:", "Everyth"}));
+    QStringList after = groups(c);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().count(".cub"), 801);
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    EXPECT_FALSE(tree->isColumnHidden(7));
+  }
+
+  TEST_F(MosaicControllerTest, FilesThatAreNoProjectFailWithTheBarHidden) {
+    std::string notPvl = dir.file("bad.mos"), noCubes = dir.file("nocubes.mos");
+    OrvaTest::writeFile(notPvl, "this is { not pvl\n");
+    OrvaTest::writeFile(noCubes, "Object = MosaicFileList\nEnd_Object\nEnd\n");
+    for (std::string const &file : {notPvl, noCubes, dir.file("absent.mos")}) {
+      SCOPED_TRACE(file);
+      auto owned = make();
+      std::string errors = OrvaTest::errorsOf([&] { owned->controller->readProject(QString::fromStdString(file)); });
+      EXPECT_EQ(errors.find("**I/O ERROR** Input project file does is not an up to date tilescape project"), 0u)
+          << errors;
+      EXPECT_GT(errors.find('\n'), 0u);
+      EXPECT_NE(errors.find('\n'), errors.size() - 1) << "the cause stays in the list";
+      EXPECT_TRUE(owned->controller->getProgress()->isHidden());
+    }
+  }
+
+  TEST_F(MosaicControllerTest, ProjectEntriesOfMissingCubesAreSkipped) {
+    QString a = cube("a.cub");
+    std::string project = dir.file("partial.mos");
+    {
+      auto owned = make();
+      owned->controller->openCubes({a, cube("gone.cub")});
+      waitIdle(*owned->controller);
+      owned->controller->saveProject(QString::fromStdString(project));
+    }
+    ::unlink(dir.file("gone.cub").c_str());
+    auto owned = make();
+    ::testing::internal::CaptureStderr();
+    owned->controller->readProject(QString::fromStdString(project));
+    QCoreApplication::processEvents();
+    // The file list's place of the skipped cube does not stop the restore.
+    EXPECT_NO_THROW(waitIdle(*owned->controller));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gone.cub"), std::string::npos) << err;
+    EXPECT_EQ(names(*owned->controller), QStringList({"a.cub"}));
+  }
+}

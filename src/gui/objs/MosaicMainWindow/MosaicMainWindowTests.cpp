@@ -1,0 +1,416 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "CubeDisplayProperties.h"
+#include "ModalAnswer.h"
+#include "MosaicController.h"
+#include "MosaicFileListWidget.h"
+#include "MosaicMainWindow.h"
+#include "MosaicSceneTestSupport.h"
+#include "MosaicSceneWidget.h"
+#include "MosaicTreeWidget.h"
+#include "ProgressBar.h"
+#include "Pvl.h"
+#include "SettingsTestSupport.h"
+
+//! Readable strings in failure messages.
+inline void PrintTo(QString const &text, std::ostream *os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+using namespace Orva;
+using Displays = QList<CubeDisplayProperties *>;
+
+namespace {
+
+  std::string const Square = "MULTIPOLYGON (((1 1, 1 5, 4 5, 4 1, 1 1)))";
+
+  //! The window with its command-line handling and state in reach.
+  class Window : public MosaicMainWindow {
+    public:
+      Window() : MosaicMainWindow("tilescape") {}
+      using MosaicMainWindow::controller;
+      using MosaicMainWindow::displayed;
+      using MosaicMainWindow::handleArguments;
+      using MosaicMainWindow::projectFile;
+
+      QMenu *menu(QString const &title) {
+        for (QAction *a : menuBar()->actions()) {
+          if (a->text() == title) return a->menu();
+        }
+        return nullptr;
+      }
+      QAction *entry(QString const &menuTitle, QString const &text) {
+        for (QAction *a : menu(menuTitle)->actions()) {
+          if (a->text() == text) return a;
+        }
+        return nullptr;
+      }
+      QStringList texts(QString const &menuTitle) {
+        QStringList list;
+        for (QAction *a : menu(menuTitle)->actions()) list << (a->isSeparator() ? "-" : a->text());
+        return list;
+      }
+  };
+
+  class MosaicMainWindowTest : public ::testing::Test {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        GuiTest::setDataArea();
+        qRegisterMetaType<Displays>("QList<CubeDisplayProperties*>");
+      }
+      void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+      QString cube(std::string const &name) {
+        std::string path = dir.file(name);
+        OrvaTest::writeFootprintCube(path, Square);
+        OrvaTest::attachCameraStatistics(path, {{"Resolution", {1, 2, 3, 0}}});
+        return QString::fromStdString(path);
+      }
+
+      static void waitIdle(MosaicController *c) {
+        QElapsedTimer guard;
+        guard.start();
+        QCoreApplication::processEvents();
+        while (!c->getProgress()->isHidden() && guard.elapsed() < 60000) {
+          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        ASSERT_TRUE(c->getProgress()->isHidden());
+      }
+
+      //! The names of the controller's displays, sorted.
+      static QStringList names(MosaicController *c) {
+        QStringList list;
+        for (CubeDisplayProperties *d : c->displays()) list << d->displayName();
+        list.sort();
+        return list;
+      }
+
+      SettingsTest::FreshHome home;
+      OrvaTest::TempDir dir;
+  };
+
+  TEST_F(MosaicMainWindowTest, StartsWithAnEmptyDisplayedMosaic) {
+    Window w;
+    EXPECT_EQ(w.windowTitle(), "tilescape");
+    EXPECT_TRUE(w.displayed());
+    ASSERT_NE(w.controller(), nullptr);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Ready");
+    QStringList bar;
+    for (QAction *a : w.menuBar()->actions()) {
+      bar << a->text();
+      EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+    }
+    EXPECT_EQ(bar, QStringList({"&File", "&View", "&Settings", "&Help"}));
+    EXPECT_EQ(w.texts("&File"), QStringList({"Open Cube...", "Open Cube List...", "-",
+                                             "Load Project...", "Save Project", "Save Project As...",
+                                             "Close Project", "-", "&Export", "Exit"}));
+    for (QString const &project : {"Save Project", "Save Project As...", "Close Project"}) {
+      EXPECT_TRUE(w.entry("&File", project)->isEnabled());
+    }
+    EXPECT_EQ(w.entry("&File", "Save Project")->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_FALSE(w.entry("&File", "Open Cube...")->icon().isNull());
+    EXPECT_EQ(w.texts("&Settings"), QStringList({"Default Footprints &Filled", "&Safe File Open",
+                                                 "Set Default &Transparency", "Set &Thread Limit"}));
+    EXPECT_EQ(w.texts("&Help"), QStringList({"&What's This", "tilescape &Help"}));
+    QStringList view = w.texts("&View");
+    EXPECT_TRUE(view.contains("Hide Footprint Column"));
+    EXPECT_TRUE(view.contains("-"));
+
+    QToolBar *standard = w.findChild<QToolBar *>("Standard Tools");
+    ASSERT_NE(standard, nullptr);
+    QStringList perm;
+    for (QAction *a : standard->actions().mid(0, 7)) perm << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(perm, QStringList({"Load Project...", "Save Project", "Save Project As...", "-",
+                                 "Open Cube...", "Open Cube List...", "-"}));
+    EXPECT_NE(w.findChild<QToolBar *>("Active Tool"), nullptr);
+    EXPECT_NE(w.findChild<QToolBar *>("Tool Pad"), nullptr);
+    QDockWidget *files = w.findChild<QDockWidget *>("FileListDock");
+    QDockWidget *world = w.findChild<QDockWidget *>("MosaicPreviewDock");
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(files->windowTitle(), "File List");
+    EXPECT_EQ(world->windowTitle(), "Mosaic World View");
+    EXPECT_EQ(files->widget(), w.controller()->getMosaicFileList());
+    EXPECT_EQ(world->widget(), w.controller()->getMosaicWorldScene());
+    EXPECT_EQ(w.controller()->getMosaicScene()->parentWidget(), w.centralWidget());
+    EXPECT_EQ(w.pos(), QPoint(100, 100));
+    EXPECT_EQ(w.size(), QSize(750, 600));
+
+    w.openFiles({cube("a.cub"), cube("b.cub"), cube("c.cub")});
+    waitIdle(w.controller());
+    w.show();
+    QCoreApplication::processEvents();
+    GuiTest::screenshot(&w, "MosaicMainWindow-three-cubes");
+    EXPECT_EQ(names(w.controller()), QStringList({"a.cub", "b.cub", "c.cub"}));
+  }
+
+  TEST_F(MosaicMainWindowTest, CommandLineOpensTheProjectFirstThenAllCubesInOneCall) {
+    QString p = QString::fromStdString(dir.file("p.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("x.cub")});
+      waitIdle(maker.controller());
+      maker.controller()->saveProject(p);
+    }
+    QString a = cube("a.CUB"), b1 = cube("b1.cub"), b2 = cube("b2.cub"), c1 = cube("c1.cub");
+    std::string lis = dir.file("b.lis"), txt = dir.file("c.txt");
+    OrvaTest::writeFile(lis, "# cubes\n" + b1.toStdString() + "\n  # indented comment\n\n" +
+                                 b2.toStdString() + "\n");
+    OrvaTest::writeFile(txt, c1.toStdString());  // no line end
+    Window w;
+    QSignalSpy added(w.controller(), SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    w.handleArguments({a, QString::fromStdString(lis), QString::fromStdString(txt), p,
+                       QString::fromStdString(dir.file("notes.doc"))});
+    waitIdle(w.controller());
+    ASSERT_EQ(added.size(), 2);
+    QStringList batches;
+    for (QList<QVariant> const &args : added) {
+      QStringList batch;
+      for (CubeDisplayProperties *d : args[0].value<Displays>()) batch << d->displayName();
+      batch.sort();
+      batches << batch.join(",");
+    }
+    // The blank line's empty name fails on its own and is reported.
+    EXPECT_EQ(batches, QStringList({"x.cub", "a.CUB,b1.cub,b2.cub,c1.cub"}));
+    EXPECT_EQ(w.controller()->displays().size(), 5);
+    EXPECT_EQ(w.projectFile(), p);
+  }
+
+  TEST_F(MosaicMainWindowTest, OnlyOneProjectAndProblemsAreShownPerArgument) {
+    QString first = QString::fromStdString(dir.file("first.mos"));
+    QString second = QString::fromStdString(dir.file("second.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("x.cub")});
+      waitIdle(maker.controller());
+      maker.controller()->saveProject(first);
+      maker.controller()->saveProject(second);
+    }
+    {
+      Window w;
+      GuiTest::Shown shown;
+      {
+        GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+        w.handleArguments({first, second});
+      }
+      EXPECT_EQ(shown.title, "Multiple Projects Specified");
+      EXPECT_EQ(shown.text, "tilescape can only open one project at a time. The first project "
+                            "specified is the one that will be used.");
+      EXPECT_EQ(w.projectFile(), first);
+      waitIdle(w.controller());
+    }
+    Window w;
+    QString bad = QString::fromStdString(dir.file("bad.mos"));
+    OrvaTest::writeFile(bad.toStdString(), "this is { not pvl\n");
+    GuiTest::Shown shown;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+      w.handleArguments({bad, second});
+    }
+    EXPECT_EQ(shown.title, "Problem Loading File");
+    EXPECT_TRUE(shown.text.contains("Input project file does is not an up to date tilescape project"))
+        << shown.text.toStdString();
+    EXPECT_EQ(w.projectFile(), second);
+    waitIdle(w.controller());
+    EXPECT_EQ(names(w.controller()), QStringList({"x.cub"}));
+  }
+
+  TEST_F(MosaicMainWindowTest, ListsWithOnlyCommentsOpenNothing) {
+    std::string lis = dir.file("empty.lis");
+    OrvaTest::writeFile(lis, "# nothing\n# here\n");
+    Window w;
+    w.handleArguments({QString::fromStdString(lis)});
+    EXPECT_TRUE(w.controller()->getProgress()->isHidden());
+    GuiTest::Chooser seen;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(lis), &seen));
+    OrvaTest::expectError([&] { w.openList(); }, iException::IoError,
+                          "No files were found inside the file list");
+    EXPECT_EQ(seen.title, "Open Cube List");
+  }
+
+  TEST_F(MosaicMainWindowTest, SaveAsksUntilAProjectIsNamedAndCloseEmptiesTheWindow) {
+    Window w;
+    w.openFiles({cube("a.cub")});
+    waitIdle(w.controller());
+    std::string saved = dir.file("saved.mos");
+    GuiTest::Chooser seen;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(saved), &seen));
+      w.entry("&File", "Save Project")->trigger();
+    }
+    EXPECT_EQ(seen.title, "Save Project");
+    EXPECT_EQ(w.projectFile(), QString::fromStdString(saved));
+    Pvl first(saved);
+    EXPECT_TRUE(first.HasObject("Cubes"));
+    EXPECT_TRUE(first.HasObject("MosaicFileList"));
+
+    // Saving again writes to the same file without asking.
+    ::unlink(saved.c_str());
+    GuiTest::Chooser none;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file("", &none));
+      w.entry("&File", "Save Project")->trigger();
+      EXPECT_FALSE(answer.answered());
+    }
+    EXPECT_TRUE(SettingsTest::exists(saved));
+
+    MosaicController *before = w.controller();
+    w.entry("&File", "Close Project")->trigger();
+    EXPECT_FALSE(w.displayed());
+    EXPECT_NE(w.controller(), nullptr);
+    EXPECT_NE(w.controller(), before);
+    EXPECT_TRUE(w.projectFile().isEmpty());
+    for (QString const &project : {"Save Project", "Save Project As...", "Close Project"}) {
+      EXPECT_FALSE(w.entry("&File", project)->isEnabled());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.findChild<QDockWidget *>("FileListDock")->widget(), nullptr);
+    EXPECT_EQ(w.texts("&Settings").size(), 4);
+    EXPECT_TRUE(w.menu("&View")->menuAction()->isVisible());
+
+    // Load then Cancel leaves the mosaic closed.
+    w.openFiles({cube("b.cub")});
+    EXPECT_TRUE(w.displayed());
+    waitIdle(w.controller());
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file("", &none));
+      w.entry("&File", "Load Project...")->trigger();
+    }
+    EXPECT_FALSE(w.displayed());
+    EXPECT_TRUE(w.controller()->displays().isEmpty());
+  }
+
+  TEST_F(MosaicMainWindowTest, ClosingWritesTheSettingsAndTheNextStartRestoresThem) {
+    std::string config = home.path() + "/.Orva/tilescape/tilescape.config";
+    {
+      Window w;
+      w.show();
+      w.findChild<QToolBar *>("Active Tool")->hide();
+      w.resize(820, 640);
+      w.close();
+    }
+    std::string seen = OrvaTest::python(
+        "import configparser\n"
+        "c = configparser.ConfigParser()\n"
+        "c.optionxform = str\n"
+        "c.read('" + config + "')\n"
+        "print(sorted(c['MosaicMainWindow'].keys()), sorted(c['MosaicController'].keys()))\n"
+        "print(c['MosaicMainWindow']['size'])\n");
+    EXPECT_EQ(seen, "['pos', 'size', 'state'] ['defaultAlpha', 'maxOpenCubes', 'maxThreads', 'openFilled']\n"
+                    "@Size(820 640)\n");
+    Window again;
+    EXPECT_EQ(again.size(), QSize(820, 640));
+    EXPECT_TRUE(again.findChild<QToolBar *>("Active Tool")->isHidden());
+  }
+
+  TEST_F(MosaicMainWindowTest, HelpOpensANewDialogEachTime) {
+    Window w;
+    QMetaObject::invokeMethod(&w, "showHelp");
+    QMetaObject::invokeMethod(&w, "showHelp");
+    QList<QDialog *> dialogs = w.findChildren<QDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(dialogs.size(), 2);
+    QTabWidget *tabs = dialogs[0]->findChild<QTabWidget *>();
+    ASSERT_NE(tabs, nullptr);
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); i++) titles << tabs->tabText(i);
+    EXPECT_TRUE(titles.contains("&Overview"));
+    EXPECT_TRUE(titles.contains("File &List"));
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    for (int i = 0; i < tabs->count(); i++) {
+      tabs->setCurrentIndex(i);
+      GuiTest::screenshot(dialogs[0], "MosaicHelp-" + std::to_string(i));
+    }
+  }
+
+  TEST_F(MosaicMainWindowTest, ProjectSurvivesSavingClosingReopeningAndReloading) {
+    QString project = QString::fromStdString(dir.file("p.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("x.cub")});
+      waitIdle(maker.controller());
+      maker.controller()->saveProject(project);
+    }
+    std::string lis = dir.file("more.lis");
+    OrvaTest::writeFile(lis, cube("a.cub").toStdString() + "\n" + cube("b.cub").toStdString() + "\n");
+    {
+      Window w;
+      w.show();
+      w.handleArguments({QString::fromStdString(lis), project});
+      waitIdle(w.controller());
+      ASSERT_EQ(names(w.controller()), QStringList({"a.cub", "b.cub", "x.cub"}));
+      MosaicTreeWidget *tree = w.controller()->getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      tree->disableSort();
+      tree->addGroup("Mine")->addChild(tree->topLevelItem(0)->takeChild(0));
+      tree->topLevelItem(0)->setExpanded(false);
+      w.entry("&File", "Save Project")->trigger();
+      w.findChild<QToolBar *>("Active Tool")->hide();
+      w.close();
+    }
+    std::string first = OrvaTest::readFile(project.toStdString());
+
+    Window again;
+    EXPECT_TRUE(again.findChild<QToolBar *>("Active Tool")->isHidden());
+    again.show();
+    again.loadProject(project);
+    waitIdle(again.controller());
+    QString resaved = QString::fromStdString(dir.file("again.mos"));
+    again.controller()->saveProject(resaved);
+
+    for (QString const &file : {project, resaved}) {
+      Pvl read(file.toStdString());
+      ASSERT_EQ(read.Objects(), 3);
+      EXPECT_EQ(read.Object(0).Name(), "Cubes");
+      EXPECT_EQ(read.Object(1).Name(), "MosaicFileList");
+      EXPECT_EQ(read.Object(2).Name(), "MosaicScene");
+      EXPECT_EQ(read.Object(0).Objects(), 3);
+    }
+    // Both files as an independent reader sees them: the cubes as a set.
+    std::string compared = OrvaTest::python(
+        "import sys\n"
+        "sys.path.insert(0, '" + OrvaTest::sourceDir() + "/test/support')\n"
+        "import PvlPeer\n"
+        "def parts(name):\n"
+        "    tree = PvlPeer.read(open(name).read())\n"
+        "    cubes = sorted(tuple((k[1], tuple(k[2])) for k in c[2]) for c in tree[0][2])\n"
+        "    return [o[1] for o in tree], cubes, tree[1:]\n"
+        "a = parts('" + project.toStdString() + "')\n"
+        "b = parts('" + resaved.toStdString() + "')\n"
+        "print(a[0])\n"
+        "print(a[1] == b[1], len(a[1]))\n"
+        "groups = [o for o in a[2][0][2] if o[0] == 'object']\n"
+        "print([(g[1], [k[2][0] for k in g[2] if k[1] == 'Expanded']) for g in groups])\n");
+    EXPECT_EQ(compared, "['Cubes', 'MosaicFileList', 'MosaicScene']\nTrue 3\n"
+                        "[('Group1', ['No']), ('Mine', ['Yes'])]\n");
+    EXPECT_FALSE(first.empty());
+    // Past the cubes the two files hold the same lines; the cubes' z values
+    // follow the opening order, which the workers decide, so lines are compared as a set.
+    auto rest = [](std::string const &text) {
+      QStringList lines = QString::fromStdString(text.substr(text.find("Object = MosaicFileList")))
+                              .split('\n');
+      lines.sort();
+      return lines;
+    };
+    std::string second = OrvaTest::readFile(resaved.toStdString());
+    ASSERT_NE(first.find("Object = MosaicFileList"), std::string::npos);
+    EXPECT_EQ(rest(first), rest(second));
+  }
+}

@@ -1,0 +1,72 @@
+#ifndef MosaicTreeWidget_h
+#define MosaicTreeWidget_h
+
+#include <QList>
+#include <QPointer>
+
+#include "ProgressBar.h"
+#include <QString>
+#include <QTreeWidget>
+
+class QAction;
+
+namespace Orva {
+
+  class CubeDisplayProperties;
+  class MosaicTreeWidgetItem;
+
+  /**
+   * The mosaic file list tree: named groups at the top level, one row per
+   * cube inside a group. Rows and display properties follow each other both
+   * ways: check boxes and selections change the properties, property changes
+   * made elsewhere change the rows. Groups are arranged through the context
+   * menu and by drag and drop; columns are shown and hidden by view actions.
+   */
+  class MosaicTreeWidget : public QTreeWidget {
+      Q_OBJECT
+
+    public:
+      MosaicTreeWidget(QWidget *parent = nullptr);
+      virtual ~MosaicTreeWidget();
+
+      void addCubes(QList<CubeDisplayProperties *> displays);
+      QTreeWidgetItem *addGroup(QString name, int index = -1);
+      QList<QAction *> getViewActions();
+      void updateViewActs();
+      ProgressBar *getProgress();
+      QList<CubeDisplayProperties *> selectedDisplays();
+      void disableSort();
+      void refit();
+
+    protected:
+      void mousePressEvent(QMouseEvent *event) override;
+      void contextMenuEvent(QContextMenuEvent *event) override;
+      void dropEvent(QDropEvent *event) override;
+
+    private slots:
+      void addGroup();
+      void cubeChanged(CubeDisplayProperties *display);
+      void cubeDeleted(QObject *display);
+      void deleteSelectedGroups();
+      void onItemChanged(QTreeWidgetItem *item, int column);
+      void onSelectionChanged();
+      void renameSelectedGroup();
+      void requestCloseSelected();
+      void toggleColumnVisible();
+      void updateDragAndDropability();
+
+    private:
+      void attachRows(QList<QTreeWidgetItem *> const &rows);
+      MosaicTreeWidgetItem *prepCube(CubeDisplayProperties *display);
+      MosaicTreeWidgetItem *treeItem(CubeDisplayProperties *display);
+      static bool groupInList(QList<QTreeWidgetItem *> items);
+      static bool mosaicItemInList(QList<QTreeWidgetItem *> items);
+
+      QList<QAction *> m_viewActs;
+      QPointer<ProgressBar> m_progress;
+      //! True while a row reads its display, so its item changes are not written back.
+      bool m_readingCube;
+  };
+}
+
+#endif
