@@ -15,7 +15,6 @@
 #include "Filename.h"
 #include "iException.h"
 #include "MosaicFileListWidget.h"
-#include "MosaicSceneProject.h"
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
@@ -39,7 +38,6 @@ namespace Orva {
     m_fileList = new MosaicFileListWidget(settings);
     m_scene = new MosaicSceneWidget(status);
     m_worldScene = new MosaicSceneWidget(status);
-    m_sceneProject = new MosaicSceneProject(m_scene);
 
     connect(this, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)),
             m_scene, SLOT(addCubes(QList<CubeDisplayProperties *>)));
@@ -141,7 +139,7 @@ namespace Orva {
 
   //! The primary scene's export actions, then the file list's.
   void MosaicController::addExportActions(QMenu &fileMenu) {
-    fileMenu.addActions(m_sceneProject->getExportActions());
+    fileMenu.addActions(m_scene->getExportActions());
     fileMenu.addActions(m_fileList->getExportActions());
   }
 
@@ -214,7 +212,7 @@ namespace Orva {
     for (CubeDisplayProperties *display : m_displays) cubes.AddObject(display->toPvl());
     project.AddObject(cubes);
     project.AddObject(m_fileList->toPvl());
-    project.AddObject(m_sceneProject->toPvl());
+    project.AddObject(m_scene->toPvl());
     project.Write(filename.toStdString());
   }
 
@@ -235,7 +233,7 @@ namespace Orva {
       for (int i = 0; i < cubes.Objects(); i++) entries << cubes.Object(i);
       // The projection first, so that the cubes are projected only once.
       if (project->HasObject("MosaicScene")) {
-        m_sceneProject->preloadFromPvl(project->FindObject("MosaicScene"));
+        m_scene->preloadFromPvl(project->FindObject("MosaicScene"));
       }
     }
     catch (iException &) {
@@ -316,7 +314,7 @@ namespace Orva {
         m_fileList->fromPvl(fileList);
       }
       if (m_projectPvl->HasObject("MosaicScene")) {
-        m_sceneProject->fromPvl(m_projectPvl->FindObject("MosaicScene"));
+        m_scene->fromPvl(m_projectPvl->FindObject("MosaicScene"));
       }
       delete m_projectPvl;
       m_projectPvl = nullptr;

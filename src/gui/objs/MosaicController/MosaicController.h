@@ -21,7 +21,6 @@ namespace Orva {
 
   class CubeDisplayProperties;
   class MosaicFileListWidget;
-  class MosaicSceneProject;
   class MosaicSceneWidget;
   class ProgressBar;
   class Pvl;
@@ -125,7 +124,6 @@ namespace Orva {
       QPointer<MosaicSceneWidget> m_scene;
       QPointer<MosaicSceneWidget> m_worldScene;
       //! The primary scene's project object and exports, a child of that scene.
-      QPointer<MosaicSceneProject> m_sceneProject;
       QPointer<ProgressBar> m_progress;
 
       Pvl *m_projectPvl;

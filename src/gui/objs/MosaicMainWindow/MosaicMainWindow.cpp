@@ -422,6 +422,11 @@ namespace Orva {
 
     tabs->addTab(MosaicFileListWidget::getLongHelp(m_displayed ? m_fileListDock : nullptr),
                  "File &List");
+    tabs->addTab(MosaicSceneWidget::getLongHelp(m_displayed ? centralWidget() : nullptr),
+                 "Mosaic &Scene");
+    tabs->addTab(MosaicSceneWidget::getPreviewHelp(m_displayed ? m_mosaicPreviewDock : nullptr),
+                 "Mosaic &World View");
+    tabs->addTab(MosaicSceneWidget::getMapHelp(nullptr), "&Map File");
 
     tabs->addTab(textPage({
         {"<h2>Projects</h2>",
@@ -432,6 +437,8 @@ namespace Orva {
          "small. Save your project at any time with File -&gt; Save Project. tilescape starts "
          "with a blank project.</p>"}}),
         "&Project Files");
+    tabs->addTab(MosaicSceneWidget::getControlNetHelp(nullptr), "&Control Networks");
+    tabs->addTab(MosaicSceneWidget::getGridHelp(nullptr), "Mosaic &Grid");
 
     QWidget *buttons = new QWidget;
     QHBoxLayout *buttonsLayout = new QHBoxLayout;

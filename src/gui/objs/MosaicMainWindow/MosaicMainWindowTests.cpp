@@ -332,9 +332,28 @@ namespace {
     ASSERT_NE(tabs, nullptr);
     QStringList titles;
     for (int i = 0; i < tabs->count(); i++) titles << tabs->tabText(i);
-    EXPECT_TRUE(titles.contains("&Overview"));
-    EXPECT_TRUE(titles.contains("File &List"));
+    EXPECT_EQ(titles, QStringList({"&Overview", "Preparing &Input Cubes", "File &List",
+                                   "Mosaic &Scene", "Mosaic &World View", "&Map File",
+                                   "&Project Files", "&Control Networks", "Mosaic &Grid"}));
     EXPECT_TRUE(dialogs[0]->isVisible());
+
+    // With the window's mosaic displayed the file list, scene and world view are pictured
+    // live, the two tools by their example tool pads; the map file page has no picture.
+    struct Page { int tab; QString heading; bool picture; };
+    for (Page const &page : {Page{2, "<h2>Mosaic File List</h2>", true},
+                             Page{3, "<h2>Mosaic Scene</h2>", true},
+                             Page{4, "<h2>Mosaic World View</h2>", true},
+                             Page{5, "<h2>Map File</h2>", false},
+                             Page{7, "<h2>Control Networks</h2>", true},
+                             Page{8, "<h2>Map Grid Tool</h2>", true}}) {
+      SCOPED_TRACE(page.heading.toStdString());
+      QList<QLabel *> labels = tabs->widget(page.tab)->findChildren<QLabel *>();
+      ASSERT_FALSE(labels.isEmpty());
+      EXPECT_EQ(labels[0]->text(), page.heading);
+      bool pictured = false;
+      for (QLabel *label : labels) pictured = pictured || !label->pixmap(Qt::ReturnByValue).isNull();
+      EXPECT_EQ(pictured, page.picture);
+    }
     for (int i = 0; i < tabs->count(); i++) {
       tabs->setCurrentIndex(i);
       GuiTest::screenshot(dialogs[0], "MosaicHelp-" + std::to_string(i));

@@ -13,13 +13,17 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPen>
+#include <QPixmap>
 #include <QRubberBand>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include "Camera.h"
 #include "Cube.h"
@@ -44,6 +48,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "ToolPad.h"
 
 namespace Orva {
 
@@ -783,5 +788,123 @@ namespace Orva {
 
   void MosaicSceneWidget::saveList() {
     projectObject()->saveList();
+  }
+
+  namespace {
+    //! A picture of a live widget, scaled to fit 500 x 200 keeping its shape.
+    QPixmap livePicture(QWidget *widget) {
+      return widget->grab().scaled(500, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    //! A 32 x 32 example tool pad holding the button of a tool made without a scene.
+    QPixmap toolPadPicture(MosaicTool *tool) {
+      ToolPad pad("Example Tool Pad", nullptr);
+      tool->addTo(&pad);
+      pad.resize(32, 32);
+      QPixmap picture = pad.grab();
+      delete tool;
+      return picture;
+    }
+
+    //! A help page: heading, picture (when not null) and rich-text body in a scroll area.
+    QWidget *helpPage(QString const &heading, QPixmap const &picture, QString const &body) {
+      QScrollArea *page = new QScrollArea;
+      QWidget *content = new QWidget;
+      QVBoxLayout *layout = new QVBoxLayout;
+      content->setLayout(layout);
+      layout->addWidget(new QLabel(heading));
+      if (!picture.isNull()) {
+        QLabel *pictureLabel = new QLabel;
+        pictureLabel->setPixmap(picture);
+        layout->addWidget(pictureLabel);
+      }
+      QLabel *text = new QLabel(body);
+      text->setWordWrap(true);
+      layout->addWidget(text);
+      page->setWidget(content);
+      return page;
+    }
+  }
+
+  QWidget *MosaicSceneWidget::getLongHelp(QWidget *mosaicSceneContainer) {
+    return helpPage(
+        "<h2>Mosaic Scene</h2>",
+        mosaicSceneContainer ? livePicture(mosaicSceneContainer) : QPixmap(),
+        "<p>The mosaic scene shows the footprints of your cubes: where the opened files lie on "
+        "the target and how they overlap. It always shows projected space; raw images are "
+        "projected on the fly.</p>"
+        "<h3>Tools</h3>"
+        "<p>The tools, usually in a tool bar next to the scene, decide what is shown and what a "
+        "click does:<ul><li>Select Tool</li><li>Zoom Tool</li><li>Pan Tool</li>"
+        "<li>Control Network Tool</li><li>Show Area Tool</li><li>Find Tool</li></ul></p>"
+        "<h3>Context Menus</h3>"
+        "<p>Right-click anything in the scene to see the options for the item under the "
+        "mouse, typically which cubes are drawn on top and a cube's colour. These menus act on "
+        "that item only, not on the selection.</p>");
+  }
+
+  QWidget *MosaicSceneWidget::getPreviewHelp(QWidget *worldViewContainer) {
+    return helpPage(
+        "<h2>Mosaic World View</h2>",
+        worldViewContainer ? livePicture(worldViewContainer) : QPixmap(),
+        "The mosaic world view displays cube footprints to show you where your files are on a "
+        "target and their general arrangement. The world view does not have tools like mosaic "
+        "scenes do, but otherwise are very similar.");
+  }
+
+  QWidget *MosaicSceneWidget::getMapHelp(QWidget *mapContainer) {
+    return helpPage(
+        "<h2>Map File</h2>",
+        mapContainer ? livePicture(mapContainer) : QPixmap(),
+        "<p>The scene's projection comes from the map file (a template). The default map file "
+        "gives the equirectangular projection, planetocentric latitude, longitude positive "
+        "east, a latitude range of 90S to 90N and a longitude range of 0 to 360E, with the IAU "
+        "radii of the target.</p>"
+        "<p>Make your own templates with the Orva programs gridform and extentfind; starting "
+        "points lie in $base/templates/maps. The latitude and longitude ranges of the loaded "
+        "map file are used when it has them.</p>"
+        "<p>Footprints and image data of Level1 and Level2 cubes alike are shown as the loaded "
+        "map file defines; Level2 footprints are re-mapped.</p>");
+  }
+
+  QWidget *MosaicSceneWidget::getControlNetHelp(QWidget *cnetContainer) {
+    return helpPage(
+        "<h2>Control Networks</h2>",
+        cnetContainer ? livePicture(cnetContainer)
+                      : toolPadPicture(new MosaicControlNetTool(nullptr)),
+        "<p>Control points can be shown besides the footprints through one of the scene's "
+        "tools. Choosing the control network tool asks for a network file when none is open. "
+        "Only points whose latitude and longitude can be established are shown.</p>"
+        "<p><b>Warning: Opening large control networks is slow.</b></p>"
+        "<h3>Control Network Tool Options</h3>"
+        "<ul><li>Open a network by choosing the tool while no network is open, or with the "
+        "open-network button in the active tool area.</li>"
+        "<li>The 'Display' button shows and hides the points. They are always drawn on top and "
+        "coloured by their ignored, locked and type values.</li>"
+        "<li>The 'Color Islands' button replaces all cube colouring by one colour per set of "
+        "cubes connected through control points.</li>"
+        "<li>'Color Images' colours each image on its own again, undoing the islands.</li>"
+        "<li>'Show Movement' is for networks with adjusted values, after a netfit solution: "
+        "arrows go from the a priori to the adjusted latitude and longitude.</li></ul>");
+  }
+
+  QWidget *MosaicSceneWidget::getGridHelp(QWidget *gridContainer) {
+    return helpPage(
+        "<h2>Map Grid Tool</h2>",
+        gridContainer ? livePicture(gridContainer) : toolPadPicture(new MosaicGridTool(nullptr)),
+        "<p>Superimpose a map grid over the area of displayed footprints in the 'mosaic "
+        "scene.'</p>"
+        "<h2>Overview</h2>"
+        "<ul><li>Activate the tool with its 'cross-hatch' icon or by typing 'g'.</li>"
+        "<li>Its options appear at the top; the 'Draw Grid' button draws the grid.</li>"
+        "<li>The grid follows the loaded Map File and the tool's parameters.</li>"
+        "<li>Without a Map File the default equirectangular projection is used and the grid "
+        "covers the full globe (latitude -90 to 90, longitude 0 to 360) at the default "
+        "increments.</li>"
+        "<li>When no line is visible, zoom out and change the Latitude and Longitude "
+        "Increment.</li></ul>"
+        "<p><strong>Note:</strong> the grid cannot yet take its extent from the displayed "
+        "footprints. Work around it by writing the footprints' latitude and longitude ranges "
+        "into the map template file.</p>");
   }
 }

@@ -93,6 +93,14 @@ namespace Orva {
 
       bool eventFilter(QObject *obj, QEvent *event) override;
 
+      // Help pages for the mosaic program's help dialog; each is a new page the caller owns,
+      // with a picture of the given widget (when not null).
+      static QWidget *getLongHelp(QWidget *mosaicSceneContainer = nullptr);
+      static QWidget *getPreviewHelp(QWidget *worldViewContainer = nullptr);
+      static QWidget *getMapHelp(QWidget *mapContainer = nullptr);
+      static QWidget *getControlNetHelp(QWidget *cnetContainer = nullptr);
+      static QWidget *getGridHelp(QWidget *gridContainer = nullptr);
+
       // The scene's project object and exports (held by its MosaicSceneProject child).
       PvlObject toPvl() const;
       void preloadFromPvl(PvlObject const &project);
