@@ -41,3 +41,11 @@ cmake --build build-mapcube
 cmake -S examples/cameracube -B build-cameracube -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
 cmake --build build-cameracube
 (cd build-cameracube && ./cameracube mars-framing.cub)
+
+# Four overlapping framing images of Mars along one orbit, taken through the camera cube
+# example's plug-in, and a control network of ground points measured in them (a-priori points
+# moved off the truth, a few held) adjusted by the bundle adjustment, dense and then sparse:
+# the iterations, sigma0 and how far the ground points moved toward the truth.
+cmake -S examples/bundleadjust -B build-bundleadjust -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-bundleadjust
+(cd build-bundleadjust && ./bundleadjust)
