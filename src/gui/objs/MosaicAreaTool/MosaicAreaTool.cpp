@@ -25,12 +25,6 @@
 namespace Orva {
 
   namespace {
-    bool acceptable(QLineEdit *field) {
-      QString text = field->text();
-      int pos = 0;
-      return field->validator()->validate(text, pos) == QValidator::Acceptable;
-    }
-
     bool unusable(QString const &text) {
       return text.isEmpty() || text == "Null";
     }

@@ -76,13 +76,6 @@ namespace Orva {
   void MosaicFindTool::updateTool() {
   }
 
-  //! Whether the field's validator accepts its whole text.
-  static bool acceptable(QLineEdit *field) {
-    QString text = field->text();
-    int pos = 0;
-    return field->validator()->validate(text, pos) == QValidator::Acceptable;
-  }
-
   /**
    * Marks the typed ground point and centres the view on it; a point outside
    * the view's scene rectangle is reported and the old spot kept.

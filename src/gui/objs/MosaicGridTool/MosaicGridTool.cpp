@@ -56,12 +56,6 @@ namespace Orva {
        "making curves more accurate. If the grid does not look accurate then try increasing "
        "this number."},
     };
-
-    bool acceptable(QLineEdit *field) {
-      QString text = field->text();
-      int pos = 0;
-      return field->validator()->validate(text, pos) == QValidator::Acceptable;
-    }
   }
 
   MosaicGridTool::MosaicGridTool(MosaicSceneWidget *scene)

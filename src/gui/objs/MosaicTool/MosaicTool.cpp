@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLineEdit>
 #include <QToolBar>
+#include <QValidator>
 #include <QWidget>
 
 #include "Filename.h"
@@ -157,5 +159,12 @@ namespace Orva {
   //! The icon "$base/icons/<name>"; empty when the file cannot be read.
   QPixmap MosaicTool::getIcon(iString iconName) const {
     return QPixmap(QString::fromStdString(Filename("$base/icons").Expanded() + "/" + iconName));
+  }
+
+  //! Whether a tool-bar field's validator accepts its whole text.
+  bool MosaicTool::acceptable(QLineEdit *field) {
+    QString text = field->text();
+    int pos = 0;
+    return field->validator()->validate(text, pos) == QValidator::Acceptable;
   }
 }

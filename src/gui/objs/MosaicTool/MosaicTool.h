@@ -11,6 +11,7 @@
 #include "PvlObject.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QWidget;
@@ -75,6 +76,7 @@ namespace Orva {
       void enableToolBar();
       void disableToolBar();
       QPixmap getIcon(iString iconName) const;
+      static bool acceptable(QLineEdit *field);
 
     private:
       MosaicSceneWidget *m_widget;
