@@ -13,6 +13,7 @@
 #include "iTime.h"
 #include "Latitude.h"
 #include "Longitude.h"
+#include "RegulaFalsi.h"
 #include "SurfacePoint.h"
 
 namespace Orva {
@@ -152,32 +153,15 @@ namespace Orva {
       if (attempt == 29) return NotFound;
     }
 
-    double tLow, fLow, tHigh, fHigh;
-    if (endOffset > startOffset) {
-      tLow = start; fLow = startOffset; tHigh = end; fHigh = endOffset;
-    }
-    else {
-      tLow = end; fLow = endOffset; tHigh = start; fHigh = startOffset;
-    }
+    RegulaFalsi bracket(start, startOffset, end, endOffset);
     double tolerance = p_camera->DetectorMap()->LineRate() / 10.0;
 
     bool confirmed = false;
     for (int j = 0; j < 30; j++) {
-      // Equal offsets (both 0) would divide 0 by 0: the low end is the answer.
-      double t = fLow == fHigh ? tLow : tLow + (tHigh - tLow) * fLow / (fLow - fHigh);
+      double t = bracket.next();
       double offset, ux, uy;
       if (!probe(t, surfacePoint, confirmed, offset, ux, uy)) return NotFound;
-      double step;
-      if (offset < 0.0) {
-        step = tLow - t;
-        tLow = t;
-        fLow = offset;
-      }
-      else {
-        step = tHigh - t;
-        tHigh = t;
-        fHigh = offset;
-      }
+      double step = bracket.update(t, offset);
       if (std::fabs(step) < tolerance || offset == 0.0) {
         if (confirmed) {
           p_focalPlaneX = ux;

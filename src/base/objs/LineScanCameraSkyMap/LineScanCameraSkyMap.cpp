@@ -7,6 +7,7 @@
 #include "CameraDistortionMap.h"
 #include "CameraFocalPlaneMap.h"
 #include "iTime.h"
+#include "RegulaFalsi.h"
 
 namespace Orva {
 
@@ -47,31 +48,14 @@ namespace Orva {
       return false;
     }
 
-    double tLow, fLow, tHigh, fHigh;
-    if (endOffset > startOffset) {
-      tLow = cacheStart; fLow = startOffset; tHigh = cacheEnd; fHigh = endOffset;
-    }
-    else {
-      tLow = cacheEnd; fLow = endOffset; tHigh = cacheStart; fHigh = startOffset;
-    }
+    RegulaFalsi bracket(cacheStart, startOffset, cacheEnd, endOffset);
     double tolerance = p_camera->DetectorMap()->LineRate() / 10.0;
 
     for (int j = 0; j < 30; j++) {
-      // Equal offsets (both 0) would divide 0 by 0: the low end is the answer.
-      double t = fLow == fHigh ? tLow : tLow + (tHigh - tLow) * fLow / (fLow - fHigh);
+      double t = bracket.next();
       double offset;
       if (!probe(t, ra, dec, offset, ux, uy)) return false;
-      double step;
-      if (offset < 0.0) {
-        step = tLow - t;
-        tLow = t;
-        fLow = offset;
-      }
-      else {
-        step = tHigh - t;
-        fHigh = offset;
-        tHigh = t;
-      }
+      double step = bracket.update(t, offset);
       if (std::fabs(step) < tolerance || offset == 0.0) {
         p_focalPlaneX = ux;
         p_focalPlaneY = uy;

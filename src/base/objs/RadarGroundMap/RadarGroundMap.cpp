@@ -12,6 +12,7 @@
 #include "Longitude.h"
 #include "NaifToolkit.h"
 #include "RadarCamera.h"
+#include "RegulaFalsi.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
@@ -204,31 +205,13 @@ namespace Orva {
     double x1 = ComputeXv(X);
     if ((x0 < 0.0 && x1 < 0.0) || (x0 > 0.0 && x1 > 0.0)) return false;
 
-    double tLow = t0, xLow = x0, tHigh = t1, xHigh = x1;
-    if (!(x1 > x0)) {
-      tLow = t1;
-      xLow = x1;
-      tHigh = t0;
-      xHigh = x0;
-    }
-
+    RegulaFalsi bracket(t0, x0, t1, x1);
     bool settled = false;
     for (int pass = 0; pass < 30 && !settled; pass++) {
-      // Both ends at zero Doppler would divide 0 by 0: the low end is the answer.
-      double t = xLow == xHigh ? tLow : tLow + (tHigh - tLow) * xLow / (xLow - xHigh);
+      double t = bracket.next();
       p_camera->SetTime(iTime(t));
       double x = ComputeXv(X);
-      double moved;
-      if (x < 0.0) {
-        moved = t - tLow;
-        tLow = t;
-        xLow = x;
-      }
-      else {
-        moved = t - tHigh;
-        tHigh = t;
-        xHigh = x;
-      }
+      double moved = bracket.update(t, x);
       settled = std::fabs(moved) <= p_timeTolerance || x == 0.0;
     }
     if (!settled) return false;
