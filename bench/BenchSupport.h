@@ -2,7 +2,7 @@
 #define BenchSupport_h
 // Helpers shared by the benchmarks: the common options, the size of the
 // Real test cube (4096 samples, one band), timing, temporary text files, the
-// line-splitting yardstick, page-cache eviction, the ratio counters and the
+// line-splitting yardstick, page-cache eviction, the ratio counters, a Mars map and the
 // working directory beside the program.
 #include <chrono>
 #include <cstdio>
@@ -198,6 +198,28 @@ namespace OrvaBench {
     state.counters["plain_MiB_per_s"] = mib / plain;
     state.counters[rateName] = mib / measured;
     state.counters["MiB"] = mib;
+  }
+
+  //! A whole-globe Mapping group of Mars (a sphere) in the given projection, centred at 180 east.
+  inline Orva::PvlGroup marsMapping(std::string const &projection = "Equirectangular") {
+    Orva::PvlGroup m("Mapping");
+    auto add = [&m](std::string const &k, std::string const &v) {
+      m.AddKeyword(Orva::PvlKeyword(k, v));
+    };
+    add("ProjectionName", projection);
+    add("TargetName", "Mars");
+    add("EquatorialRadius", "3396190.0");
+    add("PolarRadius", "3396190.0");
+    add("LatitudeType", "Planetocentric");
+    add("LongitudeDirection", "PositiveEast");
+    add("LongitudeDomain", "360");
+    add("CenterLongitude", "180.0");
+    add("CenterLatitude", "0.0");
+    add("MinimumLatitude", "-90");
+    add("MaximumLatitude", "90");
+    add("MinimumLongitude", "0");
+    add("MaximumLongitude", "360");
+    return m;
   }
 
   //! Quiet progress and attached labels, whatever the installation's preferences say.

@@ -74,26 +74,7 @@ namespace {
       }
   };
 
-  Orva::PvlGroup mapping() {
-    Orva::PvlGroup m("Mapping");
-    auto add = [&m](std::string const &k, std::string const &v) {
-      m.AddKeyword(Orva::PvlKeyword(k, v));
-    };
-    add("ProjectionName", "Equirectangular");
-    add("TargetName", "Mars");
-    add("EquatorialRadius", "3396190.0");
-    add("PolarRadius", "3396190.0");
-    add("LatitudeType", "Planetocentric");
-    add("LongitudeDirection", "PositiveEast");
-    add("LongitudeDomain", "360");
-    add("CenterLongitude", "180.0");
-    add("CenterLatitude", "0.0");
-    add("MinimumLatitude", "-90");
-    add("MaximumLatitude", "90");
-    add("MinimumLongitude", "0");
-    add("MaximumLongitude", "360");
-    return m;
-  }
+  Orva::PvlGroup mapping() { return OrvaBench::marsMapping(); }
 
   //! A 50-vertex star-shaped footprint about a random centre.
   std::string footprint(std::mt19937 &random) {

@@ -47,24 +47,7 @@ namespace {
   using namespace OrvaBench;
 
   Orva::PvlGroup mapping(std::string const &name = "Equirectangular") {
-    Orva::PvlGroup m("Mapping");
-    auto add = [&m](std::string const &k, std::string const &v) {
-      m.AddKeyword(Orva::PvlKeyword(k, v));
-    };
-    add("ProjectionName", name);
-    add("TargetName", "Mars");
-    add("EquatorialRadius", "3396190.0");
-    add("PolarRadius", "3396190.0");
-    add("LatitudeType", "Planetocentric");
-    add("LongitudeDirection", "PositiveEast");
-    add("LongitudeDomain", "360");
-    add("CenterLongitude", "180.0");
-    add("CenterLatitude", "0.0");
-    add("MinimumLatitude", "-90");
-    add("MaximumLatitude", "90");
-    add("MinimumLongitude", "0");
-    add("MaximumLongitude", "360");
-    return m;
+    return OrvaBench::marsMapping(name);
   }
 
   //! The same walk as the grid's: 5 latitude and 9 longitude lines of v + 1 points each.

@@ -196,6 +196,21 @@ namespace OrvaTest {
       std::vector<std::unique_ptr<Orva::Pvl> > labels;
       std::vector<std::unique_ptr<Orva::Camera> > cameras;
   };
+
+  //! Shifts the pointing of the network's first images away from the truth before a solve.
+  inline void perturbPointing(Orva::ControlNet &net, int images, double angle) {
+    for (int i = 0; i < images; i++) {
+      Orva::SpiceRotation *rotation = net.Camera(i)->instrumentRotation();
+      rotation->SetPolynomialDegree(2);
+      rotation->SetPolynomial();
+      std::vector<double> a1, a2, a3;
+      rotation->GetPolynomial(a1, a2, a3);
+      a1[0] += (i % 2 ? angle : -angle);
+      a2[0] += angle * 0.7;
+      a3[0] -= angle * 0.5;
+      rotation->SetPolynomial(a1, a2, a3);
+    }
+  }
 }
 
 #endif

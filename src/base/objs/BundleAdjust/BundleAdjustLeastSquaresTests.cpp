@@ -24,20 +24,6 @@ using namespace Orva;
 using namespace OrvaTest;
 
 namespace {
-  void perturbPointing(ControlNet &net, int images, double angle) {
-    for (int i = 0; i < images; i++) {
-      SpiceRotation *rotation = net.Camera(i)->instrumentRotation();
-      rotation->SetPolynomialDegree(2);
-      rotation->SetPolynomial();
-      std::vector<double> a1, a2, a3;
-      rotation->GetPolynomial(a1, a2, a3);
-      a1[0] += (i % 2 ? angle : -angle);
-      a2[0] += angle * 0.7;
-      a3[0] -= angle * 0.5;
-      rotation->SetPolynomial(a1, a2, a3);
-    }
-  }
-
   struct Adjustment {
     Adjustment(BundleBlock &block, std::string const &method, std::string const &prefix)
         : list(block.list), held(true) {

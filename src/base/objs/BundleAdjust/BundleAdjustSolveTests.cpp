@@ -43,21 +43,6 @@ namespace Orva {
 }
 
 namespace {
-  //! Shifts every image's pointing away from the truth before the solve.
-  void perturbPointing(ControlNet &net, int images, double angle) {
-    for (int i = 0; i < images; i++) {
-      SpiceRotation *rotation = net.Camera(i)->instrumentRotation();
-      rotation->SetPolynomialDegree(2);
-      rotation->SetPolynomial();
-      std::vector<double> a1, a2, a3;
-      rotation->GetPolynomial(a1, a2, a3);
-      a1[0] += (i % 2 ? angle : -angle);
-      a2[0] += angle * 0.7;
-      a3[0] -= angle * 0.5;
-      rotation->SetPolynomial(a1, a2, a3);
-    }
-  }
-
   //! One adjustment over its own network and cameras of the block's cubes.
   struct Adjustment {
     Adjustment(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {})
