@@ -94,6 +94,20 @@ namespace PlotToolTest {
     for (size_t i = 0; i < curve->dataSize(); i++) all.push_back(curve->sample((int) i));
     return all;
   }
+
+  //! The y values of a curve's points.
+  inline std::vector<double> ys(Orva::PlotCurve const *curve) {
+    std::vector<double> v;
+    for (QPointF const &p : points(curve)) v.push_back(p.y());
+    return v;
+  }
+
+  //! The x values of a curve's points.
+  inline std::vector<double> xs(Orva::PlotCurve const *curve) {
+    std::vector<double> v;
+    for (QPointF const &p : points(curve)) v.push_back(p.x());
+    return v;
+  }
 }
 
 #endif

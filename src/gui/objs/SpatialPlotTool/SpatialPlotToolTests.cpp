@@ -26,6 +26,8 @@
 #include "SpecialPixel.h"
 
 using namespace Orva;
+using PlotToolTest::xs;
+using PlotToolTest::ys;
 using PlotToolTest::at;
 using PlotToolTest::drag;
 
@@ -95,16 +97,6 @@ namespace {
     return values;
   }
 
-  std::vector<double> ys(CubePlotCurve *c) {
-    std::vector<double> v;
-    for (QPointF const &p : PlotToolTest::points(c)) v.push_back(p.y());
-    return v;
-  }
-  std::vector<double> xs(CubePlotCurve *c) {
-    std::vector<double> v;
-    for (QPointF const &p : PlotToolTest::points(c)) v.push_back(p.x());
-    return v;
-  }
 }
 
 

@@ -33,6 +33,8 @@
 #include "SpectralPlotWindow.h"
 
 using namespace Orva;
+using PlotToolTest::xs;
+using PlotToolTest::ys;
 using PlotToolTest::at;
 using PlotToolTest::drag;
 
@@ -112,16 +114,6 @@ namespace {
     return pixels;
   }
 
-  std::vector<double> ys(CubePlotCurve *c) {
-    std::vector<double> v;
-    for (QPointF const &p : PlotToolTest::points(c)) v.push_back(p.y());
-    return v;
-  }
-  std::vector<double> xs(CubePlotCurve *c) {
-    std::vector<double> v;
-    for (QPointF const &p : PlotToolTest::points(c)) v.push_back(p.x());
-    return v;
-  }
 }
 
 
