@@ -122,12 +122,13 @@ namespace Orva {
     try {
       FindImageOverlaps(boundaries);
 
+      // At least one pass, even when the search has already ended: otherwise
+      // a search that found nothing would report "No overlaps were found."
+      // only when the writer happened to start before the search ended.
       while (true) {
-        {
-          QMutexLocker locker(&p_listLock);
-          if (p_lastFinal == p_overlaps.size()) break;
-        }
         WriteImageOverlaps(outputFile);
+        QMutexLocker locker(&p_listLock);
+        if (p_lastFinal == p_overlaps.size()) break;
       }
       bool more;
       {
