@@ -16,6 +16,17 @@
 //
 // BM_SpecialKOverSparse/20 and /200: the dense "SPECIALK" solution's time per
 // iteration divided by that of "SPARSE" on the same strip.
+//
+// BM_PropagationOverIteration/<method>/200: with error propagation on, the
+// time of the propagation after convergence divided by the time of one
+// iteration of the same solve, for "SPECIALK" (method 1) and "SPARSE"
+// (method 2).
+//
+// BM_OldSparseOverSparse/200: the least-squares method "OLDSPARSE" (every
+// observation equation over all unknowns, SuperLU) per iteration divided by
+// "SPARSE" per iteration on the same strip.
+//
+// Each case also runs at 20 images: --benchmark_filter='/20$' is the quick run.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,12 +55,23 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "Distance.h"
+#include "iException.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "Pvl.h"
 #include "SerialNumberList.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
+
+namespace Orva {
+  //! Reads what the adjustment measured of its error propagation.
+  class BundleAdjustTester {
+    public:
+      static double propagationSeconds(BundleAdjust const &b) {
+        return b.p_errorPropagationElapsedTime;
+      }
+  };
+}
 
 namespace OrvaTest {
   //! The test tree the fixture's names point into.
@@ -377,4 +399,76 @@ namespace {
     state.counters["sigma0_sparse"] = sparse.sigma0;
   }
   BENCHMARK(BM_SpecialKOverSparse)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
+
+  //! A solve without report files; the propagation's own time when it is on.
+  struct Timed {
+    double seconds = 0.0, propagation = 0.0;
+    int iterations = 0;
+  };
+
+  Timed solveTimed(Strip const &s, std::string const &method, bool propagation,
+                   int maximumIterations) {
+    Setup setup(s);
+    BundleAdjust &b = *setup.bundle;
+    b.SetSolutionMethod(method);
+    if (method == "SPARSE") b.SetDecompositionMethod(BundleAdjust::CHOLMOD);
+    b.SetErrorPropagation(propagation);
+    b.SetStandardOutput(false);
+    b.SetCSVOutput(false);
+    b.SetResidualOutput(false);
+    b.SetMaxIterations(maximumIterations);
+    b.SetConvergenceThreshold(1e-10);
+    auto start = std::chrono::steady_clock::now();
+    Setup::quiet([&] {
+      try {
+        if (method == "OLDSPARSE") b.Solve();
+        else b.SolveCholesky();
+      }
+      catch (iException &e) {
+        // The least-squares driver ends a fixed number of iterations with
+        // its non-convergence error; the time is what is measured.
+        e.Clear();
+      }
+    });
+    Timed t;
+    t.seconds = seconds(start);
+    t.propagation = BundleAdjustTester::propagationSeconds(b);
+    // The least-squares driver solves at iterations 0 to the last one.
+    t.iterations = method == "OLDSPARSE" ? b.Iteration() + 1 : b.Iteration();
+    return t;
+  }
+
+  void BM_PropagationOverIteration(benchmark::State &state) {
+    Strip const &s = strip((int) state.range(1));
+    std::string method = state.range(0) == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK";
+    Timed t;
+    for (auto _ : state) t = solveTimed(s, method, true, 30);
+    double iteration = (t.seconds - t.propagation) / std::max(1, t.iterations);
+    state.counters["ratio"] = t.propagation / iteration;
+    state.counters["propagation_s"] = t.propagation;
+    state.counters["iteration_s"] = iteration;
+    state.SetLabel(method);
+  }
+  BENCHMARK(BM_PropagationOverIteration)
+      ->Args({BundleAdjust::SPECIALK, 20})
+      ->Args({BundleAdjust::CHOLMOD, 20})
+      ->Args({BundleAdjust::SPECIALK, 200})
+      ->Args({BundleAdjust::CHOLMOD, 200})
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
+
+  void BM_OldSparseOverSparse(benchmark::State &state) {
+    Strip const &s = strip((int) state.range(0));
+    Timed old, sparse;
+    for (auto _ : state) {
+      old = solveTimed(s, "OLDSPARSE", false, 2);
+      sparse = solveTimed(s, "SPARSE", false, 30);
+    }
+    double oldIteration = old.seconds / std::max(1, old.iterations);
+    double sparseIteration = sparse.seconds / std::max(1, sparse.iterations);
+    state.counters["ratio_iteration"] = oldIteration / sparseIteration;
+    state.counters["oldsparse_iteration_s"] = oldIteration;
+    state.counters["sparse_iteration_s"] = sparseIteration;
+  }
+  BENCHMARK(BM_OldSparseOverSparse)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
 }

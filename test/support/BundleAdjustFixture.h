@@ -11,10 +11,13 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BundleAdjust.h"
 #include "Camera.h"
+#include "CameraDistortionMap.h"
 #include "CameraFactory.h"
 #include "CameraFixture.h"
 #include "ControlMeasure.h"
@@ -27,6 +30,7 @@
 #include "Longitude.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
+#include "SerialNumberList.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SpiceRotation.h"
@@ -210,6 +214,125 @@ namespace OrvaTest {
       a3[0] -= angle * 0.5;
       rotation->SetPolynomial(a1, a2, a3);
     }
+  }
+
+  /**
+   * The full normal system of images and points of an adjustment prepared
+   * for its first iteration, from its own observation equations, weights
+   * and layout (image parameters first, then three per point in network
+   * order), as text: the size, then each row of N followed by its
+   * right-hand side. Every point of the network takes part.
+   */
+  inline std::string fullNormalSystem(Orva::BundleAdjust &b, Orva::ControlNet &net,
+                                      Orva::SerialNumberList &list, int images) {
+    namespace ublas = boost::numeric::ublas;
+    int n = b.NumberImagePartials(), imageColumns = images * n;
+    int points = net.GetNumPoints(), size = imageColumns + 3 * points;
+    std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
+    std::vector<double> r(size, 0.0);
+    ublas::matrix<double> A(2, n), B(2, 3);
+    ublas::vector<double> v(2);
+    for (int p = 0; p < points; p++) {
+      Orva::ControlPoint *point = net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        Orva::ControlMeasure *measure = point->GetMeasure(m);
+        b.ComputePartials_DC(A, B, v, *measure, *point);
+        int image = list.SerialNumberIndex(measure->GetCubeSerialNumber()) * n;
+        for (int e = 0; e < 2; e++) {
+          std::vector<std::pair<int, double> > row;
+          for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
+          for (int c = 0; c < 3; c++) row.push_back({imageColumns + 3 * p + c, B(e, c)});
+          for (auto const &x : row) {
+            for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
+            r[x.first] += x.second * v(e);
+          }
+        }
+      }
+      for (int c = 0; c < 3; c++) {
+        N[imageColumns + 3 * p + c][imageColumns + 3 * p + c] += b.PointWeights()[p](c);
+      }
+    }
+    for (int l = 0; l < imageColumns; l++) N[l][l] += b.ImageParameterWeights()[l % n];
+
+    std::ostringstream text;
+    text.precision(17);
+    text << size << "\n";
+    for (int i = 0; i < size; i++) {
+      for (int j = 0; j < size; j++) text << N[i][j] << " ";
+      text << r[i] << "\n";
+    }
+    return text.str();
+  }
+
+  /**
+   * A Python script that finds the optimum of a block's network with
+   * scipy.optimize.least_squares (its own differences) on the analytic
+   * scene: a small rotation of each image's pointing and the latitude and
+   * longitude of each free point, radii held at the sphere. It prints the
+   * free points' latitudes and longitudes in degrees, in network order.
+   */
+  inline std::string scipyOptimumScript(BundleBlock const &block, Orva::ControlNet &net,
+                                        Orva::SerialNumberList &list) {
+    std::ostringstream py;
+    py.precision(17);
+    Orva::Camera *camera = net.Camera(0);
+    BundleBlockLayout const &layout = block.layout;
+    py << pythonScene(CameraCube::defaultScene())
+       << "from scipy.optimize import least_squares\n"
+       << "f, zdir, w, R = " << camera->FocalLength() << ", "
+       << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
+       << ", " << 3396.19 << "\n"
+       << "ets = [";
+    for (int i = 0; i < layout.images; i++) py << layout.firstTime + i * layout.spacing << ", ";
+    py << "]\npoints = [";
+    for (int p = 0; p < net.GetNumPoints(); p++) {
+      Orva::SurfacePoint s = block.truthPoint(p);
+      py << "(" << s.GetLatitude().GetAngle(Orva::Angle::Degrees) << ", "
+         << s.GetLongitude().GetAngle(Orva::Angle::Degrees) << ", "
+         << (net.GetPoint(p)->GetType() == Orva::ControlPoint::Fixed ? "True" : "False")
+         << "), ";
+    }
+    py << "]\nmeasures = [";
+    for (int p = 0; p < net.GetNumPoints(); p++) {
+      Orva::ControlPoint *point = net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        Orva::ControlMeasure *measure = point->GetMeasure(m);
+        py << "(" << p << ", " << list.SerialNumberIndex(measure->GetCubeSerialNumber()) << ", "
+           << measure->GetFocalPlaneMeasuredX() << ", " << measure->GetFocalPlaneMeasuredY()
+           << "), ";
+      }
+    }
+    py << "]\n"
+       << "free = np.array([p for p in range(len(points)) if not points[p][2]])\n"
+       << "lat0 = np.radians([p[0] for p in points])\n"
+       << "lon0 = np.radians([p[1] for p in points])\n"
+       << "P = np.array([m[0] for m in measures])\n"
+       << "I = np.array([m[1] for m in measures])\n"
+       << "XY = np.array([[m[2], m[3]] for m in measures])\n"
+       << "B = [body(et) for et in ets]\n"
+       << "S = [spacecraft(et)[0] for et in ets]\n"
+       << "C = [pointing(et) for et in ets]\n"
+       << "def small(v):\n"
+       << "    a, b, c = v\n"
+       << "    cb, sb = np.cos(b), np.sin(b)\n"
+       << "    return aboutX(a) @ np.array([[cb, 0, -sb], [0, 1, 0], [sb, 0, cb]]) @ aboutZ(c)\n"
+       << "k = 3 * len(ets)\n"
+       << "def residuals(q):\n"
+       << "    lat, lon = lat0.copy(), lon0.copy()\n"
+       << "    lat[free], lon[free] = q[k::2], q[k + 1::2]\n"
+       << "    g = R * np.stack([np.cos(lat) * np.cos(lon), np.cos(lat) * np.sin(lon), np.sin(lat)], 1)\n"
+       << "    out = np.empty((len(P), 2))\n"
+       << "    for i in range(len(ets)):\n"
+       << "        sel = I == i\n"
+       << "        look = g[P[sel]] @ B[i] - S[i]\n"
+       << "        c = look @ (small(q[3 * i:3 * i + 3]) @ C[i]).T\n"
+       << "        out[sel] = zdir * f * c[:, :2] / c[:, 2:3]\n"
+       << "    return (w * (out - XY)).ravel()\n"
+       << "q0 = np.zeros(k + 2 * len(free))\n"
+       << "q0[k::2], q0[k + 1::2] = lat0[free], lon0[free]\n"
+       << "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, gtol=1e-15)\n"
+       << "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
+    return py.str();
   }
 }
 

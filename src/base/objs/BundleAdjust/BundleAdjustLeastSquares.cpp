@@ -95,7 +95,11 @@ namespace Orva {
         GetSparseParameterCorrections();
         if (p_errorPropagation) {
           double start = clockSeconds();
-          if (p_leastSquares->SparseErrorPropagation()) SetPostBundleSigmas();
+          // Only the sparse solver keeps a factorization to invert; the dense
+          // methods have no covariance, and their reports show "N/A".
+          if (p_solutionMethod == "OLDSPARSE" && p_leastSquares->SparseErrorPropagation()) {
+            SetPostBundleSigmas();
+          }
           p_errorPropagationElapsedTime = clockSeconds() - start;
         }
         ComputeBundleStatistics();

@@ -1,0 +1,331 @@
+// A bundle adjustment's point sigmas, least-squares solutions and closest
+// approach points against numpy and scipy.
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BundleAdjust.h"
+#include "BundleAdjustFixture.h"
+#include "Camera.h"
+#include "CameraDistortionMap.h"
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlNetFixtures.h"
+#include "ControlPoint.h"
+#include "iException.h"
+#include "LeastSquares.h"
+#include "OrvaTestSupport.h"
+#include "SerialNumberList.h"
+#include "SurfacePoint.h"
+
+using namespace Orva;
+using namespace OrvaTest;
+
+namespace Orva {
+  //! Runs steps of the drivers and reads their state.
+  class BundleAdjustTester {
+    public:
+      static void prepare(BundleAdjust &b) {
+        b.setupPolynomials();
+        b.Initialize();
+        b.ComputeImageParameterWeights();
+        b.p_controlNet->ComputeApriori();
+        b.InitializePointWeights();
+        b.InitializePoints();
+        b.p_iteration = 1;
+      }
+      static void setSigma0(BundleAdjust &b, double sigma0) { b.p_sigma0 = sigma0; }
+      static double inverseDiagonal(BundleAdjust &b, int j) { return b.p_normals(j, j); }
+      static LeastSquares &leastSquares(BundleAdjust &b) { return *b.p_leastSquares; }
+  };
+}
+
+namespace {
+  std::vector<double> numbersOf(std::string const &text) {
+    std::istringstream in(text);
+    std::vector<double> values;
+    double v;
+    while (in >> v) values.push_back(v);
+    return values;
+  }
+
+  struct Adjustment {
+    Adjustment(BundleBlock &block, std::string const &method) : list(block.list), held(true) {
+      block.fillNetwork(net);
+      bundle.reset(new BundleAdjust(net, list, held, false));
+      bundle->SetSolutionMethod(method);
+      if (method == "SPARSE") bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
+      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      bundle->SetStandardOutput(false);
+      bundle->SetCSVOutput(false);
+      bundle->SetResidualOutput(false);
+      bundle->SetMaxIterations(10);
+    }
+
+    ControlNet net;
+    SerialNumberList list, held;
+    std::unique_ptr<BundleAdjust> bundle;
+  };
+
+  class BundleSolvePeer : public ::testing::TestWithParam<const char *> {
+    protected:
+      TempDir dir;
+  };
+}
+
+// The point sigmas of error propagation are the 3 x 3 diagonal blocks of
+// sigma0² times the inverse of the full normal matrix, and the image sigmas
+// its image diagonal.
+TEST_P(BundleSolvePeer, PointSigmasAreBlocksOfTheFullInverse) {
+  BundleBlockLayout layout;
+  layout.noise = 0.5;
+  BundleBlock block(dir, layout);
+  Adjustment run(block, GetParam());
+  BundleAdjust &b = *run.bundle;
+  b.SetSolveRadii(true);
+  b.SetGlobalRadiiAprioriSigma(50.0);
+  b.SetGlobalCameraAnglesAprioriSigma(0.5);
+  perturbPointing(run.net, layout.images, 5.0e-4);
+  BundleAdjustTester::prepare(b);
+  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, run.list, layout.images));
+
+  const double sigma0 = 1.7;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(b.formNormalEquations());
+  ASSERT_TRUE(b.solveSystem());
+  BundleAdjustTester::setSigma0(b, sigma0);
+  ASSERT_TRUE(b.errorPropagation());
+  testing::internal::GetCapturedStdout();
+
+  writeFile(dir.file("inverse.py"),
+            "import sys\nimport numpy as np\n"
+            "m = np.loadtxt(sys.argv[1], skiprows=1)\n"
+            "Q = " + std::to_string(sigma0) + " ** 2 * np.linalg.inv(m[:, :-1])\n"
+            "print(' '.join(repr(v) for v in np.diag(Q)))\n");
+  std::vector<double> q = numbersOf(
+      runCommand("/usr/bin/python3 " + dir.file("inverse.py") + " " + dir.file("full.txt")));
+  int n = b.NumberImagePartials(), images = layout.images * n;
+  ASSERT_EQ((int) q.size(), images + 3 * run.net.GetNumPoints());
+
+  for (int l = 0; l < images; l++) {
+    double ours = std::sqrt(BundleAdjustTester::inverseDiagonal(b, l)) * sigma0;
+    EXPECT_NEAR(ours, std::sqrt(q[l]), 1e-7 * std::sqrt(q[l])) << l;
+  }
+  const double R = 3396190.0;
+  double largest = 0.0;
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    SurfacePoint s = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    double latitude = s.GetLatitude().GetAngle(Angle::Radians);
+    double expected[3] = {std::sqrt(q[images + 3 * p]) * R,
+                          std::sqrt(q[images + 3 * p + 1]) * R * std::cos(latitude),
+                          std::sqrt(q[images + 3 * p + 2]) * 1000.0};
+    double ours[3] = {s.GetLatSigmaDistance().GetMeters(), s.GetLonSigmaDistance().GetMeters(),
+                      s.GetLocalRadiusSigma().GetMeters()};
+    for (int c = 0; c < 3; c++) {
+      EXPECT_NEAR(ours[c], expected[c], 1e-7 * expected[c] + 1e-9) << p << " " << c;
+      largest = std::max(largest, expected[c]);
+    }
+  }
+  // Free points are metres uncertain, not the near zeros of the Fixed ones.
+  EXPECT_GT(largest, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decompositions, BundleSolvePeer, ::testing::Values("SPECIALK", "SPARSE"));
+
+// One least-squares step of "SVD" and "QRD" is numpy's lstsq of the same
+// observation equations.
+TEST(BundleLeastSquaresPeer, OneStepIsNumpysLstsq) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.images = 3;
+  layout.grid = 3;
+  layout.noise = 0.5;
+  BundleBlock block(dir, layout);
+  for (std::string method : {"SVD", "QRD"}) {
+    SCOPED_TRACE(method);
+    Adjustment run(block, method);
+    BundleAdjust &b = *run.bundle;
+    perturbPointing(run.net, layout.images, 5.0e-4);
+    // No iteration after the first solve: the totals hold that solve alone.
+    b.SetMaxIterations(0);
+    testing::internal::CaptureStdout();
+    std::string errors = errorsOf([&] { b.Solve(); });
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(errors.find("Did not converge to Sigma0 criteria"), std::string::npos) << errors;
+
+    LeastSquares &solver = BundleAdjustTester::leastSquares(b);
+    std::ostringstream text;
+    text.precision(17);
+    for (int row = 0; row < solver.Rows(); row++) {
+      for (double v : solver.GetInput(row)) text << v << " ";
+      text << solver.GetExpected(row) << "\n";
+    }
+    writeFile(dir.file(method + ".txt"), text.str());
+    writeFile(dir.file("lstsq.py"),
+              "import sys\nimport numpy as np\n"
+              "m = np.loadtxt(sys.argv[1])\n"
+              "x = np.linalg.lstsq(m[:, :-1], m[:, -1], rcond=None)[0]\n"
+              "print(' '.join(repr(v) for v in x))\n");
+    std::vector<double> x = numbersOf(runCommand("/usr/bin/python3 " + dir.file("lstsq.py") +
+                                                 " " + dir.file(method + ".txt")));
+    ASSERT_EQ((int) x.size(), b.BasisColumns());
+
+    int imageColumns = (int) b.ImageCorrections().size();
+    double largest = 0.0;
+    for (int k = 0; k < imageColumns; k++) {
+      EXPECT_NEAR(b.ImageCorrections()(k), x[k], 1e-9 * std::fabs(x[k]) + 1e-13) << k;
+      largest = std::max(largest, std::fabs(x[k]));
+    }
+    EXPECT_GT(largest, 1e-4);
+    // Fixed points have no columns on this path; the free ones follow in order.
+    int slot = 0;
+    for (int p = 0; p < run.net.GetNumPoints(); p++, slot++) {
+      if (run.net.GetPoint(p)->GetType() == ControlPoint::Fixed) continue;
+      int c = b.PointIndex(p);
+      for (int k = 0; k < b.NumberPointPartials(); k++) {
+        EXPECT_NEAR(b.PointCorrections()[slot](k), x[c + k], 1e-9 * std::fabs(x[c + k]) + 1e-14)
+            << p << " " << k;
+      }
+    }
+  }
+}
+
+// "SVD" and "OLDSPARSE" reach the optimum that scipy's least_squares finds
+// on the analytic scene with its own differences. "QRD" sets no sigma0, so
+// it stops after its first linear step (converged at the top of iteration
+// 1): from the true pointing that step closes most of the way from the
+// a-priori points to the optimum.
+TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.images = 3;
+  layout.grid = 3;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+  std::vector<double> optimum;
+  for (std::string method : {"SVD", "OLDSPARSE", "QRD"}) {
+    SCOPED_TRACE(method);
+    Adjustment run(block, method);
+    BundleAdjust &b = *run.bundle;
+    b.SetConvergenceThreshold(1e-10);
+    bool oneStep = method == "QRD";
+    perturbPointing(run.net, layout.images, oneStep ? 0.0 : 2.0e-4);
+    // The a-priori points the driver starts from.
+    run.net.ComputeApriori();
+    std::vector<SurfacePoint> start;
+    for (int p = 0; p < run.net.GetNumPoints(); p++) {
+      start.push_back(run.net.GetPoint(p)->GetAdjustedSurfacePoint());
+    }
+    testing::internal::CaptureStdout();
+    b.Solve();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(b.Converged());
+    if (oneStep) EXPECT_EQ(b.Iteration(), 1);
+    if (optimum.empty()) {
+      writeFile(dir.file("optimum.py"), scipyOptimumScript(block, run.net, run.list));
+      optimum = numbersOf(runCommand("/usr/bin/python3 " + dir.file("optimum.py")));
+    }
+    std::size_t k = 0;
+    double fromTruth = 0.0, before = 0.0, after = 0.0;
+    for (int p = 0; p < run.net.GetNumPoints(); p++) {
+      if (run.net.GetPoint(p)->GetType() == ControlPoint::Fixed) continue;
+      ASSERT_LT(k + 1, optimum.size());
+      SurfacePoint ours = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
+      double lat = ours.GetLatitude().GetAngle(Angle::Degrees);
+      double lon = ours.GetLongitude().GetAngle(Angle::Degrees);
+      if (!oneStep) {
+        EXPECT_NEAR(lat, optimum[k], 1e-6) << p;
+        EXPECT_NEAR(lon, optimum[k + 1], 1e-6) << p;
+      }
+      after = std::max({after, std::fabs(lat - optimum[k]), std::fabs(lon - optimum[k + 1])});
+      before = std::max({before,
+                         std::fabs(start[p].GetLatitude().GetAngle(Angle::Degrees) - optimum[k]),
+                         std::fabs(start[p].GetLongitude().GetAngle(Angle::Degrees) -
+                                   optimum[k + 1])});
+      fromTruth = std::max(fromTruth, std::fabs(optimum[k] - block.truth[p].latitude));
+      k += 2;
+    }
+    EXPECT_EQ(k, optimum.size());
+    if (oneStep) EXPECT_LT(after, 0.05 * before) << before << " " << after;
+    // The noise moved the optimum far further from the truth than the tolerance.
+    EXPECT_GT(fromTruth, 1e-5);
+  }
+}
+
+// The closest-approach point of the last two usable rays is the midpoint
+// that numpy finds from the two-ray normal equations on the analytic scene.
+TEST(BundleTriangulationPeer, ClosestApproachIsTheTwoRayMidpoint) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.noise = 1.0;
+  BundleBlock block(dir, layout);
+  Adjustment run(block, "SPECIALK");
+  BundleAdjust &b = *run.bundle;
+  // A point whose last measure is ignored: the pair before it decides.
+  ControlPoint *shifted = run.net.GetPoint(8);
+  ASSERT_GE(shifted->GetNumMeasures(), 3);
+  shifted->GetMeasure(shifted->GetNumMeasures() - 1)->SetIgnored(true);
+
+  // Each point's last two usable measures: image index and undistorted focal plane.
+  std::ostringstream py;
+  py.precision(17);
+  py << pythonScene(CameraCube::defaultScene()) << "f = " << run.net.Camera(0)->FocalLength()
+     << "\nzdir = " << run.net.Camera(0)->DistortionMap()->ZDirection() << "\nets = [";
+  for (int i = 0; i < layout.images; i++) py << layout.firstTime + i * layout.spacing << ", ";
+  py << "]\npairs = [";
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    ControlPoint *point = run.net.GetPoint(p);
+    std::vector<int> usable;
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      if (!point->GetMeasure(m)->IsIgnored()) usable.push_back(m);
+    }
+    ASSERT_GE(usable.size(), 2u);
+    py << "[";
+    for (int m : {usable[usable.size() - 2], usable.back()}) {
+      ControlMeasure *measure = point->GetMeasure(m);
+      Camera *camera = measure->Camera();
+      ASSERT_TRUE(camera->SetImage(measure->GetSample(), measure->GetLine()));
+      py << "(" << run.list.SerialNumberIndex(measure->GetCubeSerialNumber()) << ", "
+         << camera->DistortionMap()->UndistortedFocalPlaneX() << ", "
+         << camera->DistortionMap()->UndistortedFocalPlaneY() << "), ";
+    }
+    py << "], ";
+  }
+  py << "]\n"
+     << "for pair in pairs:\n"
+     << "    origin, direction = [], []\n"
+     << "    for i, x, y in pair:\n"
+     << "        u = np.array([x, y, zdir * f]); u /= np.linalg.norm(u)\n"
+     << "        # Body-fixed rays, each by the body's rotation at its own exposure.\n"
+     << "        origin.append(body(ets[i]) @ spacecraft(ets[i])[0])\n"
+     << "        direction.append(body(ets[i]) @ (pointing(ets[i]).T @ u))\n"
+     << "    d1, d2 = direction\n"
+     << "    # Normal equations of min |p1 + t1 d1 - p2 - t2 d2|^2.\n"
+     << "    M = np.array([[d1 @ d1, -d1 @ d2], [d1 @ d2, -d2 @ d2]])\n"
+     << "    rhs = np.array([(origin[1] - origin[0]) @ d1, (origin[1] - origin[0]) @ d2])\n"
+     << "    t = np.linalg.solve(M, rhs)\n"
+     << "    mid = (origin[0] + t[0] * d1 + origin[1] + t[1] * d2) / 2\n"
+     << "    g = mid\n"
+     << "    print(repr(np.degrees(np.arcsin(g[2] / np.linalg.norm(g)))),\n"
+     << "          repr(np.degrees(np.arctan2(g[1], g[0])) % 360), repr(np.linalg.norm(g)))\n";
+  writeFile(dir.file("rays.py"), py.str());
+  std::vector<double> numpy = numbersOf(runCommand("/usr/bin/python3 " + dir.file("rays.py")));
+  ASSERT_EQ((int) numpy.size(), 3 * run.net.GetNumPoints());
+
+  double offSphere = 0.0;
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    ASSERT_TRUE(b.ApproximatePoint_ClosestApproach(*run.net.GetPoint(p), p)) << p;
+    SurfacePoint s = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    EXPECT_NEAR(s.GetLatitude().GetAngle(Angle::Degrees), numpy[3 * p], 1e-6) << p;
+    EXPECT_NEAR(s.GetLongitude().GetAngle(Angle::Degrees), numpy[3 * p + 1], 1e-6) << p;
+    EXPECT_NEAR(s.GetLocalRadius().GetKilometers(), numpy[3 * p + 2], 1e-4) << p;
+    offSphere = std::max(offSphere, std::fabs(numpy[3 * p + 2] - 3396.19));
+  }
+  // With a pixel of noise the rays miss each other: the midpoints leave the sphere.
+  EXPECT_GT(offSphere, 1e-3);
+}
