@@ -26,7 +26,7 @@
 // observation equation over all unknowns, SuperLU) per iteration divided by
 // "SPARSE" per iteration on the same strip.
 //
-// Each case also runs at 20 images: --benchmark_filter='/20$' is the quick run.
+// Each case also runs at 20 images: --benchmark_filter=/20/ is the quick run.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

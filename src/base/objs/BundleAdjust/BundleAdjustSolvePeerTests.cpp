@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BasisFunction.h"
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
 #include "Camera.h"
@@ -20,6 +21,8 @@
 #include "LeastSquares.h"
 #include "OrvaTestSupport.h"
 #include "SerialNumberList.h"
+#include "SpicePosition.h"
+#include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
 using namespace Orva;
@@ -328,4 +331,86 @@ TEST(BundleTriangulationPeer, ClosestApproachIsTheTwoRayMidpoint) {
   }
   // With a pixel of noise the rays miss each other: the midpoints leave the sphere.
   EXPECT_GT(offSphere, 1e-3);
+}
+
+// Update of the least-squares path: a held image keeps its polynomials and
+// shows no correction in the totals the reports print; the other images take
+// their own columns, position coefficients 0 and 1 with PositionVelocity.
+TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.images = 3;
+  BundleBlock block(dir, layout);
+  for (std::string method : {"SVD", "QRD"}) {
+    SCOPED_TRACE(method);
+    ControlNet net;
+    block.fillNetwork(net);
+    SerialNumberList list(block.list);
+    SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
+    BundleAdjust b(net, list, held, false);
+    b.SetSolutionMethod(method);
+    b.SetGlobalLatitudeAprioriSigma(-1.0);
+    b.SetGlobalLongitudeAprioriSigma(-1.0);
+    b.SetStandardOutput(false);
+    b.SetCSVOutput(false);
+    b.SetResidualOutput(false);
+    b.SetConvergenceThreshold(1e-10);
+    perturbPointing(net, layout.images, 3.0e-4);
+    std::vector<double> h1, h2, h3;
+    net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
+    testing::internal::CaptureStdout();
+    b.Solve();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(b.Converged());
+
+    std::vector<double> a1, a2, a3;
+    net.Camera(1)->instrumentRotation()->GetPolynomial(a1, a2, a3);
+    EXPECT_EQ(a1, h1);
+    EXPECT_EQ(a3, h3);
+    int n = b.NumberImagePartials();
+    for (int k = 0; k < n; k++) {
+      EXPECT_EQ(b.ImageCorrections()(b.ImageIndex(1) + k), 0.0) << k;
+      EXPECT_NE(b.ImageCorrections()(b.ImageIndex(0) + k), 0.0) << k;
+    }
+  }
+
+  // The columns of a PositionVelocity solve, one coefficient per column.
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list);
+  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
+  BundleAdjust b(net, list, held, false);
+  b.SetSolutionMethod("SVD");
+  b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
+  BundleAdjustTester::prepare(b);
+  int columns = b.BasisColumns();
+  BasisFunction basis("Bundle", columns, columns);
+  std::vector<double> coefficients(columns);
+  for (int k = 0; k < columns; k++) coefficients[k] = 1.0e-6 * (k + 1);
+  basis.SetCoefficients(coefficients);
+  typedef std::vector<std::vector<double> > Polynomials;
+  std::vector<Polynomials> position(layout.images, Polynomials(3)), angles = position;
+  for (int i = 0; i < layout.images; i++) {
+    net.Camera(i)->instrumentPosition()->GetPolynomial(position[i][0], position[i][1],
+                                                       position[i][2]);
+    net.Camera(i)->instrumentRotation()->GetPolynomial(angles[i][0], angles[i][1], angles[i][2]);
+  }
+  b.Update(basis);
+  for (int i = 0; i < layout.images; i++) {
+    std::vector<double> p[3], a[3];
+    net.Camera(i)->instrumentPosition()->GetPolynomial(p[0], p[1], p[2]);
+    net.Camera(i)->instrumentRotation()->GetPolynomial(a[0], a[1], a[2]);
+    int c = b.ImageIndex(i);
+    bool isHeld = i == 1;
+    for (int axis = 0; axis < 3; axis++) {
+      ASSERT_GE(p[axis].size(), 3u);
+      for (int k = 0; k < 2; k++) {
+        double expected = position[i][axis][k] + (isHeld ? 0.0 : coefficients[c + 2 * axis + k]);
+        EXPECT_DOUBLE_EQ(p[axis][k], expected) << i << " " << axis << " " << k;
+      }
+      EXPECT_EQ(p[axis][2], position[i][axis][2]) << i << " " << axis;
+      double expected = angles[i][axis][0] + (isHeld ? 0.0 : coefficients[c + 6 + axis]);
+      EXPECT_DOUBLE_EQ(a[axis][0], expected) << i << " " << axis;
+    }
+  }
 }
