@@ -265,14 +265,15 @@ namespace OrvaTest {
   }
 
   /**
-   * A Python script that finds the optimum of a block's network with
-   * scipy.optimize.least_squares (its own differences) on the analytic
-   * scene: a small rotation of each image's pointing and the latitude and
-   * longitude of each free point, radii held at the sphere. It prints the
-   * free points' latitudes and longitudes in degrees, in network order.
+   * Python definitions of a block's network on the analytic scene: the
+   * weighted focal-plane residuals residuals(q) of the parameters q, a small
+   * rotation of each image's pointing (3 per image, k in all) followed by
+   * the latitude and longitude (radians) of each free point in network
+   * order, radii held at the sphere; q0 is the truth; free the indices of
+   * the free points.
    */
-  inline std::string scipyOptimumScript(BundleBlock const &block, Orva::ControlNet &net,
-                                        Orva::SerialNumberList &list) {
+  inline std::string analyticNetworkScript(BundleBlock const &block, Orva::ControlNet &net,
+                                           Orva::SerialNumberList &list) {
     std::ostringstream py;
     py.precision(17);
     Orva::Camera *camera = net.Camera(0);
@@ -329,10 +330,22 @@ namespace OrvaTest {
        << "        out[sel] = zdir * f * c[:, :2] / c[:, 2:3]\n"
        << "    return (w * (out - XY)).ravel()\n"
        << "q0 = np.zeros(k + 2 * len(free))\n"
-       << "q0[k::2], q0[k + 1::2] = lat0[free], lon0[free]\n"
-       << "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, gtol=1e-15)\n"
-       << "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
+       << "q0[k::2], q0[k + 1::2] = lat0[free], lon0[free]\n";
     return py.str();
+  }
+
+  /**
+   * A Python script that finds the optimum of a block's network with
+   * scipy.optimize.least_squares (its own differences) on the analytic
+   * scene (analyticNetworkScript). It prints the free points' latitudes and
+   * longitudes in degrees, in network order.
+   */
+  inline std::string scipyOptimumScript(BundleBlock const &block, Orva::ControlNet &net,
+                                        Orva::SerialNumberList &list) {
+    return analyticNetworkScript(block, net, list) +
+           "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, "
+           "gtol=1e-15)\n"
+           "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
   }
 }
 

@@ -138,6 +138,60 @@ TEST_P(BundleSolvePeer, PointSigmasAreBlocksOfTheFullInverse) {
   EXPECT_GT(largest, 1.0);
 }
 
+// The same sigmas from the reference model alone: numpy differentiates the
+// analytic scene's projection (small pointing rotations, latitudes and
+// longitudes of the free points, radii and Fixed points held) at the
+// adjustment's state and inverts the normal matrix it forms.
+TEST_P(BundleSolvePeer, PointSigmasFromTheAnalyticScene) {
+  BundleBlock block(dir);
+  Adjustment run(block, GetParam());
+  BundleAdjust &b = *run.bundle;
+  BundleAdjustTester::prepare(b);
+  const double sigma0 = 1.7;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(b.formNormalEquations());
+  ASSERT_TRUE(b.solveSystem());
+  BundleAdjustTester::setSigma0(b, sigma0);
+  ASSERT_TRUE(b.errorPropagation());
+  testing::internal::GetCapturedStdout();
+
+  std::ostringstream py;
+  py.precision(17);
+  py << analyticNetworkScript(block, run.net, run.list) << "state = [";
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    SurfacePoint s = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    py << "(" << s.GetLatitude().GetAngle(Angle::Radians) << ", "
+       << s.GetLongitude().GetAngle(Angle::Radians) << "), ";
+  }
+  py << "]\n"
+     << "q = q0.copy()\n"
+     << "q[k::2] = [state[p][0] for p in free]\n"
+     << "q[k + 1::2] = [state[p][1] for p in free]\n"
+     << "h = 1e-7\n"
+     << "J = np.empty((len(residuals(q)), len(q)))\n"
+     << "for c in range(len(q)):\n"
+     << "    e = np.zeros(len(q)); e[c] = h\n"
+     << "    J[:, c] = (residuals(q + e) - residuals(q - e)) / (2 * h)\n"
+     << "C = " << sigma0 << " ** 2 * np.linalg.inv(J.T @ J)\n"
+     << "print(' '.join(repr(v) for v in np.sqrt(np.diag(C))[k:] * R * 1000))\n";
+  writeFile(dir.file("model.py"), py.str());
+  std::vector<double> sigmas = numbersOf(runCommand("/usr/bin/python3 " + dir.file("model.py")));
+
+  std::size_t k = 0;
+  for (int p = 0; p < run.net.GetNumPoints(); p++) {
+    if (run.net.GetPoint(p)->GetType() == ControlPoint::Fixed) continue;
+    ASSERT_LT(k + 1, sigmas.size());
+    SurfacePoint s = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
+    double latitude = s.GetLatitude().GetAngle(Angle::Radians);
+    EXPECT_NEAR(s.GetLatSigmaDistance().GetMeters(), sigmas[k], 1e-5 * sigmas[k]) << p;
+    EXPECT_NEAR(s.GetLonSigmaDistance().GetMeters(), sigmas[k + 1] * std::cos(latitude),
+                1e-5 * sigmas[k + 1]) << p;
+    EXPECT_GT(sigmas[k], 0.1);
+    k += 2;
+  }
+  EXPECT_EQ(k, sigmas.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Decompositions, BundleSolvePeer, ::testing::Values("SPECIALK", "SPARSE"));
 
 // One least-squares step of "SVD" and "QRD" is numpy's lstsq of the same
