@@ -8,6 +8,7 @@
 // Gaussian noise and blunders. The cubes are of the instrument whose camera
 // table the data area of ControlNetStatsFixtures.h provides.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -45,6 +46,16 @@ namespace OrvaTest {
     int fixedPoints = 3;             //!< grid points made Fixed at their truth
     double noise = 0.0;              //!< pixel sigma of the measures
     unsigned seed = 7;
+    /**
+     * Cubes per exposure. Above 1 every exposure is one observation of
+     * several cubes of the instrument OBS_ONE (serial number clock + "/" +
+     * cube number, observation number the clock), which share the
+     * exposure's time and pointing and differ in their boresight.
+     */
+    int ccds = 1;
+    double ccdOffset = 40.0;         //!< boresight samples from one cube of an exposure to the next
+    //! List the cubes cube number first, so that an observation's cubes are not adjacent.
+    bool interleave = false;
   };
 
   //! A truth point of the block with its position.
@@ -62,12 +73,26 @@ namespace OrvaTest {
     public:
       BundleBlock(TempDir const &dir, BundleBlockLayout const &layout = BundleBlockLayout())
           : layout(layout) {
-        for (int i = 0; i < layout.images; i++) {
+        int ccds = std::max(layout.ccds, 1);
+        for (int k = 0; k < layout.images * ccds; k++) {
+          int i = layout.interleave ? k % layout.images : k / ccds;
+          int ccd = layout.interleave ? k / layout.images : k % ccds;
           std::string clock = Orva::iString(i + 1);
-          std::string file = dir.file("block" + clock + ".cub");
-          writeCameraCube(file, camera(layout.firstTime + i * layout.spacing, clock));
+          double et = layout.firstTime + i * layout.spacing;
+          std::string file;
+          if (layout.ccds > 1) {
+            std::string number = Orva::iString(ccd + 1);
+            file = dir.file("block" + clock + "_" + number + ".cub");
+            writeCameraCube(file, camera(et, clock, ccd));
+            serials.push_back(clock + "/" + number);
+          }
+          else {
+            file = dir.file("block" + clock + ".cub");
+            writeCameraCube(file, camera(et, clock));
+            serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
+          }
           files.push_back(file);
-          serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
+          exposures.push_back(i);
           labels.emplace_back(new Orva::Pvl(file));
           cameras.emplace_back(Orva::CameraFactory::Create(*labels.back()));
           Orva::SpiceRotation *rotation = cameras.back()->instrumentRotation();
@@ -94,6 +119,24 @@ namespace OrvaTest {
           instrument["SpacecraftName"] = "ALPHA_ORBITER";
           instrument["InstrumentId"] = "PLAIN";
           instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+        };
+        return c;
+      }
+
+      /**
+       * Cube ccd of an exposure of several cubes: the instrument OBS_ONE, its
+       * boresight moved by ccdOffset samples per cube about the detector centre.
+       */
+      CameraCube camera(double et, std::string const &clock, int ccd) const {
+        CameraCube c = camera(et, clock);
+        c.boresightSample = layout.size / 2.0 + 0.5 +
+                            (ccd - (layout.ccds - 1) / 2.0) * layout.ccdOffset;
+        c.edit = [clock, ccd](Orva::Pvl &label) {
+          Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
+          instrument["SpacecraftName"] = "ALPHA_ORBITER";
+          instrument["InstrumentId"] = "OBS_ONE";
+          instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+          instrument.AddKeyword(Orva::PvlKeyword("CcdId", Orva::iString(ccd + 1)));
         };
         return c;
       }
@@ -157,6 +200,7 @@ namespace OrvaTest {
 
       BundleBlockLayout layout;
       std::vector<std::string> files, serials;
+      std::vector<int> exposures;      //!< per cube: the index of its exposure
       std::string list;
       std::vector<BundleTruth> truth;
 
@@ -195,6 +239,25 @@ namespace OrvaTest {
 
       std::vector<std::unique_ptr<Orva::Pvl> > labels;
       std::vector<std::unique_ptr<Orva::Camera> > cameras;
+  };
+
+  /**
+   * Adds the test framing camera of the instrument OBS_ONE to the camera
+   * table of the working directory of NetworkStatsData. A test program of
+   * observations registers it after that environment.
+   */
+  class ObservationCameraData : public ::testing::Environment {
+    public:
+      void SetUp() override {
+        std::string table = readFile("Camera.plugin");
+        std::string::size_type end = table.rfind("End");
+        writeFile("Camera.plugin", table.substr(0, end) +
+                                       "Group = ALPHA_ORBITER/OBS_ONE\n"
+                                       "  Library = libtestcamera.so\n"
+                                       "  Routine = TestFrameCameraPlugin\n"
+                                       "  Version = 1\n"
+                                       "End_Group\nEnd\n");
+      }
   };
 
   //! Shifts the pointing of the network's first images away from the truth before a solve.

@@ -372,6 +372,7 @@ namespace Orva {
   /**
    * Adds one dense solve to the image and point correction totals: the
    * image columns by parameter, then two or three values per point slot.
+   * The columns of held images stay at 0, as their polynomials do.
    */
   void BundleAdjust::accumulateCorrections(BasisFunction &basis) {
     int imageColumns = Observations() * p_numImagePartials;
@@ -379,7 +380,10 @@ namespace Orva {
       p_imageCorrections.resize(imageColumns, false);
       p_imageCorrections.clear();
     }
-    for (int k = 0; k < imageColumns; k++) p_imageCorrections(k) += basis.Coefficient(k);
+    std::vector<bool> held = heldColumns();
+    for (int k = 0; k < imageColumns; k++) {
+      if (!held[k]) p_imageCorrections(k) += basis.Coefficient(k);
+    }
 
     int slotCount = p_controlNet->GetNumValidPoints();
     if ((int) p_pointCorrections.size() != slotCount) {
