@@ -12,9 +12,13 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "BundleAdjust.h"
 #include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraFixture.h"
@@ -30,6 +34,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SerialNumberList.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
@@ -192,6 +197,19 @@ namespace OrvaTest {
                                   Orva::Distance(3396.19, Orva::Distance::Kilometers));
       }
 
+      //! The largest angular distance (degrees) of the network's adjusted points from their truth.
+      double pointError(Orva::ControlNet &net) const {
+        double worst = 0.0;
+        for (std::size_t p = 0; p < truth.size(); p++) {
+          Orva::SurfacePoint adjusted = net.GetPoint((int) p)->GetAdjustedSurfacePoint();
+          worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Orva::Angle::Degrees) -
+                                            truth[p].latitude));
+          worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Orva::Angle::Degrees) -
+                                            truth[p].longitude));
+        }
+        return worst;
+      }
+
       //! The true pointing polynomial of image i.
       void truePointing(std::size_t i, std::vector<double> &a1, std::vector<double> &a2,
                         std::vector<double> &a3) {
@@ -258,6 +276,86 @@ namespace OrvaTest {
                                        "  Version = 1\n"
                                        "End_Group\nEnd\n");
       }
+  };
+
+  //! Standard output captured while it lives; what was written lands in output.
+  class StdoutCapture {
+    public:
+      explicit StdoutCapture(std::string &output) : m_output(output) {
+        testing::internal::CaptureStdout();
+      }
+      ~StdoutCapture() { m_output = testing::internal::GetCapturedStdout(); }
+
+    private:
+      std::string &m_output;
+  };
+
+  //! Runs f with standard output captured into output, also when f raises an error.
+  template <typename F>
+  void captureStdout(std::string &output, F &&f) {
+    StdoutCapture capture(output);
+    f();
+  }
+
+  /**
+   * The full normal system of a bundle adjustment, image and point
+   * parameters together, formed from its observation equations at the
+   * current state with its a-priori weights: image parameter set k fills the
+   * columns from k times the parameters of one image, the point of slot p
+   * the three after all image columns from 3 p.
+   */
+  struct FullNormals {
+    int images = 0;                         //!< image columns
+    std::vector<std::vector<double> > N;
+    std::vector<double> r;
+
+    /**
+     * sets: per image of the adjustment's list, its parameter set; the
+     * network has no ignored points.
+     */
+    FullNormals(Orva::BundleAdjust &b, Orva::ControlNet &net, std::vector<int> const &sets) {
+      int n = b.NumberImagePartials();
+      for (int set : sets) images = std::max(images, n * (set + 1));
+      int points = net.GetNumValidPoints(), size = images + 3 * points;
+      N.assign(size, std::vector<double>(size, 0.0));
+      r.assign(size, 0.0);
+      Orva::ublas::matrix<double> A(2, n), B(2, 3);
+      Orva::ublas::vector<double> v(2);
+      for (int p = 0; p < points; p++) {
+        Orva::ControlPoint *point = net.GetPoint(p);
+        for (int m = 0; m < point->GetNumMeasures(); m++) {
+          Orva::ControlMeasure *measure = point->GetMeasure(m);
+          b.ComputePartials_DC(A, B, v, *measure, *point);
+          int cube = b.GetSerialNumberList()->SerialNumberIndex(measure->GetCubeSerialNumber());
+          int image = n * sets[cube];
+          for (int e = 0; e < 2; e++) {
+            std::vector<std::pair<int, double> > row;
+            for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
+            for (int c = 0; c < 3; c++) row.push_back({images + 3 * p + c, B(e, c)});
+            for (auto const &x : row) {
+              for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
+              r[x.first] += x.second * v(e);
+            }
+          }
+        }
+        for (int c = 0; c < 3; c++) {
+          N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
+        }
+      }
+      for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
+    }
+
+    //! The size, then each row of N followed by its right-hand side.
+    std::string text() const {
+      std::ostringstream out;
+      out.precision(17);
+      out << N.size() << "\n";
+      for (std::size_t i = 0; i < N.size(); i++) {
+        for (double value : N[i]) out << value << " ";
+        out << r[i] << "\n";
+      }
+      return out.str();
+    }
   };
 
   //! Shifts the pointing of the network's first images away from the truth before a solve.

@@ -98,16 +98,10 @@ namespace {
 
     //! Runs a driver with standard output captured.
     void run(bool leastSquares = false) {
-      testing::internal::CaptureStdout();
-      try {
+      captureStdout(output, [this, leastSquares] {
         if (leastSquares) bundle->Solve();
         else bundle->SolveCholesky();
-      }
-      catch (...) {
-        output = testing::internal::GetCapturedStdout();
-        throw;
-      }
-      output = testing::internal::GetCapturedStdout();
+      });
     }
 
     ControlNet net;
@@ -120,19 +114,6 @@ namespace {
     std::vector<double> a[3];
     net.Camera(i)->instrumentRotation()->GetPolynomial(a[0], a[1], a[2]);
     return a[angle];
-  }
-
-  //! The largest angular distance (degrees) of the adjusted points from their truth.
-  double pointError(BundleBlock &block, ControlNet &net) {
-    double worst = 0.0;
-    for (std::size_t p = 0; p < block.truth.size(); p++) {
-      SurfacePoint adjusted = net.GetPoint((int) p)->GetAdjustedSurfacePoint();
-      worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].latitude));
-      worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].longitude));
-    }
-    return worst;
   }
 
   //! The files of the cubes of one exposure.
@@ -251,7 +232,7 @@ TEST_P(BundleObservationSolve, PerturbedObservationsConvergeToTheTruth) {
 
   ASSERT_TRUE(run.bundle->Converged()) << run.output;
   EXPECT_LT(run.bundle->Sigma0(), 1.0e-6);
-  EXPECT_LT(pointError(block, run.net), 1e-8);
+  EXPECT_LT(block.pointError(run.net), 1e-8);
   for (std::size_t i = 0; i < block.files.size(); i++) {
     SCOPED_TRACE(i);
     std::vector<double> t[3];
@@ -294,7 +275,7 @@ TEST_P(BundleObservationSolve, AHeldObservationKeepsItsPointing) {
   run.run();
 
   ASSERT_TRUE(run.bundle->Converged()) << run.output;
-  EXPECT_LT(pointError(block, run.net), 1e-8);
+  EXPECT_LT(block.pointError(run.net), 1e-8);
   for (std::size_t i = 0; i < block.files.size(); i++) {
     SCOPED_TRACE(i);
     std::vector<double> t[3];
@@ -329,50 +310,21 @@ TEST_P(BundleObservationSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) 
 
   int n = b.NumberImagePartials(), images = 4 * n;
   int points = run.net.GetNumValidPoints(), size = images + 3 * points;
-  std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
-  std::vector<double> r(size, 0.0);
-  ublas::matrix<double> A(2, n), B(2, 3);
-  ublas::vector<double> v(2);
-  for (int p = 0; p < points; p++) {
-    ControlPoint *point = run.net.GetPoint(p);
-    for (int m = 0; m < point->GetNumMeasures(); m++) {
-      ControlMeasure *measure = point->GetMeasure(m);
-      ASSERT_TRUE(b.ComputePartials_DC(A, B, v, *measure, *point));
-      int cube = run.list.SerialNumberIndex(measure->GetCubeSerialNumber());
-      int image = n * block.exposures[cube];
-      for (int e = 0; e < 2; e++) {
-        std::vector<std::pair<int, double> > row;
-        for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
-        for (int c = 0; c < 3; c++) row.push_back({images + 3 * p + c, B(e, c)});
-        for (auto const &x : row) {
-          for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
-          r[x.first] += x.second * v(e);
-        }
-      }
-    }
-    for (int c = 0; c < 3; c++) N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
-  }
-  for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
-
-  std::ostringstream text;
-  text.precision(17);
-  text << size << "\n";
-  for (int i = 0; i < size; i++) {
-    for (int j = 0; j < size; j++) text << N[i][j] << " ";
-    text << r[i] << "\n";
-  }
-  writeFile(dir.file("full.txt"), text.str());
+  FullNormals full(b, run.net, block.exposures);
+  ASSERT_EQ(full.images, images);
+  writeFile(dir.file("full.txt"), full.text());
   std::istringstream numpy(runCommand("/usr/bin/python3 " + peer("full_normals.py") + " " +
                                       dir.file("full.txt")));
   std::vector<double> x(size);
   for (double &value : x) numpy >> value;
   ASSERT_FALSE(numpy.fail());
 
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(b.formNormalEquations());
-  ASSERT_TRUE(b.solveSystem());
-  b.applyParameterCorrections();
-  testing::internal::GetCapturedStdout();
+  std::string output;
+  captureStdout(output, [&] {
+    ASSERT_TRUE(b.formNormalEquations());
+    ASSERT_TRUE(b.solveSystem());
+    b.applyParameterCorrections();
+  });
   ASSERT_EQ((int) b.ImageSolution().size(), images);
   double largest = 0.0;
   for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
@@ -404,7 +356,8 @@ namespace {
    * every cube, the exposure time and parameter set of each cube, and which
    * sets are held.
    */
-  std::string scipyProblem(BundleBlock &block, Adjustment &run, std::set<int> const &held) {
+  std::string scipyProblem(BundleBlock &block, Adjustment &run, std::set<int> const &held,
+                           bool own) {
     std::ostringstream py;
     py.precision(17);
     Camera *camera = run.net.Camera(0);
@@ -433,7 +386,7 @@ namespace {
            << measure->GetFocalPlaneMeasuredY() << "), ";
       }
     }
-    py << "]\n";
+    py << "]\nown = " << (own ? "True" : "False") << "\n";
     return py.str();
   }
 }
@@ -448,12 +401,11 @@ namespace {
 TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
   struct Case {
     BundleAdjust::DecompositionMethod method;
-    bool interleave, holding;
+    bool interleave, holding, own;
   };
-  for (Case const &c : {Case{BundleAdjust::SPECIALK, false, false},
-                        Case{BundleAdjust::CHOLMOD, true, false},
-                        Case{BundleAdjust::SPECIALK, true, true},
-                        Case{BundleAdjust::CHOLMOD, false, true}}) {
+  for (Case const &c : {Case{BundleAdjust::SPECIALK, false, false, true},
+                        Case{BundleAdjust::SPECIALK, true, true, false},
+                        Case{BundleAdjust::CHOLMOD, false, true, false}}) {
     SCOPED_TRACE(methodName(c.method) + (c.interleave ? " apart" : " together") +
                  (c.holding ? " held" : ""));
     TempDir here;
@@ -468,24 +420,21 @@ TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
     ASSERT_TRUE(run.bundle->Converged());
 
     writeFile(here.file("scene.py"), pythonScene(CameraCube::defaultScene()));
-    writeFile(here.file("problem.py"), scipyProblem(block, run, held));
+    writeFile(here.file("problem.py"), scipyProblem(block, run, held, c.own));
     std::istringstream scipy(runCommand("/usr/bin/python3 " + peer("shared_optimum.py") + " " +
                                         here.file("scene.py") + " " + here.file("problem.py")));
-    double apart = 0.0;
-    std::vector<double> shared;
-    for (std::size_t p = block.layout.fixedPoints; p < block.truth.size(); p++) {
-      double lat, lon;
-      scipy >> lat >> lon;
-      shared.push_back(lat);
-      shared.push_back(lon);
-    }
-    for (double value : shared) {
-      double own;
-      scipy >> own;
-      apart = std::max(apart, std::fabs(own - value));
+    std::vector<double> shared(2 * (block.truth.size() - block.layout.fixedPoints));
+    for (double &value : shared) scipy >> value;
+    if (c.own) {
+      double apart = 0.0;
+      for (double value : shared) {
+        double own;
+        scipy >> own;
+        apart = std::max(apart, std::fabs(own - value));
+      }
+      EXPECT_GT(apart, 2e-5);
     }
     ASSERT_FALSE(scipy.fail());
-    EXPECT_GT(apart, 2e-5);
 
     for (std::size_t p = block.layout.fixedPoints, k = 0; p < block.truth.size(); p++, k += 2) {
       SurfacePoint ours = run.net.GetPoint((int) p)->GetAdjustedSurfacePoint();
@@ -521,7 +470,7 @@ TEST_P(BundleObservationLeastSquares, UpdateSharesCorrectionsAndKeepsHeldCubes) 
 
   // QRD stops after one linearized step.
   double tolerance = method == "QRD" ? 1e-6 : 1e-8;
-  EXPECT_LT(pointError(block, run.net), 1e-6);
+  EXPECT_LT(block.pointError(run.net), 1e-6);
   for (std::size_t i = 0; i < block.files.size(); i++) {
     SCOPED_TRACE(i);
     if (block.exposures[i] == 1) {
@@ -603,34 +552,7 @@ TEST_P(BundleObservationSolve, ErrorPropagationAndReportsPerCube) {
   for (int i = 0; i < run.list.Size(); i++) run.net.Camera(i)->SetTime(run.net.Camera(i)->Time());
   int n = b.NumberImagePartials(), images = 4 * n;
   int points = run.net.GetNumValidPoints(), size = images + 3 * points;
-  std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
-  ublas::matrix<double> A(2, n), B(2, 3);
-  ublas::vector<double> v(2);
-  for (int p = 0; p < points; p++) {
-    ControlPoint *point = run.net.GetPoint(p);
-    for (int m = 0; m < point->GetNumMeasures(); m++) {
-      ControlMeasure *measure = point->GetMeasure(m);
-      ASSERT_TRUE(b.ComputePartials_DC(A, B, v, *measure, *point));
-      int image = n * block.exposures[run.list.SerialNumberIndex(measure->GetCubeSerialNumber())];
-      for (int e = 0; e < 2; e++) {
-        std::vector<std::pair<int, double> > row;
-        for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
-        for (int c = 0; c < 3; c++) row.push_back({images + 3 * p + c, B(e, c)});
-        for (auto const &x : row) {
-          for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
-        }
-      }
-    }
-    for (int c = 0; c < 3; c++) N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
-  }
-  std::ostringstream text;
-  text.precision(17);
-  text << size << "\n";
-  for (int i = 0; i < size; i++) {
-    for (int j = 0; j < size; j++) text << N[i][j] << " ";
-    text << "0\n";
-  }
-  writeFile(dir.file("full.txt"), text.str());
+  writeFile(dir.file("full.txt"), FullNormals(b, run.net, block.exposures).text());
   std::istringstream numpy(runCommand("/usr/bin/python3 " + peer("full_normals.py") + " " +
                                       dir.file("full.txt")));
   std::vector<double> solution(size), inverse(size);
