@@ -605,3 +605,50 @@ TEST_P(BundleObservationSolve, ErrorPropagationAndReportsPerCube) {
     EXPECT_NE(report.find("Image Serial Number: " + block.serials[i] + "\n"), std::string::npos);
   }
 }
+
+/**
+ * The sparse least-squares method and both Cholesky methods reach one
+ * optimum in observation mode with a held observation: the same pointing,
+ * points, sigma0 and degrees of freedom, and with error propagation the same
+ * point sigmas.
+ */
+TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
+  BundleBlock block(dir, observationLayout(true, 0.5));
+  std::vector<std::unique_ptr<Adjustment> > runs;
+  for (std::string method : {"OLDSPARSE", "SPECIALK", "SPARSE"}) {
+    runs.emplace_back(new Adjustment(block, exposureFiles(block, 1)));
+    Adjustment &run = *runs.back();
+    if (method == "OLDSPARSE") run.bundle->SetSolutionMethod(method);
+    else run.cholesky(method == "SPARSE" ? BundleAdjust::CHOLMOD : BundleAdjust::SPECIALK);
+    run.bundle->SetErrorPropagation(true);
+    run.bundle->SetOutputFilePrefix(dir.file(method));
+    run.bundle->SetMaxIterations(20);
+    run.perturb(block, 5.0e-4);
+    run.run(method == "OLDSPARSE");
+    ASSERT_TRUE(run.bundle->Converged()) << method << run.output;
+  }
+
+  BundleAdjust &old = *runs[0]->bundle;
+  for (std::size_t r = 1; r < runs.size(); r++) {
+    SCOPED_TRACE(r);
+    BundleAdjust &b = *runs[r]->bundle;
+    EXPECT_EQ(b.DegreesOfFreedom(), old.DegreesOfFreedom());
+    EXPECT_NEAR(b.Sigma0(), old.Sigma0(), 1e-8 * old.Sigma0());
+    for (std::size_t i = 0; i < block.files.size(); i++) {
+      for (int a = 0; a < 3; a++) {
+        double mine = pointing(runs[r]->net, i, a)[0], theirs = pointing(runs[0]->net, i, a)[0];
+        EXPECT_NEAR(mine, theirs, 1e-8 * std::fabs(theirs)) << i << " " << a;
+      }
+    }
+    for (int p = block.layout.fixedPoints; p < runs[0]->net.GetNumPoints(); p++) {
+      SurfacePoint mine = runs[r]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+      SurfacePoint theirs = runs[0]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+      EXPECT_NEAR(mine.GetLatitude().GetAngle(Angle::Degrees),
+                  theirs.GetLatitude().GetAngle(Angle::Degrees), 1e-9) << p;
+      EXPECT_NEAR(mine.GetLongitude().GetAngle(Angle::Degrees),
+                  theirs.GetLongitude().GetAngle(Angle::Degrees), 1e-9) << p;
+      double sigma = theirs.GetLatSigmaDistance().GetMeters();
+      EXPECT_NEAR(mine.GetLatSigmaDistance().GetMeters(), sigma, 1e-4 * sigma) << p;
+    }
+  }
+}
