@@ -8,12 +8,15 @@
 // Gaussian noise and blunders. The cubes are of the instrument whose camera
 // table the data area of ControlNetStatsFixtures.h provides.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "BundleAdjust.h"
 #include "Camera.h"
@@ -30,9 +33,9 @@
 #include "Longitude.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
-#include "SerialNumberList.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SerialNumberList.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
@@ -49,6 +52,16 @@ namespace OrvaTest {
     int fixedPoints = 3;             //!< grid points made Fixed at their truth
     double noise = 0.0;              //!< pixel sigma of the measures
     unsigned seed = 7;
+    /**
+     * Cubes per exposure. Above 1 every exposure is one observation of
+     * several cubes of the instrument OBS_ONE (serial number clock + "/" +
+     * cube number, observation number the clock), which share the
+     * exposure's time and pointing and differ in their boresight.
+     */
+    int ccds = 1;
+    double ccdOffset = 40.0;         //!< boresight samples from one cube of an exposure to the next
+    //! List the cubes cube number first, so that an observation's cubes are not adjacent.
+    bool interleave = false;
   };
 
   //! A truth point of the block with its position.
@@ -66,12 +79,26 @@ namespace OrvaTest {
     public:
       BundleBlock(TempDir const &dir, BundleBlockLayout const &layout = BundleBlockLayout())
           : layout(layout) {
-        for (int i = 0; i < layout.images; i++) {
+        int ccds = std::max(layout.ccds, 1);
+        for (int k = 0; k < layout.images * ccds; k++) {
+          int i = layout.interleave ? k % layout.images : k / ccds;
+          int ccd = layout.interleave ? k / layout.images : k % ccds;
           std::string clock = Orva::iString(i + 1);
-          std::string file = dir.file("block" + clock + ".cub");
-          writeCameraCube(file, camera(layout.firstTime + i * layout.spacing, clock));
+          double et = layout.firstTime + i * layout.spacing;
+          std::string file;
+          if (layout.ccds > 1) {
+            std::string number = Orva::iString(ccd + 1);
+            file = dir.file("block" + clock + "_" + number + ".cub");
+            writeCameraCube(file, camera(et, clock, ccd));
+            serials.push_back(clock + "/" + number);
+          }
+          else {
+            file = dir.file("block" + clock + ".cub");
+            writeCameraCube(file, camera(et, clock));
+            serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
+          }
           files.push_back(file);
-          serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
+          exposures.push_back(i);
           labels.emplace_back(new Orva::Pvl(file));
           cameras.emplace_back(Orva::CameraFactory::Create(*labels.back()));
           Orva::SpiceRotation *rotation = cameras.back()->instrumentRotation();
@@ -98,6 +125,24 @@ namespace OrvaTest {
           instrument["SpacecraftName"] = "ALPHA_ORBITER";
           instrument["InstrumentId"] = "PLAIN";
           instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+        };
+        return c;
+      }
+
+      /**
+       * Cube ccd of an exposure of several cubes: the instrument OBS_ONE, its
+       * boresight moved by ccdOffset samples per cube about the detector centre.
+       */
+      CameraCube camera(double et, std::string const &clock, int ccd) const {
+        CameraCube c = camera(et, clock);
+        c.boresightSample = layout.size / 2.0 + 0.5 +
+                            (ccd - (layout.ccds - 1) / 2.0) * layout.ccdOffset;
+        c.edit = [clock, ccd](Orva::Pvl &label) {
+          Orva::PvlGroup &instrument = label.FindGroup("Instrument", Orva::Pvl::Traverse);
+          instrument["SpacecraftName"] = "ALPHA_ORBITER";
+          instrument["InstrumentId"] = "OBS_ONE";
+          instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
+          instrument.AddKeyword(Orva::PvlKeyword("CcdId", Orva::iString(ccd + 1)));
         };
         return c;
       }
@@ -153,6 +198,19 @@ namespace OrvaTest {
                                   Orva::Distance(3396.19, Orva::Distance::Kilometers));
       }
 
+      //! The largest angular distance (degrees) of the network's adjusted points from their truth.
+      double pointError(Orva::ControlNet &net) const {
+        double worst = 0.0;
+        for (std::size_t p = 0; p < truth.size(); p++) {
+          Orva::SurfacePoint adjusted = net.GetPoint((int) p)->GetAdjustedSurfacePoint();
+          worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Orva::Angle::Degrees) -
+                                            truth[p].latitude));
+          worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Orva::Angle::Degrees) -
+                                            truth[p].longitude));
+        }
+        return worst;
+      }
+
       //! The true pointing polynomial of image i.
       void truePointing(std::size_t i, std::vector<double> &a1, std::vector<double> &a2,
                         std::vector<double> &a3) {
@@ -161,6 +219,7 @@ namespace OrvaTest {
 
       BundleBlockLayout layout;
       std::vector<std::string> files, serials;
+      std::vector<int> exposures;      //!< per cube: the index of its exposure
       std::string list;
       std::vector<BundleTruth> truth;
 
@@ -199,6 +258,105 @@ namespace OrvaTest {
 
       std::vector<std::unique_ptr<Orva::Pvl> > labels;
       std::vector<std::unique_ptr<Orva::Camera> > cameras;
+  };
+
+  /**
+   * Adds the test framing camera of the instrument OBS_ONE to the camera
+   * table of the working directory of NetworkStatsData. A test program of
+   * observations registers it after that environment.
+   */
+  class ObservationCameraData : public ::testing::Environment {
+    public:
+      void SetUp() override {
+        std::string table = readFile("Camera.plugin");
+        std::string::size_type end = table.rfind("End");
+        writeFile("Camera.plugin", table.substr(0, end) +
+                                       "Group = ALPHA_ORBITER/OBS_ONE\n"
+                                       "  Library = libtestcamera.so\n"
+                                       "  Routine = TestFrameCameraPlugin\n"
+                                       "  Version = 1\n"
+                                       "End_Group\nEnd\n");
+      }
+  };
+
+  //! Standard output captured while it lives; what was written lands in output.
+  class StdoutCapture {
+    public:
+      explicit StdoutCapture(std::string &output) : m_output(output) {
+        testing::internal::CaptureStdout();
+      }
+      ~StdoutCapture() { m_output = testing::internal::GetCapturedStdout(); }
+
+    private:
+      std::string &m_output;
+  };
+
+  //! Runs f with standard output captured into output, also when f raises an error.
+  template <typename F>
+  void captureStdout(std::string &output, F &&f) {
+    StdoutCapture capture(output);
+    f();
+  }
+
+  /**
+   * The full normal system of a bundle adjustment, image and point
+   * parameters together, formed from its observation equations at the
+   * current state with its a-priori weights: image parameter set k fills the
+   * columns from k times the parameters of one image, the point of slot p
+   * the three after all image columns from 3 p.
+   */
+  struct FullNormals {
+    int images = 0;                         //!< image columns
+    std::vector<std::vector<double> > N;
+    std::vector<double> r;
+
+    /**
+     * sets: per image of the adjustment's list, its parameter set; the
+     * network has no ignored points.
+     */
+    FullNormals(Orva::BundleAdjust &b, Orva::ControlNet &net, std::vector<int> const &sets) {
+      int n = b.NumberImagePartials();
+      for (int set : sets) images = std::max(images, n * (set + 1));
+      int points = net.GetNumValidPoints(), size = images + 3 * points;
+      N.assign(size, std::vector<double>(size, 0.0));
+      r.assign(size, 0.0);
+      Orva::ublas::matrix<double> A(2, n), B(2, 3);
+      Orva::ublas::vector<double> v(2);
+      for (int p = 0; p < points; p++) {
+        Orva::ControlPoint *point = net.GetPoint(p);
+        for (int m = 0; m < point->GetNumMeasures(); m++) {
+          Orva::ControlMeasure *measure = point->GetMeasure(m);
+          b.ComputePartials_DC(A, B, v, *measure, *point);
+          int cube = b.GetSerialNumberList()->SerialNumberIndex(measure->GetCubeSerialNumber());
+          int image = n * sets[cube];
+          for (int e = 0; e < 2; e++) {
+            std::vector<std::pair<int, double> > row;
+            for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
+            for (int c = 0; c < 3; c++) row.push_back({images + 3 * p + c, B(e, c)});
+            for (auto const &x : row) {
+              for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
+              r[x.first] += x.second * v(e);
+            }
+          }
+        }
+        for (int c = 0; c < 3; c++) {
+          N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
+        }
+      }
+      for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
+    }
+
+    //! The size, then each row of N followed by its right-hand side.
+    std::string text() const {
+      std::ostringstream out;
+      out.precision(17);
+      out << N.size() << "\n";
+      for (std::size_t i = 0; i < N.size(); i++) {
+        for (double value : N[i]) out << value << " ";
+        out << r[i] << "\n";
+      }
+      return out.str();
+    }
   };
 
   //! Shifts the pointing of the network's first images away from the truth before a solve.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 
 #include "BundleAdjustCholmod.h"
 #include "Camera.h"
@@ -29,7 +30,6 @@ namespace Orva {
   namespace {
     //! Degrees to radians, squared, as the pointing weights use it.
     double const DegreesToRadians = 0.017453292519943295;
-    double const HeldWeight = 1.0e50;
 
     iException &error(iException::errType type, std::string const &message, int line) {
       return iException::Message(type, message, "BundleAdjust", line);
@@ -407,6 +407,16 @@ namespace Orva {
     return p_heldSerialNumberList->HasSerialNumber(p_serialNumberList->SerialNumber(index));
   }
 
+  //! Per image column: whether it belongs to a held image (or held observation).
+  std::vector<bool> BundleAdjust::heldColumns() {
+    std::vector<bool> held(Observations() * p_numImagePartials, false);
+    for (int i = 0; i < p_serialNumberList->Size(); i++) {
+      if (!IsHeld(i)) continue;
+      for (int k = ImageIndex(i); k < ImageIndex(i) + p_numImagePartials; k++) held[k] = true;
+    }
+    return held;
+  }
+
   std::string BundleAdjust::Filename(int index) {
     return p_serialNumberList->Filename(index);
   }
@@ -582,11 +592,12 @@ namespace Orva {
       }
     };
 
-    int previous = -1;
+    // Each parameter set is weighted and counted once, wherever the list puts
+    // the other images of its observation.
+    std::set<int> weighted;
     for (int i = 0; i < p_serialNumberList->Size(); i++) {
       int c = ImageIndex(i);
-      if (c == previous) continue;
-      previous = c;
+      if (!weighted.insert(c).second) continue;
       if (p_heldSerialNumberList &&
           p_heldSerialNumberList->HasSerialNumber(p_serialNumberList->SerialNumber(i))) {
         for (int k = 0; k < p_numImagePartials; k++) put(c + k, HeldWeight);

@@ -327,6 +327,8 @@ namespace Orva {
 
     private:
       friend class BundleAdjustTester;
+      //! The weight that holds a parameter at its value.
+      static constexpr double HeldWeight = 1.0e50;
       struct CholmodState;
       //! Working storage of one normal-equation builder, kept from call to call.
       struct FormStorage {
@@ -343,6 +345,7 @@ namespace Orva {
       void Init(Progress *progress = nullptr);
       void setCameraSigma(int index, double sigma);
       void setupPolynomials();
+      std::vector<bool> heldColumns();
       void propagateConvergedErrors();
       void giveBodyRadii(SurfacePoint &surfacePoint) const;
       std::string reportFilename(std::string const &name) const;

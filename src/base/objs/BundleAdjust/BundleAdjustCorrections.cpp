@@ -1,6 +1,8 @@
 // Applying the corrections of an iteration to the polynomials and the ground points.
 #include "BundleAdjust.h"
 
+#include <vector>
+
 #include "Camera.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -22,11 +24,12 @@ namespace Orva {
   /**
    * Adds this iteration's image corrections to the position and pointing
    * polynomials of every image that is not held. Images sharing a parameter
-   * set (one observation) each take the correction; the totals grow once.
+   * set (one observation) each take the correction; the totals grow once,
+   * wherever the list puts the other images of the observation.
    */
   void BundleAdjust::applyImageCorrections() {
     ublas::vector<double> const &x = p_imageSolution;
-    int previous = -1;
+    std::vector<bool> totalled(p_imageCorrections.size(), false);
     for (int i = 0; i < p_serialNumberList->Size(); i++) {
       if (p_heldImages > 0 &&
           p_heldSerialNumberList->HasSerialNumber(p_serialNumberList->SerialNumber(i))) {
@@ -34,7 +37,9 @@ namespace Orva {
       }
       Camera *camera = p_controlNet->Camera(i);
       int first = ImageIndex(i);
-      bool repeat = first == previous;
+      bool listed = first < (int) totalled.size();
+      bool repeat = listed && totalled[first];
+      if (listed) totalled[first] = true;
       int k = first;
       auto take = [&](double &coefficient) {
         coefficient += x(k);
@@ -67,7 +72,6 @@ namespace Orva {
         }
         rotation->SetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
       }
-      previous = first;
     }
   }
 

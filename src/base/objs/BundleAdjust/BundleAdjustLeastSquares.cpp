@@ -375,8 +375,8 @@ namespace Orva {
 
   /**
    * Adds one dense solve to the image and point correction totals: the
-   * image columns of images that are not held by parameter, then two or
-   * three values per point slot.
+   * image columns by parameter, then two or three values per point slot.
+   * The columns of held images stay at 0, as their polynomials do.
    */
   void BundleAdjust::accumulateCorrections(BasisFunction &basis) {
     int imageColumns = Observations() * p_numImagePartials;
@@ -384,18 +384,9 @@ namespace Orva {
       p_imageCorrections.resize(imageColumns, false);
       p_imageCorrections.clear();
     }
-    // Only columns that reach an image count: a held image keeps its
-    // polynomials, so its columns' solutions are never applied.
-    std::vector<bool> applied(imageColumns, false);
-    for (int i = 0; i < p_serialNumberList->Size(); i++) {
-      if (IsHeld(i)) continue;
-      int first = ImageIndex(i);
-      for (int k = first; k < first + p_numImagePartials && k < imageColumns; k++) {
-        applied[k] = true;
-      }
-    }
+    std::vector<bool> held = heldColumns();
     for (int k = 0; k < imageColumns; k++) {
-      if (applied[k]) p_imageCorrections(k) += basis.Coefficient(k);
+      if (!held[k]) p_imageCorrections(k) += basis.Coefficient(k);
     }
 
     int slotCount = p_controlNet->GetNumValidPoints();

@@ -39,16 +39,9 @@ namespace {
 
     //! Solve with standard output captured; an error passes through.
     double solve() {
-      testing::internal::CaptureStdout();
-      try {
-        double r = bundle->Solve();
-        output = testing::internal::GetCapturedStdout();
-        return r;
-      }
-      catch (...) {
-        output = testing::internal::GetCapturedStdout();
-        throw;
-      }
+      double r = 0.0;
+      captureStdout(output, [&] { r = bundle->Solve(); });
+      return r;
     }
 
     ControlNet net;
@@ -56,18 +49,6 @@ namespace {
     std::unique_ptr<BundleAdjust> bundle;
     std::string output;
   };
-
-  double pointError(BundleBlock &block, ControlNet &net) {
-    double worst = 0.0;
-    for (std::size_t p = 0; p < block.truth.size(); p++) {
-      SurfacePoint adjusted = net.GetPoint((int) p)->GetAdjustedSurfacePoint();
-      worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].latitude));
-      worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].longitude));
-    }
-    return worst;
-  }
 
   class BundleLeastSquares : public ::testing::TestWithParam<const char *> {
     protected:
@@ -79,7 +60,7 @@ TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   BundleBlock block(dir);
   Adjustment run(block, GetParam(), dir.file("run"));
   perturbPointing(run.net, block.layout.images, 5.0e-4);
-  ASSERT_GT(pointError(block, run.net), -1.0);
+  ASSERT_GT(block.pointError(run.net), -1.0);
 
   double maximum = run.solve();
   EXPECT_TRUE(run.bundle->Converged());
@@ -87,7 +68,7 @@ TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   // QRD stops after one linearized step (see below): a looser bound.
   bool oneStep = std::string(GetParam()) == "QRD";
   double tolerance = oneStep ? 1e-6 : 1e-8;
-  EXPECT_LT(pointError(block, run.net), 1e-6) << run.output;
+  EXPECT_LT(block.pointError(run.net), 1e-6) << run.output;
   for (int i = 0; i < block.layout.images; i++) {
     std::vector<double> t1, t2, t3, a1, a2, a3;
     block.truePointing(i, t1, t2, t3);

@@ -56,15 +56,7 @@ namespace {
       bundle->SetMaxIterations(10);
       bundle->SetErrorPropagation(true);
       bundle->SetOutputFilePrefix(prefix);
-      testing::internal::CaptureStdout();
-      try {
-        bundle->SolveCholesky();
-      }
-      catch (...) {
-        output = testing::internal::GetCapturedStdout();
-        throw;
-      }
-      output = testing::internal::GetCapturedStdout();
+      captureStdout(output, [this] { bundle->SolveCholesky(); });
     }
 
     ControlNet net;

@@ -66,20 +66,6 @@ namespace {
     std::unique_ptr<BundleAdjust> bundle;
   };
 
-  //! The largest angular distance (degrees) of the adjusted points from their truth.
-  double pointError(BundleBlock &block, ControlNet &net) {
-    double worst = 0.0;
-    for (std::size_t p = 0; p < block.truth.size(); p++) {
-      SurfacePoint adjusted = net.GetPoint(QString::fromStdString(block.truth[p].id))
-                                  ->GetAdjustedSurfacePoint();
-      worst = std::max(worst, std::fabs(adjusted.GetLatitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].latitude));
-      worst = std::max(worst, std::fabs(adjusted.GetLongitude().GetAngle(Angle::Degrees) -
-                                        block.truth[p].longitude));
-    }
-    return worst;
-  }
-
   class BundleSolve : public ::testing::TestWithParam<BundleAdjust::DecompositionMethod> {
     protected:
       TempDir dir;
@@ -92,7 +78,7 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
   Adjustment run(block);
   run.configure(GetParam());
   perturbPointing(run.net, block.layout.images, 1.0e-3);
-  ASSERT_GT(pointError(block, run.net), -1.0);
+  ASSERT_GT(block.pointError(run.net), -1.0);
 
   testing::internal::CaptureStdout();
   EXPECT_TRUE(run.bundle->SolveCholesky());
@@ -117,7 +103,7 @@ TEST_P(BundleSolve, PerturbedPointingConvergesToTheTruth) {
     // Only the constant terms were solved.
     EXPECT_DOUBLE_EQ(a1[1], t1[1]);
   }
-  EXPECT_LT(pointError(block, run.net), 1e-8);
+  EXPECT_LT(block.pointError(run.net), 1e-8);
   // The adjusted pointing and position as cube tables, for the program to store.
   EXPECT_EQ(run.bundle->Cmatrix(0).Name(), "InstrumentPointing");
   EXPECT_GT(run.bundle->Cmatrix(0).RecordCount(), 0);
@@ -218,7 +204,7 @@ TEST_P(BundleSolve, SecondSolveOnOneObjectGivesTheSameResult) {
   run.bundle->SolveCholesky();
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(run.bundle->Converged());
-  EXPECT_LT(pointError(block, run.net), 1e-8);
+  EXPECT_LT(block.pointError(run.net), 1e-8);
   // Already at the truth: the second run converges at once.
   EXPECT_LE(run.bundle->Iteration(), 2);
 }
@@ -285,44 +271,11 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
   // The full normal system of images and points, from the same observation equations.
   int n = b.NumberImagePartials(), images = layout.images * n;
   int points = run.net.GetNumValidPoints(), size = images + 3 * points;
-  std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
-  std::vector<double> r(size, 0.0);
-  ublas::matrix<double> A(2, n), B(2, 3);
-  ublas::vector<double> v(2);
-  for (int p = 0; p < points; p++) {
-    ControlPoint *point = run.net.GetPoint(p);
-    for (int m = 0; m < point->GetNumMeasures(); m++) {
-      ControlMeasure *measure = point->GetMeasure(m);
-      b.ComputePartials_DC(A, B, v, *measure, *point);
-      int image = run.list.SerialNumberIndex(measure->GetCubeSerialNumber()) * n;
-      std::vector<std::pair<int, double> > row[2];
-      for (int e = 0; e < 2; e++) {
-        for (int c = 0; c < n; c++) row[e].push_back({image + c, A(e, c)});
-        for (int c = 0; c < 3; c++) row[e].push_back({images + 3 * p + c, B(e, c)});
-        for (auto const &x : row[e]) {
-          for (auto const &y : row[e]) N[x.first][y.first] += x.second * y.second;
-          r[x.first] += x.second * v(e);
-        }
-      }
-    }
-    for (int c = 0; c < 3; c++) N[images + 3 * p + c][images + 3 * p + c] += b.PointWeights()[p](c);
-  }
-  for (int l = 0; l < images; l++) N[l][l] += b.ImageParameterWeights()[l % n];
-
-  std::ostringstream text;
-  text.precision(17);
-  text << size << "\n";
-  for (int i = 0; i < size; i++) {
-    for (int j = 0; j < size; j++) text << N[i][j] << " ";
-    text << r[i] << "\n";
-  }
-  writeFile(dir.file("full.txt"), text.str());
-  writeFile(dir.file("full.py"),
-            "import sys\nimport numpy as np\n"
-            "m = np.loadtxt(sys.argv[1], skiprows=1)\n"
-            "x = np.linalg.solve(m[:, :-1], m[:, -1])\n"
-            "print(' '.join(repr(v) for v in x))\n");
-  std::istringstream numpy(runCommand("/usr/bin/python3 " + dir.file("full.py") + " " +
+  std::vector<int> sets;
+  for (int i = 0; i < layout.images; i++) sets.push_back(i);
+  writeFile(dir.file("full.txt"), FullNormals(b, run.net, sets).text());
+  std::istringstream numpy(runCommand("/usr/bin/python3 " + sourceDir() +
+                                      "/test/fixtures/bundle-observation/full_normals.py " +
                                       dir.file("full.txt")));
   std::vector<double> x(size);
   for (double &value : x) numpy >> value;
