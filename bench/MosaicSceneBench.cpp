@@ -24,10 +24,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "MosaicBenchCubes.h"
 
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/MultiPolygon.h>
@@ -47,14 +46,11 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Blob.h"
 #include "Cube.h"
 #include "CubeDisplayProperties.h"
 #include "iString.h"
-#include "LineManager.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
-#include "PixelType.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
 
@@ -64,55 +60,7 @@ namespace {
 
   std::vector<int> const counts = {250, 500, 1000, 2000, 4000};
 
-  //! The blob "Footprint" holding WKT text.
-  class FootprintText : public Orva::Blob {
-    public:
-      explicit FootprintText(std::string const &wkt) : Orva::Blob("Footprint", "Polygon") {
-        p_nbytes = static_cast<int>(wkt.size());
-        p_buffer = new char[wkt.size()];
-        std::memcpy(p_buffer, wkt.data(), wkt.size());
-      }
-  };
-
   Orva::PvlGroup mapping() { return OrvaBench::marsMapping(); }
-
-  //! A 50-vertex star-shaped footprint about a random centre.
-  std::string footprint(std::mt19937 &random) {
-    std::uniform_real_distribution<double> lon(10, 350), lat(-60, 60), size(0.5, 3), jitter(0.7, 1);
-    double cx = lon(random), cy = lat(random), r = size(random);
-    std::ostringstream wkt;
-    wkt.precision(12);
-    wkt << "MULTIPOLYGON (((";
-    for (int k = 0; k <= 50; k++) {
-      double a = 2 * M_PI * (k % 50) / 50;
-      double rr = (k % 50) % 2 ? r * jitter(random) : r;
-      if (k > 0) wkt << ", ";
-      wkt << cx + rr * std::cos(a) << " " << cy + rr * std::sin(a);
-    }
-    wkt << ")))";
-    return wkt.str();
-  }
-
-  //! A 2 x 2 map cube with the footprint.
-  void makeCube(std::string const &file, std::string const &wkt) {
-    Orva::Cube cube;
-    cube.setDimensions(2, 2, 1);
-    cube.setPixelType(Orva::Real);
-    cube.create(file);
-    Orva::LineManager line(cube);
-    for (line.begin(); !line.end(); line.next()) {
-      for (int i = 0; i < line.size(); i++) line[i] = 1.0;
-      cube.write(line);
-    }
-    Orva::PvlGroup m = mapping();
-    m.AddKeyword(Orva::PvlKeyword("PixelResolution", "1000.0"));
-    m.AddKeyword(Orva::PvlKeyword("UpperLeftCornerX", "0.0"));
-    m.AddKeyword(Orva::PvlKeyword("UpperLeftCornerY", "0.0"));
-    cube.putGroup(m);
-    FootprintText blob(wkt);
-    cube.write(blob);
-    cube.close();
-  }
 
   std::vector<Orva::CubeDisplayProperties *> &displays() {
     static std::vector<Orva::CubeDisplayProperties *> made;
@@ -127,7 +75,7 @@ namespace {
     dup2(null, 2);
     for (int i = 0; i < counts.back(); i++) {
       std::string file = path("cube" + std::to_string(i) + ".cub");
-      makeCube(file, footprint(random));
+      makeFootprintCube(file, starFootprint(random));
       Orva::CubeDisplayProperties *d =
           new Orva::CubeDisplayProperties(QString::fromStdString(file), nullptr);
       d->closeCube();

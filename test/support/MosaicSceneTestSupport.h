@@ -27,6 +27,7 @@
 #include "ToolPad.h"
 #include "CameraFixture.h"
 #include "Cube.h"
+#include "FootprintText.h"
 #include "GuiTestSupport.h"
 #include "iString.h"
 #include "MapCubeTestSupport.h"
@@ -38,16 +39,6 @@
 #include "TableRecord.h"
 
 namespace OrvaTest {
-
-  //! The blob "Footprint" of type "Polygon" holding the WKT text as it is.
-  class FootprintText : public Orva::Blob {
-    public:
-      explicit FootprintText(std::string const &wkt) : Orva::Blob("Footprint", "Polygon") {
-        p_nbytes = static_cast<int>(wkt.size());
-        p_buffer = new char[wkt.size()];
-        std::memcpy(p_buffer, wkt.data(), wkt.size());
-      }
-  };
 
   //! Attaches a footprint of WKT text to a closed cube.
   inline void attachFootprint(std::string const &path, std::string const &wkt) {

@@ -1,7 +1,7 @@
 #ifndef SettingsTestSupport_h
 #define SettingsTestSupport_h
 // A fresh home folder for one test, so that per-window settings files start
-// absent, and the keys of a settings file as Python's configparser reads them.
+// absent, and the keys of a settings file's section as Python's configparser reads them.
 
 #include <cstdlib>
 #include <map>
@@ -39,14 +39,16 @@ namespace SettingsTest {
     return ::access(path.c_str(), F_OK) == 0;
   }
 
-  //! The keys and values of the [General] section, read by configparser.
-  inline std::map<std::string, std::string> keys(const std::string &path) {
+  //! The keys and values of a section ([General] by default), read by configparser.
+  inline std::map<std::string, std::string> keys(const std::string &path,
+                                                 const std::string &section = "General") {
     std::string out = OrvaTest::python(
       "import configparser\n"
       "c = configparser.ConfigParser(interpolation=None)\n"
       "c.optionxform = str\n"
       "c.read('" + path + "')\n"
-      "for k, v in (c['General'].items() if c.has_section('General') else []):\n"
+      "s = '" + section + "'\n"
+      "for k, v in (c[s].items() if c.has_section(s) else []):\n"
       "    print(k + '\\t' + v.replace('\\n', ' '))\n");
     std::map<std::string, std::string> result;
     std::istringstream lines(out);

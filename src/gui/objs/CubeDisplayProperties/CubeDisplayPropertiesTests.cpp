@@ -283,29 +283,16 @@ TEST_F(CubeDisplayPropertiesTest, AnIndependentDecoderReadsEveryState) {
   };
 
   std::ostringstream script;
-  script << "import struct\n"
-            "def decode(h):\n"
-            "    b = bytes.fromhex(h); n, = struct.unpack_from('>I', b, 0); p = 4; out = []\n"
-            "    for _ in range(n):\n"
-            "        i, t, null = struct.unpack_from('>iIb', b, p); p += 9\n"
-            "        if t == 1:\n"
-            "            v, = struct.unpack_from('>b', b, p); p += 1; out.append('%d:b%d' % (i, v))\n"
-            "        elif t == 67:\n"
-            "            colorSpec, a, r, g, bl, pad = struct.unpack_from('>bHHHHH', b, p); p += 11\n"
-            "            assert colorSpec == 1 and pad == 0 and all(x % 257 == 0 for x in (a, r, g, bl))\n"
-            "            out.append('%d:c%d,%d,%d,%d' % (i, r // 257, g // 257, bl // 257, a // 257))\n"
-            "        elif t == 0:\n"
-            "            assert null == 1; s, = struct.unpack_from('>I', b, p); p += 4\n"
-            "            assert s == 0xffffffff; out.append('%d:invalid' % i)\n"
-            "    assert p == len(b)\n"
-            "    print(' '.join(out))\n";
+  script << "import sys\n"
+            "sys.path.insert(0, '" << OrvaTest::sourceDir() << "/test/support')\n"
+            "from DisplayValuesPeer import decode\n";
   std::vector<std::string> hexes;
   for (State const &s : states) {
     auto d = display(s.name + ".cub");
     s.change(*d);
     std::string hex = d->toPvl()["Values"][0];
     hexes.push_back(hex);
-    script << "decode('" << hex << "')\n";
+    script << "print(decode('" << hex << "'))\n";
 
     // And the library reads its own text back on another display of the file.
     auto other = display(s.name + ".cub");

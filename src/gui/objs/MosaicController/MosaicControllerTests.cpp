@@ -1,5 +1,8 @@
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTreeWidget.h"
+#include "MosaicTreeWidgetItem.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
@@ -555,5 +559,177 @@ namespace {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("gone.cub"), std::string::npos) << err;
     EXPECT_EQ(names(*owned->controller), QStringList({"a.cub"}));
+  }
+
+  //! A display value as the independent decoder writes it: b0/b1, cR,G,B,A or invalid.
+  std::string valueWord(QVariant const &value) {
+    if (!value.isValid()) return "invalid";
+    if (value.type() == QVariant::Bool) return value.toBool() ? "b1" : "b0";
+    if (value.type() == QVariant::Color) {
+      QColor c = value.value<QColor>();
+      std::ostringstream word;
+      word << "c" << c.red() << "," << c.green() << "," << c.blue() << "," << c.alpha();
+      return word.str();
+    }
+    return "unexpected type " + std::string(value.typeName());
+  }
+
+  std::vector<std::string> tabFields(std::string const &line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    return fields;
+  }
+
+  /**
+   * What the independent PVL reader finds in each project file, one fact a
+   * line (MosaicProjectPeer.py), then each cube list's lines as
+   * "line<TAB>list<TAB>text" (the text after the last line end included).
+   */
+  std::vector<std::string> independentView(std::vector<std::string> const &projects,
+                                           std::vector<std::string> const &lists) {
+    std::string script = "import sys\n"
+                         "sys.path.insert(0, '" + OrvaTest::sourceDir() + "/test/support')\n"
+                         "import MosaicProjectPeer\n";
+    for (std::string const &p : projects) {
+      script += "print('\\n'.join(MosaicProjectPeer.describe('" + p + "')))\n";
+    }
+    for (size_t i = 0; i < lists.size(); i++) {
+      script += "for text in open('" + lists[i] + "').read().split('\\n'):\n"
+                "    print('line\\t" + std::to_string(i) + "\\t' + text)\n";
+    }
+    std::vector<std::string> lines;
+    std::istringstream out(OrvaTest::python(script));
+    std::string line;
+    while (std::getline(out, line)) lines.push_back(line);
+    return lines;
+  }
+
+  /**
+   * A project of three cubes with set colours and flags, two groups (one
+   * collapsed, named with a blank), changed columns and no sort, and the two
+   * cube lists, as Python reads them; then a restore and a second save.
+   */
+  TEST_F(MosaicControllerTest, ProjectsAndCubeListsAsIndependentReadersSeeThem) {
+    QString a = cube("a.cub"), bc = cube("b c.cub"), d = cube("d.cub");
+    std::string project = dir.file("arranged.mos"), again = dir.file("again.mos");
+    std::string groupList = dir.file("groups.lis"), openingList = dir.file("opening.lis");
+    settings->setValue("MosaicController/maxThreads", 2);
+    std::vector<std::string> firstView;
+    {
+      auto owned = make();
+      MosaicController &c = *owned->controller;
+      c.openCubes({a, bc, d});
+      waitIdle(c);
+      ASSERT_EQ(c.displays().size(), 3);
+      std::map<QString, CubeDisplayProperties *> byName;
+      for (CubeDisplayProperties *x : c.displays()) byName[x->displayName()] = x;
+      byName["a.cub"]->setColor(QColor(10, 20, 30, 40));
+      byName["a.cub"]->setShowLabel(true);
+      byName["b c.cub"]->setShowFill(false);
+      byName["b c.cub"]->setShowDNs(true);
+      byName["d.cub"]->setSelected(true);
+
+      // Footprint hidden, Resolution and Incidence Angle shown, no sort column.
+      QList<QAction *> views = c.getMosaicFileList()->getViewActions();
+      for (int i : {0, 4, 6}) views[i]->trigger();
+      MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      tree->disableSort();
+      QTreeWidgetItem *first = tree->topLevelItem(0);
+      auto take = [first](QString const &name) -> QTreeWidgetItem * {
+        for (int r = 0; r < first->childCount(); r++) {
+          if (first->child(r)->text(0) == name) return first->takeChild(r);
+        }
+        return nullptr;
+      };
+      QTreeWidgetItem *north = tree->addGroup("North Craters", -1);
+      north->addChild(take("b c.cub"));
+      north->addChild(take("a.cub"));
+      north->setExpanded(false);
+
+      c.saveProject(QString::fromStdString(project));
+      GuiTest::Chooser seen;
+      {
+        GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(groupList), &seen));
+        c.getMosaicFileList()->getExportActions().first()->trigger();
+      }
+      {
+        GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(openingList), &seen));
+        QMetaObject::invokeMethod(&c, "saveList");
+      }
+
+      firstView = independentView({project}, {groupList, openingList});
+      std::vector<std::string> expected = {"objects\tCubes\tMosaicFileList\tMosaicScene"};
+      for (CubeDisplayProperties *x : c.displays()) {
+        expected.push_back("cube\tCubeProperties\t" + x->fileName().toStdString());
+      }
+      std::vector<std::string> const listFacts = {
+          "keyword\tFootprintVisible\t0", "keyword\tOutlineVisible\t1", "keyword\tImageVisible\t0",
+          "keyword\tLabelVisible\t0", "keyword\tResolutionVisible\t1",
+          "keyword\tEmission_AngleVisible\t0", "keyword\tIncidence_AngleVisible\t1",
+          "keyword\tSortColumn\t8",
+          "group\tGroup1", "member\tExpanded\tYes", "member\tCube\t" + d.toStdString(),
+          "group\tNorth Craters", "member\tExpanded\tNo", "member\tCube\t" + bc.toStdString(),
+          "member\tCube\t" + a.toStdString()};
+      expected.insert(expected.end(), listFacts.begin(), listFacts.end());
+      // The file list's list goes group by group; the controller's follows the display list.
+      for (QString const &f : {d, bc, a}) expected.push_back("line\t0\t" + f.toStdString());
+      expected.push_back("line\t0\t");
+      for (CubeDisplayProperties *x : c.displays()) expected.push_back("line\t1\t" + x->fileName().toStdString());
+      expected.push_back("line\t1\t");
+
+      ASSERT_EQ(firstView.size(), expected.size()) << OrvaTest::readFile(project);
+      for (size_t i = 0; i < expected.size(); i++) {
+        std::vector<std::string> seen = tabFields(firstView[i]);
+        if (seen.size() > 0 && seen[0] == "cube") {
+          // The decoded values, entry by entry, against the display's own.
+          ASSERT_EQ(seen.size(), 4u) << firstView[i];
+          EXPECT_EQ(seen[0] + "\t" + seen[1] + "\t" + seen[2], expected[i]);
+          CubeDisplayProperties *x = c.displays()[int(i) - 1];
+          std::istringstream words(seen[3]);
+          std::string word;
+          std::set<int> ids;
+          int previous = 1 << 30;
+          while (words >> word) {
+            int id = std::stoi(word);
+            EXPECT_LT(id, previous) << "highest id first: " << seen[3];
+            previous = id;
+            ids.insert(id);
+            EXPECT_EQ(word.substr(word.find(':') + 1),
+                      valueWord(x->getValue(static_cast<CubeDisplayProperties::Property>(id))))
+                << x->displayName().toStdString() << " " << word;
+          }
+          for (int id = CubeDisplayProperties::Color; id <= CubeDisplayProperties::ShowOutline; id++) {
+            EXPECT_EQ(ids.count(id), 1u) << x->displayName().toStdString() << " lacks " << id;
+          }
+          if (x->displayName() == "a.cub") {
+            EXPECT_NE(seen[3].find("0:c10,20,30,40"), std::string::npos) << seen[3];
+          }
+          if (x->displayName() == "d.cub") EXPECT_NE(seen[3].find("1:b1"), std::string::npos) << seen[3];
+          continue;
+        }
+        EXPECT_EQ(firstView[i], expected[i]) << "line " << i;
+      }
+    }
+
+    // Restored by the library's reader and saved again: the same facts, the
+    // cubes (whose order the workers decide) as a set.
+    auto owned = make();
+    owned->controller->readProject(QString::fromStdString(project));
+    waitIdle(*owned->controller);
+    owned->controller->saveProject(QString::fromStdString(again));
+    std::vector<std::string> secondView = independentView({again}, {});
+    auto split = [](std::vector<std::string> const &view) {
+      std::pair<std::multiset<std::string>, std::vector<std::string>> parts;
+      for (std::string const &line : view) {
+        if (line.rfind("line\t", 0) == 0) continue;
+        if (line.rfind("cube\t", 0) == 0) parts.first.insert(line);
+        else parts.second.push_back(line);
+      }
+      return parts;
+    };
+    EXPECT_EQ(split(secondView).first, split(firstView).first);
+    EXPECT_EQ(split(secondView).second, split(firstView).second);
   }
 }

@@ -1,4 +1,6 @@
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -431,5 +434,60 @@ namespace {
     std::string second = OrvaTest::readFile(resaved.toStdString());
     ASSERT_NE(first.find("Object = MosaicFileList"), std::string::npos);
     EXPECT_EQ(rest(first), rest(second));
+  }
+
+  //! Answers the next integer or item dialog with the value, as a user would.
+  std::function<void(QWidget *)> inputAnswer(int number, QString const &item) {
+    return [number, item](QWidget *modal) {
+      QInputDialog *input = qobject_cast<QInputDialog *>(modal);
+      if (!input) {
+        modal->close();
+        return;
+      }
+      if (input->inputMode() == QInputDialog::IntInput) input->setIntValue(number);
+      else input->setTextValue(item);
+      input->accept();
+    };
+  }
+
+  TEST_F(MosaicMainWindowTest, SettingsFileValuesAsConfigparserReadsThem) {
+    std::string config = home.path() + "/.Orva/tilescape/tilescape.config";
+    QPoint pos;
+    QSize size;
+    {
+      Window w;
+      w.show();
+      w.resize(700, 520);
+      w.move(40, 30);
+      w.entry("&Settings", "Default Footprints &Filled")->setChecked(false);
+      w.entry("&Settings", "&Safe File Open")->setChecked(true);
+      {
+        GuiTest::ModalAnswer answer(inputAnswer(200, ""));
+        w.entry("&Settings", "Set Default &Transparency")->trigger();
+      }
+      {
+        GuiTest::ModalAnswer answer(inputAnswer(0, "Use 4 threads"));
+        w.entry("&Settings", "Set &Thread Limit")->trigger();
+      }
+      pos = w.pos();
+      size = w.size();
+      w.close();
+    }
+    std::map<std::string, std::string> controller = SettingsTest::keys(config, "MosaicController");
+    EXPECT_EQ(controller, (std::map<std::string, std::string>{
+                              {"defaultAlpha", "200"}, {"maxOpenCubes", "20"},
+                              {"maxThreads", "4"}, {"openFilled", "false"}}));
+    std::map<std::string, std::string> window = SettingsTest::keys(config, "MosaicMainWindow");
+    ASSERT_EQ(window.size(), 3u);
+    EXPECT_EQ(window["pos"], "@Point(" + std::to_string(pos.x()) + " " + std::to_string(pos.y()) + ")");
+    EXPECT_EQ(window["size"], "@Size(700 520)");
+    EXPECT_EQ(window["state"].rfind("@ByteArray(", 0), 0u) << window["state"];
+    EXPECT_GT(window["state"].size(), 20u);
+
+    // The next start reads them back.
+    Window again;
+    EXPECT_EQ(again.size(), size);
+    EXPECT_FALSE(again.entry("&Settings", "Default Footprints &Filled")->isChecked());
+    EXPECT_TRUE(again.entry("&Settings", "&Safe File Open")->isChecked());
   }
 }
