@@ -76,13 +76,14 @@ namespace Orva {
 
 
     /**
-     * Classifies and accumulates values one at a time. A value is valid when
-     * it is at or above lowest, the larger of the valid minimum and
-     * ValidMinimum, and at or below the valid maximum: one range test.
+     * Classifies and accumulates values[begin] to values[end - 1] one at a
+     * time. A value is valid when it is at or above lowest, the larger of the
+     * valid minimum and ValidMinimum, and at or below the valid maximum: one
+     * range test.
      */
-    inline void addEach(const double *values, unsigned int count, double lowest,
-                        double validMax, Gathered &g) {
-      for (unsigned int i = 0; i < count; i++) {
+    inline void addEach(const double *values, unsigned int begin, unsigned int end,
+                        double lowest, double validMax, Gathered &g) {
+      for (unsigned int i = begin; i < end; i++) {
         const double v = values[i];
         if (v >= lowest && v <= validMax) {
           g.sum += v;
@@ -189,7 +190,7 @@ namespace Orva {
         const unsigned int run = std::min(count - done, 8 + backoff);
         g.sum = _mm_cvtsd_f64(sums);
         g.sumsum = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
-        addEach(block, run, lowest, validMax, g);
+        addEach(values, done, done + run, lowest, validMax, g);
         sums = _mm_set_pd(g.sumsum, g.sum);
         done += run;
         backoff = std::min(2 * backoff + 8, 248u);
@@ -205,7 +206,7 @@ namespace Orva {
     g.maximum = std::max(g.maximum, _mm_cvtsd_f64(maximums));
 #endif
 
-    addEach(values + done, count - done, lowest, validMax, g);
+    addEach(values, done, count, lowest, validMax, g);
 
     p_sum = g.sum;
     p_sumsum = g.sumsum;
