@@ -1,7 +1,12 @@
 #include "Statistics.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "iException.h"
 #include "iString.h"
@@ -53,60 +58,176 @@ namespace Orva {
   }
 
 
+  namespace {
+
+    /**
+     * What one AddData call gathers before it is stored. The sums carry on
+     * from the object's, so that every value is added to them in order. The
+     * minimum and maximum are those of this call's valid values only; which
+     * of two equal values they hold (0 or -0) is not decided here.
+     */
+    struct Gathered {
+      double sum;
+      double sumsum;
+      double minimum;
+      double maximum;
+      std::int64_t nulls, his, hrs, lis, lrs, over, under;
+    };
+
+
+    /**
+     * Classifies and accumulates values[begin] to values[end - 1] one at a
+     * time. A value is valid when it is at or above lowest, the larger of the
+     * valid minimum and ValidMinimum, and at or below the valid maximum: one
+     * range test.
+     */
+    inline void addEach(const double *values, unsigned int begin, unsigned int end,
+                        double lowest, double validMax, Gathered &g) {
+      for (unsigned int i = begin; i < end; i++) {
+        const double v = values[i];
+        if (v >= lowest && v <= validMax) {
+          g.sum += v;
+          g.sumsum += v * v;
+          g.minimum = (v < g.minimum) ? v : g.minimum;
+          g.maximum = (v > g.maximum) ? v : g.maximum;
+        }
+        else if (v == Orva::Null) g.nulls++;
+        else if (v == Orva::His) g.his++;
+        else if (v == Orva::Hrs) g.hrs++;
+        else if (v == Orva::Lis) g.lis++;
+        else if (v == Orva::Lrs) g.lrs++;
+        else if (v > validMax) g.over++;
+        else g.under++;
+      }
+    }
+
+
+    //! The first value equal to 0 (either sign); there must be one.
+    double firstZero(const double *values) {
+      while (*values != 0.0) values++;
+      return *values;
+    }
+
+  }
+
+
   /**
    * Classifies and accumulates each value in order.
+   *
+   * Runs of valid values go eight at a time: their minimum and maximum are
+   * taken in two independent lanes, and the sum and the sum of squares are
+   * carried together in one pair, [sum, sum of squares] += [v, v * v], for
+   * every value in order, so both sums are the same, bit for bit, as when
+   * adding one value after the other. The block's range test is made once,
+   * on its minimum and maximum; a block that holds a value that is not a
+   * number shows it in its sum. A block that fails either test is dropped
+   * and classified value by value instead, and so are longer and longer
+   * runs after it while blocks keep failing.
    */
-  // Kept out of the SLP vectorizer: packing the sum and the sum of squares
-  // (and the range) into vector pairs puts shuffles on their loop-carried
-  // chains, while four scalar chains run side by side. The arithmetic, and so
-  // every result, is the same.
+  // Kept out of the SLP vectorizer: packing the scalar sums (and the range)
+  // into vector pairs puts shuffles on their loop-carried chains.
   __attribute__((optimize("no-tree-slp-vectorize")))
   void Statistics::AddData(const double *values, unsigned int count) {
     // Work on locals: the array could alias this object as far as the
-    // compiler knows, and the loop runs once per pixel of whole cubes. The
-    // classification of values that are not valid is inlined too, so that
-    // the accumulators stay in registers.
+    // compiler knows, and the loop runs once per pixel of whole cubes.
     const double validMin = p_validMinimum;
     const double validMax = p_validMaximum;
-    // One range test: a value is valid when it is at or above both minimums
-    // (a minimum that is not a number keeps every value out, as before).
+    // A minimum that is not a number keeps every value out, as it does in
+    // the two separate tests.
     const double lowest = !(validMin < Orva::ValidMinimum) ? validMin : Orva::ValidMinimum;
-    double sum = p_sum;
-    double sumsum = p_sumsum;
-    double minimum = p_minimum;
-    double maximum = p_maximum;
-    std::int64_t nulls = 0, his = 0, hrs = 0, lis = 0, lrs = 0, over = 0, under = 0;
 
-    for (unsigned int i = 0; i < count; i++) {
-      const double v = values[i];
-      if (v >= lowest && v <= validMax) {
-        sum += v;
-        sumsum += v * v;
-        minimum = (v < minimum) ? v : minimum;
-        maximum = (v > maximum) ? v : maximum;
+    Gathered g = {p_sum, p_sumsum, DBL_MAX, -DBL_MAX, 0, 0, 0, 0, 0, 0, 0};
+    unsigned int done = 0;
+
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd(lowest);
+    const __m128d high = _mm_set1_pd(validMax);
+    __m128d sums = _mm_set_pd(g.sumsum, g.sum);
+    __m128d minimums = _mm_set1_pd(DBL_MAX);
+    __m128d maximums = _mm_set1_pd(-DBL_MAX);
+
+    // Values taken one by one after a failed block, beyond the block itself:
+    // it grows while blocks keep failing (input with many special or
+    // out-of-range values), so that such input pays little for the tries.
+    unsigned int backoff = 0;
+
+    while (count - done >= 8) {
+      const double *block = values + done;
+      const __m128d x0 = _mm_loadu_pd(block);
+      const __m128d x1 = _mm_loadu_pd(block + 2);
+      const __m128d x2 = _mm_loadu_pd(block + 4);
+      const __m128d x3 = _mm_loadu_pd(block + 6);
+      const __m128d blockMin = _mm_min_pd(_mm_min_pd(x0, x1), _mm_min_pd(x2, x3));
+      const __m128d blockMax = _mm_max_pd(_mm_max_pd(x0, x1), _mm_max_pd(x2, x3));
+
+      const __m128d q0 = _mm_mul_pd(x0, x0);
+      const __m128d q1 = _mm_mul_pd(x1, x1);
+      const __m128d q2 = _mm_mul_pd(x2, x2);
+      const __m128d q3 = _mm_mul_pd(x3, x3);
+      __m128d s = sums;
+      s = _mm_add_pd(s, _mm_unpacklo_pd(x0, q0));
+      s = _mm_add_pd(s, _mm_unpackhi_pd(x0, q0));
+      s = _mm_add_pd(s, _mm_unpacklo_pd(x1, q1));
+      s = _mm_add_pd(s, _mm_unpackhi_pd(x1, q1));
+      s = _mm_add_pd(s, _mm_unpacklo_pd(x2, q2));
+      s = _mm_add_pd(s, _mm_unpackhi_pd(x2, q2));
+      s = _mm_add_pd(s, _mm_unpacklo_pd(x3, q3));
+      s = _mm_add_pd(s, _mm_unpackhi_pd(x3, q3));
+
+      // Every value in range (a value that is not a number can slip past
+      // the minimum and maximum, never past the sum).
+      const __m128d valid = _mm_and_pd(
+          _mm_and_pd(_mm_cmple_pd(low, blockMin), _mm_cmple_pd(blockMax, high)),
+          _mm_cmpord_pd(s, s));
+      if (__builtin_expect(_mm_movemask_pd(valid) == 3, 1)) {
+        sums = s;
+        minimums = _mm_min_pd(minimums, blockMin);
+        maximums = _mm_max_pd(maximums, blockMax);
+        done += 8;
+        backoff = 0;
       }
-      else if (v == Orva::Null) nulls++;
-      else if (v == Orva::His) his++;
-      else if (v == Orva::Hrs) hrs++;
-      else if (v == Orva::Lis) lis++;
-      else if (v == Orva::Lrs) lrs++;
-      else if (v > validMax) over++;
-      else under++;
+      else {
+        const unsigned int run = std::min(count - done, 8 + backoff);
+        g.sum = _mm_cvtsd_f64(sums);
+        g.sumsum = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+        addEach(values, done, done + run, lowest, validMax, g);
+        sums = _mm_set_pd(g.sumsum, g.sum);
+        done += run;
+        backoff = std::min(2 * backoff + 8, 248u);
+      }
     }
 
-    p_sum = sum;
-    p_sumsum = sumsum;
-    p_minimum = minimum;
-    p_maximum = maximum;
+    g.sum = _mm_cvtsd_f64(sums);
+    g.sumsum = _mm_cvtsd_f64(_mm_unpackhi_pd(sums, sums));
+    // The lanes joined with what the blocks taken value by value found.
+    minimums = _mm_min_pd(minimums, _mm_unpackhi_pd(minimums, minimums));
+    maximums = _mm_max_pd(maximums, _mm_unpackhi_pd(maximums, maximums));
+    g.minimum = std::min(g.minimum, _mm_cvtsd_f64(minimums));
+    g.maximum = std::max(g.maximum, _mm_cvtsd_f64(maximums));
+#endif
+
+    addEach(values, done, count, lowest, validMax, g);
+
+    p_sum = g.sum;
+    p_sumsum = g.sumsum;
+    // Added one after the other, the values would keep the first of equal
+    // extremes; equal values differ only as 0 and -0, so a zero is looked up.
+    if (g.minimum < p_minimum) {
+      p_minimum = (g.minimum == 0.0) ? firstZero(values) : g.minimum;
+    }
+    if (g.maximum > p_maximum) {
+      p_maximum = (g.maximum == 0.0) ? firstZero(values) : g.maximum;
+    }
     // Every value falls in exactly one class, so the valid ones are the rest.
-    p_validPixels += static_cast<std::int64_t>(count) - (nulls + his + hrs + lis + lrs + over + under);
-    p_nullPixels += nulls;
-    p_hisPixels += his;
-    p_hrsPixels += hrs;
-    p_lisPixels += lis;
-    p_lrsPixels += lrs;
-    p_overRangePixels += over;
-    p_underRangePixels += under;
+    p_validPixels += static_cast<std::int64_t>(count) -
+                     (g.nulls + g.his + g.hrs + g.lis + g.lrs + g.over + g.under);
+    p_nullPixels += g.nulls;
+    p_hisPixels += g.his;
+    p_hrsPixels += g.hrs;
+    p_lisPixels += g.lis;
+    p_lrsPixels += g.lrs;
+    p_overRangePixels += g.over;
+    p_underRangePixels += g.under;
     p_totalPixels += count;
   }
 

@@ -1,5 +1,7 @@
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,6 +39,37 @@ namespace {
   void expectRelative(double expected, double actual, double tolerance, char const *what) {
     EXPECT_NEAR(expected, actual, tolerance * std::fabs(expected)) << what;
   }
+
+  std::uint64_t bitsOf(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+
+  //! Every count, in the order of the data model.
+  std::vector<std::int64_t> countsOf(Statistics const &stats) {
+    return {stats.TotalPixels(), stats.ValidPixels(), stats.NullPixels(), stats.LrsPixels(),
+            stats.LisPixels(), stats.HrsPixels(), stats.HisPixels(), stats.UnderRangePixels(),
+            stats.OverRangePixels()};
+  }
+
+  //! The sums and every result that follows from them, as bit patterns (so 0 and -0 differ).
+  std::vector<std::uint64_t> resultBitsOf(Statistics const &stats) {
+    return {bitsOf(stats.Sum()), bitsOf(stats.SumSquare()), bitsOf(stats.Minimum()),
+            bitsOf(stats.Maximum()), bitsOf(stats.Average()), bitsOf(stats.Variance()),
+            bitsOf(stats.StandardDeviation()), bitsOf(stats.Rms())};
+  }
+
+  //! A small xorshift generator, so that the data are the same everywhere.
+  struct Xorshift {
+    std::uint64_t state;
+    std::uint64_t next() {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return state;
+    }
+  };
 }
 
 
@@ -135,6 +168,164 @@ TEST(Statistics, MatchesNumpyOnFixture) {
 
   double z = (120.0 - fixture["mean"][0][0]) / fixture["stddev"][0][0];
   EXPECT_NEAR(z, stats.ZScore(120.0), 1e-10);
+}
+
+
+TEST(Statistics, ExactResultsOnFixedArrays) {
+  // The expected values were computed in Python, adding one value after the
+  // other as the classification rules say. Sums in any other order give
+  // other bits: in "cancelling" every 1 is lost against 1e16, so the sum is
+  // the nineteen halves alone.
+  struct Case {
+    const char *name;
+    std::vector<std::vector<double> > chunks;
+    double validMinimum;
+    double validMaximum;
+    // total, valid, Null, Lrs, Lis, Hrs, His, under range, over range
+    std::vector<std::int64_t> counts;
+    // sum, sum of squares, minimum, maximum, average, variance, deviation, rms
+    std::vector<double> results;
+  };
+
+  auto repeat = [](std::vector<double> values, std::size_t times, double value) {
+    values.insert(values.end(), times, value);
+    return values;
+  };
+  std::vector<double> cancelling = repeat(repeat(repeat({1e16}, 19, 1.0), 1, -1e16), 19, 0.5);
+  std::vector<double> cancellingWithSpecials = repeat({1e16}, 5, 1.0);
+  cancellingWithSpecials.push_back(Null);
+  cancellingWithSpecials = repeat(repeat(cancellingWithSpecials, 13, 1.0), 1, -1e16);
+  cancellingWithSpecials = repeat(repeat(repeat(cancellingWithSpecials, 9, 0.5), 1, NAN), 10, 0.5);
+
+  const std::vector<Case> cases = {
+    {"cancelling", {cancelling}, ValidMinimum, DBL_MAX,
+     {40, 40, 0, 0, 0, 0, 0, 0, 0},
+     {0x1.3p+3, 0x1.3b8b5b5056e17p+107, -0x1.1c37937e08p+53, 0x1.1c37937e08p+53,
+      0x1.e666666666666p-3, 0x1.02e87f6fde42dp+102, 0x1.0173329a14d4fp+51, 0x1.fc6c495f85237p+50}},
+    {"cancelling with specials", {cancellingWithSpecials}, ValidMinimum, DBL_MAX,
+     {41, 39, 1, 0, 0, 0, 0, 1, 0},
+     {0x1.3p+3, 0x1.3b8b5b5056e17p+107, -0x1.1c37937e08p+53, 0x1.1c37937e08p+53,
+      0x1.f2df2df2df2dfp-3, 0x1.09b8b8af71957p+102, 0x1.04d0c4276fda4p+51, 0x1.0173329a14d4fp+51}},
+    {"range", {{5, Lis, -5, 11, 0, 10, NAN, Null, His, Hrs, Lrs, 2.5, 7.25, -INFINITY, INFINITY,
+                ValidMinimum, 3, 3, 1e-300, 9.75, 10.0000001, -0.0, 4, 6, 8}}, 0.0, 10.0,
+     {25, 13, 1, 1, 1, 1, 1, 4, 3},
+     {0x1.d4p+5, 0x1.9cep+8, 0.0, 0x1.4p+3, 0x1.2p+2, 0x1.8fp+3, 0x1.c3fb780c4f584p+1,
+      0x1.68ad21334b4a2p+2}},
+    // Of equal extremes the first one seen is kept: -0 before 0 for the
+    // minimum, 0 before -0 for the maximum, the earlier call's 0 before both.
+    {"zero minimum", {{-0.0, 0.0, 4, 6, 5, 1, 2, 3, 9, 0.0, -0.0, 8, 7, 1, 2, 3, 0.5, 0.25}},
+     ValidMinimum, DBL_MAX,
+     {18, 18, 0, 0, 0, 0, 0, 0, 0},
+     {0x1.9ep+5, 0x1.2b5p+8, -0.0, 0x1.2p+3, 0x1.7p+1, 0x1.1b5a5a5a5a5a6p+3, 0x1.7ce3ad35eb143p+1,
+      0x1.04fab6d1b6305p+2}},
+    {"zero maximum", {{0.0, -0.0, -4, -1, -2, -5, -2, -3, -9, -8, -7, -1, -2, -3, -0.5}},
+     ValidMinimum, DBL_MAX,
+     {15, 15, 0, 0, 0, 0, 0, 0, 0},
+     {-0x1.7cp+5, 0x1.0b4p+8, -0x1.2p+3, 0.0, -0x1.9555555555555p+1, 0x1.0b0c30c30c30cp+3,
+      0x1.71c49c479a7abp+1, 0x1.0e24869183829p+2}},
+    {"zero kept from an earlier call", {{0.0}, {-0.0, 0.0, 4, 6, 5, 1, 2, 3, 9, 0.0, -0.0, 8, 7, 1, 2, 3}},
+     ValidMinimum, DBL_MAX,
+     {17, 17, 0, 0, 0, 0, 0, 0, 0},
+     {0x1.98p+5, 0x1.2bp+8, 0.0, 0x1.2p+3, 0x1.8p+1, 0x1.24p+3, 0x1.82a8500794e6cp+1,
+      0x1.0c67c28ef0038p+2}},
+    {"squares overflow", {{1e200, 2, 3, 4, 5, 6, 7, 8, -1e200, 1, 2, 3}}, ValidMinimum, DBL_MAX,
+     {12, 12, 0, 0, 0, 0, 0, 0, 0},
+     {0x1.8p+2, INFINITY, -0x1.4e718d7d7625ap+664, 0x1.4e718d7d7625ap+664, 0x1p-1, INFINITY,
+      INFINITY, INFINITY}},
+    {"only values outside the range", {repeat(repeat({}, 9, 11.0), 3, -1.0)}, 0.0, 10.0,
+     {12, 0, 0, 0, 0, 0, 0, 3, 9},
+     {0.0, 0.0, Null, Null, Null, Null, Null, Null}},
+    {"nothing", {{}}, ValidMinimum, DBL_MAX,
+     {0, 0, 0, 0, 0, 0, 0, 0, 0},
+     {0.0, 0.0, Null, Null, Null, Null, Null, Null}},
+    {"one value", {{-4.5}}, ValidMinimum, DBL_MAX,
+     {1, 1, 0, 0, 0, 0, 0, 0, 0},
+     {-4.5, 20.25, -4.5, -4.5, -4.5, Null, Null, 4.5}},
+  };
+
+  for (Case const &c : cases) {
+    Statistics stats;
+    stats.SetValidRange(c.validMinimum, c.validMaximum);
+    for (std::vector<double> const &chunk : c.chunks) stats.AddData(chunk.data(), chunk.size());
+
+    EXPECT_EQ(c.counts, countsOf(stats)) << c.name;
+    std::vector<std::uint64_t> expected;
+    for (double value : c.results) expected.push_back(bitsOf(value));
+    EXPECT_EQ(expected, resultBitsOf(stats)) << c.name;
+  }
+}
+
+
+TEST(Statistics, ArraysGiveTheResultsOfOneValueAfterTheOther) {
+  // Arrays of every short length and a few long ones, with invalid values
+  // scattered at several densities and zeros of both signs, under valid
+  // ranges that make a zero the minimum or the maximum or neither, added whole
+  // and in uneven chunks onto earlier data: every count and every result is
+  // the same, bit for bit, as adding the values one at a time.
+  const double invalid[] = {Null, Lrs, Lis, His, Hrs, NAN, INFINITY, -INFINITY, ValidMinimum,
+                            -1e300, 1e300};
+  // Valid range, then the span of the other values: mostly inside the range,
+  // so that most runs of values are valid.
+  const double ranges[][4] = {{ValidMinimum, DBL_MAX, -312.5, 312.5},
+                              {-300.0, 200.0, -330.0, 220.0},
+                              {-0.0, 40.0, -0.25, 40.0},
+                              {-40.0, 0.0, -40.0, 0.25}};
+  const unsigned int densities[] = {0, 300, 9, 2, 1};  // one invalid value in so many; 0: none
+
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 70; n++) lengths.push_back(n);
+  lengths.insert(lengths.end(), {255, 256, 257, 1000, 4099});
+
+  Xorshift random = {0x9E3779B97F4A7C15ULL};
+  for (std::size_t n : lengths) {
+    for (unsigned int density : densities) {
+      for (auto const &range : ranges) {
+        std::vector<double> values(n);
+        for (double &v : values) {
+          std::uint64_t r = random.next();
+          if (density != 0 && r % density == 0) {
+            v = invalid[(r >> 32) % (sizeof invalid / sizeof invalid[0])];
+          }
+          else if ((r >> 8) % 6 == 0) {
+            v = ((r >> 12) & 1) ? 0.0 : -0.0;
+          }
+          else {
+            v = range[2] + (range[3] - range[2]) * (double) ((r >> 16) % 4096) / 4096.0;
+          }
+        }
+        // Earlier data, with or without a zero that then stays the extreme.
+        const double earlier[] = {12.5, Null, (n % 2) ? -0.0 : 1.0};
+
+        Statistics oneByOne;
+        oneByOne.SetValidRange(range[0], range[1]);
+        for (double v : earlier) oneByOne.AddData(v);
+        for (double v : values) oneByOne.AddData(v);
+
+        Statistics whole = oneByOne;
+        whole.Reset();
+        whole.AddData(earlier, 3);
+        whole.AddData(values.data(), values.size());
+
+        Statistics chunked = oneByOne;
+        chunked.Reset();
+        chunked.AddData(earlier, 3);
+        std::size_t done = 0;
+        for (std::size_t chunk = 1; done < n; chunk = chunk * 2 + 5) {
+          std::size_t m = std::min(chunk, n - done);
+          chunked.AddData(values.data() + done, m);
+          done += m;
+        }
+
+        std::ostringstream what;
+        what << "length " << n << " density " << density << " range " << range[0] << " "
+             << range[1];
+        EXPECT_EQ(countsOf(oneByOne), countsOf(whole)) << what.str();
+        EXPECT_EQ(resultBitsOf(oneByOne), resultBitsOf(whole)) << what.str();
+        EXPECT_EQ(countsOf(oneByOne), countsOf(chunked)) << what.str();
+        EXPECT_EQ(resultBitsOf(oneByOne), resultBitsOf(chunked)) << what.str();
+      }
+    }
+  }
 }
 
 
