@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+#include <fcntl.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
@@ -330,7 +332,8 @@ namespace Orva {
     m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
-    m_nullChunkData(nullptr), m_spareChunks(new QList<QByteArray>), m_spareBytes(0) {
+    m_nullChunkData(nullptr), m_spareChunks(new QList<QByteArray>), m_spareBytes(0),
+    m_lastReadEnd(-1) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -1355,7 +1358,19 @@ namespace Orva {
       }
     }
 
-    if (!success) {
+    if (success) {
+      // A walk that reads the file's chunks one after another: ask the
+      // system to start reading the next chunk now, so that the disk works
+      // while this one is converted. Only a hint; nothing depends on it.
+      long long end = startByte + byteCount;
+      int fd = dataFile->handle();
+      if (startByte == m_lastReadEnd && fd >= 0) {
+        posix_fadvise(fd, (off_t) end, (off_t) byteCount, POSIX_FADV_WILLNEED);
+      }
+      m_lastReadEnd = end;
+    }
+    else {
+      m_lastReadEnd = -1;
       std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
           "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
           iString(startByte) + "]";

@@ -148,6 +148,7 @@ namespace Orva {
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
       QList<QByteArray> *m_spareChunks;       //!< bytes of freed chunks, for new ones
       long long m_spareBytes;                 //!< bytes held in m_spareChunks
+      long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
   };
 }
 
