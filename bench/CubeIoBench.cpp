@@ -9,7 +9,8 @@
 // the cube's time divided by the yardstick's.
 //
 // The spectral walk reads spectra (1 x 1 x 256 buffers) of a 256-band cube
-// of the same size and reports the peak resident memory it reached.
+// of the same size and reports the growth of the peak resident memory it
+// caused, each walk measured in a child process of its own.
 //
 // Options (besides Google Benchmark's own):
 //   --size=BYTES          data size of the cubes, suffixes K, M, G; default 1G
@@ -200,34 +201,17 @@ namespace {
     setRatioCounters(state, plain, cube);
   }
 
-  //! A value of /proc/self/status in KiB.
-  long long statusKiB(std::string const &key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() &&
-          line[key.size()] == ':') {
-        return std::atoll(line.c_str() + key.size() + 1);
-      }
-    }
-    return -1;
-  }
-
-  //! Resets the peak resident size to the current one (Linux clear_refs).
-  void resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-  }
-
   // Spectra of a 256-band cube of about the same size: the peak resident
-  // memory shows how much of the cube the chunk cache holds.
+  // memory shows how much of the cube the chunk cache holds. Each walk runs
+  // in a child process of its own, so that what an earlier walk left in the
+  // heap neither hides nor adds to its growth.
   void BM_SpectralWalk(benchmark::State &state, Layout layout) {
     int side = 1;
     while ((long long) (side * 2) * (side * 2) * spectralBands * 4 <= config().size) side *= 2;
     Orva::Pvl lbl = label(side, side, spectralBands);
     std::string file = path("spectral.cub");
 
-    long long before = 0, peak = 0;
+    long long growth = -1;
     for (auto _ : state) {
       // Any content serves: the walk measures memory, so the file is sparse.
       {
@@ -235,35 +219,35 @@ namespace {
         qfile.open(QIODevice::ReadWrite | QIODevice::Truncate);
         qfile.resize(labelSpace + (long long) side * side * spectralBands * 4);
       }
-      QFile qfile(QString::fromStdString(file));
-      qfile.open(QIODevice::ReadOnly);
-      Orva::Buffer spectrum(1, 1, spectralBands, Orva::Real);
-      double sum = 0.0;
-
-      before = statusKiB("VmRSS");
-      resetPeak();
       auto start = std::chrono::steady_clock::now();
-      {
-        std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, true));
-        int lines = std::min(side, spectralLines);
-        for (int l = 1; l <= lines; l++) {
-          for (int s = 1; s <= side; s++) {
-            spectrum.SetBasePosition(s, l, 1);
-            handler->read(spectrum);
-            sum += spectrum[spectralBands - 1];
+      growth = peakGrowth([&] {
+        QFile qfile(QString::fromStdString(file));
+        qfile.open(QIODevice::ReadOnly);
+        Orva::Buffer spectrum(1, 1, spectralBands, Orva::Real);
+        double sum = 0.0;
+        {
+          std::unique_ptr<Orva::CubeIoHandler> handler(makeHandler(layout, &qfile, lbl, true));
+          int lines = std::min(side, spectralLines);
+          for (int l = 1; l <= lines; l++) {
+            for (int s = 1; s <= side; s++) {
+              spectrum.SetBasePosition(s, l, 1);
+              handler->read(spectrum);
+              sum += spectrum[spectralBands - 1];
+            }
           }
         }
-        peak = statusKiB("VmHWM");
-      }
+        benchmark::DoNotOptimize(sum);
+        qfile.close();
+      });
       state.SetIterationTime(seconds(start));
-      benchmark::DoNotOptimize(sum);
-      qfile.close();
       std::remove(file.c_str());
     }
+    if (growth < 0) {
+      state.SkipWithError("the peak memory of the walk could not be measured");
+      return;
+    }
     state.counters["cube_MiB"] = (double) side * side * spectralBands * 4 / (1 << 20);
-    state.counters["peak_rss_MiB"] = (double) peak / 1024.0;
-    state.counters["rss_before_MiB"] = (double) before / 1024.0;
-    state.counters["peak_growth_MiB"] = (double) (peak - before) / 1024.0;
+    state.counters["peak_growth_MiB"] = (double) growth / (1 << 20);
   }
 }
 

@@ -1,25 +1,50 @@
 // Copying a cube through the processing loops, measured against a plain
-// read()/write() copy of the same file on the same disk.
+// read()/write() copy of the same file on the same disk, and against
+// gdal_translate copying the same band-sequential pixels.
 //
 // A Real cube (4096 samples, one band, as many lines as the size allows) is
 // made once. Each benchmark first copies the cube file with read() and
 // write() of 1 MiB blocks (the yardstick), then copies the cube through
 // ProcessByLine (line by line) or ProcessByTile (256 x 256 tiles) into a new
-// cube with the same layout. Both copies start with the source evicted from
-// the page cache and end with the copy synced to the disk and evicted. The
-// "ratio" counter is the process copy's time divided by the yardstick's.
+// cube with the same layout. The "ratio" counter is the process copy's time
+// divided by the yardstick's.
+//
+// Two page-cache states, the same for both copies:
+//   Cold  the source is dropped from the page cache before each copy and the
+//         copy is synced to the disk (and dropped) before the clock stops;
+//   Warm  the source is read into the page cache before each copy and the
+//         copy is left in the page cache; the clock stops when the last write
+//         (or, for the cube, the close) returns.
+//
+// GdalTranslate copies a band-sequential cube through ProcessByLine into a
+// band-sequential cube and compares it with gdal_translate -of ENVI, run as
+// a child process, reading the same file through an ENVI header (its pixels
+// start after the label, at the header offset). Both copies run in the page
+// cache state of the benchmark's name, as above; "ratio" is our copy's time
+// divided by gdal_translate's (at most 1 means ours is at least as fast). Without gdal_translate on the PATH these
+// benchmarks are left out.
 //
 // The program needs ZEZUZODU naming an installation tree (for example the
 // build's testtree) for its preferences; progress printing is turned off
 // and new cubes get attached labels.
 //
+// With --write-outputs=DIR nothing is measured: the benchmark's source
+// cubes and their copies by line and by tile are written into DIR, and so
+// are small cubes of every pixel type, both byte orders, both layouts, with
+// and without base and multiplier, holding special pixels and values out of
+// range, each with its copies by line and by tile and a cube only partly
+// written. bench/cube-bytes.sh compares their sums with the recorded ones.
+//
 // Options (besides Google Benchmark's own):
 //   --size=BYTES   data size of the cube, suffixes K, M, G; default 1G
 //   --dir=PATH     where the files go; default a new directory beside the
 //                  program (in the build tree), removed afterwards
+//   --write-outputs=DIR  write the cubes described above instead of measuring
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,6 +58,9 @@
 #include "BenchSupport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include "Buffer.h"
 #include "Cube.h"
@@ -46,6 +74,7 @@
 #include "ProcessByTile.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SpecialPixel.h"
 
 namespace {
 
@@ -53,11 +82,14 @@ namespace {
 
   const int tileSize = 256;
 
-  //! The source cube, written once line by line.
-  void makeSource(std::string const &file) {
+  enum CacheState { Cold = 0, Warm = 1 };
+
+  //! The source cube, written once line by line in the given layout.
+  void makeSource(std::string const &file, Orva::Cube::Format format = Orva::Cube::Tile) {
     Orva::Cube cube;
     cube.setDimensions(samples, cubeLines(), 1);
     cube.setPixelType(Orva::Real);
+    cube.setFormat(format);
     cube.create(file);
     Orva::LineManager line(cube);
     for (line.begin(); !line.end(); line.next()) {
@@ -68,9 +100,32 @@ namespace {
     syncAndEvict(file);
   }
 
+  //! Reads a whole file with read(), so that its pages are in the page cache.
+  void warmUp(std::string const &file) {
+    std::vector<char> block(1 << 20);
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    long long sum = 0;
+    ssize_t r;
+    while ((r = read(fd, block.data(), block.size())) > 0) sum += block[0];
+    close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+
+  //! Puts the source into the page cache state of a run.
+  void prepareSource(std::string const &file, CacheState cache) {
+    if (cache == Cold) syncAndEvict(file);
+    else warmUp(file);
+  }
+
+  //! Ends a run on its output: cold runs sync it to the disk and drop it.
+  void finishOutput(std::string const &file, CacheState cache) {
+    if (cache == Cold) syncAndEvict(file);
+  }
+
   //! The yardstick: read() and write() of the whole file in 1 MiB blocks.
-  double plainCopy(std::string const &from, std::string const &to) {
-    syncAndEvict(from);
+  double plainCopy(std::string const &from, std::string const &to, CacheState cache) {
+    prepareSource(from, cache);
     std::vector<char> block(1 << 20);
     auto start = std::chrono::steady_clock::now();
     int in = open(from.c_str(), O_RDONLY);
@@ -84,11 +139,11 @@ namespace {
         done += w;
       }
     }
-    fsync(out);
+    if (cache == Cold) fsync(out);
     close(out);
     close(in);
     double elapsed = seconds(start);
-    syncAndEvict(to);
+    finishOutput(to, cache);
     std::remove(to.c_str());
     return elapsed;
   }
@@ -97,15 +152,16 @@ namespace {
     for (int i = 0; i < in.size(); i++) out[i] = in[i];
   }
 
-  //! The copy through a process; the output is synced before the clock stops.
+  //! The copy through a process into a cube of the given attributes.
   template <class P>
-  double processCopy(std::string const &from, std::string const &to) {
-    syncAndEvict(from);
+  double processCopy(std::string const &from, std::string const &to, CacheState cache,
+                     std::string const &attributes = "+Real+Tile+Attached") {
+    prepareSource(from, cache);
     auto start = std::chrono::steady_clock::now();
     {
       P process;
       process.SetInputCube(from, Orva::DidoDidributeInput(), 0);
-      process.SetOutputCube(to, Orva::DidoDidributeOutput("+Real+Tile+Attached"), samples,
+      process.SetOutputCube(to, Orva::DidoDidributeOutput(attributes), samples,
                             cubeLines(), 1);
       if constexpr (std::is_same<P, Orva::ProcessByTile>::value) {
         process.SetTileSize(tileSize, tileSize);
@@ -113,7 +169,7 @@ namespace {
       process.StartProcess(copyBuffer);
       process.EndProcess();
     }
-    syncAndEvict(to);
+    finishOutput(to, cache);
     double elapsed = seconds(start);
     std::remove(to.c_str());
     return elapsed;
@@ -124,36 +180,252 @@ namespace {
   }
 
   template <class P>
-  void BM_Copy(benchmark::State &state) {
+  void BM_Copy(benchmark::State &state, CacheState cache) {
     std::string source = path("source.cub");
     makeSource(source);
     double plain = 0.0, cube = 0.0;
     for (auto _ : state) {
-      plain += plainCopy(source, path("plain.cub"));
-      double elapsed = processCopy<P>(source, path("copy.cub"));
+      plain += plainCopy(source, path("plain.cub"), cache);
+      double elapsed = processCopy<P>(source, path("copy.cub"), cache);
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
     std::remove(source.c_str());
     setRatioCounters(state, plain, cube);
   }
+
+  //! The 0-based offset of a cube's pixels: its StartByte - 1.
+  long long pixelOffset(std::string const &file) {
+    Orva::Cube cube;
+    cube.open(file);
+    long long startByte = cube.getLabel()->FindObject("OrvaCube").FindObject("Core")
+                              ["StartByte"][0].ToBigInteger();
+    return startByte - 1;
+  }
+
+  /**
+   * An ENVI header beside a band-sequential Real cube (file.hdr, which GDAL
+   * looks for first) that describes the cube's pixels.
+   */
+  void writeEnviHeader(std::string const &file) {
+    std::string header = file.substr(0, file.rfind('.')) + ".hdr";
+    std::ofstream out(header);
+    out << "ENVI\n"
+        << "samples = " << samples << "\n"
+        << "lines = " << cubeLines() << "\n"
+        << "bands = 1\n"
+        << "header offset = " << pixelOffset(file) << "\n"
+        << "file type = ENVI Standard\n"
+        << "data type = 4\n"
+        << "interleave = bsq\n"
+        << "byte order = 0\n";
+  }
+
+  //! gdal_translate -of ENVI of the cube through its header, as a child process.
+  double gdalCopy(std::string const &from, std::string const &to, CacheState cache) {
+    prepareSource(from, cache);
+    QStringList args;
+    args << "-q" << "-of" << "ENVI" << QString::fromStdString(from)
+         << QString::fromStdString(to);
+    auto start = std::chrono::steady_clock::now();
+    QProcess proc;
+    proc.start("gdal_translate", args);
+    if (!proc.waitForFinished(-1) || proc.exitCode() != 0) {
+      std::fprintf(stderr, "gdal_translate failed: %s\n",
+                   proc.readAllStandardError().constData());
+    }
+    finishOutput(to, cache);
+    double elapsed = seconds(start);
+    std::remove(to.c_str());
+    std::remove((to.substr(0, to.rfind('.')) + ".hdr").c_str());
+    std::remove((to + ".aux.xml").c_str());
+    return elapsed;
+  }
+
+  void BM_GdalTranslate(benchmark::State &state, CacheState cache) {
+    std::string source = path("bsq.cub");
+    makeSource(source, Orva::Cube::Bsq);
+    writeEnviHeader(source);
+    double gdal = 0.0, ours = 0.0;
+    for (auto _ : state) {
+      gdal += gdalCopy(source, path("gdal.img"), cache);
+      double elapsed = processCopy<Orva::ProcessByLine>(source, path("copy.cub"), cache,
+                                                        "+Real+Bsq+Attached");
+      ours += elapsed;
+      state.SetIterationTime(elapsed);
+    }
+    std::remove(source.c_str());
+    std::remove(path("bsq.hdr").c_str());
+    double mib = (double) dataBytes() / (1 << 20);
+    state.counters["ratio"] = ours / gdal;
+    state.counters["gdal_MiB_per_s"] = mib / gdal;
+    state.counters["process_MiB_per_s"] = mib / ours;
+    state.counters["MiB"] = mib;
+  }
+
+  /*
+   * A value of a small test cube at (s, l, b): mostly values spread over a
+   * little more than the stored range of the pixel type (halves included, so
+   * the rounding shows), every eleventh a special pixel, an infinity, a NaN,
+   * -0 or a value far out of range.
+   */
+  double testValue(Orva::PixelType type, double base, double multiplier, int s, int l,
+                   int b) {
+    static const double odd[] = {Orva::Null, Orva::Lrs, Orva::Lis, Orva::His, Orva::Hrs,
+                                 -INFINITY, INFINITY, NAN, -0.0, 1e39, -1e39, 1e300,
+                                 -1e300, 0.5, 254.5, 32767.5};
+    long long k = s + 7LL * l + 13LL * b;
+    if (k % 11 == 0) return odd[(k / 11) % (long long) (sizeof(odd) / sizeof(odd[0]))];
+    double low = -40000.0, high = 40000.0;
+    if (type == Orva::UnsignedByte || type == Orva::SignedByte) {
+      low = -140.0;
+      high = 270.0;
+    }
+    else if (type == Orva::Real || type == Orva::Double) {
+      low = -1e6;
+      high = 1e6;
+    }
+    unsigned long long h = (unsigned long long) k * 2654435761ULL % 1000003ULL;
+    double stored = low + (high - low) * (double) h / 1000003.0;
+    stored = std::floor(stored * 2.0) / 2.0 + ((k % 3 == 0) ? 0.25 : 0.0);
+    return stored * multiplier + base;
+  }
+
+  //! Writes every line (or every third, partly) of a new small test cube.
+  void makeTestCube(std::string const &file, Orva::PixelType type, Orva::ByteOrder order,
+                    Orva::Cube::Format format, double base, double multiplier,
+                    bool partly) {
+    Orva::Cube cube;
+    cube.setDimensions(300, 257, 2);
+    cube.setPixelType(type);
+    cube.setByteOrder(order);
+    cube.setFormat(format);
+    cube.setBaseMultiplier(base, multiplier);
+    cube.create(file);
+    Orva::LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      if (partly && line.Line() % 3 != 0) continue;
+      for (int i = 0; i < line.size(); i++) {
+        line[i] = testValue(type, base, multiplier, line.Sample(i), line.Line(), line.Band());
+      }
+      cube.write(line);
+    }
+    cube.close();
+  }
+
+  //! A copy of a cube through the process P, in the input's pixel type and base.
+  template <class P>
+  void copyCube(std::string const &from, std::string const &to,
+                std::string const &attributes, int tile) {
+    Orva::Cube in;
+    in.open(from);
+    int ns = in.getSampleCount(), nl = in.getLineCount(), nb = in.getBandCount();
+    in.close();
+    P process;
+    process.SetInputCube(from, Orva::DidoDidributeInput(), 0);
+    process.SetOutputCube(to, Orva::DidoDidributeOutput(attributes), ns, nl, nb);
+    if constexpr (std::is_same<P, Orva::ProcessByTile>::value) {
+      process.SetTileSize(tile, tile);
+    }
+    process.StartProcess(copyBuffer);
+    process.EndProcess();
+  }
+
+  //! The cubes whose bytes bench/cube-bytes.sh checks, written into dir.
+  void writeOutputs(std::string const &dir) {
+    auto in = [&dir](std::string const &name) { return dir + "/" + name; };
+
+    makeSource(in("source.cub"));
+    copyCube<Orva::ProcessByLine>(in("source.cub"), in("source-line.cub"),
+                                  "+Real+Tile+Attached", 0);
+    copyCube<Orva::ProcessByTile>(in("source.cub"), in("source-tile.cub"),
+                                  "+Real+Tile+Attached", tileSize);
+    makeSource(in("bsq.cub"), Orva::Cube::Bsq);
+    copyCube<Orva::ProcessByLine>(in("bsq.cub"), in("bsq-line.cub"), "+Real+Bsq+Attached", 0);
+
+    const Orva::PixelType types[] = {Orva::UnsignedByte, Orva::SignedByte,
+                                     Orva::UnsignedWord, Orva::SignedWord,
+                                     Orva::UnsignedInteger, Orva::SignedInteger,
+                                     Orva::Real, Orva::Double};
+    struct Scaling {
+      char const *name;
+      double base;
+      double multiplier;
+    };
+    const Scaling scalings[] = {{"plain", 0.0, 1.0}, {"scaled", 10.0, 2.0},
+                                {"negzero", -0.0, 1.0}};
+    for (Orva::PixelType type : types) {
+      for (Orva::ByteOrder order : {Orva::Lsb, Orva::Msb}) {
+        for (Orva::Cube::Format format : {Orva::Cube::Bsq, Orva::Cube::Tile}) {
+          for (Scaling const &scaling : scalings) {
+            std::string orderName = order == Orva::Lsb ? "Lsb" : "Msb";
+            std::string formatName = format == Orva::Cube::Bsq ? "Bsq" : "Tile";
+            std::string name = Orva::PixelTypeName(type) + "-" + orderName + "-" +
+                               formatName + "-" + scaling.name;
+            makeTestCube(in(name + ".cub"), type, order, format, scaling.base,
+                         scaling.multiplier, false);
+            makeTestCube(in(name + "-partly.cub"), type, order, format, scaling.base,
+                         scaling.multiplier, true);
+            std::string attributes = "+" + formatName + "+" + orderName + "+Attached";
+            copyCube<Orva::ProcessByLine>(in(name + ".cub"), in(name + "-line.cub"),
+                                          attributes, 0);
+            copyCube<Orva::ProcessByTile>(in(name + ".cub"), in(name + "-tile.cub"),
+                                          attributes, 64);
+          }
+        }
+      }
+    }
+  }
 }
 
 int main(int argc, char **argv) {
   // Our own options first; the rest goes to Google Benchmark.
-  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv);
+  std::string outputs;
+  std::vector<char *> rest = OrvaBench::splitArguments(argc, argv, [&](std::string const &arg) {
+    return OrvaBench::parseOutputsOption(arg, outputs);
+  });
+
+  if (!outputs.empty()) {
+    try {
+      quietPreferences();
+      writeOutputs(outputs);
+    }
+    catch (Orva::iException &) {
+      return Orva::iException::Report(false);
+    }
+    return 0;
+  }
 
   if (!OrvaBench::makeDefaultDir(argv[0], "process-bench")) return 1;
+
 
   return OrvaBench::runSession(rest, [&](std::function<void()> const &run) {
     quietPreferences();
     std::printf("cube data size %lld bytes (%d samples x %d lines, Real), files in %s\n",
                 dataBytes(), samples, cubeLines(), config().dir.c_str());
 
-    benchmark::RegisterBenchmark("CopyByLine", BM_Copy<Orva::ProcessByLine>)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CopyByTile", BM_Copy<Orva::ProcessByTile>)
-        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    struct Case {
+      char const *name;
+      CacheState cache;
+    };
+    for (Case c : {Case{"Cold", Cold}, Case{"Warm", Warm}}) {
+      benchmark::RegisterBenchmark((std::string("CopyByLine/") + c.name).c_str(),
+                                   BM_Copy<Orva::ProcessByLine>, c.cache)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((std::string("CopyByTile/") + c.name).c_str(),
+                                   BM_Copy<Orva::ProcessByTile>, c.cache)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    if (QStandardPaths::findExecutable("gdal_translate").isEmpty()) {
+      std::printf("gdal_translate not found: the GdalTranslate comparison is left out\n");
+    }
+    else {
+      for (Case c : {Case{"Cold", Cold}, Case{"Warm", Warm}}) {
+        benchmark::RegisterBenchmark((std::string("GdalTranslate/") + c.name).c_str(),
+                                     BM_GdalTranslate, c.cache)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      }
+    }
     run();
   });
 }

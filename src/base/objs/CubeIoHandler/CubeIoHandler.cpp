@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 
+#include <fcntl.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
@@ -189,39 +191,59 @@ namespace {
     }
   }
 
+  /*
+   * True for a base of +0 and a multiplier of 1, where the scaling changes no
+   * value (a base of -0 would turn -0 into +0 when writing, so it scales).
+   */
+  inline bool isUnscaled(double base, double multiplier) {
+    return base == 0.0 && !std::signbit(base) && multiplier == 1.0;
+  }
+
+  /*
+   * The scaled value of a valid stored Real. Without base and multiplier
+   * (0 and 1) only the addition of 0 is kept: it turns -0 into +0 as the
+   * full rule does, so both give the same doubles.
+   */
+  template <bool Unscaled>
+  inline double scaleReal(float value, double base, double multiplier) {
+    if constexpr (Unscaled) return (double) value + 0.0;
+    return (double) value * multiplier + base;
+  }
+
   /**
    * Converts a run of machine-order Real values into doubles. Every value
    * is first scaled as if valid, which the compiler can vectorize; only a
    * run holding special or invalid codes is passed over again for them.
    */
-  inline void decodeRealRun(const char *stored, int count, double *out, char *raw,
-                            double base, double multiplier) {
+  template <bool Unscaled>
+  inline void decodeRealRunOf(const char *stored, int count, double *out, char *raw,
+                              double base, double multiplier) {
     // The count of codes below the valid range is an integer sum, which
     // vectorizes where a boolean reduction does not. The raw copy, when
-    // asked for, is made in the same pass over the stored bytes.
+    // asked for, is a plain copy of the stored bytes.
     int special = 0;
-    if (raw) {
-      for (int i = 0; i < count; i++) {
-        float value;
-        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
-        std::memcpy(raw + (size_t) i * sizeof(float), &value, sizeof(float));
-        out[i] = (double) value * multiplier + base;
-        special += !(value >= VALID_MIN4);
-      }
-    }
-    else {
-      for (int i = 0; i < count; i++) {
-        float value;
-        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
-        out[i] = (double) value * multiplier + base;
-        special += !(value >= VALID_MIN4);
-      }
+    if (raw) std::memcpy(raw, stored, (size_t) count * sizeof(float));
+    for (int i = 0; i < count; i++) {
+      float value;
+      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+      out[i] = scaleReal<Unscaled>(value, base, multiplier);
+      special += !(value >= VALID_MIN4);
     }
     if (special == 0) return;
     for (int i = 0; i < count; i++) {
       float value;
       std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
       if (!(value >= VALID_MIN4)) out[i] = decodeReal(value, base, multiplier);
+    }
+  }
+
+  inline void decodeRealRun(const char *stored, int count, double *out, char *raw,
+                            double base, double multiplier) {
+    if (isUnscaled(base, multiplier)) {
+      decodeRealRunOf<true>(stored, count, out, raw, base, multiplier);
+    }
+    else {
+      decodeRealRunOf<false>(stored, count, out, raw, base, multiplier);
     }
   }
 
@@ -234,6 +256,17 @@ namespace {
     }
   }
 
+  /*
+   * The value to store of a valid double. Without base and multiplier (0 and
+   * 1) the subtraction and division change no value, -0 included, so they
+   * are left out.
+   */
+  template <bool Unscaled>
+  inline double unscaleReal(double v, double base, double multiplier) {
+    if constexpr (Unscaled) return v;
+    return (v - base) / multiplier;
+  }
+
   /**
    * Converts a run of doubles into machine-order Real values. Every value is
    * first converted as if valid and in range (clamped, so the conversion is
@@ -241,12 +274,13 @@ namespace {
    * special pixels, out-of-range or not-a-number values is passed over again
    * with the full rule, which gives the same bytes.
    */
-  inline void encodeRealRun(const double *in, int count, char *stored, double base,
-                            double multiplier) {
+  template <bool Unscaled>
+  inline void encodeRealRunOf(const double *in, int count, char *stored, double base,
+                              double multiplier) {
     int special = 0;
     for (int i = 0; i < count; i++) {
       double v = in[i];
-      double x = (v - base) / multiplier;
+      double x = unscaleReal<Unscaled>(v, base, multiplier);
       special += !(v >= ValidMinimum) | !(x >= (double) VALID_MIN4) | !(x <= (double) FLT_MAX);
       float value = (float) std::min(std::max(x, (double) -FLT_MAX), (double) FLT_MAX);
       std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
@@ -254,11 +288,21 @@ namespace {
     if (special == 0) return;
     for (int i = 0; i < count; i++) {
       double v = in[i];
-      double x = (v - base) / multiplier;
+      double x = unscaleReal<Unscaled>(v, base, multiplier);
       if (!(v >= ValidMinimum) || !(x >= (double) VALID_MIN4) || !(x <= (double) FLT_MAX)) {
         float value = encodeReal(v, base, multiplier);
         std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
       }
+    }
+  }
+
+  inline void encodeRealRun(const double *in, int count, char *stored, double base,
+                            double multiplier) {
+    if (isUnscaled(base, multiplier)) {
+      encodeRealRunOf<true>(in, count, stored, base, multiplier);
+    }
+    else {
+      encodeRealRunOf<false>(in, count, stored, base, multiplier);
     }
   }
 
@@ -288,7 +332,8 @@ namespace Orva {
     m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
-    m_nullChunkData(nullptr), m_spareChunkData(nullptr) {
+    m_nullChunkData(nullptr), m_spareChunks(new QList<QByteArray>), m_spareBytes(0),
+    m_lastReadEnd(-1) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -372,8 +417,9 @@ namespace Orva {
     m_virtualBands = nullptr;
     delete m_nullChunkData;
     m_nullChunkData = nullptr;
-    delete m_spareChunkData;
-    m_spareChunkData = nullptr;
+    delete m_spareChunks;
+    m_spareChunks = nullptr;
+    m_spareBytes = 0;
     delete m_lastProcessByLineChunks;
     m_lastProcessByLineChunks = nullptr;
   }
@@ -510,6 +556,7 @@ namespace Orva {
       if (chunk->isDirty()) {
         writeRaw(*chunk);
       }
+      recycleChunkMemory(*chunk);
       delete chunk;
       it = m_rawCache->erase(it);
     }
@@ -945,21 +992,39 @@ namespace Orva {
 
 
   /**
-   * Bytes for a new chunk: those of the last freed chunk when there are
-   * some, else a fresh array. Reusing them spares the system the zeroing
-   * of fresh pages for every chunk of a walk through a large cube.
+   * Bytes for a new chunk: those of a freed chunk when there are some, else
+   * a fresh array. Reusing them spares the system the zeroing of fresh pages
+   * for every chunk of a walk through a large cube.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
     int byteCount = (int) getBytesPerChunk();
-    if (m_spareChunkData) {
-      QByteArray bytes(std::move(*m_spareChunkData));
-      delete m_spareChunkData;
-      m_spareChunkData = nullptr;
+    while (!m_spareChunks->isEmpty()) {
+      QByteArray bytes(m_spareChunks->takeLast());
+      m_spareBytes -= bytes.size();
       if (bytes.size() == byteCount) return bytes;
     }
     // Every caller fills all bytes (a read of the whole chunk or the Null
     // codes), so fresh memory need not be zeroed first.
     return QByteArray(byteCount, Qt::Uninitialized);
+  }
+
+
+  /**
+   * Keeps the bytes of a chunk about to be destroyed for a later chunk. The
+   * spare bytes are held to one chunk, or to 16 MiB where that holds more:
+   * enough for the chunks a walk frees at once when it moves on to the next
+   * row of chunks.
+   */
+  void CubeIoHandler::recycleChunkMemory(RawCubeChunk &chunk) {
+    long long byteCount = getBytesPerChunk();
+    const long long limit = std::max<long long>(byteCount, 16LL << 20);
+    QByteArray &bytes = chunk.getRawData();
+    if (bytes.size() != byteCount || !bytes.isDetached() ||
+        m_spareBytes + byteCount > limit) {
+      return;
+    }
+    m_spareChunks->append(std::move(bytes));
+    m_spareBytes += byteCount;
   }
 
 
@@ -983,9 +1048,7 @@ namespace Orva {
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
       m_rawCache->remove(chunkIndex);
     }
-    if (!m_spareChunkData && chunkToFree->getByteCount() == getBytesPerChunk()) {
-      m_spareChunkData = new QByteArray(std::move(chunkToFree->getRawData()));
-    }
+    recycleChunkMemory(*chunkToFree);
     delete chunkToFree;
   }
 
@@ -1295,7 +1358,19 @@ namespace Orva {
       }
     }
 
-    if (!success) {
+    if (success) {
+      // A walk that reads the file's chunks one after another: ask the
+      // system to start reading the next chunk now, so that the disk works
+      // while this one is converted. Only a hint; nothing depends on it.
+      long long end = startByte + byteCount;
+      int fd = dataFile->handle();
+      if (startByte == m_lastReadEnd && fd >= 0) {
+        posix_fadvise(fd, (off_t) end, (off_t) byteCount, POSIX_FADV_WILLNEED);
+      }
+      m_lastReadEnd = end;
+    }
+    else {
+      m_lastReadEnd = -1;
       std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
           "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
           iString(startByte) + "]";

@@ -121,6 +121,7 @@ namespace Orva {
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
       QByteArray takeChunkMemory();
+      void recycleChunkMemory(RawCubeChunk &chunk);
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
                              const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
@@ -145,7 +146,9 @@ namespace Orva {
       int m_bandsInChunk;                     //!< -1 until set
       QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
-      QByteArray *m_spareChunkData;           //!< bytes of the last freed chunk, for the next one
+      QList<QByteArray> *m_spareChunks;       //!< bytes of freed chunks, for new ones
+      long long m_spareBytes;                 //!< bytes held in m_spareChunks
+      long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
   };
 }
 
