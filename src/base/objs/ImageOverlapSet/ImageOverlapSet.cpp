@@ -67,12 +67,12 @@ namespace Orva {
   //! Reads and despikes the footprint of every cube of the list.
   void ImageOverlapSet::readFootprints(SerialNumberList &boundaries) {
     for (int k = 0; k < boundaries.Size(); k++) {
+      // Only a cube that cannot be opened is recorded (and skipped when errors
+      // are collected); a cube without its footprint blob ends the reading.
       ImagePolygon footprint;
+      Cube cube;
       try {
-        Cube cube;
         cube.open(boundaries.Filename(k), "r");
-        cube.read(footprint);
-        cube.close();
       }
       catch (iException &e) {
         std::string msg = "Unable to open cube for serial number [" +
@@ -81,6 +81,8 @@ namespace Orva {
         HandleError(e, &boundaries, msg);
         continue;
       }
+      cube.read(footprint);
+      cube.close();
 
       std::unique_ptr<MultiPolygon> polygon(PolygonTools::MakeMultiPolygon(footprint.Polygons()));
       if (!polygon->isValid()) {

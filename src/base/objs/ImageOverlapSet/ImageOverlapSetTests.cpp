@@ -347,6 +347,33 @@ TEST_F(ImageOverlapSetTest, CubeSearchesRecordMissingCubesAndEnd) {
   }
 }
 
+TEST_F(ImageOverlapSetTest, ACubeWithoutAFootprintEndsTheReadingUnrecorded) {
+  // Unlike a cube that cannot be opened, a cube without its footprint blob is
+  // not recorded and ends the search whether errors are collected or not.
+  SerialNumberList list(false);
+  list.Add(footprintCube("with.cub", 10.0, 50.0), true);
+  std::string bare = dir.file("bare.cub");
+  OrvaTest::writeMapCube(bare, 4, 4, 1, OrvaTest::degreeMapping(11.0, 50.0),
+                         [](int, int, int) { return 1.0; });
+  list.Add(bare, true);
+
+  struct Case { std::string name; bool collect; bool threaded; };
+  for (Case const &c : {Case{"collected", true, false}, Case{"not collected", false, false},
+                        Case{"collected, threaded", true, true},
+                        Case{"not collected, threaded", false, true}}) {
+    SCOPED_TRACE(c.name);
+    ImageOverlapSet set(c.collect);
+    std::string file = dir.file("bare.lis");
+    std::string errors = OrvaTest::errorsOf([&] {
+      if (c.threaded) set.FindImageOverlaps(list, file);
+      else set.FindImageOverlaps(list);
+    });
+    EXPECT_NE(std::string::npos, errors.find("Unable to find Polygon [Footprint]")) << errors;
+    EXPECT_EQ(std::string::npos, errors.find("No overlaps were found.")) << errors;
+    EXPECT_TRUE(set.ErrorGroups().empty());
+  }
+}
+
 TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
   SerialNumberList list(false);
   for (int k = 0; k < 30; k++) {

@@ -1,10 +1,12 @@
 #include "ImagePolygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <geos/algorithm/LineIntersector.h>
@@ -392,6 +394,10 @@ namespace Orva {
     points.push_back(first);
     Coordinate current = first;
     Coordinate last = first;
+    // Every dead end met, with the point the walk backs up to and the
+    // increments: meeting one again means the walk only goes round between
+    // dead ends and would never close.
+    std::set<std::array<double, 6>> deadEnds;
 
     do {
       Coordinate next = FindNextPoint(&current, last, 0);
@@ -421,15 +427,20 @@ namespace Orva {
                                     "ImagePolygon", __LINE__);
         }
         points.pop_back();
+        bool metBefore = !deadEnds.insert({current.x, current.y, deadEnd.x, deadEnd.y,
+                                           double(p_sampleIncrement),
+                                           double(p_lineIncrement)}).second;
         next = FindNextPoint(&current, last, 1);
-        if (next.equals(current) || next.equals(deadEnd)) {
+        if (metBefore || next.equals(current) || next.equals(deadEnd)) {
           throw iException::Message(iException::ProgrammerError,
                                     "Failed to find next valid point in the image.",
                                     "ImagePolygon", __LINE__);
         }
       }
 
-      if ((p_sampleIncrement > 1 || p_lineIncrement > 1) && points.size() >= 3 &&
+      // A list of three points closing on the first is a ring, not a spike:
+      // dropping it would leave the walk without a point.
+      if ((p_sampleIncrement > 1 || p_lineIncrement > 1) && points.size() > 3 &&
           points[points.size() - 3].equals(next)) {
         points.resize(points.size() - 3);
         current = points.back();

@@ -239,6 +239,37 @@ TEST_F(ImagePolygonTest, ACubeWithoutValidPixelsReportsWhyItFailed) {
   }
 }
 
+TEST_F(ImagePolygonTest, CoarseWalksThatCannotCloseFailAndSmallRingsClose) {
+  // With increments of 2 the walk of "between dead ends" backs up from one
+  // dead end straight into the other; it fails instead of going round for
+  // ever. With increments of 3 the walk of "three-point ring" closes on its
+  // first point after three points, which is a ring and not a spike.
+  struct Case { Shape shape; int increment; bool closes; };
+  for (Case const &c : {
+         Case{{"between dead ends", 7, 4, {"..#..#.", "###.##.", "..##...", "#...##."}}, 2,
+              false},
+         Case{{"three-point ring", 5, 4, {".###.", "#####", "..#.#", "##..."}}, 3, true}}) {
+    SCOPED_TRACE(c.shape.name);
+    std::string path = mapCube("walk.cub", c.shape);
+    Cube cube;
+    cube.open(path);
+    ImagePolygon poly;
+    if (!c.closes) {
+      OrvaTest::expectError(
+          [&] { poly.Create(cube, c.increment, c.increment, 1, 1, 0, 0, 1, false); },
+          iException::UserError,
+          "Cannot find polygon for image [" + std::string(cube.getFilename()) +
+          "]: The increment/step size might be too large");
+      EXPECT_EQ(nullptr, poly.Polygons());
+      continue;
+    }
+    poly.Create(cube, c.increment, c.increment, 1, 1, 0, 0, 1, false);
+    ASSERT_NE(nullptr, poly.Polygons());
+    EXPECT_GT(poly.Polygons()->getArea(), 0.0);
+    EXPECT_TRUE(poly.Polygons()->isValid());
+  }
+}
+
 TEST_F(ImagePolygonTest, ValidExtentBeforeCreateIsAProgrammerError) {
   ImagePolygon poly;
   EXPECT_NE(std::string::npos, OrvaTest::errorsOf([&] { poly.validSampleDim(); })
