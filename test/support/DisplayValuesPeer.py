@@ -23,9 +23,9 @@ def entries(hexText):
             p += 1
             out.append((i, 'b%d' % v))
         elif t == COLOR:
-            spec, a, r, g, bl, pad = struct.unpack_from('>bHHHHH', b, p)
+            model, a, r, g, bl, pad = struct.unpack_from('>bHHHHH', b, p)
             p += 11
-            assert spec == 1 and pad == 0 and all(x % 257 == 0 for x in (a, r, g, bl))
+            assert model == 1 and pad == 0 and all(x % 257 == 0 for x in (a, r, g, bl))
             out.append((i, 'c%d,%d,%d,%d' % (r // 257, g // 257, bl // 257, a // 257)))
         else:
             # An invalid QVariant is written with its null flag and an empty type name.
