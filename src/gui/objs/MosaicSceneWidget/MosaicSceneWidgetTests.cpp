@@ -439,7 +439,10 @@ TEST_F(MosaicSceneWidgetTest, TheViewsRefitOnResizeAsTheirFlagSays) {
   EXPECT_TRUE(resized(QSize(250, 200)));
   view->enableResizeZooming(false);
   EXPECT_FALSE(resized(QSize(250, 200)));
-  EXPECT_TRUE(resized(QSize(-1, -1)));
+  // Without the flag only an old size lacking a positive width and height fits.
+  for (QSize old : {QSize(-1, -1), QSize(0, 200), QSize(250, 0)}) {
+    EXPECT_TRUE(resized(old)) << old.width() << " x " << old.height();
+  }
 }
 
 TEST_F(MosaicSceneWidgetTest, ANewMapFileReprojectsBothScenes) {
