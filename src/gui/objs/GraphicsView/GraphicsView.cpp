@@ -12,11 +12,12 @@ namespace Orva {
   }
 
   /**
-   * On the first resize (no valid old size) fits the scene's items; the
-   * view's own resize handling is kept as well.
+   * On the first resize (an old size without positive width and height)
+   * fits the scene's items; the view's own resize handling is kept as well.
    */
   void GraphicsView::resizeEvent(QResizeEvent *event) {
-    if (!event->oldSize().isValid() && scene()) {
+    QSize old = event->oldSize();
+    if ((old.width() <= 0 || old.height() <= 0) && scene()) {
       fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
     }
     QGraphicsView::resizeEvent(event);

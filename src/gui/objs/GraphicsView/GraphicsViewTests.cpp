@@ -24,9 +24,22 @@ TEST(GraphicsView, OnlyTheFirstResizeFitsTheItems) {
     QApplication::sendEvent(view.viewport(), &event);
     return view.transform().m11();
   };
-  // The first resize (no valid old size) fits the 10000 units into about 300 pixels.
-  double fitted = resized(QSize(-1, -1));
-  EXPECT_LT(fitted, 0.04);
-  EXPECT_GT(fitted, 0.02);
-  EXPECT_EQ(1.0, resized(QSize(250, 180)));
+  // The first resize (an old size without positive width and height) fits
+  // the 10000 units into about 300 pixels; a resize from a real size does not.
+  struct Case {
+    QSize old;
+    bool fits;
+  };
+  for (Case const &c : {Case{QSize(-1, -1), true}, Case{QSize(0, 180), true},
+                        Case{QSize(250, 0), true}, Case{QSize(250, 180), false}}) {
+    SCOPED_TRACE(testing::Message() << c.old.width() << " x " << c.old.height());
+    double scale = resized(c.old);
+    if (c.fits) {
+      EXPECT_LT(scale, 0.04);
+      EXPECT_GT(scale, 0.02);
+    }
+    else {
+      EXPECT_EQ(1.0, scale);
+    }
+  }
 }

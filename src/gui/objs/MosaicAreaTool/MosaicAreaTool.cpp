@@ -275,13 +275,12 @@ namespace Orva {
   }
 
   /**
-   * With Visible, restores the present, non-Null field texts and draws the
+   * With Visible, restores the present, non-Null field texts, then draws the
    * box when Visible is not 0. Without the tool-bar widget nothing changes.
    */
   void MosaicAreaTool::fromPvl(PvlObject const &obj) {
     if (!obj.HasKeyword("Visible")) return;
     if (!m_latLineEdit || !m_lonLineEdit || !m_areaLineEdit) return;
-    int visible = iString(obj["Visible"][0]).ToInteger();
     char const *keys[] = {"Latitude", "Longitude", "Area"};
     QLineEdit *edits[] = {m_latLineEdit, m_lonLineEdit, m_areaLineEdit};
     for (int i = 0; i < 3; i++) {
@@ -289,6 +288,6 @@ namespace Orva {
       QString value = iString(obj[keys[i]][0]).ToQt();
       if (value != "Null") edits[i]->setText(value);
     }
-    if (visible != 0) userChangedBox();
+    if (iString(obj["Visible"][0]).ToInteger() != 0) userChangedBox();
   }
 }

@@ -270,6 +270,17 @@ TEST_F(MosaicAreaToolTest, ProjectObject) {
     EXPECT_EQ(values[i], std::string(written[i][0]));
   }
 
+  // The texts are restored before Visible is read: a Visible that is no
+  // integer leaves them restored and the box as it was.
+  PvlObject wrong = saved;
+  wrong["Latitude"].SetValue("6");
+  wrong["Visible"].SetValue("yes");
+  QGraphicsPolygonItem *box = area->box();
+  EXPECT_THROW(area->fromPvl(wrong), iException);
+  iException::Clear();
+  EXPECT_EQ("6", area->fields()[0]->text());
+  EXPECT_EQ(box, area->box());
+
   // A project cannot hang the load with a zero size.
   PvlObject zero = saved;
   zero["Area"].SetValue("0");

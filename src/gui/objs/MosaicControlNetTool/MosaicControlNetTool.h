@@ -51,10 +51,8 @@ namespace Orva {
       QPushButton *openNetworkButton() const { return m_loadControlNetButton; }
       QLabel *fileLabel() const { return m_controlNetFileLabel; }
 
-    protected slots:
-      void updateTool() override;
-
     private slots:
+      void updateTool() override;
       void openControlNet();
       void displayArrows();
       void displayConnectivity();

@@ -151,16 +151,15 @@ namespace Orva {
   }
 
   /**
-   * Fills the fields and places the spot again when it was shown. Without
-   * the tool-bar widget there are no fields and nothing changes.
+   * Fills the latitude, then the longitude field, then places the spot
+   * again when it was shown; a keyword that fails leaves the fields filled
+   * before it. Without the tool-bar widget there are no fields and nothing
+   * changes.
    */
   void MosaicFindTool::fromPvl(PvlObject const &obj) {
     if (!m_latLineEdit || !m_lonLineEdit) return;
-    QString lat = iString(obj["Latitude"][0]).ToQt();
-    QString lon = iString(obj["Longitude"][0]).ToQt();
-    int visible = iString(obj["Visible"][0]).ToInteger();
-    m_latLineEdit->setText(lat);
-    m_lonLineEdit->setText(lon);
-    if (visible != 0) getUserGroundPoint();
+    m_latLineEdit->setText(iString(obj["Latitude"][0]).ToQt());
+    m_lonLineEdit->setText(iString(obj["Longitude"][0]).ToQt());
+    if (iString(obj["Visible"][0]).ToInteger() != 0) getUserGroundPoint();
   }
 }

@@ -213,6 +213,28 @@ TEST_F(MosaicFindToolTest, ProjectObject) {
   wrong["Visible"].SetValue("yes");
   EXPECT_THROW(find->fromPvl(wrong), iException);
   iException::Clear();
+
+  // The fields are filled before Visible is read, so they hold the object's
+  // texts when Visible fails, and the spot stays.
+  struct Case {
+    char const *what;
+    bool withVisible;
+  };
+  for (Case const &c : {Case{"Visible no integer", true}, Case{"Visible missing", false}}) {
+    SCOPED_TRACE(c.what);
+    PvlObject failing("MosaicFindTool");
+    failing.AddKeyword(PvlKeyword("Latitude", "20"));
+    failing.AddKeyword(PvlKeyword("Longitude", "-3"));
+    if (c.withVisible) failing.AddKeyword(PvlKeyword("Visible", "yes"));
+    find->latitudeField()->setText("15.5");
+    find->longitudeField()->setText("-7");
+    EXPECT_THROW(find->fromPvl(failing), iException);
+    iException::Clear();
+    EXPECT_EQ("20", find->latitudeField()->text());
+    EXPECT_EQ("-3", find->longitudeField()->text());
+    ASSERT_NE(nullptr, find->findSpot());
+    EXPECT_EQ(scenePoint(15.5, -7), find->findSpot()->centre());
+  }
 }
 
 TEST_F(MosaicFindToolTest, WithoutToolBarWidgetTheProjectObjectChangesNothing) {

@@ -14,8 +14,13 @@ namespace Orva {
   MosaicGraphicsView::~MosaicGraphicsView() {
   }
 
+  /**
+   * Fits the items first when the flag is set or on the first real resize:
+   * an old size without positive width and height (Qt calls 0 x n valid).
+   */
   void MosaicGraphicsView::resizeEvent(QResizeEvent *event) {
-    if (!event->oldSize().isValid() || m_resizeZooming) {
+    QSize old = event->oldSize();
+    if (old.width() <= 0 || old.height() <= 0 || m_resizeZooming) {
       fitInView(scene()->itemsBoundingRect(), Qt::KeepAspectRatio);
     }
     QGraphicsView::resizeEvent(event);

@@ -223,20 +223,19 @@ namespace Orva {
   }
 
   /**
-   * Restores the field texts ("Null" keeps a field) and draws the grid when
-   * it was shown. Without the tool-bar widget nothing changes.
+   * Restores the field texts in tool-bar order ("Null" keeps a field), then
+   * draws the grid when it was shown; a keyword that fails leaves the
+   * fields restored before it. Without the tool-bar widget nothing changes.
    */
   void MosaicGridTool::fromPvl(PvlObject const &obj) {
     QList<QLineEdit *> edits = fields();
     for (QLineEdit *field : edits) {
       if (!field) return;
     }
-    QStringList texts;
-    for (int i = 0; i < 5; i++) texts << iString(obj[gridFields[i].keyword][0]).ToQt();
-    int visible = iString(obj["Visible"][0]).ToInteger();
     for (int i = 0; i < 5; i++) {
-      if (texts[i] != "Null") edits[i]->setText(texts[i]);
+      QString text = iString(obj[gridFields[i].keyword][0]).ToQt();
+      if (text != "Null") edits[i]->setText(text);
     }
-    if (visible != 0) getUserGrid();
+    if (iString(obj["Visible"][0]).ToInteger() != 0) getUserGrid();
   }
 }

@@ -304,6 +304,19 @@ TEST_F(MosaicGridToolTest, ProjectObject) {
   EXPECT_THROW(grid->fromPvl(missing), iException);
   iException::Clear();
 
+  // The texts are restored in order before Visible is read: a Visible that
+  // is no integer leaves them restored and draws nothing new.
+  PvlObject wrong = saved;
+  wrong["BaseLatitude"].SetValue("8");
+  wrong["Density"].SetValue("500");
+  wrong["Visible"].SetValue("yes");
+  EXPECT_THROW(grid->fromPvl(wrong), iException);
+  iException::Clear();
+  EXPECT_EQ("8", grid->fields()[0]->text());
+  EXPECT_EQ("500", grid->fields()[4]->text());
+  grid->fields()[0]->setText("5");
+  grid->fields()[4]->setText("10000");
+
   // A project cannot make the grid trace billions of segments.
   PvlObject dense = saved;
   dense["Density"].SetValue("2000000000");

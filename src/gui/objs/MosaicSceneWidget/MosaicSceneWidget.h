@@ -126,10 +126,10 @@ namespace Orva {
       void setCubesSelectable(bool selectable);
       void setProjection(Projection *projection);
       void setOutlineRect(QRectF outline);
-      void exportView();
-      void saveList();
 
     private slots:
+      void exportView();
+      void saveList();
       void removeMosItem(QObject *item);
       void moveDownOne();
       void moveToBottom();

@@ -14,6 +14,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QHelpEvent>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QRubberBand>
@@ -25,6 +26,7 @@
 #include "CubeDisplayProperties.h"
 #include "iException.h"
 #include "ModalAnswer.h"
+#include "MosaicControlNetTool.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSceneTestSupport.h"
@@ -119,6 +121,43 @@ TEST_F(MosaicSceneWidgetTest, ConstructionBuildsTheToolsAndStartsAsAWorldView) {
   EXPECT_EQ("Select Map File", projection->text());
   EXPECT_EQ("Select Map File", projection->toolTip());
   EXPECT_TRUE(projection->whatsThis().endsWith("examples are available in $base/templates/maps."));
+}
+
+TEST_F(MosaicSceneWidgetTest, SlotsHaveTheirDeclaredAccess) {
+  struct Case {
+    QMetaObject const *owner;
+    char const *slot;
+    QMetaMethod::Access access;
+  };
+  QMetaObject const *scene = &MosaicSceneWidget::staticMetaObject;
+  QMetaObject const *network = &MosaicControlNetTool::staticMetaObject;
+  std::vector<Case> cases = {
+    {scene, "addCubes", QMetaMethod::Public},
+    {scene, "refit", QMetaMethod::Public},
+    {scene, "setCubesSelectable", QMetaMethod::Public},
+    {scene, "setProjection", QMetaMethod::Public},
+    {scene, "setOutlineRect", QMetaMethod::Public},
+    {scene, "exportView", QMetaMethod::Private},
+    {scene, "saveList", QMetaMethod::Private},
+    {scene, "removeMosItem", QMetaMethod::Private},
+    {scene, "fitInView", QMetaMethod::Private},
+    {scene, "askNewProjection", QMetaMethod::Private},
+    {scene, "sendVisibleRectChanged", QMetaMethod::Private},
+    {network, "updateTool", QMetaMethod::Private},
+    {network, "openControlNet", QMetaMethod::Private},
+    {network, "objectDestroyed", QMetaMethod::Private},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.owner->className()) + "::" + c.slot);
+    // Only the class's own methods: an override declared again is its own entry.
+    int found = -1;
+    for (int i = c.owner->methodOffset(); i < c.owner->methodCount(); i++) {
+      if (c.owner->method(i).name() == c.slot) found = i;
+    }
+    ASSERT_NE(-1, found);
+    EXPECT_EQ(QMetaMethod::Slot, c.owner->method(found).methodType());
+    EXPECT_EQ(c.access, c.owner->method(found).access());
+  }
 }
 
 TEST_F(MosaicSceneWidgetTest, AddingCubesMakesOneItemEachAboveTheOthers) {
@@ -439,7 +478,10 @@ TEST_F(MosaicSceneWidgetTest, TheViewsRefitOnResizeAsTheirFlagSays) {
   EXPECT_TRUE(resized(QSize(250, 200)));
   view->enableResizeZooming(false);
   EXPECT_FALSE(resized(QSize(250, 200)));
-  EXPECT_TRUE(resized(QSize(-1, -1)));
+  // Without the flag only an old size lacking a positive width and height fits.
+  for (QSize old : {QSize(-1, -1), QSize(0, 200), QSize(250, 0)}) {
+    EXPECT_TRUE(resized(old)) << old.width() << " x " << old.height();
+  }
 }
 
 TEST_F(MosaicSceneWidgetTest, ANewMapFileReprojectsBothScenes) {
