@@ -369,8 +369,10 @@ namespace {
   }
 
   struct Adjustment {
-    Adjustment(BundleBlock &block, std::string const &method) : list(block.list), held(true) {
-      block.fillNetwork(net);
+    Adjustment(BundleBlock &block, std::string const &method,
+               std::vector<std::vector<double> > const &blunders = {})
+        : list(block.list), held(true) {
+      block.fillNetwork(net, blunders);
       bundle.reset(new BundleAdjust(net, list, held, false));
       bundle->SetSolutionMethod(method);
       bundle->SetGlobalLatitudeAprioriSigma(-1.0);
@@ -402,14 +404,17 @@ namespace {
   };
 }
 
-// A converged run with error propagation: Fixed, Constrained, Free, ignored
-// and rejected points, a rejected measure; both variants of "bundleout.txt".
+// A converged run with error propagation and outlier rejection (one
+// blunder): Fixed, Constrained, Free, ignored and rejected points, rejected
+// measures; both variants of "bundleout.txt".
 TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
   BundleBlockLayout layout;
   layout.noise = 0.3;
   BundleBlock block(dir, layout);
-  Adjustment run(block, "SPECIALK");
+  Adjustment run(block, "SPECIALK", {{12, 2, 20.0}});
   BundleAdjust &b = *run.bundle;
+  b.SetOutlierRejection(true);
+  b.SetRejectionMultiplier(5.0);
   run.net.SetNetworkId("Peer block");
   // A description far longer than any line buffer.
   run.net.SetDescription(std::string(600, 'd') + " end");
@@ -419,6 +424,7 @@ TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
   b.SetOutputFilePrefix(dir.file("solved"));
   run.solve(false);
   ASSERT_TRUE(b.Converged());
+  ASSERT_GT(b.NumberRejectedObservations(), 0);
 
   // After the run: a point rejected with one of its measures, another with
   // one rejected measure, one Constrained, so every status and flag shows.
@@ -455,10 +461,17 @@ TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
   table = csvShape(dir, dir.file("plain_bundleout_points.csv"));
   for (int r = 0; r < 3 + points; r++) EXPECT_EQ(table[r], 17) << r;
 
-  int measures = 0;
+  int measures = 0, rejectedMeasures = 0;
   for (int p = 0; p < run.net.GetNumPoints(); p++) {
-    if (!run.net.GetPoint(p)->IsIgnored()) measures += run.net.GetPoint(p)->GetNumMeasures();
+    ControlPoint *point = run.net.GetPoint(p);
+    if (point->IsIgnored()) continue;
+    measures += point->GetNumMeasures();
+    for (int m = 0; m < point->GetNumMeasures(); m++) {
+      rejectedMeasures += point->GetMeasure(m)->IsRejected();
+    }
   }
+  // The blunder and the two measures rejected after the run.
+  EXPECT_GE(rejectedMeasures, 3);
   std::vector<int> residuals = csvShape(dir, dir.file("solved_residuals.csv"));
   ASSERT_EQ((int) residuals.size(), 3 + measures);
   EXPECT_EQ(residuals[0], 10);
@@ -469,7 +482,7 @@ TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
     EXPECT_TRUE(residuals[r] == 10 || residuals[r] == 11) << r;
     starred += residuals[r] == 11;
   }
-  EXPECT_EQ(starred, 2);
+  EXPECT_EQ(starred, rejectedMeasures);
 }
 
 // Every position solve type and pointing with 0 to 4 coefficients, twist on
