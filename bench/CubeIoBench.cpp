@@ -3,10 +3,15 @@
 //
 // A Real cube (4096 samples, one band, as many lines as the size allows) is
 // written and then read line by line through the band-sequential and the
-// tiled layouts. Each benchmark first runs the yardstick (write() or read()
-// of 1 MiB blocks) and then the cube, both ending with the file's pages
-// synced and evicted, so reads come from the disk. The "ratio" counter is
-// the cube's time divided by the yardstick's.
+// tiled layouts. Each benchmark runs the yardstick (write() or read() of
+// 1 MiB blocks), then the cube, then the yardstick again, and compares the
+// cube with the mean of the two yardstick runs, so that neither side gains
+// from running first or last (on a virtual machine memory freed by one run
+// can be cheaper for the next). Writes end with the file's pages synced and
+// evicted, and the Cold reads start with them evicted, so they come from
+// the disk; the Warm reads find the file in the page cache, which shows the
+// cost of the conversions alone. The "ratio" counter is the cube's time
+// divided by the yardstick's.
 //
 // The spectral walk reads spectra (1 x 1 x 256 buffers) of a 256-band cube
 // of the same size and reports the growth of the peak resident memory it
@@ -108,9 +113,27 @@ namespace {
     return seconds(start);
   }
 
+  enum CacheState { Cold = 0, Warm = 1 };
+
+  //! Reads a whole file in 1 MiB blocks without timing it.
+  void warmUp(std::string const &file) {
+    std::vector<char> block(1 << 20);
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    while (read(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+
+  //! Evicts the file (Cold) or reads it into the page cache (Warm).
+  void prepare(std::string const &file, CacheState cache) {
+    if (cache == Cold) evict(file);
+    else warmUp(file);
+  }
+
   //! The yardstick: read() of the whole file in 1 MiB blocks.
-  double plainRead(std::string const &file) {
-    evict(file);
+  double plainRead(std::string const &file, CacheState cache) {
+    prepare(file, cache);
     std::vector<char> block(1 << 20);
     auto start = std::chrono::steady_clock::now();
     int fd = open(file.c_str(), O_RDONLY);
@@ -146,8 +169,8 @@ namespace {
   }
 
   //! Reads the cube line by line through a handler of the existing file.
-  double cubeRead(Layout layout, std::string const &file) {
-    evict(file);
+  double cubeRead(Layout layout, std::string const &file, CacheState cache) {
+    prepare(file, cache);
     int lines = cubeLines();
     Orva::Pvl lbl = label(samples, lines, 1);
     Orva::Buffer line(samples, 1, 1, Orva::Real);
@@ -176,23 +199,29 @@ namespace {
   void BM_WriteLines(benchmark::State &state, Layout layout) {
     double plain = 0.0, cube = 0.0;
     for (auto _ : state) {
-      plain += plainWrite(path("plain.dat"), labelSpace + dataBytes());
+      double before = plainWrite(path("plain.dat"), labelSpace + dataBytes());
       std::remove(path("plain.dat").c_str());
       double elapsed = cubeWrite(layout, path("cube.cub"));
+      std::remove(path("cube.cub").c_str());
+      double after = plainWrite(path("plain.dat"), labelSpace + dataBytes());
+      std::remove(path("plain.dat").c_str());
+      plain += (before + after) / 2.0;
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
     setRatioCounters(state, plain, cube);
   }
 
-  void BM_ReadLines(benchmark::State &state, Layout layout) {
+  void BM_ReadLines(benchmark::State &state, Layout layout, CacheState cache) {
     // The files are made once, outside the timing.
     plainWrite(path("plain.dat"), labelSpace + dataBytes());
     cubeWrite(layout, path("cube.cub"));
     double plain = 0.0, cube = 0.0;
     for (auto _ : state) {
-      plain += plainRead(path("plain.dat"));
-      double elapsed = cubeRead(layout, path("cube.cub"));
+      double before = plainRead(path("plain.dat"), cache);
+      double elapsed = cubeRead(layout, path("cube.cub"), cache);
+      double after = plainRead(path("plain.dat"), cache);
+      plain += (before + after) / 2.0;
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
@@ -269,9 +298,13 @@ int main(int argc, char **argv) {
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("WriteLines/Tile", BM_WriteLines, Tile)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ReadLines/Bsq", BM_ReadLines, Bsq)
+    benchmark::RegisterBenchmark("ReadLines/Bsq", BM_ReadLines, Bsq, Cold)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ReadLines/Tile", BM_ReadLines, Tile)
+    benchmark::RegisterBenchmark("ReadLines/Tile", BM_ReadLines, Tile, Cold)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadLines/Bsq/Warm", BM_ReadLines, Bsq, Warm)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadLines/Tile/Warm", BM_ReadLines, Tile, Warm)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SpectralWalk/Bsq", BM_SpectralWalk, Bsq)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,11 +3,13 @@
 // gdal_translate copying the same band-sequential pixels.
 //
 // A Real cube (4096 samples, one band, as many lines as the size allows) is
-// made once. Each benchmark first copies the cube file with read() and
-// write() of 1 MiB blocks (the yardstick), then copies the cube through
-// ProcessByLine (line by line) or ProcessByTile (256 x 256 tiles) into a new
-// cube with the same layout. The "ratio" counter is the process copy's time
-// divided by the yardstick's.
+// made once. Each benchmark copies the cube file with read() and write() of
+// 1 MiB blocks (the yardstick), then copies the cube through ProcessByLine
+// (line by line) or ProcessByTile (256 x 256 tiles) into a new cube with the
+// same layout, then runs the yardstick again. The "ratio" counter is the
+// process copy's time divided by the mean of the two yardstick runs, so that
+// neither side gains from running first or last (on a virtual machine the
+// memory one run frees can be cheaper for the next).
 //
 // Two page-cache states, the same for both copies:
 //   Cold  the source is dropped from the page cache before each copy and the
@@ -19,7 +21,7 @@
 // GdalTranslate copies a band-sequential cube through ProcessByLine into a
 // band-sequential cube and compares it with gdal_translate -of ENVI, run as
 // a child process, reading the same file through an ENVI header (its pixels
-// start after the label, at the header offset). Both copies run in the page
+// start after the label, at the header offset), run before and after ours. Both copies run in the page
 // cache state of the benchmark's name, as above; "ratio" is our copy's time
 // divided by gdal_translate's (at most 1 means ours is at least as fast). Without gdal_translate on the PATH these
 // benchmarks are left out.
@@ -185,8 +187,10 @@ namespace {
     makeSource(source);
     double plain = 0.0, cube = 0.0;
     for (auto _ : state) {
-      plain += plainCopy(source, path("plain.cub"), cache);
+      double before = plainCopy(source, path("plain.cub"), cache);
       double elapsed = processCopy<P>(source, path("copy.cub"), cache);
+      double after = plainCopy(source, path("plain.cub"), cache);
+      plain += (before + after) / 2.0;
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
@@ -248,9 +252,11 @@ namespace {
     writeEnviHeader(source);
     double gdal = 0.0, ours = 0.0;
     for (auto _ : state) {
-      gdal += gdalCopy(source, path("gdal.img"), cache);
+      double before = gdalCopy(source, path("gdal.img"), cache);
       double elapsed = processCopy<Orva::ProcessByLine>(source, path("copy.cub"), cache,
                                                         "+Real+Bsq+Attached");
+      double after = gdalCopy(source, path("gdal.img"), cache);
+      gdal += (before + after) / 2.0;
       ours += elapsed;
       state.SetIterationTime(elapsed);
     }

@@ -269,21 +269,33 @@ namespace {
 
   /**
    * Converts a run of doubles into machine-order Real values. Every value is
-   * first converted as if valid and in range (clamped, so the conversion is
-   * always defined), which the compiler can vectorize; only a run holding
+   * first converted as if valid, a value outside the float range becoming an
+   * infinity (so the conversion is always defined); only a run holding
    * special pixels, out-of-range or not-a-number values is passed over again
    * with the full rule, which gives the same bytes.
    */
   template <bool Unscaled>
   inline void encodeRealRunOf(const double *in, int count, char *stored, double base,
                               double multiplier) {
-    int special = 0;
+    // Special pixels (and NaN) become -infinity, values below the valid
+    // range too, and those above the largest float +infinity, so that a
+    // second pass over the stored floats, like the reading one, finds every
+    // value the full rule must see. Both passes vectorize (the selects need
+    // comparisons that do not trap, which this file is compiled for).
     for (int i = 0; i < count; i++) {
       double v = in[i];
       double x = unscaleReal<Unscaled>(v, base, multiplier);
-      special += !(v >= ValidMinimum) | !(x >= (double) VALID_MIN4) | !(x <= (double) FLT_MAX);
-      float value = (float) std::min(std::max(x, (double) -FLT_MAX), (double) FLT_MAX);
+      double c = v >= ValidMinimum ? x : -INFINITY;
+      c = c < (double) VALID_MIN4 ? -INFINITY : c;
+      c = c > (double) FLT_MAX ? INFINITY : c;
+      float value = (float) c;
       std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+    }
+    int special = 0;
+    for (int i = 0; i < count; i++) {
+      float value;
+      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+      special += !(value >= VALID_MIN4) | !(value <= FLT_MAX);
     }
     if (special == 0) return;
     for (int i = 0; i < count; i++) {

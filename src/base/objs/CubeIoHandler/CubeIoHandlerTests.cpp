@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -717,6 +718,45 @@ TEST(CubeIoHandler, RealConversion) {
     };
     if (withSpecial) cases.insert(cases.begin() + 2, {3.4028235e+38, hrs4, Hrs});
     checkWrites("Real", "Lsb", 0.0, 1.0, 4, cases);
+  }
+}
+
+// Values at the edges of the float range, -0 and the special pixels: the
+// machine-order conversions (Lsb here) give the same bytes as the swapped
+// ones (Msb), which take every value through the full rule one at a time.
+TEST(CubeIoHandler, RealEdgesAgreeInBothByteOrders) {
+  double inf = std::numeric_limits<double>::infinity();
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  const double validMin4 = -3.4028224522648084e+38, floatMax = 3.4028234663852886e+38;
+  // Half a float step (2^104) at the range's ends is about 1e31: these round
+  // to the end values as floats, but lie outside the range as doubles.
+  const double justBelow = validMin4 - 5e30, justAbove = floatMax + 5e30;
+  std::string lrs4 = realBits(0xff7ffffc), hrs4 = realBits(0xff7fffff);
+  struct Scaling {
+    double base;
+    double multiplier;
+    std::vector<WriteCase> cases;
+  };
+  std::vector<Scaling> scalings = {
+    {0.0, 1.0, {
+      {justBelow, lrs4, Lrs}, {justAbove, hrs4, Hrs},
+      {validMin4, realBits(0xff7ffffa), validMin4}, {floatMax, realBits(0x7f7fffff), floatMax},
+      {-0.0, realBits(0x80000000), 0.0}, {1e-50, realBits(0), 0.0}, {1.5, realBytes(1.5f), 1.5},
+      {Null, realBits(0xff7ffffb), Null}, {Lis, realBits(0xff7ffffd), Lis},
+      {His, realBits(0xff7ffffe), His}, {-inf, lrs4, Lrs}, {inf, hrs4, Hrs}, {nan, lrs4, Lrs},
+    }},
+    {10.0, 2.0, {
+      {2.0 * justBelow + 10.0, lrs4, Lrs}, {2.0 * justAbove + 10.0, hrs4, Hrs},
+      {13.0, realBytes(1.5f), 13.0}, {Lrs, lrs4, Lrs}, {nan, lrs4, Lrs},
+    }},
+  };
+  for (Scaling const &scaling : scalings) {
+    SCOPED_TRACE("base " + describe(scaling.base) + ", multiplier " +
+                 describe(scaling.multiplier));
+    checkWrites("Real", "Lsb", scaling.base, scaling.multiplier, 4, scaling.cases);
+    std::vector<WriteCase> swapped = scaling.cases;
+    for (WriteCase &c : swapped) std::reverse(c.stored.begin(), c.stored.end());
+    checkWrites("Real", "Msb", scaling.base, scaling.multiplier, 4, swapped);
   }
 }
 
