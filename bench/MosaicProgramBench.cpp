@@ -31,7 +31,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,7 +44,6 @@
 #include "MosaicBenchCubes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
 #include <QPainterPath>
