@@ -21,6 +21,7 @@
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "SerialNumberList.h"
+#include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
@@ -649,6 +650,47 @@ TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
                   theirs.GetLongitude().GetAngle(Angle::Degrees), 1e-9) << p;
       double sigma = theirs.GetLatSigmaDistance().GetMeters();
       EXPECT_NEAR(mine.GetLatSigmaDistance().GetMeters(), sigma, 1e-4 * sigma) << p;
+    }
+  }
+}
+
+/**
+ * Solving the spacecraft position as well: the cubes of an exposure share one
+ * position polynomial (fitted once, then copied with its base time and
+ * scale) and one set of six parameters, and return to the truth.
+ */
+TEST_F(BundleObservations, PositionAndPointingPerObservation) {
+  BundleBlock block(dir, observationLayout(true));
+  Adjustment run(block);
+  run.cholesky(BundleAdjust::CHOLMOD);
+  run.bundle->SetSolveSpacecraftPosition(BundleAdjust::Position);
+  run.bundle->SetGlobalSpacecraftPositionAprioriSigma(100.0);
+  run.perturb(block, 1.0e-3);
+  run.run();
+  ASSERT_TRUE(run.bundle->Converged()) << run.output;
+  EXPECT_EQ(run.bundle->NumberImagePartials(), 6);
+  EXPECT_EQ(run.bundle->ImageCorrections().size(), 24u);
+  // Four observations of three weighted position parameters each.
+  EXPECT_EQ(run.bundle->NumberConstrainedImageParameters(), 12);
+  EXPECT_LT(block.pointError(run.net), 1e-8);
+
+  for (std::size_t i = 0; i < block.files.size(); i++) {
+    SCOPED_TRACE(i);
+    std::vector<double> t[3];
+    block.truePointing(i, t[0], t[1], t[2]);
+    // The measures were made along the cached positions, which the position
+    // polynomial follows to millimeters: the pointing takes up the rest.
+    for (int a = 0; a < 3; a++) EXPECT_NEAR(pointing(run.net, i, a)[0], t[a][0], 1e-7);
+    SpicePosition *position = run.net.Camera(i)->instrumentPosition();
+    for (std::size_t k = 0; k < block.files.size(); k++) {
+      if (block.exposures[k] != block.exposures[i] || k == i) continue;
+      SpicePosition *other = run.net.Camera(k)->instrumentPosition();
+      std::vector<double> x[3], y[3];
+      position->GetPolynomial(x[0], x[1], x[2]);
+      other->GetPolynomial(y[0], y[1], y[2]);
+      for (int c = 0; c < 3; c++) EXPECT_EQ(x[c], y[c]) << k;
+      EXPECT_EQ(position->GetBaseTime(), other->GetBaseTime());
+      EXPECT_EQ(position->GetTimeScale(), other->GetTimeScale());
     }
   }
 }
