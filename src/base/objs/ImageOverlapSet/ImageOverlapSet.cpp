@@ -47,7 +47,7 @@ namespace Orva {
   //! An empty, idle set; continueOnError collects failures instead of ending.
   ImageOverlapSet::ImageOverlapSet(bool continueOnError)
       : p_collectErrors(continueOnError), p_threaded(false), p_nextToWrite(0),
-        p_lastFinal(-1), p_searchList(nullptr), p_gateOpen(true), p_threadFailed(false),
+        p_lastFinal(-1), p_searchList(nullptr), p_threadFailed(false),
         p_threadErrorType(0) {
   }
 
@@ -119,7 +119,7 @@ namespace Orva {
     p_searchList = &boundaries;
     p_threaded = true;
     p_threadFailed = false;
-    p_gateOpen = true;
+    p_calculationGate.isOpen = true;
 
     try {
       FindImageOverlaps(boundaries);
@@ -155,7 +155,7 @@ namespace Orva {
     p_lastFinal = -1;
     p_threaded = false;
     p_searchList = nullptr;
-    p_gateOpen = true;
+    p_calculationGate.isOpen = true;
     if (p_threadFailed) {
       p_threadFailed = false;
       throw iException::Message(static_cast<iException::errType>(p_threadErrorType),
@@ -208,15 +208,17 @@ namespace Orva {
   }
 
   void ImageOverlapSet::openGate() {
-    QMutexLocker locker(&p_gateLock);
-    p_gateOpen = true;
-    p_gateOpened.wakeAll();
+    QMutexLocker locker(&p_calculationGate.lock);
+    p_calculationGate.isOpen = true;
+    p_calculationGate.opened.wakeAll();
   }
 
   void ImageOverlapSet::enterGate() {
-    QMutexLocker locker(&p_gateLock);
-    while (!p_gateOpen) p_gateOpened.wait(&p_gateLock);
-    p_gateOpen = false;
+    QMutexLocker locker(&p_calculationGate.lock);
+    while (!p_calculationGate.isOpen) {
+      p_calculationGate.opened.wait(&p_calculationGate.lock);
+    }
+    p_calculationGate.isOpen = false;
   }
 
   std::vector<ImageOverlap *> ImageOverlapSet::operator[](std::string serialNumber) {

@@ -98,9 +98,13 @@ namespace Orva {
       int p_lastFinal;
       SerialNumberList *p_searchList;
 
-      QMutex p_gateLock;
-      QWaitCondition p_gateOpened;
-      bool p_gateOpen;
+      //! A binary signal that starts open: write passes wait at it for the search.
+      struct CalculationGate {
+        QMutex lock;             //!< guards isOpen
+        QWaitCondition opened;   //!< woken when the gate opens
+        bool isOpen = true;      //!< the gate's state
+      };
+      CalculationGate p_calculationGate;
       QMutex p_listLock;
 
       //! A failure on the set's thread, raised on the caller's thread.

@@ -31,6 +31,11 @@ namespace Orva {
   //! Reaches the recording operations directly.
   class ImageOverlapSetTester {
     public:
+      //! The counters and the calculation gate of a set.
+      static std::vector<int> state(ImageOverlapSet &set) {
+        return {set.p_nextToWrite, set.p_lastFinal, set.p_threaded ? 1 : 0,
+                set.p_searchList == nullptr ? 0 : 1, set.p_calculationGate.isOpen ? 1 : 0};
+      }
       static void record(ImageOverlapSet &set, iException &e, SerialNumberList *list,
                          std::string const &msg, int first, int second) {
         set.HandleError(e, list, msg, first, second);
@@ -190,6 +195,14 @@ TEST_F(ImageOverlapSetTest, ManyOverlappingPolygonsEndAsAPartition) {
   int count = set.OverlapCount();
   set.WriteImageOverlaps(dir.file("chain.lis"));
   EXPECT_EQ("OK " + std::to_string(count) + "\n", peerCheck(dir, dir.file("chain.lis"), inputs));
+}
+
+TEST_F(ImageOverlapSetTest, ANewSetIsIdleWithItsGateOpen) {
+  ImageOverlapSet set(true);
+  EXPECT_EQ(0, set.OverlapCount());
+  EXPECT_TRUE(set.ErrorGroups().empty());
+  // Nothing written, nothing final, not threaded, no search list, gate open.
+  EXPECT_EQ((std::vector<int>{0, -1, 0, 0, 1}), ImageOverlapSetTester::state(set));
 }
 
 TEST_F(ImageOverlapSetTest, MismatchedArgumentsFailBeforeAnythingIsAdded) {
