@@ -365,16 +365,15 @@ namespace Orva {
 
   /**
    * Image constraints on the diagonal and the collected image right-hand
-   * side. The parameters of held images are held by their weight, so that
-   * the other parameters are solved with them at their values.
+   * side. Held images take part like any other: only the correction step
+   * leaves their polynomials alone.
    */
   bool BundleAdjust::formNormals3_SPECIALK(ublas::compressed_vector<double> &n1,
                                            ublas::vector<double> &nj) {
     p_constrainedImageParameters = 0;
     int n = p_numImagePartials;
-    std::vector<bool> held = heldColumns();
     for (int l = 0; l < p_imageParameters && n > 0; l++) {
-      double weight = held[l] ? HeldWeight : p_imageParameterWeights[l % n];
+      double weight = p_imageParameterWeights[l % n];
       if (weight > 0.0) {
         p_normals(l, l) += weight;
         nj(l) -= weight * p_imageCorrections(l);
@@ -560,13 +559,12 @@ namespace Orva {
                                           ublas::vector<double> &nj) {
     p_constrainedImageParameters = 0;
     int n = p_numImagePartials;
-    std::vector<bool> held = heldColumns();
     for (int j = 0; j < p_sparseNormals.size(); j++) {
       SparseBlock *diagonal = p_sparseNormals.getBlock(j, j);
       if (!diagonal) continue;
       for (int p = 0; p < n; p++) {
         int l = j * n + p;
-        double weight = held[l] ? HeldWeight : p_imageParameterWeights[p];
+        double weight = p_imageParameterWeights[p];
         if (weight > 0.0) {
           (*diagonal)(p, p) += weight;
           nj(l) -= weight * p_imageCorrections(l);
