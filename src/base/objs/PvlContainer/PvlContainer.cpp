@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "Pvl.h"
 #include "PvlFormat.h"
+#include "PvlKeywordAccess.h"
 #include "PvlObject.h"
 #include "PvlStatementKind.h"
 
@@ -398,7 +399,7 @@ namespace Orva {
   //! Whether two containers have name values that are equal PVL names.
   bool PvlContainer::sameName(PvlContainer const &a, PvlContainer const &b) {
     if (a.p_name.Size() == 0 || b.p_name.Size() == 0) return false;
-    return PvlKeyword::StringEqual(a.p_name[0], b.p_name[0]);
+    return PvlKeyword::StringEqual(a.Name(), b.Name());
   }
 
 
@@ -469,13 +470,14 @@ namespace Orva {
     // names are padded to the longest.
     int width = 0;
     for (PvlKeyword const &keyword : keywords) {
-      const PvlStatementKind kind = pvlStatementKind(keyword);
+      const std::string_view name = PvlKeywordAccess::name(keyword);
+      const PvlStatementKind kind = pvlStatementKind(name);
       if (kind != PvlStatementKind::Other && kind != PvlStatementKind::End) {
         throw iException::Message(iException::UserError,
             "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
             "back as a block statement", "PvlContainer", __LINE__);
       }
-      width = std::max(width, static_cast<int>(keyword.Name().size()));
+      width = std::max(width, static_cast<int>(name.size()));
     }
 
     int written = 0;

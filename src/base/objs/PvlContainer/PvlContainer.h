@@ -40,7 +40,9 @@ namespace Orva {
       ~PvlContainer();
 
       //! The container's name, value 0 of the name keyword.
-      std::string Name() const { return p_name[0]; }
+      std::string Name() const {
+        return p_name.Size() > 0 ? std::string(p_name.textAt(0)) : std::string(p_name[0]);
+      }
       void SetName(std::string const &name) { p_name.SetValue(name); }
       //! The type word, such as "Group" or "Object".
       std::string Type() const { return p_name.Name(); }

@@ -1,5 +1,8 @@
 #include "PvlFormat.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "iException.h"
 #include "iString.h"
 #include "PvlKeyword.h"
@@ -7,11 +10,6 @@
 using std::string;
 
 namespace Orva {
-
-  namespace {
-    //! The unit of a value without one.
-    const string c_noUnit;
-  }
 
   //! A formatter with an empty keyword-to-type map.
   PvlFormat::PvlFormat() {
@@ -132,37 +130,29 @@ namespace Orva {
    */
   std::string PvlFormat::FormatValue(const PvlKeyword &keyword, int index) {
     if (index >= keyword.Size()) return "Null";
+    if (index < 0) keyword[index];  // raises the range error
     string value;
     int singleUnit = -1;
-    appendValue(value, keyword, index,
+    const string text(keyword.textAt(index));
+    const std::string_view unit = keyword.unitAt(index);
+    appendValue(value, keyword, index, text, unit,
                 [this](string &out, const string &text) { out += AddQuotes(text); }, singleUnit);
     return value;
   }
 
 
-  //! The unit of value i, as PvlKeyword::Unit() gives it, without a copy.
-  const std::string &PvlFormat::unitOf(const PvlKeyword &keyword, int index) {
-    const std::vector<string> *units = keyword.p_units.get();
-    if (!units) return c_noUnit;
-    if (index < 0 || index >= static_cast<int>(units->size())) {
-      keyword.Unit(index);  // raises the range error
-      return c_noUnit;
-    }
-    return (*units)[index];
-  }
-
-
   /**
-   * Appends the text of value i (an index below the keyword's size), the
-   * value quoted by the given function. singleUnit caches IsSingleUnit() of
-   * the keyword for the calls of one write: -1 until it is known.
+   * Appends the text of value i (an index below the keyword's size), whose
+   * text and unit are given, the value quoted by the given function.
+   * singleUnit caches IsSingleUnit() of the keyword for the calls of one
+   * write: -1 until it is known.
    */
-  template <class Quote>
+  template <class Text, class Quote>
   void PvlFormat::appendValue(std::string &out, const PvlKeyword &keyword, int index,
-                              Quote quote, int &singleUnit) {
+                              Text const &value, std::string_view unit, Quote quote,
+                              int &singleUnit) {
     const int size = keyword.Size();
     if (size > 1 && index == 0) out += '(';
-    const string &value = keyword[index];
     if (value.empty()) {
       quote(out, string("Null"));
     }
@@ -171,7 +161,6 @@ namespace Orva {
     }
 
     // The unit test costs a scan over all values; only values with a unit need it.
-    const string &unit = unitOf(keyword, index);
     bool single = true;
     if (!unit.empty()) {
       if (singleUnit < 0) singleUnit = IsSingleUnit(keyword) ? 1 : 0;
@@ -204,9 +193,103 @@ namespace Orva {
    */
   void PvlFormat::appendValueText(std::string &out, const PvlKeyword &keyword) {
     int singleUnit = -1;
-    for (int i = 0; i < keyword.Size(); i++) {
-      appendValue(out, keyword, i, &PvlFormat::quoteInto, singleUnit);
+    PvlKeyword::Entries entries(keyword);
+    std::string_view value, unit;
+    for (int i = 0; entries.next(value, unit); i++) {
+      appendValue(out, keyword, i, value, unit,
+                  [](string &to, std::string_view text) { quoteInto(to, text); }, singleUnit);
     }
+  }
+
+
+  /**
+   * Appends the value text of a keyword as appendValueText() does when every
+   * unit is empty or plain and every value is empty or plain and does not end
+   * in a hyphen, so that no value needs quotes; returns false, with nothing
+   * appended, as soon as one does not. A byte c is plain when plain[c] holds.
+   * The text is written straight into room that grows as it is needed.
+   */
+  bool PvlFormat::appendPlainValueText(std::string &out, const PvlKeyword &keyword,
+                                       const bool *plain) {
+    const int size = keyword.Size();
+    std::string_view value, unit;
+
+    // Whether units are written once, after the last value.
+    bool single = true;
+    if (keyword.hasUnits()) {
+      PvlKeyword::Entries entries(keyword);
+      std::string_view firstUnit;
+      bool anyUnit = false;
+      bool sameUnits = true;
+      for (int i = 0; entries.next(value, unit); i++) {
+        if (i == 0) firstUnit = unit;
+        if (!unit.empty()) anyUnit = true;
+        if (unit != firstUnit) sameUnits = false;
+      }
+      single = !anyUnit || sameUnits || IsSingleUnit(keyword);
+    }
+
+    // Room grows as values are written; each value takes at most its
+    // length or four bytes, a separator, a parenthesis and its unit.
+    const size_t start = out.size();
+    size_t room = 64;
+    out.resize(start + room);
+    char *at = &out[start];
+    char *end = &out[0] + out.size();
+    auto reserveFor = [&](size_t bytes) {
+      if (static_cast<size_t>(end - at) >= bytes) return;
+      size_t used = static_cast<size_t>(at - out.data());
+      out.resize(std::max(out.size() * 2, used + bytes));
+      at = &out[0] + used;
+      end = &out[0] + out.size();
+    };
+    auto copyPlain = [plain, &at](std::string_view text) {
+      for (char c : text) {
+        if (!plain[static_cast<unsigned char>(c)]) return false;
+        *at++ = c;
+      }
+      return true;
+    };
+    auto copyUnit = [&at](std::string_view text) {
+      *at++ = ' ';
+      *at++ = '<';
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+      *at++ = '>';
+    };
+
+    PvlKeyword::Entries entries(keyword);
+    if (size > 1) *at++ = '(';
+    for (int i = 0; entries.next(value, unit); i++) {
+      reserveFor(std::max(value.size(), static_cast<size_t>(4)) + unit.size() + 8);
+      if (value.empty()) {
+        std::memcpy(at, "Null", 4);
+        at += 4;
+      }
+      else if (value.back() == '-' || !copyPlain(value)) {
+        out.resize(start);
+        return false;
+      }
+      if (!unit.empty()) {
+        char *before = at;
+        if (!copyPlain(unit)) {
+          out.resize(start);
+          return false;
+        }
+        at = before;
+        if (!single) copyUnit(unit);
+      }
+      if (i != size - 1) {
+        *at++ = ',';
+        *at++ = ' ';
+      }
+      else {
+        if (size > 1) *at++ = ')';
+        if (single && !unit.empty()) copyUnit(unit);
+      }
+    }
+    out.resize(static_cast<size_t>(at - out.data()));
+    return true;
   }
 
 
@@ -238,7 +321,7 @@ namespace Orva {
 
 
   //! Appends what AddQuotes() of the base formatter returns for the text.
-  void PvlFormat::quoteInto(std::string &out, const std::string &text) {
+  void PvlFormat::quoteInto(std::string &out, std::string_view text) {
     if (text.empty()) return;
     const char first = text[0];
     const char last = text[text.size() - 1];
@@ -282,12 +365,12 @@ namespace Orva {
    * or without units is single-unit.
    */
   bool PvlFormat::IsSingleUnit(const PvlKeyword &keyword) {
-    if (keyword.Size() == 0) return true;
-    const string &first = unitOf(keyword, 0);
-    for (int i = 1; i < keyword.Size(); i++) {
-      const string &unit = unitOf(keyword, i);
+    PvlKeyword::Entries entries(keyword);
+    std::string_view value, first, unit;
+    if (!entries.next(value, first)) return true;
+    while (entries.next(value, unit)) {
       if (unit == first) continue;
-      if (!PvlKeyword::StringEqual(unit, first)) return false;
+      if (!PvlKeyword::StringEqual(string(unit), string(first))) return false;
     }
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "Pvl.h"
 
@@ -73,12 +74,13 @@ namespace Orva {
       friend std::ostream &operator<<(std::ostream &os, const PvlKeyword &keyword);
 
       const PvlKeyword *mapEntry(const PvlKeyword &keyword) const;
-      static const std::string &unitOf(const PvlKeyword &keyword, int index);
-      static void quoteInto(std::string &out, const std::string &text);
-      template <class Quote>
-      void appendValue(std::string &out, const PvlKeyword &keyword, int index, Quote quote,
-                       int &singleUnit);
+      static void quoteInto(std::string &out, std::string_view text);
+      template <class Text, class Quote>
+      void appendValue(std::string &out, const PvlKeyword &keyword, int index,
+                       Text const &value, std::string_view unit, Quote quote, int &singleUnit);
       void appendValueText(std::string &out, const PvlKeyword &keyword);
+      bool appendPlainValueText(std::string &out, const PvlKeyword &keyword,
+                                const bool *plain);
   };
 }
 

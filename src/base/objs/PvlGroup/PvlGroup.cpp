@@ -93,7 +93,7 @@ namespace Orva {
           "PvlGroup", __LINE__);
     }
 
-    result.SetName(opening[0]);
+    result.SetName(std::string(opening.textAt(0)));
     for (int i = 0; i < opening.Comments(); i++) result.AddComment(opening.Comment(i));
 
     PvlKeyword statement;

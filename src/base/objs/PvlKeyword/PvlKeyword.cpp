@@ -1,9 +1,12 @@
 #include "PvlKeyword.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
@@ -11,6 +14,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlKeywordAccess.h"
 #include "PvlSequence.h"
 
 using std::string;
@@ -35,6 +39,20 @@ namespace Orva {
     }
 
     char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+    //! The PVL name comparison of PvlKeyword::StringEqual().
+    bool namesEqual(std::string_view a, std::string_view b) {
+      size_t i = 0, j = 0;
+      size_t na = a.size(), nb = b.size();
+      while (true) {
+        while (i < na && isIgnoredInName(a[i])) i++;
+        while (j < nb && isIgnoredInName(b[j])) j++;
+        if (i == na || j == nb) return i == na && j == nb;
+        if (upper(a[i]) != upper(b[j])) return false;
+        i++;
+        j++;
+      }
+    }
     char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
     bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
     bool isLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -723,6 +741,7 @@ namespace Orva {
       std::vector<string> comments;
       string name;
       std::vector<std::pair<string, string> > values;
+      std::vector<std::pair<std::string_view, std::string_view> > views;
     };
 
     /**
@@ -743,6 +762,7 @@ namespace Orva {
           if (m_scratch.line.capacity() > kept) string().swap(m_scratch.line);
           if (m_scratch.values.capacity() > kept / 64) {
             std::vector<std::pair<string, string> >().swap(m_scratch.values);
+            std::vector<std::pair<std::string_view, std::string_view> >().swap(m_scratch.views);
           }
           if (m_busy) *m_busy = false;
         }
@@ -781,74 +801,374 @@ namespace Orva {
   }
 
 
+  // ------------------------------------------------------------ the storage
+
+  //! The values and their units as lists.
+  struct PvlKeyword::Values {
+    std::vector<iString> list;
+    //! One unit per value once any value has a unit; null before that.
+    std::unique_ptr<std::vector<string> > units;
+  };
+
+  //! Comment lines and the values as lists of their own, once they are needed.
+  struct PvlKeyword::Extra {
+    std::unique_ptr<std::vector<string> > comments;  //!< Null until the first comment.
+    std::atomic<Values *> values{nullptr};           //!< Null while the values are packed.
+    ~Extra() { delete values.load(std::memory_order_relaxed); }
+  };
+
+  namespace {
+    // A packed text is its length (one byte below 255, else 255 and four
+    // bytes) and its bytes.
+    size_t packedSize(size_t length) { return (length < 255 ? 1 : 5) + length; }
+
+    char *putPacked(char *at, std::string_view text) {
+      size_t n = text.size();
+      if (n < 255) {
+        *at++ = static_cast<char>(n);
+      }
+      else {
+        *at++ = static_cast<char>(255);
+        uint32_t n32 = static_cast<uint32_t>(n);
+        std::memcpy(at, &n32, 4);
+        at += 4;
+      }
+      if (n) std::memcpy(at, text.data(), n);
+      return at + n;
+    }
+
+    std::string_view getPacked(char const *&at) {
+      size_t n = static_cast<unsigned char>(*at++);
+      if (n == 255) {
+        uint32_t n32;
+        std::memcpy(&n32, at, 4);
+        at += 4;
+        n = n32;
+      }
+      std::string_view text(at, n);
+      at += n;
+      return text;
+    }
+
+    //! The bounds of a name trimmed of name blanks; false when a blank stands inside.
+    bool trimmedName(std::string_view name, size_t &b, size_t &e) {
+      b = 0;
+      e = name.size();
+      while (b < e && isNameBlank(name[b])) b++;
+      while (e > b && isNameBlank(name[e - 1])) e--;
+      for (size_t i = b; i < e; i++) {
+        if (isNameBlank(name[i])) return false;
+      }
+      return true;
+    }
+
+    iException &blankInName(std::string_view name) {
+      return iException::Message(iException::UserError,
+          "[" + string(name) + "] is invalid. Keyword name cannot contain whitespace.",
+          "PvlKeyword", __LINE__);
+    }
+
+    const string c_noText;
+  }
+
+
+  PvlKeyword::Entries::Entries(PvlKeyword const &keyword) {
+    Body const *b = keyword.p_body;
+    if (!b) return;
+    m_size = b->size;
+    m_lists = keyword.expanded();
+    if (m_lists) {
+      m_units = m_lists->units.get();
+    }
+    else if (b->packed) {
+      m_at = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+      m_packedUnits = b->packedUnits;
+    }
+  }
+
+
+  //! The next value and its unit; false after the last.
+  bool PvlKeyword::Entries::next(std::string_view &value, std::string_view &unit) {
+    if (m_index >= m_size) return false;
+    if (m_lists) {
+      value = m_lists->list[static_cast<size_t>(m_index)];
+      unit = m_units ? std::string_view((*m_units)[static_cast<size_t>(m_index)])
+                     : std::string_view();
+    }
+    else {
+      value = getPacked(m_at);
+      unit = m_packedUnits ? getPacked(m_at) : std::string_view();
+    }
+    m_index++;
+    return true;
+  }
+
+
+
+
+  size_t PvlKeywordAccess::packedBytes(PvlKeyword const &keyword) {
+    PvlKeyword::Body const *b = keyword.p_body;
+    if (!b || !b->packed || keyword.expanded()) return 0;
+    PvlKeyword::Entries entries(keyword);
+    std::string_view value, unit;
+    char const *start = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+    char const *end = start;
+    while (entries.next(value, unit)) {
+      end = entries.hasUnits() ? unit.data() + unit.size() : value.data() + value.size();
+    }
+    return static_cast<size_t>(end - start);
+  }
+
+
+  //! A body with room for tail bytes after it, with the values of a new keyword.
+  PvlKeyword::Body *PvlKeyword::allocate(size_t tail) {
+    void *memory = ::operator new(sizeof(Body) + tail);
+    Body *b = ::new (memory) Body();
+    b->formatter = nullptr;
+    b->extra.store(nullptr, std::memory_order_relaxed);
+    b->width = 0;
+    b->indent = 0;
+    b->size = 0;
+    b->nameLength = 0;
+    b->packedUnits = 0;
+    b->packed = 0;
+    return b;
+  }
+
+
+  void PvlKeyword::destroy(Body *b) {
+    if (!b) return;
+    delete b->extra.load(std::memory_order_relaxed);
+    b->~Body();
+    ::operator delete(static_cast<void *>(b));
+  }
+
+
+  //! The body, made when the keyword has none.
+  PvlKeyword::Body &PvlKeyword::body() {
+    if (!p_body) p_body = allocate(0);
+    return *p_body;
+  }
+
+
+  void PvlKeyword::release() {
+    destroy(p_body);
+    p_body = nullptr;
+  }
+
+
+  PvlKeyword::Extra *PvlKeyword::extra() const {
+    return p_body ? p_body->extra.load(std::memory_order_acquire) : nullptr;
+  }
+
+
+  PvlKeyword::Extra &PvlKeyword::extraForWrite() {
+    Body &b = body();
+    Extra *e = b.extra.load(std::memory_order_relaxed);
+    if (!e) {
+      e = new Extra();
+      b.extra.store(e, std::memory_order_release);
+    }
+    return *e;
+  }
+
+
+  //! The value lists, null while the values are packed or there are none.
+  PvlKeyword::Values *PvlKeyword::expanded() const {
+    Extra *e = extra();
+    return e ? e->values.load(std::memory_order_acquire) : nullptr;
+  }
+
+
+  /**
+   * The value lists made from the packed values for a reader that needs
+   * references to them. Readers on several threads may ask at once; the
+   * lists of the first one stay.
+   */
+  PvlKeyword::Values &PvlKeyword::expandedForRead() const {
+    if (Values *lists = expanded()) return *lists;
+
+    std::unique_ptr<Values> made(new Values());
+    Entries entries(*this);
+    made->list.reserve(static_cast<size_t>(entries.size()));
+    if (entries.hasUnits()) made->units.reset(new std::vector<string>());
+    if (made->units) made->units->reserve(static_cast<size_t>(entries.size()));
+    std::string_view value, unit;
+    while (entries.next(value, unit)) {
+      made->list.emplace_back(string(value));
+      if (made->units) made->units->emplace_back(unit);
+    }
+
+    Extra *e = p_body->extra.load(std::memory_order_acquire);
+    if (!e) {
+      Extra *fresh = new Extra();
+      if (p_body->extra.compare_exchange_strong(e, fresh, std::memory_order_acq_rel)) {
+        e = fresh;
+      }
+      else {
+        delete fresh;
+      }
+    }
+    Values *expected = nullptr;
+    if (e->values.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
+      return *made.release();
+    }
+    return *expected;
+  }
+
+
+  /**
+   * The value lists for a change of the values: packed values move into
+   * them, and the packed bytes are let go.
+   */
+  PvlKeyword::Values &PvlKeyword::values() {
+    Body &b = body();
+    if (b.packed) {
+      Values &lists = expandedForRead();
+      // A body without the packed bytes.
+      Body *smaller = allocate(b.nameLength);
+      smaller->formatter = b.formatter;
+      smaller->extra.store(b.extra.exchange(nullptr), std::memory_order_relaxed);
+      smaller->width = b.width;
+      smaller->indent = b.indent;
+      smaller->size = b.size;
+      smaller->nameLength = b.nameLength;
+      std::memcpy(reinterpret_cast<char *>(smaller + 1), p_body + 1, b.nameLength);
+      destroy(p_body);
+      p_body = smaller;
+      return lists;
+    }
+    Extra &e = extraForWrite();
+    Values *lists = e.values.load(std::memory_order_relaxed);
+    if (!lists) {
+      lists = new Values();
+      e.values.store(lists, std::memory_order_release);
+    }
+    return *lists;
+  }
+
+
+  std::string_view PvlKeyword::nameView() const {
+    if (!p_body) return std::string_view();
+    return std::string_view(reinterpret_cast<char const *>(p_body + 1), p_body->nameLength);
+  }
+
+
+  //! Value i (an index below the size) without a copy.
+  std::string_view PvlKeyword::textAt(int index) const {
+    if (Values *lists = expanded()) return lists->list[static_cast<size_t>(index)];
+    if (p_body->size > 16) return expandedForRead().list[static_cast<size_t>(index)];
+    Entries entries(*this);
+    std::string_view value, unit;
+    for (int i = 0; i <= index; i++) entries.next(value, unit);
+    return value;
+  }
+
+
+  bool PvlKeyword::hasUnits() const {
+    if (!p_body) return false;
+    if (Values *lists = expanded()) return lists->units != nullptr;
+    return p_body->packed && p_body->packedUnits;
+  }
+
+
+  //! The unit of value i (an index below the size while a units list exists).
+  std::string_view PvlKeyword::unitAt(int index) const {
+    if (!hasUnits()) return std::string_view();
+    if (Values *lists = expanded()) return (*lists->units)[static_cast<size_t>(index)];
+    if (p_body->size > 16) return (*expandedForRead().units)[static_cast<size_t>(index)];
+    Entries entries(*this);
+    std::string_view value, unit;
+    for (int i = 0; i <= index; i++) entries.next(value, unit);
+    return unit;
+  }
+
+
+  /**
+   * Makes the keyword what the reader read: the name (trimmed and checked as
+   * SetName() does) and the values with their units, packed after it; a units
+   * list exists when any unit is not empty. The keyword must be new.
+   */
+  void PvlKeyword::assignRead(std::string_view name,
+                              std::pair<std::string_view, std::string_view> const *values,
+                              size_t count) {
+    size_t b, e;
+    if (!trimmedName(name, b, e)) throw blankInName(name);
+    name = name.substr(b, e - b);
+
+    bool units = false;
+    for (size_t i = 0; i < count && !units; i++) units = !values[i].second.empty();
+    size_t tail = name.size();
+    for (size_t i = 0; i < count; i++) {
+      tail += packedSize(values[i].first.size());
+      if (units) tail += packedSize(values[i].second.size());
+    }
+
+    release();
+    Body *made = allocate(tail);
+    made->nameLength = static_cast<unsigned>(name.size());
+    made->size = static_cast<int>(count);
+    made->packed = count > 0;
+    made->packedUnits = units;
+    char *at = reinterpret_cast<char *>(made + 1);
+    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    for (size_t i = 0; i < count; i++) {
+      at = putPacked(at, values[i].first);
+      if (units) at = putPacked(at, values[i].second);
+    }
+    p_body = made;
+  }
+
+
   //! An unnamed keyword without values, units or comments.
-  PvlKeyword::PvlKeyword() {
-    Init();
+  PvlKeyword::PvlKeyword() : p_body(nullptr) {
   }
 
 
   //! A keyword with the given name and no values.
-  PvlKeyword::PvlKeyword(std::string const &name) {
-    Init();
+  PvlKeyword::PvlKeyword(std::string const &name) : p_body(nullptr) {
     SetName(name);
   }
 
 
   //! A keyword with a name and one value; an empty unit means none.
-  PvlKeyword::PvlKeyword(std::string const &name, iString value, std::string unit) {
-    Init();
+  PvlKeyword::PvlKeyword(std::string const &name, iString value, std::string unit)
+      : p_body(nullptr) {
     SetName(name);
-    AddValue(value, unit);
+    AddValue(std::move(value), std::move(unit));
   }
 
 
-  PvlKeyword::PvlKeyword(PvlKeyword const &other) {
-    Init();
+  PvlKeyword::PvlKeyword(PvlKeyword const &other) : p_body(nullptr) {
     *this = other;
   }
 
 
   //! Takes the other keyword's contents; the other is left unnamed and empty.
-  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept
-      : p_formatter(other.p_formatter), p_name(std::move(other.p_name)),
-        p_value0(std::move(other.p_value0)), p_moreValues(std::move(other.p_moreValues)),
-        p_size(other.p_size), p_units(std::move(other.p_units)),
-        p_comments(std::move(other.p_comments)), p_width(other.p_width),
-        p_indent(other.p_indent) {
-    other.Init();
+  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept : p_body(other.p_body) {
+    other.p_body = nullptr;
   }
 
 
   PvlKeyword::~PvlKeyword() {
+    destroy(p_body);
   }
 
 
   //! Takes the other keyword's contents; the other is left unnamed and empty.
   PvlKeyword &PvlKeyword::operator=(PvlKeyword &&other) noexcept {
     if (this == &other) return *this;
-    p_formatter = other.p_formatter;
-    p_name = std::move(other.p_name);
-    p_value0 = std::move(other.p_value0);
-    p_moreValues = std::move(other.p_moreValues);
-    p_size = other.p_size;
-    p_units = std::move(other.p_units);
-    p_comments = std::move(other.p_comments);
-    p_width = other.p_width;
-    p_indent = other.p_indent;
-    other.Init();
+    destroy(p_body);
+    p_body = other.p_body;
+    other.p_body = nullptr;
     return *this;
   }
 
 
   //! Resets the keyword to a new, unnamed one.
   void PvlKeyword::Init() {
-    p_formatter = nullptr;
-    p_name.clear();
-    p_units.reset();
-    p_comments.reset();
-    p_width = 0;
-    p_indent = 0;
-    Clear();
+    release();
   }
 
 
@@ -858,22 +1178,68 @@ namespace Orva {
    */
   PvlKeyword &PvlKeyword::operator=(PvlKeyword const &other) {
     if (this == &other) return *this;
+    Body const *source = other.p_body;
+    if (!source) {
+      release();
+      return *this;
+    }
 
-    p_formatter = other.p_formatter;
-    p_name.clear();
-    if (!other.p_name.empty()) SetName(other.p_name);
+    // The copy holds the values packed, in one allocation with its name:
+    // packed values are copied as they are, lists are packed. Lists without
+    // values (a units list given before any value) are copied as lists.
+    Values const *lists = other.expanded();
+    const bool packLists = lists && !lists->list.empty();
+    size_t packedBytes = 0;
+    if (packLists) {
+      for (size_t i = 0; i < lists->list.size(); i++) {
+        packedBytes += packedSize(lists->list[i].size());
+        if (lists->units) packedBytes += packedSize((*lists->units)[i].size());
+      }
+    }
+    else {
+      packedBytes = PvlKeywordAccess::packedBytes(other);
+    }
 
-    p_value0 = other.p_value0;
-    p_moreValues = other.p_moreValues;
-    p_size = other.p_size;
+    Body *made = allocate(source->nameLength + packedBytes);
+    made->formatter = source->formatter;
+    made->width = source->width;
+    made->indent = source->indent;
+    made->size = source->size;
+    made->nameLength = source->nameLength;
+    char *at = reinterpret_cast<char *>(made + 1);
+    if (packLists) {
+      made->packed = 1;
+      made->packedUnits = lists->units != nullptr;
+      std::memcpy(at, source + 1, source->nameLength);
+      at += source->nameLength;
+      for (size_t i = 0; i < lists->list.size(); i++) {
+        at = putPacked(at, lists->list[i]);
+        if (lists->units) at = putPacked(at, (*lists->units)[i]);
+      }
+    }
+    else {
+      made->packed = packedBytes > 0;
+      made->packedUnits = made->packed && source->packedUnits;
+      std::memcpy(at, source + 1, source->nameLength + packedBytes);
+    }
 
-    p_units.reset();
-    if (other.p_units) p_units.reset(new std::vector<string>(*other.p_units));
-    p_comments.reset();
-    if (other.p_comments) p_comments.reset(new std::vector<string>(*other.p_comments));
+    std::unique_ptr<Extra> extraCopy;
+    Extra const *sourceExtra = other.extra();
+    if (sourceExtra && (sourceExtra->comments || (lists && !packLists))) {
+      extraCopy.reset(new Extra());
+      if (sourceExtra->comments) {
+        extraCopy->comments.reset(new std::vector<string>(*sourceExtra->comments));
+      }
+      if (lists && !packLists) {
+        std::unique_ptr<Values> copied(new Values());
+        if (lists->units) copied->units.reset(new std::vector<string>(*lists->units));
+        extraCopy->values.store(copied.release(), std::memory_order_relaxed);
+      }
+    }
+    made->extra.store(extraCopy.release(), std::memory_order_relaxed);
 
-    p_width = other.p_width;
-    p_indent = other.p_indent;
+    destroy(p_body);
+    p_body = made;
     return *this;
   }
 
@@ -881,14 +1247,14 @@ namespace Orva {
   //! Replaces the values by one value without a unit.
   PvlKeyword &PvlKeyword::operator=(iString value) {
     Clear();
-    AddValue(value, "");
+    AddValue(std::move(value), "");
     return *this;
   }
 
 
   //! Appends a value without a unit.
   PvlKeyword &PvlKeyword::operator+=(iString value) {
-    AddValue(value, "");
+    AddValue(std::move(value), "");
     return *this;
   }
 
@@ -919,9 +1285,10 @@ namespace Orva {
 
 
   bool PvlKeyword::operator==(PvlKeyword const &other) const {
-    if (p_name.empty() && other.p_name.empty()) return true;
-    if (p_name.empty() || other.p_name.empty()) return false;
-    return StringEqual(p_name, other.p_name);
+    std::string_view a = nameView(), b = other.nameView();
+    if (a.empty() && b.empty()) return true;
+    if (a.empty() || b.empty()) return false;
+    return namesEqual(a, b);
   }
 
 
@@ -931,24 +1298,40 @@ namespace Orva {
    * USER error that leaves the old name.
    */
   void PvlKeyword::SetName(std::string const &name) {
-    size_t b = 0, e = name.size();
-    while (b < e && isNameBlank(name[b])) b++;
-    while (e > b && isNameBlank(name[e - 1])) e--;
-    for (size_t i = b; i < e; i++) {
-      if (isNameBlank(name[i])) {
-        throw iException::Message(iException::UserError,
-            "[" + name + "] is invalid. Keyword name cannot contain whitespace.",
-            "PvlKeyword", __LINE__);
-      }
+    size_t b, e;
+    if (!trimmedName(name, b, e)) throw blankInName(name);
+    size_t length = e - b;
+    if (!p_body && length == 0) return;
+    Body &old = body();
+    if (old.nameLength == length) {
+      if (length) std::memcpy(reinterpret_cast<char *>(p_body + 1), name.data() + b, length);
+      return;
     }
-    p_name = name.substr(b, e - b);
+
+    // The name stands before the packed values: the body is made anew.
+    char const *oldTail = reinterpret_cast<char const *>(p_body + 1);
+    const size_t rest = PvlKeywordAccess::packedBytes(*this);
+    Body *made = allocate(length + rest);
+    made->formatter = old.formatter;
+    made->extra.store(old.extra.exchange(nullptr), std::memory_order_relaxed);
+    made->width = old.width;
+    made->indent = old.indent;
+    made->size = old.size;
+    made->nameLength = static_cast<unsigned>(length);
+    made->packed = rest > 0 ? old.packed : 0;
+    made->packedUnits = rest > 0 ? old.packedUnits : 0;
+    char *at = reinterpret_cast<char *>(made + 1);
+    if (length) std::memcpy(at, name.data() + b, length);
+    if (rest) std::memcpy(at + length, oldTail + old.nameLength, rest);
+    destroy(p_body);
+    p_body = made;
   }
 
 
   //! Replaces the values by one value with its unit.
   void PvlKeyword::SetValue(iString value, std::string unit) {
     Clear();
-    AddValue(value, unit);
+    AddValue(std::move(value), std::move(unit));
   }
 
 
@@ -957,43 +1340,83 @@ namespace Orva {
    * entry per value, empty for values without a unit.
    */
   void PvlKeyword::AddValue(iString value, std::string unit) {
-    if (p_size == 0) {
-      p_value0 = std::move(value);
+    if (Size() == 0) {
+      // A first value is packed after the name, in the keyword's one allocation.
+      Values *old = expanded();
+      bool unitsList = !unit.empty() || (old && old->units);
+      std::string_view name = nameView();
+      size_t tail = name.size() + packedSize(value.size()) +
+                    (unitsList ? packedSize(unit.size()) : 0);
+      Body *made = allocate(tail);
+      if (p_body) {
+        made->formatter = p_body->formatter;
+        made->width = p_body->width;
+        made->indent = p_body->indent;
+        Extra *e = p_body->extra.exchange(nullptr);
+        if (e) delete e->values.exchange(nullptr);
+        made->extra.store(e, std::memory_order_relaxed);
+      }
+      made->nameLength = static_cast<unsigned>(name.size());
+      made->size = 1;
+      made->packed = 1;
+      made->packedUnits = unitsList;
+      char *at = reinterpret_cast<char *>(made + 1);
+      if (!name.empty()) std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      at = putPacked(at, value);
+      if (unitsList) putPacked(at, unit);
+      destroy(p_body);
+      p_body = made;
+      return;
     }
-    else {
-      p_moreValues.push_back(std::move(value));
-    }
-    p_size++;
+
+    Values &lists = values();
+    lists.list.push_back(std::move(value));
+    p_body->size = static_cast<int>(lists.list.size());
 
     if (!unit.empty()) {
       fitUnits();
-      p_units->back() = std::move(unit);
+      lists.units->back() = std::move(unit);
     }
-    else if (p_units) {
-      p_units->resize(p_size);
+    else if (lists.units) {
+      lists.units->resize(lists.list.size());
     }
   }
 
 
   //! Makes the units list exist with exactly one entry per value.
   void PvlKeyword::fitUnits() {
-    if (!p_units) p_units.reset(new std::vector<string>());
-    p_units->resize(p_size);
+    Values &lists = values();
+    if (!lists.units) lists.units.reset(new std::vector<string>());
+    lists.units->resize(lists.list.size());
   }
 
 
   //! Removes all values and the units; name, comments, width and indent stay.
   void PvlKeyword::Clear() {
-    p_value0.clear();
-    p_moreValues.clear();
-    p_size = 0;
-    p_units.reset();
+    if (!p_body) return;
+    if (p_body->packed) values();
+    if (Values *lists = expanded()) {
+      lists->list.clear();
+      lists->units.reset();
+    }
+    p_body->size = 0;
+  }
+
+
+  iString &PvlKeyword::valueAt(int index) {
+    return values().list[static_cast<size_t>(index)];
+  }
+
+
+  iString const &PvlKeyword::valueAt(int index) const {
+    return expandedForRead().list[static_cast<size_t>(index)];
   }
 
 
   //! Value i, modifiable.
   iString &PvlKeyword::operator[](int index) {
-    if (index < 0 || index >= p_size) {
+    if (index < 0 || index >= Size()) {
       throw iException::Message(iException::ProgrammerError,
           Message::ArraySubscriptNotInRange(index) + "for Keyword [" + Name() + "]",
           "PvlKeyword", __LINE__);
@@ -1004,7 +1427,7 @@ namespace Orva {
 
   //! Value i.
   iString const &PvlKeyword::operator[](int index) const {
-    if (index < 0 || index >= p_size) {
+    if (index < 0 || index >= Size()) {
       throw iException::Message(iException::ProgrammerError,
           Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
     }
@@ -1017,31 +1440,41 @@ namespace Orva {
    * compared as names are. A keyword without values is null at every index.
    */
   bool PvlKeyword::IsNull(int index) const {
-    if (p_size == 0) return true;
-    string const &value = (*this)[index];
-    return StringEqual(value, "NULL") || StringEqual(value, "") ||
-           StringEqual(value, "\"\"") || StringEqual(value, "''");
+    if (Size() == 0) return true;
+    if (index < 0 || index >= Size()) (*this)[index];  // raises the range error
+    std::string_view value = textAt(index);
+    return namesEqual(value, "NULL") || namesEqual(value, "") ||
+           namesEqual(value, "\"\"") || namesEqual(value, "''");
   }
 
 
   //! Whether value i equals the text by the name comparison rule.
   bool PvlKeyword::IsEquivalent(std::string const &text, int index) const {
-    return StringEqual((*this)[index], text);
+    if (index < 0 || index >= Size()) (*this)[index];  // raises the range error
+    return namesEqual(textAt(index), text);
   }
 
 
   //! Gives every current value the same unit.
   void PvlKeyword::SetUnits(iString const &units) {
-    if (!p_units) p_units.reset(new std::vector<string>());
-    p_units->assign(p_size, units);
+    Values &lists = values();
+    if (!lists.units) lists.units.reset(new std::vector<string>());
+    lists.units->assign(lists.list.size(), units);
   }
 
 
   //! Gives a unit to the first value that equals the given text exactly.
   void PvlKeyword::SetUnits(iString const &value, iString const &units) {
     int found = -1;
-    for (int i = 0; i < p_size && found < 0; i++) {
-      if (valueAt(i) == value) found = i;
+    {
+      Entries entries(*this);
+      std::string_view text, unit;
+      for (int i = 0; entries.next(text, unit); i++) {
+        if (text == std::string_view(value)) {
+          found = i;
+          break;
+        }
+      }
     }
     if (found < 0) {
       throw iException::Message(iException::ProgrammerError,
@@ -1049,18 +1482,18 @@ namespace Orva {
           "] which does not exist in this Keyword", "PvlKeyword", __LINE__);
     }
     fitUnits();
-    (*p_units)[found] = units;
+    (*values().units)[static_cast<size_t>(found)] = units;
   }
 
 
   //! The unit of value i; "" for every index while no value has a unit.
   std::string PvlKeyword::Unit(int index) const {
-    if (!p_units) return "";
-    if (index < 0 || index >= static_cast<int>(p_units->size())) {
+    if (!hasUnits()) return "";
+    if (index < 0 || index >= Size()) {
       throw iException::Message(iException::ProgrammerError,
           Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
     }
-    return (*p_units)[index];
+    return string(unitAt(index));
   }
 
 
@@ -1070,21 +1503,23 @@ namespace Orva {
    * in front, and an empty text becomes "#".
    */
   void PvlKeyword::AddComment(std::string const &comment) {
-    if (!p_comments) p_comments.reset(new std::vector<string>());
+    Extra &e = extraForWrite();
+    if (!e.comments) e.comments.reset(new std::vector<string>());
+    std::vector<string> &comments = *e.comments;
     if (comment.empty()) {
-      p_comments->push_back("#");
+      comments.push_back("#");
     }
     else if (comment[0] == '#') {
-      p_comments->push_back(comment);
+      comments.push_back(comment);
     }
     else if (comment.size() == 1) {
-      p_comments->push_back("# " + comment);
+      comments.push_back("# " + comment);
     }
     else if (startsWith(comment, "/*") || startsWith(comment, "//")) {
-      p_comments->push_back(comment);
+      comments.push_back(comment);
     }
     else {
-      p_comments->push_back("# " + comment);
+      comments.push_back("# " + comment);
     }
   }
 
@@ -1129,25 +1564,34 @@ namespace Orva {
   }
 
 
+  //! The number of comment lines.
+  int PvlKeyword::Comments() const {
+    Extra const *e = extra();
+    return (e && e->comments) ? static_cast<int>(e->comments->size()) : 0;
+  }
+
+
   //! Comment line i; "" for every index while there are no comments.
   std::string PvlKeyword::Comment(int index) const {
-    if (!p_comments) return "";
-    if (index < 0 || index >= static_cast<int>(p_comments->size())) {
+    Extra const *e = extra();
+    if (!e || !e->comments) return "";
+    if (index < 0 || index >= static_cast<int>(e->comments->size())) {
       throw iException::Message(iException::ProgrammerError,
           Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
     }
-    return (*p_comments)[index];
+    return (*e->comments)[static_cast<size_t>(index)];
   }
 
 
   void PvlKeyword::ClearComments() {
-    p_comments.reset();
+    if (Extra *e = extra()) e->comments.reset();
   }
 
 
   //! Value 0 as a Qt string.
   PvlKeyword::operator QString() const {
-    string const &value = (*this)[0];
+    if (Size() == 0) (*this)[0];  // raises the range error
+    std::string_view value = textAt(0);
     return QString::fromLatin1(value.data(), static_cast<int>(value.size()));
   }
 
@@ -1158,16 +1602,7 @@ namespace Orva {
    * not count.
    */
   bool PvlKeyword::StringEqual(std::string const &a, std::string const &b) {
-    size_t i = 0, j = 0;
-    size_t na = a.size(), nb = b.size();
-    while (true) {
-      while (i < na && isIgnoredInName(a[i])) i++;
-      while (j < nb && isIgnoredInName(b[j])) j++;
-      if (i == na || j == nb) return i == na && j == nb;
-      if (upper(a[i]) != upper(b[j])) return false;
-      i++;
-      j++;
-    }
+    return namesEqual(a, b);
   }
 
 
@@ -1282,6 +1717,201 @@ namespace Orva {
   }
 
 
+  namespace {
+    //! The get area of any stream buffer, through its protected members.
+    struct GetArea : public std::streambuf {
+      static char *current(std::streambuf *b) { return (b->*&GetArea::gptr)(); }
+      static char *end(std::streambuf *b) { return (b->*&GetArea::egptr)(); }
+      static void advance(std::streambuf *b, int n) { (b->*&GetArea::gbump)(n); }
+    };
+
+    /**
+     * The bytes of a plain statement line: ordinary bytes, the bytes that
+     * end an undelimited token, and those that the plain reader leaves to
+     * the full one (controls but the tab, bytes above 0x7E and the marks of
+     * comments).
+     */
+    enum PlainClass : unsigned char { Ordinary = 0, Stop = 1, Unplain = 2 };
+    struct PlainClasses {
+      unsigned char of[256];
+      PlainClasses() {
+        for (int c = 0; c < 256; c++) {
+          if ((c < 0x20 && c != '\t') || c > 0x7E || c == '#' || c == '/' || c == '*') {
+            of[c] = Unplain;
+          }
+          else if (std::strchr(")}, \t<=", c) && c != 0) {
+            of[c] = Stop;
+          }
+          else {
+            of[c] = Ordinary;
+          }
+        }
+      }
+    };
+    const PlainClasses kPlain;
+
+    inline unsigned char plainClass(char c) { return kPlain.of[static_cast<unsigned char>(c)]; }
+
+    /**
+     * Reads a statement that is plain on its lines in the stream buffer:
+     * complete lines without comments, quotes that close, units, and
+     * arrays whose lines end at an element's boundary. Every statement it
+     * takes reads as the full reader would read it; anything else (and a
+     * statement whose lines or following blanks reach the end of the
+     * buffered bytes) it leaves untouched and returns false.
+     */
+    class PlainStatement {
+      public:
+        explicit PlainStatement(std::streambuf *buf)
+            : m_buf(buf), m_start(GetArea::current(buf)), m_limit(GetArea::end(buf)) {}
+
+        bool read(std::vector<std::pair<std::string_view, std::string_view> > &values,
+                  std::string_view &name) {
+          values.clear();
+          if (!m_start || m_start >= m_limit) return false;
+          m_next = m_start;
+          if (!nextLine()) return false;
+
+          // The name.
+          if (plainClass(*m_pos) == Stop || *m_pos == '"' || *m_pos == '\'' ||
+              *m_pos == '(' || *m_pos == '{') {
+            return false;
+          }
+          char const *begin = m_pos;
+          while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+          name = std::string_view(begin, static_cast<size_t>(m_pos - begin));
+          trim();
+          if (m_pos < m_end) {
+            if (*m_pos != '=') return false;
+            m_pos++;
+            trim();
+            if (m_pos >= m_end) return false;
+            if (*m_pos == '(' || *m_pos == '{') {
+              if (!readArray(values)) return false;
+            }
+            else {
+              std::string_view value, unit;
+              if (!token(value) || !units(unit)) return false;
+              values.emplace_back(value, unit);
+            }
+            if (m_pos < m_end) return false;
+          }
+
+          // What follows: blanks, then the next statement, which must not
+          // bring units for this one.
+          char const *after = m_next;
+          while (after < m_limit && (*after == ' ' || *after == '\r' || *after == '\n')) after++;
+          if (after >= m_limit) return false;
+          if (!values.empty() && *after == '<') return false;
+          GetArea::advance(m_buf, static_cast<int>(after - m_start));
+          return true;
+        }
+
+      private:
+        //! The next line of the buffer, trimmed; false when it is not plain.
+        bool nextLine() {
+          char const *line = m_next;
+          while (line < m_limit && (*line == ' ' || *line == '\r' || *line == '\n')) line++;
+          char const *feed = static_cast<char const *>(
+              std::memchr(line, '\n', static_cast<size_t>(m_limit - line)));
+          if (!feed) return false;
+          m_next = feed + 1;
+          char const *b = line, *e = feed;
+          while (b < e && isLineBlank(*b)) b++;
+          while (e > b && isLineBlank(e[-1])) e--;
+          if (b == e || e[-1] == '-') return false;
+          for (char const *c = b; c < e; c++) {
+            if (plainClass(*c) == Unplain) return false;
+          }
+          m_pos = b;
+          m_end = e;
+          return true;
+        }
+
+        void trim() {
+          while (m_pos < m_end && isInnerBlank(*m_pos)) m_pos++;
+        }
+
+        //! A value token, quoted or undelimited, and the blanks after it.
+        bool token(std::string_view &value) {
+          char first = *m_pos;
+          if (first == '"' || first == '\'') {
+            char const *close = static_cast<char const *>(
+                std::memchr(m_pos + 1, first, static_cast<size_t>(m_end - m_pos - 1)));
+            if (!close) return false;
+            value = std::string_view(m_pos + 1, static_cast<size_t>(close - m_pos - 1));
+            m_pos = close + 1;
+          }
+          else {
+            if (first == '<' || first == '(' || first == '{') return false;
+            char const *begin = m_pos;
+            while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+            value = std::string_view(begin, static_cast<size_t>(m_pos - begin));
+          }
+          trim();
+          return true;
+        }
+
+        //! Units in angle brackets when they follow, and the blanks after them.
+        bool units(std::string_view &unit) {
+          unit = std::string_view();
+          if (m_pos >= m_end || *m_pos != '<') return true;
+          char const *close = static_cast<char const *>(
+              std::memchr(m_pos + 1, '>', static_cast<size_t>(m_end - m_pos - 1)));
+          if (!close) return false;
+          unit = std::string_view(m_pos + 1, static_cast<size_t>(close - m_pos - 1));
+          m_pos = close + 1;
+          trim();
+          return true;
+        }
+
+        bool readArray(std::vector<std::pair<std::string_view, std::string_view> > &values) {
+          const char close = (*m_pos == '(') ? ')' : '}';
+          const char wrong = (*m_pos == '(') ? '}' : ')';
+          m_pos++;
+          trim();
+          while (true) {
+            if (m_pos >= m_end && !nextLine()) return false;
+            if (*m_pos == close) break;
+            std::string_view value, unit;
+            if (!token(value)) return false;
+            if (m_pos < m_end && *m_pos == wrong) return false;
+            if (!units(unit)) return false;
+            bool comma = false;
+            if (m_pos < m_end && *m_pos == ',') {
+              m_pos++;
+              trim();
+              comma = true;
+              if (m_pos >= m_end && !nextLine()) return false;
+            }
+            else if (m_pos >= m_end) {
+              return false;
+            }
+            bool closing = *m_pos == close;
+            if (comma == closing) return false;
+            values.emplace_back(value, unit);
+          }
+          m_pos++;
+          trim();
+          std::string_view arrayUnit;
+          if (!units(arrayUnit)) return false;
+          if (m_pos < m_end) return false;
+          for (std::pair<std::string_view, std::string_view> &value : values) {
+            if (value.second.empty()) value.second = arrayUnit;
+          }
+          return true;
+        }
+
+        std::streambuf *m_buf;
+        char const *m_start;   //!< Where the statement begins.
+        char const *m_limit;   //!< The end of the buffered bytes.
+        char const *m_next = nullptr;  //!< After the line feed of the current line.
+        char const *m_pos = nullptr;   //!< The parse position in the current line.
+        char const *m_end = nullptr;   //!< The end of the current line, trimmed.
+    };
+  }
+
+
   /**
    * Reads one keyword statement: the comment lines above it, lines continued
    * by a trailing hyphen or an unfinished value, and a trailing comment. The
@@ -1289,6 +1919,22 @@ namespace Orva {
    */
   std::istream &operator>>(std::istream &is, PvlKeyword &result) {
     result = PvlKeyword();
+
+    // Most statements are plain lines in the bytes the stream has buffered:
+    // they are read from there without copies.
+    std::streambuf *buffer = is.rdbuf();
+    if (is.good() && buffer && buffer->sgetc() != std::char_traits<char>::eof()) {
+      static thread_local std::vector<std::pair<std::string_view, std::string_view> > t_values;
+      std::string_view name;
+      PlainStatement plain(buffer);
+      if (plain.read(t_values, name)) {
+        result.assignRead(name, t_values.data(), t_values.size());
+        if (t_values.capacity() > 4096) {
+          std::vector<std::pair<std::string_view, std::string_view> >().swap(t_values);
+        }
+        return is;
+      }
+    }
 
     // The texts and the parse of a statement keep their memory from one
     // statement to the next within a thread; a read started while another
@@ -1389,15 +2035,14 @@ namespace Orva {
                   string &name = scratch.name;
                   std::vector<std::pair<string, string> > &values = scratch.values;
                   parse.takeResults(comments, name, values);
-                  result.SetName(name);
-                  result.AddComments(comments);
-                  if (values.size() > 1) result.p_moreValues.reserve(values.size() - 1);
-                  for (std::pair<string, string> &value : values) {
-                    // The value's text moves into the keyword's own string.
-                    iString kept;
-                    static_cast<string &>(kept) = std::move(value.first);
-                    result.AddValue(std::move(kept), std::move(value.second));
+                  std::vector<std::pair<std::string_view, std::string_view> > &views = scratch.views;
+                  views.clear();
+                  views.reserve(values.size());
+                  for (std::pair<string, string> const &value : values) {
+                    views.emplace_back(value.first, value.second);
                   }
+                  result.assignRead(name, views.data(), views.size());
+                  result.AddComments(comments);
                   return is;
                 }
               }
@@ -1438,7 +2083,7 @@ namespace Orva {
                                    PvlKeyword const *pvlKwrdRange) const {
     if (Size() == 0) return;
 
-    string type = iString::DownCase(valueAt(0));
+    string type = iString::DownCase(string(textAt(0)));
     string sign = iString::DownCase(psValueType);
     bool isRange = pvlKwrdRange && pvlKwrdRange->Name().find("__Range") != string::npos;
     bool isList = pvlKwrdRange && !isRange;
@@ -1536,7 +2181,7 @@ namespace Orva {
      * given column, appended to out; see PvlKeyword::WriteWithWrap.
      */
     void wrapValue(std::string &out, std::string const &textToWrite, int startColumn,
-                   PvlFormat &format) {
+                   PvlFormat &format, bool singleBlanks = false) {
       const std::string eol = format.FormatEOL();
       const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
       int continuation = startColumn;
@@ -1545,8 +2190,13 @@ namespace Orva {
       }
 
       // A short text without line ends or blank runs is written as it is.
+      // singleBlanks tells that the text is known to hold neither.
       if (static_cast<int>(textToWrite.size()) <= room) {
         bool asItIs = true;
+        if (singleBlanks) {
+          out += textToWrite;
+          return;
+        }
         char before = 0;
         for (char c : textToWrite) {
           if (c == '\r' || c == '\n' || (c == ' ' && before == ' ')) {
@@ -1790,7 +2440,7 @@ namespace Orva {
     bool plainByte(char c) { return kPlainBytes.plain[static_cast<unsigned char>(c)]; }
 
     //! Whether a text holds one of the comment marks the line reader looks for.
-    bool holdsCommentMark(string const &text) {
+    bool holdsCommentMark(std::string_view text) {
       if (!std::memchr(text.data(), '/', text.size()) &&
           !std::memchr(text.data(), '*', text.size())) {
         return false;
@@ -1803,7 +2453,7 @@ namespace Orva {
     }
 
     //! A non-empty text of plain bytes.
-    bool plainBytes(string const &text) {
+    bool plainBytes(std::string_view text) {
       if (text.empty()) return false;
       for (char c : text) {
         if (!plainByte(c)) return false;
@@ -1818,7 +2468,7 @@ namespace Orva {
      * are single and inside it and none follows a hyphen, and it does not
      * begin like an array or a set.
      */
-    bool plainQuotedValue(string const &value) {
+    bool plainQuotedValue(std::string_view value) {
       if (value.empty() || value[0] == '(' || value[0] == '{') return false;
       if (value[0] == ' ' || value.back() == ' ') return false;
       bool needsQuotes = value.back() == '-';
@@ -1853,20 +2503,16 @@ namespace Orva {
      * reader's joining blank) or after a cut marked by a hyphen (removed by
      * the reader), changes nothing. Anything else is left to the full check.
      */
-    bool plainlyReadsBack(string const &name, PvlKeyword const &keyword,
-                          std::vector<string> const *units, string const &valueText) {
+    bool plainlyReadsBack(string const &name, PvlKeyword const &keyword, string const &valueText) {
       if (!plainBytes(name) || holdsCommentMark(name)) return false;
-      for (int i = 0; i < keyword.Size(); i++) {
-        string const &value = keyword[i];
+      PvlKeywordAccess::Entries entries(keyword);
+      std::string_view value, unit;
+      while (entries.next(value, unit)) {
         if (!value.empty() && !(plainBytes(value) && value.back() != '-') &&
             !plainQuotedValue(value)) {
           return false;
         }
-      }
-      if (units) {
-        for (string const &unit : *units) {
-          if (!unit.empty() && !plainBytes(unit)) return false;
-        }
+        if (!unit.empty() && !plainBytes(unit)) return false;
       }
       return !holdsCommentMark(valueText);
     }
@@ -1902,6 +2548,53 @@ namespace Orva {
   }
 
 
+  namespace {
+    /**
+     * The statement of a keyword from its name on, after lead blanks,
+     * appended to out: the name padded to the keyword's width, " = " and the
+     * value text, wrapped or on one line without its line ends.
+     */
+    void appendStatementText(std::string &out, PvlKeyword const &keyword, PvlFormat &format,
+                             std::string_view name, std::string const &valueText, bool wrap,
+                             int lead, bool singleBlanks = false) {
+      out.reserve(out.size() + static_cast<size_t>(lead) + name.size() + valueText.size() + 16);
+      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
+      out += name;
+      const int nameLength = static_cast<int>(name.size());
+      if (keyword.Width() > nameLength) {
+        out.append(static_cast<size_t>(keyword.Width() - nameLength), ' ');
+      }
+      out += " = ";
+      if (keyword.Size() == 0) {
+        out += format.FormatValue(keyword, 0);
+      }
+      else if (wrap) {
+        const int start = std::max(keyword.Indent(), 0) + std::max(nameLength, keyword.Width()) + 3;
+        wrapValue(out, valueText, start, format, singleBlanks);
+      }
+      else {
+        for (char c : valueText) {
+          if (c != '\r' && c != '\n') out += c;
+        }
+      }
+    }
+
+    //! The memory in which the writer makes value texts and statements, keyword after keyword.
+    struct StatementScratch {
+      std::string valueText;
+      std::string statement;
+
+      //! The memory of an unusually long statement is not kept.
+      void trim() {
+        const size_t kept = 1 << 16;
+        if (valueText.capacity() > kept) std::string().swap(valueText);
+        if (statement.capacity() > kept) std::string().swap(statement);
+      }
+    };
+    thread_local StatementScratch t_statementScratch;
+  }
+
+
   /**
    * Writes one keyword: its comment lines, then the statement Name = value,
    * the name padded to the keyword's width, the value wrapped. No line end
@@ -1924,6 +2617,30 @@ namespace Orva {
       format = made.get();
     }
 
+    // The usual case, written at once: the base formatter, no comments, and
+    // a name, values and units of bytes that mean nothing else to the
+    // reader, so that the usual layout plainly reads back.
+    if (keyword.Size() > 0 && typeid(*format) == typeid(PvlFormat) && keyword.Comments() == 0) {
+      StatementScratch &scratch = t_statementScratch;
+      scratch.valueText.clear();
+      const std::string_view name = keyword.nameView();
+      if (plainBytes(name) && !holdsCommentMark(name) &&
+          format->appendPlainValueText(scratch.valueText, keyword, kPlainBytes.plain) &&
+          !holdsCommentMark(scratch.valueText)) {
+        const int indent = keyword.Indent();
+        const int lead = os.width() == 0 ? std::max(indent, 0) : 0;
+        scratch.statement.clear();
+        // The value text of plain values holds single blanks only, between
+        // values and before units.
+        appendStatementText(scratch.statement, keyword, *format, name, scratch.valueText, true,
+                            lead, true);
+        if (lead == 0) keyword.WriteSpaces(os, indent);
+        os << scratch.statement;
+        scratch.trim();
+        return os;
+      }
+    }
+
     for (int i = 0; i < keyword.Comments(); i++) {
       if (!PvlKeyword::CommentReadsBack(keyword.Comment(i))) {
         throw iException::Message(iException::UserError,
@@ -1941,26 +2658,7 @@ namespace Orva {
     // after lead blanks, appended to out.
     auto appendStatement = [&](std::string &out, std::string const &name,
                                std::string const &valueText, bool wrap, int lead) {
-      out.reserve(out.size() + static_cast<size_t>(lead) + name.size() + valueText.size() + 16);
-      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
-      out += name;
-      const int nameLength = static_cast<int>(name.size());
-      if (keyword.Width() > nameLength) {
-        out.append(static_cast<size_t>(keyword.Width() - nameLength), ' ');
-      }
-      out += " = ";
-      if (keyword.Size() == 0) {
-        out += format->FormatValue(keyword, 0);
-      }
-      else if (wrap) {
-        const int start = std::max(indent, 0) + std::max(nameLength, keyword.Width()) + 3;
-        wrapValue(out, valueText, start, *format);
-      }
-      else {
-        for (char c : valueText) {
-          if (c != '\r' && c != '\n') out += c;
-        }
-      }
+      appendStatementText(out, keyword, *format, name, valueText, wrap, lead);
     };
     auto statement = [&](std::string const &name, std::string const &valueText, bool wrap,
                          int lead) {
@@ -1972,10 +2670,9 @@ namespace Orva {
     // With the base formatter no code but this file's runs while the value
     // text and the statement are made, so they are made in memory that
     // serves keyword after keyword.
-    static thread_local std::string t_valueText;
-    static thread_local std::string t_statement;
+    StatementScratch &scratch = t_statementScratch;
     std::string ownValueText;
-    std::string &valueText = baseFormat ? t_valueText : ownValueText;
+    std::string &valueText = baseFormat ? scratch.valueText : ownValueText;
     valueText.clear();
     if (baseFormat) {
       format->appendValueText(valueText, keyword);
@@ -1993,13 +2690,13 @@ namespace Orva {
       text = statement(formattedName, valueText, true, 0);
     }
     else if (bareNameLeads(formattedName) &&
-             plainlyReadsBack(formattedName, keyword, keyword.p_units.get(), valueText)) {
+             plainlyReadsBack(formattedName, keyword, valueText)) {
       // The usual layout, which plainly reads back; the indentation goes with
       // it unless a field width applies to what is written next.
       if (os.width() == 0) lead = std::max(indent, 0);
-      t_statement.clear();
-      appendStatement(t_statement, formattedName, valueText, true, lead);
-      written = &t_statement;
+      scratch.statement.clear();
+      appendStatement(scratch.statement, formattedName, valueText, true, lead);
+      written = &scratch.statement;
     }
     else {
       std::vector<std::string> names;
@@ -2042,10 +2739,7 @@ namespace Orva {
     if (lead == 0) keyword.WriteSpaces(os, indent);
     os << *written;
 
-    // The memory of an unusually long statement is not kept.
-    const size_t kept = 1 << 16;
-    if (t_valueText.capacity() > kept) std::string().swap(t_valueText);
-    if (t_statement.capacity() > kept) std::string().swap(t_statement);
+    scratch.trim();
     return os;
   }
 }

@@ -1,9 +1,11 @@
 #ifndef PvlKeyword_h
 #define PvlKeyword_h
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +52,7 @@ namespace Orva {
 
       void SetName(std::string const &name);
       //! The name, "" when the keyword is unnamed.
-      std::string Name() const { return p_name; }
+      std::string Name() const { return std::string(nameView()); }
       bool IsNamed(std::string const &name) const { return StringEqual(name, Name()); }
 
       void SetValue(iString value, std::string unit = "");
@@ -58,7 +60,7 @@ namespace Orva {
       void Clear();
 
       //! The number of values.
-      int Size() const { return p_size; }
+      int Size() const { return p_body ? p_body->size : 0; }
       iString &operator[](int index);
       iString const &operator[](int index) const;
       bool IsNull(int index = 0) const;
@@ -73,18 +75,24 @@ namespace Orva {
       void AddCommentWrapped(std::string const &comment);
       std::string Comment(int index) const;
       //! The number of comment lines.
-      int Comments() const { return p_comments ? static_cast<int>(p_comments->size()) : 0; }
+      int Comments() const;
       void ClearComments();
 
-      int Width() const { return p_width; }
-      void SetWidth(int width) { p_width = width; }
-      int Indent() const { return p_indent; }
-      void SetIndent(int indent) { p_indent = indent; }
+      int Width() const { return p_body ? p_body->width : 0; }
+      void SetWidth(int width) {
+        if (p_body || width != 0) body().width = width;
+      }
+      int Indent() const { return p_body ? p_body->indent : 0; }
+      void SetIndent(int indent) {
+        if (p_body || indent != 0) body().indent = indent;
+      }
 
       //! Sets the formatter the writers use; the keyword never owns it.
-      void SetFormat(PvlFormat *format) { p_formatter = format; }
+      void SetFormat(PvlFormat *format) {
+        if (p_body || format) body().formatter = format;
+      }
       //! The formatter, null when none is set.
-      PvlFormat *GetFormat() const { return p_formatter; }
+      PvlFormat *GetFormat() const { return p_body ? p_body->formatter : nullptr; }
 
       operator QString() const;
 
@@ -111,31 +119,81 @@ namespace Orva {
       static std::string ReadValue(std::string &keyword, bool &quoteProblem);
 
     private:
-      // The reader fills keywords in place; the writer and the formatter read
-      // units without copying them.
+      // The reader fills keywords in place; the writers, the formatter and the
+      // block readers look at names, values and units without copying them.
       friend std::istream &operator>>(std::istream &is, PvlKeyword &result);
       friend std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword);
       friend class PvlFormat;
+      friend class PvlContainer;
+      friend class PvlGroup;
+      friend class PvlObject;
+      friend struct PvlKeywordAccess;
+
+      struct Extra;
+      /**
+       * The fixed part of a keyword's allocation, followed by the bytes of the
+       * name and of the packed values.
+       */
+      struct Body {
+        PvlFormat *formatter;           //!< Formatter for writing, not owned; may be null.
+        std::atomic<Extra *> extra;     //!< Comments and expanded values; null until used.
+        int width;                      //!< Width to which the writers pad the name.
+        int indent;                     //!< Spaces the writers put before the keyword.
+        int size;                       //!< The number of values.
+        unsigned nameLength : 30;       //!< Bytes of the name; 0 means unnamed.
+        unsigned packedUnits : 1;       //!< The packed values carry a units list.
+        unsigned packed : 1;            //!< Values are packed after the name.
+      };
+
+      struct Values;
+
+      //! Walks the values of a keyword in order, with their units, packed or in lists.
+      class Entries {
+        public:
+          explicit Entries(PvlKeyword const &keyword);
+          //! The number of values.
+          int size() const { return m_size; }
+          //! Whether a units list exists.
+          bool hasUnits() const { return m_lists ? m_units != nullptr : m_packedUnits; }
+          bool next(std::string_view &value, std::string_view &unit);
+
+        private:
+          Values const *m_lists = nullptr;
+          std::vector<std::string> const *m_units = nullptr;
+          char const *m_at = nullptr;
+          bool m_packedUnits = false;
+          int m_size = 0;
+          int m_index = 0;
+      };
 
       void Init();
-      iString &valueAt(int index) { return index == 0 ? p_value0 : p_moreValues[index - 1]; }
-      iString const &valueAt(int index) const {
-        return index == 0 ? p_value0 : p_moreValues[index - 1];
-      }
+      Body &body();
+      void release();
+      Values &values();
+      Values *expanded() const;
+      Values &expandedForRead() const;
+      Extra *extra() const;
+      Extra &extraForWrite();
+      iString &valueAt(int index);
+      iString const &valueAt(int index) const;
+      std::string_view nameView() const;
+      std::string_view textAt(int index) const;
+      bool hasUnits() const;
+      std::string_view unitAt(int index) const;
       void fitUnits();
+      void assignRead(std::string_view name, std::pair<std::string_view, std::string_view> const *values,
+                      size_t count);
+      static Body *allocate(size_t tail);
+      static void destroy(Body *body);
 
-      PvlFormat *p_formatter;  //!< Formatter for writing, not owned; may be null.
-      std::string p_name;      //!< The name; empty means unnamed.
-      //! The first value, held inside the keyword so a single value needs no allocation.
-      iString p_value0;
-      std::vector<iString> p_moreValues;  //!< Values 1 and up.
-      int p_size;                         //!< The number of values.
-      //! One unit per value once any value has a unit; null before that.
-      std::unique_ptr<std::vector<std::string> > p_units;
-      //! Complete comment lines, markers included; null until the first comment.
-      std::unique_ptr<std::vector<std::string> > p_comments;
-      int p_width;   //!< Width to which the writers pad the name.
-      int p_indent;  //!< Spaces the writers put before the keyword and its comments.
+      /**
+       * Everything the keyword holds, in one allocation; null for a new
+       * keyword (unnamed, no values, width and indent 0, no formatter).
+       * The name and, for a keyword as the reader made it, the values with
+       * their units are packed at the end of the allocation; values that are
+       * changed or handed out by reference move into lists of their own.
+       */
+      Body *p_body;
   };
 
   std::istream &operator>>(std::istream &is, PvlKeyword &result);

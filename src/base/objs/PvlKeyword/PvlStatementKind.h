@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "PvlKeyword.h"
 
@@ -15,8 +16,7 @@ namespace Orva {
    * compares names (case, blanks, underscores and white-space controls do not
    * count), in one pass over the name for all five words.
    */
-  inline PvlStatementKind pvlStatementKind(PvlKeyword const &statement) {
-    const std::string name = statement.Name();
+  inline PvlStatementKind pvlStatementKind(std::string_view name) {
     char squeezed[10];
     size_t length = 0;
     for (char c : name) {
@@ -38,6 +38,12 @@ namespace Orva {
       case 9: return is("ENDOBJECT") ? PvlStatementKind::EndObject : PvlStatementKind::Other;
       default: return PvlStatementKind::Other;
     }
+  }
+
+  //! The kind of a statement by its keyword's name.
+  inline PvlStatementKind pvlStatementKind(PvlKeyword const &statement) {
+    const std::string name = statement.Name();
+    return pvlStatementKind(std::string_view(name));
   }
 }
 

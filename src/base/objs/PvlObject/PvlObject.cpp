@@ -87,7 +87,7 @@ namespace Orva {
                      __LINE__);
     }
 
-    result.SetName(statement[0]);
+    result.SetName(std::string(statement.textAt(0)));
     for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
 
     typedef PvlStatementKind Kind;

@@ -1,0 +1,23 @@
+#ifndef PvlKeywordAccess_h
+#define PvlKeywordAccess_h
+
+#include <cstddef>
+#include <string_view>
+
+#include "PvlKeyword.h"
+
+namespace Orva {
+  /**
+   * What the PVL classes' own helpers look at in a keyword without copying:
+   * its name and its values with their units, packed or in lists. Only the
+   * sources of the PVL classes include this.
+   */
+  struct PvlKeywordAccess {
+    typedef PvlKeyword::Entries Entries;
+    static std::string_view name(PvlKeyword const &keyword) { return keyword.nameView(); }
+    //! The bytes of the packed values after the name; 0 when the values are not packed.
+    static size_t packedBytes(PvlKeyword const &keyword);
+  };
+}
+
+#endif
