@@ -344,7 +344,7 @@ namespace Orva {
     m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
-    m_nullChunkData(nullptr), m_spareChunks(new QList<QByteArray>), m_spareBytes(0),
+    m_nullChunkData(nullptr), m_spareChunks(nullptr), m_spareBytes(0),
     m_lastReadEnd(-1) {
 
     if (!m_dataFile) {
@@ -355,6 +355,7 @@ namespace Orva {
 
     m_cachingAlgorithms = new QList<CubeCachingAlgorithm *>;
     m_rawCache = new QMap<int, RawCubeChunk *>;
+    m_spareChunks = new QList<QByteArray>;
 
     try {
       m_cachingAlgorithms->append(new RegionalCachingAlgorithm);
@@ -394,6 +395,7 @@ namespace Orva {
       for (CubeCachingAlgorithm *algorithm : *m_cachingAlgorithms) delete algorithm;
       delete m_cachingAlgorithms;
       delete m_rawCache;
+      delete m_spareChunks;
       delete m_byteSwapper;
       delete m_dataIsOnDiskMap;
       delete m_virtualBands;
