@@ -361,3 +361,17 @@ TEST(ControlMeasure, ErrorsNameTheirSourceFile) {
     iException::Clear();
   }
 }
+
+TEST(ControlMeasure, SettersReportTheirEditResult) {
+  ControlMeasure measure;
+  measure.SetEditLock(true);
+  struct Case { int result; ControlMeasure::EditResult expected; };
+  Case const cases[] = {
+    {measure.SetType(ControlMeasure::Manual), ControlMeasure::MeasureLocked},
+    {measure.SetEditLock(false), ControlMeasure::Success},
+    {measure.SetType(ControlMeasure::Manual), ControlMeasure::Success},
+  };
+  for (Case const &c : cases) EXPECT_EQ(c.result, c.expected);
+  EXPECT_EQ(int(ControlMeasure::Success), 0);
+  EXPECT_EQ(int(ControlMeasure::MeasureLocked), 1);
+}
