@@ -12,6 +12,11 @@
 #include "SpecialPixel.h"
 
 namespace Orva {
+  namespace {
+    //! The source named in this class's errors.
+    char const *const kSource = "ControlMeasure.cpp";
+  }
+
   ControlMeasure::ControlMeasure() {
     InitializeToNull();
     p_serialNumber = new iString;
@@ -157,7 +162,7 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError,
           "Cannot change the cube serial number of a measure of point [" +
           parentPoint->GetId() + "] while the point belongs to a control network",
-          __FILE__, __LINE__);
+          kSource, __LINE__);
     }
     *p_serialNumber = serialNumber;
     return Success;
@@ -257,7 +262,7 @@ namespace Orva {
     if (!data.IsValid()) {
       throw iException::Message(iException::ProgrammerError,
           "Cannot set log data with invalid information stored in the ControlMeasureLogData",
-          __FILE__, __LINE__);
+          kSource, __LINE__);
     }
     if (HasLogData(data.GetDataType())) {
       UpdateLogData(data);
@@ -280,7 +285,7 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError,
           "Unable to update the log data for [" + typeName + "] because this control "
           "measure does not have log data for this value. Please use SetLogData instead",
-          __FILE__, __LINE__);
+          kSource, __LINE__);
     }
   }
 
@@ -348,7 +353,7 @@ namespace Orva {
     }
     throw iException::Message(iException::ProgrammerError,
         "Cannot test IsStatisticallyRelevant on Measure Data [" +
-        iString(static_cast<int>(field)) + "]", __FILE__, __LINE__);
+        iString(static_cast<int>(field)) + "]", kSource, __LINE__);
   }
 
   double ControlMeasure::GetSampleShift() const {
@@ -378,7 +383,7 @@ namespace Orva {
   QString ControlMeasure::GetPointId() const {
     if (!parentPoint) {
       throw iException::Message(iException::UserError, "Measure has no containing point",
-                                __FILE__, __LINE__);
+                                kSource, __LINE__);
     }
     return parentPoint->GetId().ToQt();
   }
@@ -391,7 +396,7 @@ namespace Orva {
     if (data == "IsRegistered") return IsRegistered();
     if (data == "Ignore") return p_ignore;
     throw iException::Message(iException::ProgrammerError,
-        data + " passed to GetMeasureData but is invalid", __FILE__, __LINE__);
+        data + " passed to GetMeasureData but is invalid", kSource, __LINE__);
   }
 
   QVector<iString> ControlMeasure::GetMeasureDataNames() {
@@ -427,7 +432,7 @@ namespace Orva {
     }
     throw iException::Message(iException::ProgrammerError,
         "Measure type [" + iString(static_cast<int>(type)) + "] cannot be converted to a string",
-        __FILE__, __LINE__);
+        kSource, __LINE__);
   }
 
   ControlMeasure::MeasureType ControlMeasure::StringToMeasureType(QString const &str) {
@@ -438,7 +443,7 @@ namespace Orva {
     if (lower == "registeredsubpixel") return RegisteredSubPixel;
     throw iException::Message(iException::ProgrammerError,
         "String [" + iString(str) + "] can not be converted to a MeasureType",
-        __FILE__, __LINE__);
+        kSource, __LINE__);
   }
 
   ControlPointFileEntryV0002_Measure ControlMeasure::ToProtocolBuffer() const {

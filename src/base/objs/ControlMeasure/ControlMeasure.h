@@ -39,7 +39,7 @@ namespace Orva {
       };
 
       //! Result of the setters: 0 done, 1 refused because the measure is locked.
-      enum Status { Success = 0, MeasureLocked = 1 };
+      enum EditResult { Success = 0, MeasureLocked = 1 };
 
       //! One bit per data item of a measure.
       enum DataField {

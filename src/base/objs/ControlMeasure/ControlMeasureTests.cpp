@@ -11,6 +11,9 @@
 #include "ControlPoint.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "Pvl.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
@@ -336,4 +339,39 @@ TEST(ControlMeasure, CopyAssignmentAndEquality) {
   a.SetDateTime("t");
   b.SetDateTime("t");
   EXPECT_TRUE(a == b);
+}
+
+TEST(ControlMeasure, ErrorsNameTheirSourceFile) {
+  ControlMeasure measure;
+  std::function<void()> const failures[] = {
+    [&] { measure.GetPointId(); },
+    [&] { measure.GetMeasureData("Sample"); },
+    [&] { measure.UpdateLogData(Log(Log::PixelShift, 1)); },
+    [&] { measure.SetLogData(Log(Log::GoodnessOfFit)); },
+    [] { ControlMeasure::MeasureTypeToString(ControlMeasure::MeasureType(7)); },
+    [] { ControlMeasure::StringToMeasureType("pixel"); },
+    [&] { measure.IsStatisticallyRelevant(ControlMeasure::DataField(3)); },
+  };
+  for (std::function<void()> const &failure : failures) {
+    iException::Clear();
+    EXPECT_THROW(failure(), iException);
+    Pvl errors = iException::PvlErrors();
+    ASSERT_GT(errors.Groups(), 0);
+    EXPECT_EQ(std::string(errors.Group(0)["File"][0]), "ControlMeasure.cpp");
+    iException::Clear();
+  }
+}
+
+TEST(ControlMeasure, SettersReportTheirEditResult) {
+  ControlMeasure measure;
+  measure.SetEditLock(true);
+  struct Case { int result; ControlMeasure::EditResult expected; };
+  Case const cases[] = {
+    {measure.SetType(ControlMeasure::Manual), ControlMeasure::MeasureLocked},
+    {measure.SetEditLock(false), ControlMeasure::Success},
+    {measure.SetType(ControlMeasure::Manual), ControlMeasure::Success},
+  };
+  for (Case const &c : cases) EXPECT_EQ(c.result, c.expected);
+  EXPECT_EQ(int(ControlMeasure::Success), 0);
+  EXPECT_EQ(int(ControlMeasure::MeasureLocked), 1);
 }
