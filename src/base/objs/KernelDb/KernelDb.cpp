@@ -36,22 +36,24 @@ namespace {
 
   /**
    * Whether one comma-separated list of whole numbers and ranges a-b (either
-   * way round) holds version. Sets bad when an item is not a number.
+   * way round) holds version. Every item is read, so an item that is not a
+   * number sets bad and makes the list fail even after a listing item.
    */
   bool listed(string const &list, int version, bool &bad) {
     vector<string> items;
     iString::Split(',', list, items, false);
+    bool found = false;
     for (string item : items) {
       item = iString::Trim(" ", item);
       try {
         size_t dash = item.find('-', 1);
         if (dash == string::npos) {
-          if (iString::ToInteger(item) == version) return true;
+          if (iString::ToInteger(item) == version) found = true;
         }
         else {
           int a = iString::ToInteger(iString::Trim(" ", item.substr(0, dash)));
           int b = iString::ToInteger(iString::Trim(" ", item.substr(dash + 1)));
-          if (min(a, b) <= version && version <= max(a, b)) return true;
+          if (min(a, b) <= version && version <= max(a, b)) found = true;
         }
       }
       catch (iException &) {
@@ -60,7 +62,7 @@ namespace {
         return false;
       }
     }
-    return false;
+    return found;
   }
 }
 

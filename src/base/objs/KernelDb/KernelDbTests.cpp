@@ -127,7 +127,9 @@ TEST_F(KernelDbTest, MatchesTimesConditionsAndCameraVersions) {
     {"CameraVersion = 1-2000000000\n", "2005-01-01T00:00:00", 1999999999, true},
     {"CameraVersion = 2000000000-1\n", "2005-01-01T00:00:00", 2000000001, false},
     {"CameraVersion = \"x,2\"\n", "2005-01-01T00:00:00", 2, false},
-    {"CameraVersion = \"2,x\"\n", "2005-01-01T00:00:00", 2, true},
+    {"CameraVersion = \"2,x\"\n", "2005-01-01T00:00:00", 2, false},
+    {"CameraVersion = \"1-3,x\"\n", "2005-01-01T00:00:00", 2, false},
+    {"CameraVersion = (\"2,x\", 2)\n", "2005-01-01T00:00:00", 2, false},
     {"CameraVersion = 2\nCameraVersion = 3\n", "2005-01-01T00:00:00", 2, false},
   };
   Pvl lab = label();

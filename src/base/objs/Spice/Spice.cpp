@@ -632,7 +632,9 @@ namespace Orva {
     double first = startTime.Et() - p_startPadding;
     double last = endTime.Et() + p_endPadding;
 
-    if (!p_bodyRotation->IsCached()) {
+    // A cache or a polynomial read from the cube's tables is kept as it is.
+    if (!p_bodyRotation->IsCached() &&
+        p_bodyRotation->GetSource() != SpiceRotation::PolyFunction) {
       p_bodyRotation->LoadCache(first, last, min(cacheSize, 2));
     }
 
@@ -647,7 +649,8 @@ namespace Orva {
       if (cacheSize > 3) p_instrumentPosition->Memcache2HermiteCache(tol);
     }
 
-    if (!p_sunPosition->IsCached()) {
+    if (!p_sunPosition->IsCached() &&
+        p_sunPosition->GetSource() != SpicePosition::PolyFunction) {
       p_sunPosition->LoadCache(first, last, min(cacheSize, 2));
     }
 

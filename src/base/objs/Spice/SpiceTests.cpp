@@ -830,6 +830,31 @@ TEST_F(SpiceCubes, PolynomialTablesAnswerWithoutKernels) {
   EXPECT_EQ(loadedKernels(), before);
 }
 
+TEST_F(SpiceCubes, CreateCacheKeepsPolynomialBodyRotationAndSun) {
+  OrvaTest::SpiceScene scene;
+  scene.sunPositionForm = OrvaTest::SpiceScene::PositionPolynomial;
+  scene.bodyRotationForm = OrvaTest::SpiceScene::RotationPolynomial;
+  Pvl lab = cube(scene);
+  SpiceState spice(lab);
+  ASSERT_EQ(spice.bodyRotation().GetSource(), SpiceRotation::PolyFunction);
+  ASSERT_EQ(spice.sunPosition().GetSource(), SpicePosition::PolyFunction);
+  spice.SetTime(iTime(1004.5));
+  double sunBefore[3], scBefore[3];
+  spice.SunPosition(sunBefore);
+  spice.InstrumentPosition(scBefore);
+
+  spice.CreateCache(iTime(1000.0), iTime(1010.0), 20, 1e-3);
+  // Polynomials from the cube's tables are not resampled into two-point caches.
+  EXPECT_EQ(spice.bodyRotation().GetSource(), SpiceRotation::PolyFunction);
+  EXPECT_EQ(spice.sunPosition().GetSource(), SpicePosition::PolyFunction);
+  spice.SetTime(iTime(1004.5));
+  double sunAfter[3], scAfter[3];
+  spice.SunPosition(sunAfter);
+  spice.InstrumentPosition(scAfter);
+  expectNear(Vec(sunBefore, sunBefore + 3), sunAfter, 1e-9, "sun");
+  expectNear(Vec(scBefore, scBefore + 3), scAfter, 1e-9, "spacecraft");
+}
+
 // ---------------------------------------------------------------------------
 // The kernel road on the generated kernels
 
