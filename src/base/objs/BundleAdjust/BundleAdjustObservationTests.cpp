@@ -12,6 +12,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
@@ -27,22 +28,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Runs the Cholesky driver's preparation.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-        b.ComputeImageParameterWeights();
-        b.p_controlNet->ComputeApriori();
-        b.InitializePointWeights();
-        b.InitializePoints();
-        b.p_iteration = 1;
-      }
-  };
-}
 
 namespace {
   ::testing::Environment *const observationCameraData =

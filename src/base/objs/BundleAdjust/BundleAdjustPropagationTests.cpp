@@ -8,6 +8,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -19,27 +20,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Sets the state that error propagation reads.
-  class BundleAdjustTester {
-    public:
-      static void setDiagonalFactor(BundleAdjust &b, std::vector<double> const &d,
-                                    ublas::matrix<double> const &Q, int slotCount, double sigma0,
-                                    double radiansToMeters) {
-        int n = (int) d.size();
-        b.p_decompositionMethod = BundleAdjust::SPECIALK;
-        b.p_imageParameters = n;
-        b.p_normals = BundleAdjust::NormalMatrix(n, n);
-        b.p_normals.clear();
-        for (int i = 0; i < n; i++) b.p_normals(i, i) = d[i];
-        b.p_Qs_SPECIALK.assign(slotCount, ublas::compressed_matrix<double>(Q));
-        b.p_sigma0 = sigma0;
-        b.p_radiansToMeters = radiansToMeters;
-      }
-      static void setErrorPropagation(BundleAdjust &b, bool on) { b.p_errorPropagation = on; }
-  };
-}
 
 namespace {
   struct Adjustment {

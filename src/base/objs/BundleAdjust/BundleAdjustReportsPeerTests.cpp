@@ -12,6 +12,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -28,42 +29,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Reads the state the reports print, and stages it for the layout cases.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-      }
-
-      //! Corrections, an inverse diagonal and run results of a made-up converged run.
-      static void stage(BundleAdjust &b) {
-        for (std::size_t j = 0; j < b.p_imageCorrections.size(); j++) {
-          b.p_imageCorrections(j) = (j % 2 ? -1.0 : 1.0) * 1.0e-4 * (j + 1);
-        }
-        std::size_t n = b.p_imageCorrections.size();
-        b.p_normals.resize(n, false);
-        b.p_normals.clear();
-        for (std::size_t j = 0; j < n; j++) b.p_normals(j, j) = 1.0e-8 * (j + 1);
-        for (std::size_t m = 0; m < b.p_pointCorrections.size(); m++) {
-          b.p_pointCorrections[m](0) = 1.0e-6 * m;
-          b.p_pointCorrections[m](1) = -2.0e-6 * m;
-          b.p_pointCorrections[m](2) = 3.0e-4 * m;
-        }
-        b.p_sigma0 = 1.3;
-        b.p_converged = true;
-        b.p_errorPropagation = true;
-        b.p_iteration = 4;
-        b.p_observations = 200;
-        b.p_rejectedObservations = 2;
-        b.p_unknownParameters = 60;
-      }
-
-      static std::string dump(BundleAdjust &b, bool adjustedVariant);
-  };
-}
 
 namespace {
   //! A JSON writer just large enough for the dump: numbers with 17 digits.
@@ -521,7 +486,7 @@ TEST_F(BundleReportsPeer, ExteriorOrientationLayouts) {
     b.SetGlobalCameraAnglesAprioriSigma(0.5);
     b.SetGlobalCameraAngularVelocityAprioriSigma(0.05);
     run.net.GetPoint(4)->SetIgnored(true);
-    BundleAdjustTester::prepare(b);
+    BundleAdjustTester::prepareLayout(b);
     BundleAdjustTester::stage(b);
     run.net.ComputeApriori();
     // Sigmas for every point, so the variant with adjusted sigmas has its values.

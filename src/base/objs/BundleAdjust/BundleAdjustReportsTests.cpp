@@ -10,6 +10,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -19,29 +20,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Sets the run results the header prints.
-  class BundleAdjustTester {
-    public:
-      static void setCounts(BundleAdjust &b, int good, int rejected, int constrainedPoints,
-                            int constrainedImages, int unknowns, int iteration, int maximum) {
-        b.p_observations = good;
-        b.p_rejectedObservations = rejected;
-        b.p_constrainedPointParameters = constrainedPoints;
-        b.p_constrainedImageParameters = constrainedImages;
-        b.p_unknownParameters = unknowns;
-        b.p_iteration = iteration;
-        b.p_maximumIterations = maximum;
-      }
-      static void setRotafix(BundleAdjust &b, bool on) { b.p_rotafixMode = on; }
-      //! The polynomials and the parameter layout of a run, before any iteration.
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-      }
-  };
-}
 
 namespace {
   std::vector<std::string> linesOf(std::string const &text) {
@@ -302,7 +280,7 @@ TEST_F(BundleReports, ExteriorOrientationLabelsOfSolvedCoefficients) {
   b.SetSolveCmatrix(BundleAdjust::CameraAnglesVelocityAcceleration);
   b.SetSolveTwist(false);
   b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
-  BundleAdjustTester::prepare(b);
+  BundleAdjustTester::prepareLayout(b);
   ASSERT_TRUE(b.OutputNoErrorPropagation());
   ASSERT_TRUE(b.OutputImagesCSV());
 

@@ -11,6 +11,7 @@
 #include "BasisFunction.h"
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
@@ -27,25 +28,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Runs steps of the drivers and reads their state.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-        b.ComputeImageParameterWeights();
-        b.p_controlNet->ComputeApriori();
-        b.InitializePointWeights();
-        b.InitializePoints();
-        b.p_iteration = 1;
-      }
-      static void setSigma0(BundleAdjust &b, double sigma0) { b.p_sigma0 = sigma0; }
-      static double inverseDiagonal(BundleAdjust &b, int j) { return b.p_normals(j, j); }
-      static LeastSquares &leastSquares(BundleAdjust &b) { return *b.p_leastSquares; }
-  };
-}
 
 namespace {
   std::vector<double> numbersOf(std::string const &text) {
@@ -95,7 +77,7 @@ TEST_P(BundleSolvePeer, PointSigmasAreBlocksOfTheFullInverse) {
   b.SetGlobalCameraAnglesAprioriSigma(0.5);
   perturbPointing(run.net, layout.images, 5.0e-4);
   BundleAdjustTester::prepare(b);
-  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, run.list, layout.images));
+  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, layout.images));
 
   const double sigma0 = 1.7;
   testing::internal::CaptureStdout();
