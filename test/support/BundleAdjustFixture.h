@@ -359,6 +359,51 @@ namespace OrvaTest {
     }
   };
 
+  /**
+   * One adjustment of the programs over its own network of a block's cubes
+   * and their cameras: an empty held list, or one of the given held cubes.
+   */
+  struct BundleRun {
+    explicit BundleRun(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {},
+                       std::vector<std::string> const &heldFiles = {})
+        : list(block.list), held(true) {
+      block.fillNetwork(net, blunders);
+      if (!heldFiles.empty()) {
+        std::string text;
+        for (std::string const &f : heldFiles) text += f + "\n";
+        writeFile(block.list + ".held", text);
+        held = Orva::SerialNumberList(block.list + ".held");
+      }
+      bundle.reset(new Orva::BundleAdjust(net, list, held, false));
+    }
+
+    //! Free points held by the observations alone, radii at the sphere; at most 10 iterations.
+    void standardSettings() {
+      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      bundle->SetMaxIterations(10);
+    }
+
+    //! The Cholesky solution with this decomposition, under its solution method.
+    void cholesky(Orva::BundleAdjust::DecompositionMethod method) {
+      bundle->SetSolutionMethod(method == Orva::BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+      bundle->SetDecompositionMethod(method);
+    }
+
+    //! Runs a driver with standard output captured into output; an error passes through.
+    void run(bool leastSquares = false) {
+      captureStdout(output, [this, leastSquares] {
+        if (leastSquares) bundle->Solve();
+        else bundle->SolveCholesky();
+      });
+    }
+
+    Orva::ControlNet net;
+    Orva::SerialNumberList list, held;
+    std::unique_ptr<Orva::BundleAdjust> bundle;
+    std::string output;
+  };
+
   //! Shifts the pointing of the network's first images away from the truth before a solve.
   inline void perturbPointing(Orva::ControlNet &net, int images, double angle) {
     for (int i = 0; i < images; i++) {

@@ -43,26 +43,11 @@ namespace {
   }
 
   //! One adjustment in observation mode over its own network of the block's cubes.
-  struct Adjustment {
+  struct Adjustment : BundleRun {
     Adjustment(BundleBlock &block, std::vector<std::string> const &heldFiles = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net);
-      if (!heldFiles.empty()) {
-        std::string text;
-        for (std::string const &f : heldFiles) text += f + "\n";
-        writeFile(block.list + ".held", text);
-        held = SerialNumberList(block.list + ".held");
-      }
-      bundle.reset(new BundleAdjust(net, list, held, false));
+        : BundleRun(block, {}, heldFiles) {
       bundle->SetObservationMode(true);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
-    }
-
-    void cholesky(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
+      standardSettings();
     }
 
     //! Shifts the pointing of every cube that is not held, per exposure.
@@ -81,19 +66,6 @@ namespace {
         rotation->SetPolynomial(a1, a2, a3);
       }
     }
-
-    //! Runs a driver with standard output captured.
-    void run(bool leastSquares = false) {
-      captureStdout(output, [this, leastSquares] {
-        if (leastSquares) bundle->Solve();
-        else bundle->SolveCholesky();
-      });
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
-    std::string output;
   };
 
   std::vector<double> pointing(ControlNet &net, int i, int angle) {

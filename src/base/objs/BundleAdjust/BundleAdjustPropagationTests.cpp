@@ -22,27 +22,17 @@ using namespace Orva;
 using namespace OrvaTest;
 
 namespace {
-  struct Adjustment {
-    explicit Adjustment(BundleBlock &block) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
-    }
+  struct Adjustment : BundleRun {
+    explicit Adjustment(BundleBlock &block) : BundleRun(block) {}
 
     void solve(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      cholesky(method);
+      standardSettings();
       bundle->SetErrorPropagation(true);
       bundle->SetOutputFilePrefix(prefix);
-      captureStdout(output, [this] { bundle->SolveCholesky(); });
+      run();
     }
 
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
-    std::string output;
     std::string prefix;  //!< where the reports go
   };
 

@@ -333,34 +333,13 @@ namespace {
     return rows;
   }
 
-  struct Adjustment {
+  struct Adjustment : BundleRun {
     Adjustment(BundleBlock &block, std::string const &method,
                std::vector<std::vector<double> > const &blunders = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net, blunders);
-      bundle.reset(new BundleAdjust(net, list, held, false));
+        : BundleRun(block, blunders) {
       bundle->SetSolutionMethod(method);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      standardSettings();
     }
-
-    void solve(bool leastSquares) {
-      testing::internal::CaptureStdout();
-      try {
-        if (leastSquares) bundle->Solve();
-        else bundle->SolveCholesky();
-      }
-      catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-      }
-      testing::internal::GetCapturedStdout();
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleReportsPeer : public ::testing::Test {
@@ -387,7 +366,7 @@ TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
   b.SetErrorPropagation(true);
   b.SetGlobalCameraAnglesAprioriSigma(1.5);
   b.SetOutputFilePrefix(dir.file("solved"));
-  run.solve(false);
+  run.run(false);
   ASSERT_TRUE(b.Converged());
   ASSERT_GT(b.NumberRejectedObservations(), 0);
 
@@ -537,7 +516,7 @@ TEST_F(BundleReportsPeer, LeastSquaresMethodsMatchTheGeneratedReports) {
     b.SetConvergenceThreshold(1e-10);
     b.SetOutputFilePrefix(dir.file(method));
     perturbPointing(run.net, layout.images, 2.0e-4);
-    run.solve(true);
+    run.run(true);
     ASSERT_TRUE(b.Converged());
     expectGeneratedReports(b, dir, method, true);
     std::string text = readFile(dir.file(method + "_bundleout.txt"));

@@ -45,30 +45,8 @@ namespace {
     return cells;
   }
 
-  struct Adjustment {
-    explicit Adjustment(BundleBlock &block) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
-    }
-
-    void solve() {
-      testing::internal::CaptureStdout();
-      try {
-        bundle->SolveCholesky();
-      }
-      catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-      }
-      testing::internal::GetCapturedStdout();
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
+  struct Adjustment : BundleRun {
+    explicit Adjustment(BundleBlock &block) : BundleRun(block) { standardSettings(); }
   };
 
   class BundleReports : public ::testing::Test {
@@ -154,7 +132,7 @@ TEST_F(BundleReports, ConvergedRunWritesAllFourFiles) {
   BundleAdjust &b = *run.bundle;
   b.SetErrorPropagation(true);
   b.SetOutputFilePrefix(dir.file("adj"));
-  run.solve();
+  run.run();
   ASSERT_TRUE(b.Converged());
 
   std::string text = readFile(dir.file("adj_bundleout.txt"));
@@ -214,7 +192,7 @@ TEST_F(BundleReports, PointSectionsAndTablesWithoutSigmas) {
   BundleAdjust &b = *run.bundle;
   b.SetOutputFilePrefix(dir.file("plain"));
   run.net.GetPoint(5)->SetIgnored(true);
-  run.solve();
+  run.run();
   ASSERT_TRUE(b.Converged());
   // Rejected after the run: no row in the points table, its measures still in the residuals.
   ControlPoint *rejected = run.net.GetPoint(6);

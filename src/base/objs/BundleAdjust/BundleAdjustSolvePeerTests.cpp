@@ -38,23 +38,15 @@ namespace {
     return values;
   }
 
-  struct Adjustment {
-    Adjustment(BundleBlock &block, std::string const &method) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
+  struct Adjustment : BundleRun {
+    Adjustment(BundleBlock &block, std::string const &method) : BundleRun(block) {
       bundle->SetSolutionMethod(method);
       if (method == "SPARSE") bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      standardSettings();
       bundle->SetStandardOutput(false);
       bundle->SetCSVOutput(false);
       bundle->SetResidualOutput(false);
-      bundle->SetMaxIterations(10);
     }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleSolvePeer : public ::testing::TestWithParam<const char *> {
@@ -379,11 +371,9 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
   BundleBlock block(dir, layout);
   for (std::string method : {"SVD", "QRD"}) {
     SCOPED_TRACE(method);
-    ControlNet net;
-    block.fillNetwork(net);
-    SerialNumberList list(block.list);
-    SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-    BundleAdjust b(net, list, held, false);
+    BundleRun run(block, {}, {block.files[1]});
+    ControlNet &net = run.net;
+    BundleAdjust &b = *run.bundle;
     b.SetSolutionMethod(method);
     b.SetGlobalLatitudeAprioriSigma(-1.0);
     b.SetGlobalLongitudeAprioriSigma(-1.0);
@@ -411,11 +401,9 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
   }
 
   // The columns of a PositionVelocity solve, one coefficient per column.
-  ControlNet net;
-  block.fillNetwork(net);
-  SerialNumberList list(block.list);
-  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-  BundleAdjust b(net, list, held, false);
+  BundleRun run(block, {}, {block.files[1]});
+  ControlNet &net = run.net;
+  BundleAdjust &b = *run.bundle;
   b.SetSolutionMethod("SVD");
   b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
   BundleAdjustTester::prepare(b);

@@ -29,26 +29,14 @@ using namespace OrvaTest;
 
 namespace {
   //! One adjustment over its own network and cameras of the block's cubes.
-  struct Adjustment {
-    Adjustment(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net, blunders);
-      // An empty held list: the adjustment of the programs, not of the older ones.
-      bundle.reset(new BundleAdjust(net, list, held, false));
-    }
+  // An empty held list: the adjustment of the programs, not of the older ones.
+  struct Adjustment : BundleRun {
+    using BundleRun::BundleRun;
 
     void configure(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
-      // Free points are held by the observations alone; radii stay at the sphere.
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      cholesky(method);
+      standardSettings();
     }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleSolve : public ::testing::TestWithParam<BundleAdjust::DecompositionMethod> {
@@ -316,11 +304,9 @@ TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
 
 TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   BundleBlock block(dir);
-  ControlNet net;
-  block.fillNetwork(net);
-  SerialNumberList list(block.list);
-  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-  BundleAdjust b(net, list, held, false);
+  BundleRun run(block, {}, {block.files[1]});
+  ControlNet &net = run.net;
+  BundleAdjust &b = *run.bundle;
   b.SetSolutionMethod(GetParam() == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
   b.SetDecompositionMethod(GetParam());
   b.SetGlobalLatitudeAprioriSigma(-1.0);
