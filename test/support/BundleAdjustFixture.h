@@ -404,6 +404,26 @@ namespace OrvaTest {
     std::string output;
   };
 
+  /**
+   * Expects the image solution and point corrections of an adjustment's
+   * last step to be x, the solution of its full normal system: images
+   * image columns, then three per point.
+   */
+  inline void expectFullSystemSolution(Orva::BundleAdjust &b, std::vector<double> const &x,
+                                       int images, int points) {
+    double largest = 0.0;
+    for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
+    ASSERT_GT(largest, 1e-4);
+    for (int l = 0; l < images; l++) {
+      EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
+    }
+    for (int p = 0; p < points; p++) {
+      for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
+      }
+    }
+  }
+
   //! Shifts the pointing of the network's first images away from the truth before a solve.
   inline void perturbPointing(Orva::ControlNet &net, int images, double angle) {
     for (int i = 0; i < images; i++) {

@@ -284,15 +284,7 @@ TEST_P(BundleObservationSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) 
     b.applyParameterCorrections();
   });
   ASSERT_EQ((int) b.ImageSolution().size(), images);
-  double largest = 0.0;
-  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
-  ASSERT_GT(largest, 1e-4);
-  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
-  for (int p = 0; p < points; p++) {
-    for (int c = 0; c < 3; c++) {
-      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFullSystemSolution(b, x, images, points));
   // Both cubes of an observation took the correction; its total grew once.
   for (int l = 0; l < images; l++) {
     EXPECT_DOUBLE_EQ(b.ImageCorrections()(l), b.ImageSolution()(l)) << l;

@@ -252,9 +252,7 @@ TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
     for (int p = 0; p < run.net.GetNumPoints(); p++) {
       start.push_back(run.net.GetPoint(p)->GetAdjustedSurfacePoint());
     }
-    testing::internal::CaptureStdout();
-    b.Solve();
-    testing::internal::GetCapturedStdout();
+    run.run(true);
     ASSERT_TRUE(b.Converged());
     if (oneStep) EXPECT_EQ(b.Iteration(), 1);
     if (optimum.empty()) {
@@ -384,9 +382,7 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
     perturbPointing(net, layout.images, 3.0e-4);
     std::vector<double> h1, h2, h3;
     net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
-    testing::internal::CaptureStdout();
-    b.Solve();
-    testing::internal::GetCapturedStdout();
+    run.run(true);
     ASSERT_TRUE(b.Converged());
 
     std::vector<double> a1, a2, a3;

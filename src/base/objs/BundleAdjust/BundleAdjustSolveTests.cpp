@@ -257,15 +257,7 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
   b.applyParameterCorrections();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(b.NumberConstrainedImageParameters(), images);
-  double largest = 0.0;
-  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
-  ASSERT_GT(largest, 1e-4);
-  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
-  for (int p = 0; p < points; p++) {
-    for (int c = 0; c < 3; c++) {
-      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFullSystemSolution(b, x, images, points));
 }
 
 TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
@@ -307,16 +299,13 @@ TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   BundleRun run(block, {}, {block.files[1]});
   ControlNet &net = run.net;
   BundleAdjust &b = *run.bundle;
-  b.SetSolutionMethod(GetParam() == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-  b.SetDecompositionMethod(GetParam());
+  run.cholesky(GetParam());
   b.SetGlobalLatitudeAprioriSigma(-1.0);
   b.SetGlobalLongitudeAprioriSigma(-1.0);
   perturbPointing(net, block.layout.images, 1.0e-3);
   std::vector<double> h1, h2, h3;
   net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
-  testing::internal::CaptureStdout();
-  b.SolveCholesky();
-  testing::internal::GetCapturedStdout();
+  run.run();
   ASSERT_TRUE(b.Converged());
   std::vector<double> a1, a2, a3;
   net.Camera(1)->instrumentRotation()->GetPolynomial(a1, a2, a3);
