@@ -1,6 +1,5 @@
 // The least-squares driver of a bundle adjustment on a synthetic block.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>

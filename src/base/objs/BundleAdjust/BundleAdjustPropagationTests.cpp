@@ -1,6 +1,5 @@
 // Triangulation, error propagation and the statistics of a bundle adjustment.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 // state, and the tables' shapes as Python's csv module reads them.
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 // A bundle adjustment's point sigmas, least-squares solutions and closest
 // approach points against numpy and scipy.
 #include <cmath>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>

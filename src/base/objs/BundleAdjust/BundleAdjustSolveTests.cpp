@@ -11,7 +11,6 @@
 #include "BundleAdjustFixture.h"
 #include "BundleAdjustTester.h"
 #include "Camera.h"
-#include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlNetFixtures.h"
