@@ -359,6 +359,71 @@ namespace OrvaTest {
     }
   };
 
+  /**
+   * One adjustment of the programs over its own network of a block's cubes
+   * and their cameras: an empty held list, or one of the given held cubes.
+   */
+  struct BundleRun {
+    explicit BundleRun(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {},
+                       std::vector<std::string> const &heldFiles = {})
+        : list(block.list), held(true) {
+      block.fillNetwork(net, blunders);
+      if (!heldFiles.empty()) {
+        std::string text;
+        for (std::string const &f : heldFiles) text += f + "\n";
+        writeFile(block.list + ".held", text);
+        held = Orva::SerialNumberList(block.list + ".held");
+      }
+      bundle.reset(new Orva::BundleAdjust(net, list, held, false));
+    }
+
+    //! Free points held by the observations alone, radii at the sphere; at most 10 iterations.
+    void standardSettings() {
+      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      bundle->SetMaxIterations(10);
+    }
+
+    //! The Cholesky solution with this decomposition, under its solution method.
+    void cholesky(Orva::BundleAdjust::DecompositionMethod method) {
+      bundle->SetSolutionMethod(method == Orva::BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
+      bundle->SetDecompositionMethod(method);
+    }
+
+    //! Runs a driver with standard output captured into output; an error passes through.
+    void run(bool leastSquares = false) {
+      captureStdout(output, [this, leastSquares] {
+        if (leastSquares) bundle->Solve();
+        else bundle->SolveCholesky();
+      });
+    }
+
+    Orva::ControlNet net;
+    Orva::SerialNumberList list, held;
+    std::unique_ptr<Orva::BundleAdjust> bundle;
+    std::string output;
+  };
+
+  /**
+   * Expects the image solution and point corrections of an adjustment's
+   * last step to be x, the solution of its full normal system: images
+   * image columns, then three per point.
+   */
+  inline void expectFullSystemSolution(Orva::BundleAdjust &b, std::vector<double> const &x,
+                                       int images, int points) {
+    double largest = 0.0;
+    for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
+    ASSERT_GT(largest, 1e-4);
+    for (int l = 0; l < images; l++) {
+      EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
+    }
+    for (int p = 0; p < points; p++) {
+      for (int c = 0; c < 3; c++) {
+        EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
+      }
+    }
+  }
+
   //! Shifts the pointing of the network's first images away from the truth before a solve.
   inline void perturbPointing(Orva::ControlNet &net, int images, double angle) {
     for (int i = 0; i < images; i++) {
@@ -375,51 +440,14 @@ namespace OrvaTest {
   }
 
   /**
-   * The full normal system of images and points of an adjustment prepared
-   * for its first iteration, from its own observation equations, weights
-   * and layout (image parameters first, then three per point in network
-   * order), as text: the size, then each row of N followed by its
-   * right-hand side. Every point of the network takes part.
+   * The full normal system (FullNormals) of an adjustment prepared for its
+   * first iteration, each of its images with a parameter set of its own, as
+   * text. The network has no ignored points.
    */
-  inline std::string fullNormalSystem(Orva::BundleAdjust &b, Orva::ControlNet &net,
-                                      Orva::SerialNumberList &list, int images) {
-    namespace ublas = boost::numeric::ublas;
-    int n = b.NumberImagePartials(), imageColumns = images * n;
-    int points = net.GetNumPoints(), size = imageColumns + 3 * points;
-    std::vector<std::vector<double> > N(size, std::vector<double>(size, 0.0));
-    std::vector<double> r(size, 0.0);
-    ublas::matrix<double> A(2, n), B(2, 3);
-    ublas::vector<double> v(2);
-    for (int p = 0; p < points; p++) {
-      Orva::ControlPoint *point = net.GetPoint(p);
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        Orva::ControlMeasure *measure = point->GetMeasure(m);
-        b.ComputePartials_DC(A, B, v, *measure, *point);
-        int image = list.SerialNumberIndex(measure->GetCubeSerialNumber()) * n;
-        for (int e = 0; e < 2; e++) {
-          std::vector<std::pair<int, double> > row;
-          for (int c = 0; c < n; c++) row.push_back({image + c, A(e, c)});
-          for (int c = 0; c < 3; c++) row.push_back({imageColumns + 3 * p + c, B(e, c)});
-          for (auto const &x : row) {
-            for (auto const &y : row) N[x.first][y.first] += x.second * y.second;
-            r[x.first] += x.second * v(e);
-          }
-        }
-      }
-      for (int c = 0; c < 3; c++) {
-        N[imageColumns + 3 * p + c][imageColumns + 3 * p + c] += b.PointWeights()[p](c);
-      }
-    }
-    for (int l = 0; l < imageColumns; l++) N[l][l] += b.ImageParameterWeights()[l % n];
-
-    std::ostringstream text;
-    text.precision(17);
-    text << size << "\n";
-    for (int i = 0; i < size; i++) {
-      for (int j = 0; j < size; j++) text << N[i][j] << " ";
-      text << r[i] << "\n";
-    }
-    return text.str();
+  inline std::string fullNormalSystem(Orva::BundleAdjust &b, Orva::ControlNet &net, int images) {
+    std::vector<int> sets;
+    for (int i = 0; i < images; i++) sets.push_back(i);
+    return FullNormals(b, net, sets).text();
   }
 
   /**

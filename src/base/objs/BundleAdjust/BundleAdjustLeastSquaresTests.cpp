@@ -1,6 +1,5 @@
 // The least-squares driver of a bundle adjustment on a synthetic block.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,17 +23,13 @@ using namespace Orva;
 using namespace OrvaTest;
 
 namespace {
-  struct Adjustment {
+  struct Adjustment : BundleRun {
     Adjustment(BundleBlock &block, std::string const &method, std::string const &prefix)
-        : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
+        : BundleRun(block) {
       bundle->SetSolutionMethod(method);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      standardSettings();
       bundle->SetOutputFilePrefix(prefix);
       bundle->SetConvergenceThreshold(1e-10);
-      bundle->SetMaxIterations(10);
     }
 
     //! Solve with standard output captured; an error passes through.
@@ -43,11 +38,6 @@ namespace {
       captureStdout(output, [&] { r = bundle->Solve(); });
       return r;
     }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
-    std::string output;
   };
 
   class BundleLeastSquares : public ::testing::TestWithParam<const char *> {

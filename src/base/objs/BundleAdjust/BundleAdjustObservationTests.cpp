@@ -12,6 +12,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
@@ -28,22 +29,6 @@
 using namespace Orva;
 using namespace OrvaTest;
 
-namespace Orva {
-  //! Runs the Cholesky driver's preparation.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-        b.ComputeImageParameterWeights();
-        b.p_controlNet->ComputeApriori();
-        b.InitializePointWeights();
-        b.InitializePoints();
-        b.p_iteration = 1;
-      }
-  };
-}
-
 namespace {
   ::testing::Environment *const observationCameraData =
       ::testing::AddGlobalTestEnvironment(new ObservationCameraData);
@@ -58,26 +43,11 @@ namespace {
   }
 
   //! One adjustment in observation mode over its own network of the block's cubes.
-  struct Adjustment {
+  struct Adjustment : BundleRun {
     Adjustment(BundleBlock &block, std::vector<std::string> const &heldFiles = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net);
-      if (!heldFiles.empty()) {
-        std::string text;
-        for (std::string const &f : heldFiles) text += f + "\n";
-        writeFile(block.list + ".held", text);
-        held = SerialNumberList(block.list + ".held");
-      }
-      bundle.reset(new BundleAdjust(net, list, held, false));
+        : BundleRun(block, {}, heldFiles) {
       bundle->SetObservationMode(true);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
-    }
-
-    void cholesky(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
+      standardSettings();
     }
 
     //! Shifts the pointing of every cube that is not held, per exposure.
@@ -96,19 +66,6 @@ namespace {
         rotation->SetPolynomial(a1, a2, a3);
       }
     }
-
-    //! Runs a driver with standard output captured.
-    void run(bool leastSquares = false) {
-      captureStdout(output, [this, leastSquares] {
-        if (leastSquares) bundle->Solve();
-        else bundle->SolveCholesky();
-      });
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
-    std::string output;
   };
 
   std::vector<double> pointing(ControlNet &net, int i, int angle) {
@@ -327,15 +284,7 @@ TEST_P(BundleObservationSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) 
     b.applyParameterCorrections();
   });
   ASSERT_EQ((int) b.ImageSolution().size(), images);
-  double largest = 0.0;
-  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
-  ASSERT_GT(largest, 1e-4);
-  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
-  for (int p = 0; p < points; p++) {
-    for (int c = 0; c < 3; c++) {
-      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFullSystemSolution(b, x, images, points));
   // Both cubes of an observation took the correction; its total grew once.
   for (int l = 0; l < images; l++) {
     EXPECT_DOUBLE_EQ(b.ImageCorrections()(l), b.ImageSolution()(l)) << l;

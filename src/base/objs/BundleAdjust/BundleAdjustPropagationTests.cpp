@@ -1,6 +1,5 @@
 // Triangulation, error propagation and the statistics of a bundle adjustment.
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -20,49 +20,18 @@
 using namespace Orva;
 using namespace OrvaTest;
 
-namespace Orva {
-  //! Sets the state that error propagation reads.
-  class BundleAdjustTester {
-    public:
-      static void setDiagonalFactor(BundleAdjust &b, std::vector<double> const &d,
-                                    ublas::matrix<double> const &Q, int slotCount, double sigma0,
-                                    double radiansToMeters) {
-        int n = (int) d.size();
-        b.p_decompositionMethod = BundleAdjust::SPECIALK;
-        b.p_imageParameters = n;
-        b.p_normals = BundleAdjust::NormalMatrix(n, n);
-        b.p_normals.clear();
-        for (int i = 0; i < n; i++) b.p_normals(i, i) = d[i];
-        b.p_Qs_SPECIALK.assign(slotCount, ublas::compressed_matrix<double>(Q));
-        b.p_sigma0 = sigma0;
-        b.p_radiansToMeters = radiansToMeters;
-      }
-      static void setErrorPropagation(BundleAdjust &b, bool on) { b.p_errorPropagation = on; }
-  };
-}
-
 namespace {
-  struct Adjustment {
-    explicit Adjustment(BundleBlock &block) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
-    }
+  struct Adjustment : BundleRun {
+    explicit Adjustment(BundleBlock &block) : BundleRun(block) {}
 
     void solve(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      cholesky(method);
+      standardSettings();
       bundle->SetErrorPropagation(true);
       bundle->SetOutputFilePrefix(prefix);
-      captureStdout(output, [this] { bundle->SolveCholesky(); });
+      run();
     }
 
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
-    std::string output;
     std::string prefix;  //!< where the reports go
   };
 

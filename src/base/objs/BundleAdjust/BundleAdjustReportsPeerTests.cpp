@@ -3,7 +3,6 @@
 // state, and the tables' shapes as Python's csv module reads them.
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -28,42 +28,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Reads the state the reports print, and stages it for the layout cases.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-      }
-
-      //! Corrections, an inverse diagonal and run results of a made-up converged run.
-      static void stage(BundleAdjust &b) {
-        for (std::size_t j = 0; j < b.p_imageCorrections.size(); j++) {
-          b.p_imageCorrections(j) = (j % 2 ? -1.0 : 1.0) * 1.0e-4 * (j + 1);
-        }
-        std::size_t n = b.p_imageCorrections.size();
-        b.p_normals.resize(n, false);
-        b.p_normals.clear();
-        for (std::size_t j = 0; j < n; j++) b.p_normals(j, j) = 1.0e-8 * (j + 1);
-        for (std::size_t m = 0; m < b.p_pointCorrections.size(); m++) {
-          b.p_pointCorrections[m](0) = 1.0e-6 * m;
-          b.p_pointCorrections[m](1) = -2.0e-6 * m;
-          b.p_pointCorrections[m](2) = 3.0e-4 * m;
-        }
-        b.p_sigma0 = 1.3;
-        b.p_converged = true;
-        b.p_errorPropagation = true;
-        b.p_iteration = 4;
-        b.p_observations = 200;
-        b.p_rejectedObservations = 2;
-        b.p_unknownParameters = 60;
-      }
-
-      static std::string dump(BundleAdjust &b, bool adjustedVariant);
-  };
-}
 
 namespace {
   //! A JSON writer just large enough for the dump: numbers with 17 digits.
@@ -368,34 +332,13 @@ namespace {
     return rows;
   }
 
-  struct Adjustment {
+  struct Adjustment : BundleRun {
     Adjustment(BundleBlock &block, std::string const &method,
                std::vector<std::vector<double> > const &blunders = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net, blunders);
-      bundle.reset(new BundleAdjust(net, list, held, false));
+        : BundleRun(block, blunders) {
       bundle->SetSolutionMethod(method);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      standardSettings();
     }
-
-    void solve(bool leastSquares) {
-      testing::internal::CaptureStdout();
-      try {
-        if (leastSquares) bundle->Solve();
-        else bundle->SolveCholesky();
-      }
-      catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-      }
-      testing::internal::GetCapturedStdout();
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleReportsPeer : public ::testing::Test {
@@ -422,7 +365,7 @@ TEST_F(BundleReportsPeer, ConvergedRunMatchesTheGeneratedReports) {
   b.SetErrorPropagation(true);
   b.SetGlobalCameraAnglesAprioriSigma(1.5);
   b.SetOutputFilePrefix(dir.file("solved"));
-  run.solve(false);
+  run.run(false);
   ASSERT_TRUE(b.Converged());
   ASSERT_GT(b.NumberRejectedObservations(), 0);
 
@@ -521,7 +464,7 @@ TEST_F(BundleReportsPeer, ExteriorOrientationLayouts) {
     b.SetGlobalCameraAnglesAprioriSigma(0.5);
     b.SetGlobalCameraAngularVelocityAprioriSigma(0.05);
     run.net.GetPoint(4)->SetIgnored(true);
-    BundleAdjustTester::prepare(b);
+    BundleAdjustTester::prepareLayout(b);
     BundleAdjustTester::stage(b);
     run.net.ComputeApriori();
     // Sigmas for every point, so the variant with adjusted sigmas has its values.
@@ -572,7 +515,7 @@ TEST_F(BundleReportsPeer, LeastSquaresMethodsMatchTheGeneratedReports) {
     b.SetConvergenceThreshold(1e-10);
     b.SetOutputFilePrefix(dir.file(method));
     perturbPointing(run.net, layout.images, 2.0e-4);
-    run.solve(true);
+    run.run(true);
     ASSERT_TRUE(b.Converged());
     expectGeneratedReports(b, dir, method, true);
     std::string text = readFile(dir.file(method + "_bundleout.txt"));

@@ -10,6 +10,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
@@ -19,29 +20,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Sets the run results the header prints.
-  class BundleAdjustTester {
-    public:
-      static void setCounts(BundleAdjust &b, int good, int rejected, int constrainedPoints,
-                            int constrainedImages, int unknowns, int iteration, int maximum) {
-        b.p_observations = good;
-        b.p_rejectedObservations = rejected;
-        b.p_constrainedPointParameters = constrainedPoints;
-        b.p_constrainedImageParameters = constrainedImages;
-        b.p_unknownParameters = unknowns;
-        b.p_iteration = iteration;
-        b.p_maximumIterations = maximum;
-      }
-      static void setRotafix(BundleAdjust &b, bool on) { b.p_rotafixMode = on; }
-      //! The polynomials and the parameter layout of a run, before any iteration.
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-      }
-  };
-}
 
 namespace {
   std::vector<std::string> linesOf(std::string const &text) {
@@ -67,30 +45,8 @@ namespace {
     return cells;
   }
 
-  struct Adjustment {
-    explicit Adjustment(BundleBlock &block) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
-    }
-
-    void solve() {
-      testing::internal::CaptureStdout();
-      try {
-        bundle->SolveCholesky();
-      }
-      catch (...) {
-        testing::internal::GetCapturedStdout();
-        throw;
-      }
-      testing::internal::GetCapturedStdout();
-    }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
+  struct Adjustment : BundleRun {
+    explicit Adjustment(BundleBlock &block) : BundleRun(block) { standardSettings(); }
   };
 
   class BundleReports : public ::testing::Test {
@@ -176,7 +132,7 @@ TEST_F(BundleReports, ConvergedRunWritesAllFourFiles) {
   BundleAdjust &b = *run.bundle;
   b.SetErrorPropagation(true);
   b.SetOutputFilePrefix(dir.file("adj"));
-  run.solve();
+  run.run();
   ASSERT_TRUE(b.Converged());
 
   std::string text = readFile(dir.file("adj_bundleout.txt"));
@@ -236,7 +192,7 @@ TEST_F(BundleReports, PointSectionsAndTablesWithoutSigmas) {
   BundleAdjust &b = *run.bundle;
   b.SetOutputFilePrefix(dir.file("plain"));
   run.net.GetPoint(5)->SetIgnored(true);
-  run.solve();
+  run.run();
   ASSERT_TRUE(b.Converged());
   // Rejected after the run: no row in the points table, its measures still in the residuals.
   ControlPoint *rejected = run.net.GetPoint(6);
@@ -302,7 +258,7 @@ TEST_F(BundleReports, ExteriorOrientationLabelsOfSolvedCoefficients) {
   b.SetSolveCmatrix(BundleAdjust::CameraAnglesVelocityAcceleration);
   b.SetSolveTwist(false);
   b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
-  BundleAdjustTester::prepare(b);
+  BundleAdjustTester::prepareLayout(b);
   ASSERT_TRUE(b.OutputNoErrorPropagation());
   ASSERT_TRUE(b.OutputImagesCSV());
 

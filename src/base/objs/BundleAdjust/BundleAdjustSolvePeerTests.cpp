@@ -1,7 +1,6 @@
 // A bundle adjustment's point sigmas, least-squares solutions and closest
 // approach points against numpy and scipy.
 #include <cmath>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "BasisFunction.h"
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
@@ -28,25 +28,6 @@
 using namespace Orva;
 using namespace OrvaTest;
 
-namespace Orva {
-  //! Runs steps of the drivers and reads their state.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-        b.ComputeImageParameterWeights();
-        b.p_controlNet->ComputeApriori();
-        b.InitializePointWeights();
-        b.InitializePoints();
-        b.p_iteration = 1;
-      }
-      static void setSigma0(BundleAdjust &b, double sigma0) { b.p_sigma0 = sigma0; }
-      static double inverseDiagonal(BundleAdjust &b, int j) { return b.p_normals(j, j); }
-      static LeastSquares &leastSquares(BundleAdjust &b) { return *b.p_leastSquares; }
-  };
-}
-
 namespace {
   std::vector<double> numbersOf(std::string const &text) {
     std::istringstream in(text);
@@ -56,23 +37,15 @@ namespace {
     return values;
   }
 
-  struct Adjustment {
-    Adjustment(BundleBlock &block, std::string const &method) : list(block.list), held(true) {
-      block.fillNetwork(net);
-      bundle.reset(new BundleAdjust(net, list, held, false));
+  struct Adjustment : BundleRun {
+    Adjustment(BundleBlock &block, std::string const &method) : BundleRun(block) {
       bundle->SetSolutionMethod(method);
       if (method == "SPARSE") bundle->SetDecompositionMethod(BundleAdjust::CHOLMOD);
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+      standardSettings();
       bundle->SetStandardOutput(false);
       bundle->SetCSVOutput(false);
       bundle->SetResidualOutput(false);
-      bundle->SetMaxIterations(10);
     }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleSolvePeer : public ::testing::TestWithParam<const char *> {
@@ -95,7 +68,7 @@ TEST_P(BundleSolvePeer, PointSigmasAreBlocksOfTheFullInverse) {
   b.SetGlobalCameraAnglesAprioriSigma(0.5);
   perturbPointing(run.net, layout.images, 5.0e-4);
   BundleAdjustTester::prepare(b);
-  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, run.list, layout.images));
+  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, layout.images));
 
   const double sigma0 = 1.7;
   testing::internal::CaptureStdout();
@@ -278,9 +251,7 @@ TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
     for (int p = 0; p < run.net.GetNumPoints(); p++) {
       start.push_back(run.net.GetPoint(p)->GetAdjustedSurfacePoint());
     }
-    testing::internal::CaptureStdout();
-    b.Solve();
-    testing::internal::GetCapturedStdout();
+    run.run(true);
     ASSERT_TRUE(b.Converged());
     if (oneStep) EXPECT_EQ(b.Iteration(), 1);
     if (optimum.empty()) {
@@ -397,11 +368,9 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
   BundleBlock block(dir, layout);
   for (std::string method : {"SVD", "QRD"}) {
     SCOPED_TRACE(method);
-    ControlNet net;
-    block.fillNetwork(net);
-    SerialNumberList list(block.list);
-    SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-    BundleAdjust b(net, list, held, false);
+    BundleRun run(block, {}, {block.files[1]});
+    ControlNet &net = run.net;
+    BundleAdjust &b = *run.bundle;
     b.SetSolutionMethod(method);
     b.SetGlobalLatitudeAprioriSigma(-1.0);
     b.SetGlobalLongitudeAprioriSigma(-1.0);
@@ -412,9 +381,7 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
     perturbPointing(net, layout.images, 3.0e-4);
     std::vector<double> h1, h2, h3;
     net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
-    testing::internal::CaptureStdout();
-    b.Solve();
-    testing::internal::GetCapturedStdout();
+    run.run(true);
     ASSERT_TRUE(b.Converged());
 
     std::vector<double> a1, a2, a3;
@@ -429,11 +396,9 @@ TEST(BundleLeastSquaresUpdate, HeldImagesAndPositionColumns) {
   }
 
   // The columns of a PositionVelocity solve, one coefficient per column.
-  ControlNet net;
-  block.fillNetwork(net);
-  SerialNumberList list(block.list);
-  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-  BundleAdjust b(net, list, held, false);
+  BundleRun run(block, {}, {block.files[1]});
+  ControlNet &net = run.net;
+  BundleAdjust &b = *run.bundle;
   b.SetSolutionMethod("SVD");
   b.SetSolveSpacecraftPosition(BundleAdjust::PositionVelocity);
   BundleAdjustTester::prepare(b);

@@ -9,8 +9,8 @@
 
 #include "BundleAdjust.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "Camera.h"
-#include "CameraDistortionMap.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlNetFixtures.h"
@@ -26,44 +26,16 @@
 using namespace Orva;
 using namespace OrvaTest;
 
-namespace Orva {
-  //! Runs the driver's preparation and reads its state.
-  class BundleAdjustTester {
-    public:
-      static void prepare(BundleAdjust &b) {
-        b.setupPolynomials();
-        b.Initialize();
-        b.ComputeImageParameterWeights();
-        b.p_controlNet->ComputeApriori();
-        b.InitializePointWeights();
-        b.InitializePoints();
-        b.p_iteration = 1;
-      }
-  };
-}
-
 namespace {
   //! One adjustment over its own network and cameras of the block's cubes.
-  struct Adjustment {
-    Adjustment(BundleBlock &block, std::vector<std::vector<double> > const &blunders = {})
-        : list(block.list), held(true) {
-      block.fillNetwork(net, blunders);
-      // An empty held list: the adjustment of the programs, not of the older ones.
-      bundle.reset(new BundleAdjust(net, list, held, false));
-    }
+  // An empty held list: the adjustment of the programs, not of the older ones.
+  struct Adjustment : BundleRun {
+    using BundleRun::BundleRun;
 
     void configure(BundleAdjust::DecompositionMethod method) {
-      bundle->SetSolutionMethod(method == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-      bundle->SetDecompositionMethod(method);
-      // Free points are held by the observations alone; radii stay at the sphere.
-      bundle->SetGlobalLatitudeAprioriSigma(-1.0);
-      bundle->SetGlobalLongitudeAprioriSigma(-1.0);
-      bundle->SetMaxIterations(10);
+      cholesky(method);
+      standardSettings();
     }
-
-    ControlNet net;
-    SerialNumberList list, held;
-    std::unique_ptr<BundleAdjust> bundle;
   };
 
   class BundleSolve : public ::testing::TestWithParam<BundleAdjust::DecompositionMethod> {
@@ -271,9 +243,7 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
   // The full normal system of images and points, from the same observation equations.
   int n = b.NumberImagePartials(), images = layout.images * n;
   int points = run.net.GetNumValidPoints(), size = images + 3 * points;
-  std::vector<int> sets;
-  for (int i = 0; i < layout.images; i++) sets.push_back(i);
-  writeFile(dir.file("full.txt"), FullNormals(b, run.net, sets).text());
+  writeFile(dir.file("full.txt"), fullNormalSystem(b, run.net, layout.images));
   std::istringstream numpy(runCommand("/usr/bin/python3 " + sourceDir() +
                                       "/test/fixtures/bundle-observation/full_normals.py " +
                                       dir.file("full.txt")));
@@ -286,15 +256,7 @@ TEST_P(BundleSolve, ReducedSystemGivesTheCorrectionsOfTheFullSystem) {
   b.applyParameterCorrections();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(b.NumberConstrainedImageParameters(), images);
-  double largest = 0.0;
-  for (int l = 0; l < images; l++) largest = std::max(largest, std::fabs(x[l]));
-  ASSERT_GT(largest, 1e-4);
-  for (int l = 0; l < images; l++) EXPECT_NEAR(b.ImageSolution()(l), x[l], 1e-9 * largest) << l;
-  for (int p = 0; p < points; p++) {
-    for (int c = 0; c < 3; c++) {
-      EXPECT_NEAR(b.PointCorrections()[p](c), x[images + 3 * p + c], 1e-12) << p << " " << c;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(expectFullSystemSolution(b, x, images, points));
 }
 
 TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
@@ -312,62 +274,7 @@ TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
   // The same problem for scipy, on the analytic scene: a small rotation of each
   // image's pointing and the latitude and longitude of each free point, with
   // scipy's own differences for the derivatives.
-  std::ostringstream py;
-  py.precision(17);
-  Camera *camera = run.net.Camera(0);
-  py << OrvaTest::pythonScene(OrvaTest::CameraCube::defaultScene())
-     << "from scipy.optimize import least_squares\n"
-     << "f, zdir, w, R = " << camera->FocalLength() << ", "
-     << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
-     << ", " << 3396.19 << "\n"
-     << "ets = [";
-  for (int i = 0; i < layout.images; i++) py << layout.firstTime + i * layout.spacing << ", ";
-  py << "]\npoints = [";
-  for (std::size_t p = 0; p < block.truth.size(); p++) {
-    py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
-       << ((int) p < layout.fixedPoints ? "True" : "False") << "), ";
-  }
-  py << "]\nmeasures = [";
-  for (int p = 0; p < run.net.GetNumPoints(); p++) {
-    ControlPoint *point = run.net.GetPoint(p);
-    for (int m = 0; m < point->GetNumMeasures(); m++) {
-      ControlMeasure *measure = point->GetMeasure(m);
-      py << "(" << p << ", " << run.list.SerialNumberIndex(measure->GetCubeSerialNumber())
-         << ", " << measure->GetFocalPlaneMeasuredX() << ", "
-         << measure->GetFocalPlaneMeasuredY() << "), ";
-    }
-  }
-  py << "]\n"
-     << "free = np.array([p for p in range(len(points)) if not points[p][2]])\n"
-     << "lat0 = np.radians([p[0] for p in points])\n"
-     << "lon0 = np.radians([p[1] for p in points])\n"
-     << "P = np.array([m[0] for m in measures])\n"
-     << "I = np.array([m[1] for m in measures])\n"
-     << "XY = np.array([[m[2], m[3]] for m in measures])\n"
-     << "B = [body(et) for et in ets]\n"
-     << "S = [spacecraft(et)[0] for et in ets]\n"
-     << "C = [pointing(et) for et in ets]\n"
-     << "def small(v):\n"
-     << "    a, b, c = v\n"
-     << "    cb, sb = np.cos(b), np.sin(b)\n"
-     << "    return aboutX(a) @ np.array([[cb, 0, -sb], [0, 1, 0], [sb, 0, cb]]) @ aboutZ(c)\n"
-     << "k = 3 * len(ets)\n"
-     << "def residuals(q):\n"
-     << "    lat, lon = lat0.copy(), lon0.copy()\n"
-     << "    lat[free], lon[free] = q[k::2], q[k + 1::2]\n"
-     << "    g = R * np.stack([np.cos(lat) * np.cos(lon), np.cos(lat) * np.sin(lon), np.sin(lat)], 1)\n"
-     << "    out = np.empty((len(P), 2))\n"
-     << "    for i in range(len(ets)):\n"
-     << "        sel = I == i\n"
-     << "        look = g[P[sel]] @ B[i] - S[i]\n"
-     << "        c = look @ (small(q[3 * i:3 * i + 3]) @ C[i]).T\n"
-     << "        out[sel] = zdir * f * c[:, :2] / c[:, 2:3]\n"
-     << "    return (w * (out - XY)).ravel()\n"
-     << "q0 = np.zeros(k + 2 * len(free))\n"
-     << "q0[k::2], q0[k + 1::2] = lat0[free], lon0[free]\n"
-     << "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, gtol=1e-15)\n"
-     << "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
-  writeFile(dir.file("optimum.py"), py.str());
+  writeFile(dir.file("optimum.py"), scipyOptimumScript(block, run.net, run.list));
   std::istringstream scipy(runCommand("/usr/bin/python3 " + dir.file("optimum.py")));
 
   // The cameras' pointing polynomials follow the analytic pointing to a few
@@ -388,21 +295,16 @@ TEST_P(BundleSolve, TheOptimumOfScipysLeastSquares) {
 
 TEST_P(BundleSolve, HeldImagesKeepTheirPointing) {
   BundleBlock block(dir);
-  ControlNet net;
-  block.fillNetwork(net);
-  SerialNumberList list(block.list);
-  SerialNumberList held(makeList(dir, {block.files[1]}, "held.lis"));
-  BundleAdjust b(net, list, held, false);
-  b.SetSolutionMethod(GetParam() == BundleAdjust::CHOLMOD ? "SPARSE" : "SPECIALK");
-  b.SetDecompositionMethod(GetParam());
+  BundleRun run(block, {}, {block.files[1]});
+  ControlNet &net = run.net;
+  BundleAdjust &b = *run.bundle;
+  run.cholesky(GetParam());
   b.SetGlobalLatitudeAprioriSigma(-1.0);
   b.SetGlobalLongitudeAprioriSigma(-1.0);
   perturbPointing(net, block.layout.images, 1.0e-3);
   std::vector<double> h1, h2, h3;
   net.Camera(1)->instrumentRotation()->GetPolynomial(h1, h2, h3);
-  testing::internal::CaptureStdout();
-  b.SolveCholesky();
-  testing::internal::GetCapturedStdout();
+  run.run();
   ASSERT_TRUE(b.Converged());
   std::vector<double> a1, a2, a3;
   net.Camera(1)->instrumentRotation()->GetPolynomial(a1, a2, a3);

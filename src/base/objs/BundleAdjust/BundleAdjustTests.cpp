@@ -12,6 +12,7 @@
 #include "BundleAdjust.h"
 #include "BundleAdjustCholmod.h"
 #include "BundleAdjustFixture.h"
+#include "BundleAdjustTester.h"
 #include "BasisFunction.h"
 #include "Camera.h"
 #include "CameraGroundMap.h"
@@ -30,38 +31,6 @@
 
 using namespace Orva;
 using namespace OrvaTest;
-
-namespace Orva {
-  //! Reaches the adjustment's working state for the checks below.
-  class BundleAdjustTester {
-    public:
-      static BundleAdjust::NormalMatrix &normals(BundleAdjust &b) { return b.p_normals; }
-      static ublas::vector<double> &rhs(BundleAdjust &b) { return b.p_imageRhs; }
-      static ublas::vector<double> &solution(BundleAdjust &b) { return b.p_imageSolution; }
-      static SparseBlockMatrix &sparse(BundleAdjust &b) { return b.p_sparseNormals; }
-      static cholmod_triplet *triplet(BundleAdjust &b) { return b.p_cholmod->triplet; }
-      static void layout(BundleAdjust &b, int partials, int parameters) {
-        b.p_numImagePartials = partials;
-        b.p_imageParameters = parameters;
-      }
-      static void setIteration(BundleAdjust &b, int i) { b.p_iteration = i; }
-      static void setObservations(BundleAdjust &b, int n) { b.p_observations = n; }
-      static void setBasisColumns(BundleAdjust &b, int n) { b.p_basisColumns = n; }
-      static void setLimit(BundleAdjust &b, double limit) { b.p_rejectionLimit = limit; }
-      static void setupPolynomials(BundleAdjust &b) { b.setupPolynomials(); }
-      //! Gives the adjustment a least-squares solver, which it then owns.
-      static void setLeastSquares(BundleAdjust &b, LeastSquares *solver) {
-        delete b.p_leastSquares;
-        b.p_leastSquares = solver;
-      }
-      static void correct(BundleAdjust &b, ControlPoint *p, BundleAdjust::Vector3 const &c) {
-        BundleAdjust::Vector3 zero;
-        zero.clear();
-        b.p_pointCorrections.assign(1, zero);
-        b.correctPoint(p, c, 0);
-      }
-  };
-}
 
 namespace {
   BundleAdjust::Vector3 vec3(double a, double b, double c) {
