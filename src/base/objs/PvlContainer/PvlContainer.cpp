@@ -352,6 +352,35 @@ namespace Orva {
     };
 
     const char *const c_includeName = "Orva:PvlTemplate:File";
+
+    /**
+     * The memory in which a container's keywords are written, kept from
+     * container to container in the thread; a write nested in another gets
+     * memory of its own.
+     */
+    class ContainerText {
+      public:
+        ContainerText() : m_shared(!t_busy) {
+          if (m_shared) t_busy = true;
+        }
+        ~ContainerText() {
+          if (!m_shared) return;
+          std::string &kept = t_text;
+          kept.clear();
+          if (kept.capacity() > (1 << 17)) std::string().swap(kept);
+          t_busy = false;
+        }
+        ContainerText(ContainerText const &) = delete;
+        ContainerText &operator=(ContainerText const &) = delete;
+        std::string &text() { return m_shared ? t_text : m_own; }
+      private:
+        static thread_local std::string t_text;
+        static thread_local bool t_busy;
+        bool m_shared;
+        std::string m_own;
+    };
+    thread_local std::string ContainerText::t_text;
+    thread_local bool ContainerText::t_busy = false;
   }
 
 
@@ -507,18 +536,33 @@ namespace Orva {
       }
     }
 
+    // Statements in the usual layout and line ends gather in one text that
+    // goes to the stream at once; it goes before any keyword written by the
+    // full writer, and when it grows large.
+    ContainerText lent;
+    std::string &text = lent.text();
+    auto flush = [&]() {
+      if (text.empty()) return;
+      os.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    };
     for (int i = 0; i < count; i++) {
       if (done[i]) continue;
       {
         KeywordLoan loan(keywords[i], container.Indent(), width, format);
-        os << keywords[i];
+        if (os.width() != 0 || !PvlKeywordAccess::appendPlainStatement(text, keywords[i])) {
+          flush();
+          os << keywords[i];
+        }
       }
       written++;
       if (written < count) {
-        if (i + 1 < count && keywords[i + 1].Comments() > 0) os << eol;
-        os << eol;
+        if (i + 1 < count && keywords[i + 1].Comments() > 0) text += eol;
+        text += eol;
       }
+      if (text.size() >= (1 << 16)) flush();
     }
+    flush();
     return os;
   }
 }

@@ -1,3 +1,4 @@
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -349,4 +350,54 @@ TEST(PvlContainerWrite, LoansAreTakenBack) {
   c.SetIndent(0);
   EXPECT_EQ(writing::written(c), "LOWER = 1\r\nBEE   = \"two words\"");
   EXPECT_EQ(c.GetFormat(), &pds);
+}
+
+namespace {
+  //! A formatter of the base style that is not the base formatter itself.
+  class SameStyleFormat : public PvlFormat {
+  };
+
+  //! What a container writes with a formatter, up to an error if one is thrown.
+  std::string writtenWith(PvlContainer &c, PvlFormat &format, int width, bool &threw) {
+    c.SetFormat(&format);
+    std::ostringstream out;
+    threw = false;
+    try {
+      out << std::setw(width) << c << "|";
+    }
+    catch (iException &) {
+      iException::Clear();
+      threw = true;
+    }
+    c.SetFormat(nullptr);
+    return out.str();
+  }
+}
+
+TEST(PvlContainerWrite, UsualKeywordsAmongOthersAreWrittenInOrder) {
+  PvlContainer c = writing::keywords({ { "A", "1" }, { "Bee", "two words" }, { "C", "3" },
+                                       { "Dee", "x  y" }, { "E", "x" } });
+  c[2].AddComment("# about C");
+  c.AddKeyword(PvlKeyword("Empty"));
+  PvlKeyword array("Array");
+  for (int v = 0; v < 30; v++) array.AddValue("12345." + std::to_string(v), "km");
+  c.AddKeyword(array);
+  c.SetIndent(2);
+
+  PvlFormat base;
+  SameStyleFormat same;
+  for (int width : { 0, 12 }) {
+    bool baseThrew = false, sameThrew = false;
+    const std::string expected = writtenWith(c, same, width, sameThrew);
+    EXPECT_EQ(writtenWith(c, base, width, baseThrew), expected) << "width " << width;
+    EXPECT_FALSE(baseThrew);
+    EXPECT_FALSE(sameThrew);
+  }
+  bool threw = false;
+  EXPECT_EQ(writtenWith(c, base, 0, threw).substr(0, 27), "  A     = 1\n  Bee   = \"two ");
+
+  // A keyword that cannot be written stops the writing after what came before it.
+  c.AddKeyword(PvlKeyword("Both", "it's \"quoted\""), c.Begin() + 1);
+  EXPECT_EQ(writtenWith(c, base, 0, threw), "  A     = 1\n");
+  EXPECT_TRUE(threw);
 }

@@ -2592,6 +2592,55 @@ namespace Orva {
       }
     };
     thread_local StatementScratch t_statementScratch;
+
+    /**
+     * The usual statement of a keyword after lead blanks, appended to out,
+     * when it is written at once: the base formatter, no comments, and a
+     * name, values and units of bytes that mean nothing else to the reader,
+     * so that the usual layout plainly reads back. False, with out as it
+     * was, otherwise.
+     */
+    bool appendUsualStatement(std::string &out, PvlKeyword const &keyword, PvlFormat &format,
+                              int lead) {
+      if (keyword.Size() == 0 || typeid(format) != typeid(PvlFormat) || keyword.Comments() != 0) {
+        return false;
+      }
+      const std::string_view name = PvlKeywordAccess::name(keyword);
+      if (!plainBytes(name) || holdsCommentMark(name)) return false;
+      StatementScratch &scratch = t_statementScratch;
+      scratch.valueText.clear();
+      if (!PvlKeywordAccess::appendPlainValueText(scratch.valueText, format, keyword,
+                                                  kPlainBytes.plain) ||
+          holdsCommentMark(scratch.valueText)) {
+        return false;
+      }
+      // The value text of plain values holds single blanks only, between
+      // values and before units.
+      appendStatementText(out, keyword, format, name, scratch.valueText, true, lead, true);
+      return true;
+    }
+  }
+
+
+  bool PvlKeywordAccess::appendPlainValueText(std::string &out, PvlFormat &format,
+                                              PvlKeyword const &keyword, const bool *plain) {
+    return format.appendPlainValueText(out, keyword, plain);
+  }
+
+
+  /**
+   * Appends the statement of a keyword, with its indentation, as the
+   * keyword writer writes it when the usual layout plainly reads back with
+   * the keyword's formatter; false, with out as it was, when the keyword
+   * needs the full writer.
+   */
+  bool PvlKeywordAccess::appendPlainStatement(std::string &out, PvlKeyword const &keyword) {
+    PvlFormat *format = keyword.GetFormat();
+    if (!format) return false;
+    const bool appended = appendUsualStatement(out, keyword, *format,
+                                                     std::max(keyword.Indent(), 0));
+    t_statementScratch.trim();
+    return appended;
   }
 
 
@@ -2617,23 +2666,13 @@ namespace Orva {
       format = made.get();
     }
 
-    // The usual case, written at once: the base formatter, no comments, and
-    // a name, values and units of bytes that mean nothing else to the
-    // reader, so that the usual layout plainly reads back.
-    if (keyword.Size() > 0 && typeid(*format) == typeid(PvlFormat) && keyword.Comments() == 0) {
+    // The usual case, written at once.
+    {
       StatementScratch &scratch = t_statementScratch;
-      scratch.valueText.clear();
-      const std::string_view name = keyword.nameView();
-      if (plainBytes(name) && !holdsCommentMark(name) &&
-          format->appendPlainValueText(scratch.valueText, keyword, kPlainBytes.plain) &&
-          !holdsCommentMark(scratch.valueText)) {
-        const int indent = keyword.Indent();
-        const int lead = os.width() == 0 ? std::max(indent, 0) : 0;
-        scratch.statement.clear();
-        // The value text of plain values holds single blanks only, between
-        // values and before units.
-        appendStatementText(scratch.statement, keyword, *format, name, scratch.valueText, true,
-                            lead, true);
+      const int indent = keyword.Indent();
+      const int lead = os.width() == 0 ? std::max(indent, 0) : 0;
+      scratch.statement.clear();
+      if (appendUsualStatement(scratch.statement, keyword, *format, lead)) {
         if (lead == 0) keyword.WriteSpaces(os, indent);
         os << scratch.statement;
         scratch.trim();

@@ -2,11 +2,14 @@
 #define PvlKeywordAccess_h
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "PvlKeyword.h"
 
 namespace Orva {
+  class PvlFormat;
+
   /**
    * What the PVL classes' own helpers look at in a keyword without copying:
    * its name and its values with their units, packed or in lists. Only the
@@ -17,6 +20,10 @@ namespace Orva {
     static std::string_view name(PvlKeyword const &keyword) { return keyword.nameView(); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
+    static bool appendPlainStatement(std::string &out, PvlKeyword const &keyword);
+    //! PvlFormat::appendPlainValueText for the keyword writers.
+    static bool appendPlainValueText(std::string &out, PvlFormat &format,
+                                     PvlKeyword const &keyword, const bool *plain);
   };
 }
 
