@@ -349,6 +349,7 @@ namespace Orva {
       void propagateConvergedErrors();
       void giveBodyRadii(SurfacePoint &surfacePoint) const;
       std::string reportFilename(std::string const &name) const;
+      bool openReport(std::ofstream &fp, std::string const &name);
       void closeReport(std::ofstream &fp, std::string const &name);
       bool imageParameterSigma(int j, std::vector<double> const &covariance,
                                double &sigma) const;
@@ -365,6 +366,7 @@ namespace Orva {
       void propagatePointSigmas(ControlPoint *point, ublas::matrix<double> const &T, double s2);
       void applyImageCorrections();
       Vector3 correctPoint(ControlPoint *point, Vector3 const &correction, int slot);
+      static void foldOverPole(double &latitude, double &longitude);
       bool constrainAndInvertPoint(PointMatrix &N22, ublas::vector<double> &n2, int slot,
                                    int pointIndex);
       int imageBlockIndex(const ControlMeasure &measure);

@@ -76,6 +76,24 @@ namespace Orva {
   }
 
   /**
+   * Reflects a latitude (degrees) carried past a pole back onto the globe,
+   * turning the longitude by 180 degrees, and brings the longitude into
+   * 0 to 360.
+   */
+  void BundleAdjust::foldOverPole(double &latitude, double &longitude) {
+    if (latitude < -90.0) {
+      latitude = -180.0 - latitude;
+      longitude += 180.0;
+    }
+    if (latitude > 90.0) {
+      latitude = 180.0 - latitude;
+      longitude += 180.0;
+    }
+    while (longitude > 360.0) longitude -= 360.0;
+    while (longitude < 0.0) longitude += 360.0;
+  }
+
+  /**
    * Moves a point by its correction (latitude and longitude in radians,
    * radius in kilometers), reflecting a latitude carried past a pole, and
    * adds the correction to the point's total.
@@ -89,16 +107,7 @@ namespace Orva {
 
     latitude += correction(0) * 57.29577951308232;
     longitude += correction(1) * 57.29577951308232;
-    if (latitude < -90.0) {
-      latitude = -180.0 - latitude;
-      longitude += 180.0;
-    }
-    if (latitude > 90.0) {
-      latitude = 180.0 - latitude;
-      longitude += 180.0;
-    }
-    while (longitude > 360.0) longitude -= 360.0;
-    while (longitude < 0.0) longitude += 360.0;
+    foldOverPole(latitude, longitude);
 
     p_pointCorrections[slot] += correction;
     radius += correction(2) * 1000.0;

@@ -354,16 +354,7 @@ namespace Orva {
       int c = PointIndex(j);
       latitude += basis.Coefficient(c) * RAD2DEG;
       longitude += basis.Coefficient(c + 1) * RAD2DEG;
-      if (latitude < -90.0) {
-        latitude = -180.0 - latitude;
-        longitude += 180.0;
-      }
-      if (latitude > 90.0) {
-        latitude = 180.0 - latitude;
-        longitude += 180.0;
-      }
-      while (longitude > 360.0) longitude -= 360.0;
-      while (longitude < 0.0) longitude += 360.0;
+      foldOverPole(latitude, longitude);
       if (radius) r += basis.Coefficient(c + 2) * 1000.0;
 
       surfacePoint.SetSphericalCoordinates(Latitude(latitude, Angle::Degrees),

@@ -103,6 +103,14 @@ namespace Orva {
     return p_outputFilePrefix + "_" + name;
   }
 
+  //! Opens a report for writing; a report that cannot be opened is noted for Output().
+  bool BundleAdjust::openReport(std::ofstream &fp, std::string const &name) {
+    fp.open(name.c_str(), std::ios::out | std::ios::trunc);
+    if (fp.is_open()) return true;
+    p_failedReports.push_back(name);
+    return false;
+  }
+
   //! Closes a written report; a report that could not be written is noted for Output().
   void BundleAdjust::closeReport(std::ofstream &fp, std::string const &name) {
     bool written = fp.good();
@@ -165,11 +173,8 @@ namespace Orva {
   //! "bundleout.txt": header, image exterior orientation and point sections.
   bool BundleAdjust::outputBundleReport(bool adjusted) {
     std::string name = reportFilename("bundleout.txt");
-    std::ofstream fp(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!fp.is_open()) {
-      p_failedReports.push_back(name);
-      return false;
-    }
+    std::ofstream fp;
+    if (!openReport(fp, name)) return false;
     std::vector<double> covariance;
     if (adjusted && p_solutionMethod == "OLDSPARSE") covariance = covarianceDiagonal(p_leastSquares);
 
@@ -566,11 +571,8 @@ namespace Orva {
 
   bool BundleAdjust::OutputImagesCSV() {
     std::string name = reportFilename("bundleout_images.csv");
-    std::ofstream fp(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!fp.is_open()) {
-      p_failedReports.push_back(name);
-      return false;
-    }
+    std::ofstream fp;
+    if (!openReport(fp, name)) return false;
 
     int n = p_solvedCameraCoefficients;
     int positionType = (int) p_spacecraftPositionSolveType;
@@ -687,11 +689,8 @@ namespace Orva {
 
   bool BundleAdjust::OutputPointsCSV() {
     std::string name = reportFilename("bundleout_points.csv");
-    std::ofstream fp(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!fp.is_open()) {
-      p_failedReports.push_back(name);
-      return false;
-    }
+    std::ofstream fp;
+    if (!openReport(fp, name)) return false;
 
     if (p_errorPropagation) {
       fp << "Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Sigma,Sigma,Sigma,Correction,"
@@ -754,11 +753,8 @@ namespace Orva {
 
   bool BundleAdjust::OutputResiduals() {
     std::string name = reportFilename("residuals.csv");
-    std::ofstream fp(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!fp.is_open()) {
-      p_failedReports.push_back(name);
-      return false;
-    }
+    std::ofstream fp;
+    if (!openReport(fp, name)) return false;
 
     fp << ",,,x image,y image,Measured,Measured,sample,line,Residual Vector\n"
           "Point,Image,Image,coordinate,coordinate,Sample,Line,residual,residual,Magnitude\n"
