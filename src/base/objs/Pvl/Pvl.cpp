@@ -20,6 +20,7 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlStatementKind.h"
+#include "PvlTextSink.h"
 
 using std::string;
 
@@ -332,8 +333,17 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
-    //! The size of the buffer through which Pvl::Write writes a file.
-    const std::streamsize kWriteBuffer = 1 << 20;
+    /**
+     * The text of a document as it goes to a file: the document and, after
+     * a terminator, a line end.
+     */
+    std::string wholeText(Pvl &pvl, std::string const &eol) {
+      PvlTextSink sink;
+      std::ostream out(&sink);
+      out << pvl;
+      if (!pvl.Terminator().empty()) out << eol;
+      return std::move(sink.text());
+    }
 
     //! Writes text to an open stream and closes it; false when any of it failed.
     bool writeAndClose(std::ofstream &out, std::string const &text) {
@@ -352,6 +362,10 @@ namespace Orva {
    * template's order), then its terminator, after which no line end follows.
    */
   std::ostream &operator<<(std::ostream &os, Pvl &pvl) {
+    if (PvlTextSink::collects(os)) {
+      return PvlTextSink::writeTo(os, [&pvl](std::ostream &out) { out << pvl; });
+    }
+
     PvlContainer::WriteScope scope(pvl);
     PvlFormat &format = scope.format();
     std::string const &eol = scope.eol();
@@ -383,10 +397,13 @@ namespace Orva {
       for (int i = 0; i < pvl.Comments(); i++) os << pvl.Comment(i) << eol;
       os << eol;
     }
-    if (pvl.Keywords() > 0) os << static_cast<PvlContainer &>(pvl) << eol;
+    if (pvl.Keywords() > 0) {
+      os << static_cast<PvlContainer &>(pvl);
+      PvlTextSink::put(os, eol);
+    }
     PvlObject::writeNested(os, pvl, merged, &format, eol, true);
 
-    if (!pvl.Terminator().empty()) os << pvl.Terminator();
+    if (!pvl.Terminator().empty()) PvlTextSink::put(os, pvl.Terminator());
     return os;
   }
 
@@ -438,25 +455,22 @@ namespace Orva {
           if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
           if (::fchmod(fd, mode) != 0) {}
         }
-        ::close(fd);
 
+        // The text goes to the new file in large blocks.
         bool written = false;
         try {
-          // A large buffer: the text goes to the file in few writes.
-          std::unique_ptr<char[]> buffer(new char[kWriteBuffer]);
-          std::ofstream out;
-          out.rdbuf()->pubsetbuf(buffer.get(), kWriteBuffer);
-          out.open(temp.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-          if (out.is_open()) {
-            out << *this;
-            if (!p_terminator.empty()) out << scope.eol();
-            written = writeAndClose(out, "");
-          }
+          PvlTextSink sink(fd);
+          std::ostream out(&sink);
+          out << *this;
+          if (!p_terminator.empty()) PvlTextSink::put(out, scope.eol());
+          written = sink.finish();
         }
         catch (...) {
+          ::close(fd);
           ::unlink(temp.c_str());
           throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
         }
+        if (::close(fd) != 0) written = false;
         if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
           ::unlink(temp.c_str());
           throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
@@ -469,10 +483,7 @@ namespace Orva {
     // leaves the file untouched.
     std::string text;
     try {
-      std::ostringstream buffer;
-      buffer << *this;
-      if (!p_terminator.empty()) buffer << scope.eol();
-      text = buffer.str();
+      text = wholeText(*this, scope.eol());
     }
     catch (...) {
       throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
@@ -502,10 +513,7 @@ namespace Orva {
 
     std::string text;
     try {
-      std::ostringstream buffer;
-      buffer << *this;
-      if (!p_terminator.empty()) buffer << scope.eol();
-      text = buffer.str();
+      text = wholeText(*this, scope.eol());
     }
     catch (...) {
       throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);

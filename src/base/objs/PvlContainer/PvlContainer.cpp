@@ -1,8 +1,13 @@
 #include "PvlContainer.h"
 
+#include <cerrno>
 #include <map>
+#include <optional>
+#include <typeinfo>
 #include <ostream>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Filename.h"
 #include "iException.h"
@@ -12,6 +17,7 @@
 #include "PvlKeywordAccess.h"
 #include "PvlObject.h"
 #include "PvlStatementKind.h"
+#include "PvlTextSink.h"
 
 using std::string;
 
@@ -476,6 +482,52 @@ namespace Orva {
   }
 
 
+  PvlTextSink::PvlTextSink() : m_target(nullptr), m_fd(-1), m_failed(false) {
+  }
+
+
+  PvlTextSink::PvlTextSink(std::ostream &target) : m_target(&target), m_fd(-1), m_failed(false) {
+  }
+
+
+  PvlTextSink::PvlTextSink(int fd) : m_target(nullptr), m_fd(fd), m_failed(false) {
+    m_text.reserve(kBlock + kBlock / 4);
+  }
+
+
+  PvlTextSink::~PvlTextSink() {
+  }
+
+
+  void PvlTextSink::passOn() {
+    if (!m_failed && !m_text.empty()) {
+      if (m_target) {
+        m_target->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        if (!m_target->good()) m_failed = true;
+      }
+      else if (m_fd >= 0) {
+        size_t done = 0;
+        while (done < m_text.size()) {
+          ssize_t n = ::write(m_fd, m_text.data() + done, m_text.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            m_failed = true;
+            break;
+          }
+          done += static_cast<size_t>(n);
+        }
+      }
+    }
+    m_text.clear();
+  }
+
+
+  bool PvlTextSink::finish() {
+    if (m_target || m_fd >= 0) passOn();
+    return !m_failed;
+  }
+
+
   /**
    * Writes the keywords of a container, aligned on their " = ", with a line
    * end between keywords and none after the last. Keywords named in the
@@ -484,6 +536,10 @@ namespace Orva {
    * has comments; the rest follow in their own order.
    */
   std::ostream &operator<<(std::ostream &os, PvlContainer &container) {
+    if (PvlTextSink::collects(os)) {
+      return PvlTextSink::writeTo(os, [&container](std::ostream &out) { out << container; });
+    }
+
     PvlContainer::WriteScope scope(container);
     PvlFormat *format = &scope.format();
     std::string const &eol = scope.eol();
@@ -494,6 +550,7 @@ namespace Orva {
     // The keywords lie apart in memory: asking for all of them at once lets
     // their loads overlap.
     for (PvlKeyword const &keyword : keywords) __builtin_prefetch(&keyword);
+    for (PvlKeyword const &keyword : keywords) PvlKeywordAccess::prefetch(keyword);
 
     // A keyword named like a block statement would read back as one. The
     // names are padded to the longest.
@@ -510,8 +567,9 @@ namespace Orva {
     }
 
     int written = 0;
-    std::vector<bool> done(count, false);
+    std::vector<bool> done;
     if (container.HasFormatTemplate()) {
+      done.assign(count, false);
       PvlContainer merged("Template");
       PvlContainer::mergeTemplate(container.FormatTemplate(), merged, nullptr,
                                   "Could not open the template file [", "]", "PvlContainer");
@@ -536,21 +594,28 @@ namespace Orva {
       }
     }
 
-    // Statements in the usual layout and line ends gather in one text that
-    // goes to the stream at once; it goes before any keyword written by the
-    // full writer, and when it grows large.
-    ContainerText lent;
-    std::string &text = lent.text();
+    // Statements in the usual layout and line ends are appended to the text
+    // of the sink the stream writes into; a keyword that needs the full
+    // writer goes through the stream, which appends to the same text. On any
+    // other stream they gather in a text of their own that goes to the stream
+    // at once, before any keyword written by the full writer and when it
+    // grows large.
+    PvlTextSink *sink = PvlTextSink::direct(os);
+    std::optional<ContainerText> lent;
+    if (!sink) lent.emplace();
+    std::string &text = sink ? sink->text() : lent->text();
     auto flush = [&]() {
-      if (text.empty()) return;
+      if (sink || text.empty()) return;
       os.write(text.data(), static_cast<std::streamsize>(text.size()));
       text.clear();
     };
+    const int indent = container.Indent();
     for (int i = 0; i < count; i++) {
-      if (done[i]) continue;
+      if (!done.empty() && done[i]) continue;
       {
-        KeywordLoan loan(keywords[i], container.Indent(), width, format);
-        if (os.width() != 0 || !PvlKeywordAccess::appendPlainStatement(text, keywords[i])) {
+        KeywordLoan loan(keywords[i], indent, width, format);
+        if ((!sink && os.width() != 0) ||
+            !PvlKeywordAccess::appendPlainStatement(text, keywords[i])) {
           flush();
           os << keywords[i];
         }
@@ -560,9 +625,42 @@ namespace Orva {
         if (i + 1 < count && keywords[i + 1].Comments() > 0) text += eol;
         text += eol;
       }
-      if (text.size() >= (1 << 16)) flush();
+      if (!sink && text.size() >= (1 << 16)) flush();
     }
     flush();
     return os;
+  }
+
+
+  void PvlTextSink::writeOpening(std::ostream &os, PvlKeyword &nameKeyword,
+                                 std::string const &eol) {
+    if (PvlTextSink *sink = direct(os)) {
+      std::string &text = sink->text();
+      if (PvlKeywordAccess::appendPlainStatement(text, nameKeyword)) {
+        text += eol;
+        return;
+      }
+    }
+    os << nameKeyword << eol;
+  }
+
+
+  void PvlTextSink::writeEnd(std::ostream &os, PvlKeyword &nameKeyword, int indent,
+                             PvlFormat &format, char const *endWord) {
+    if (PvlTextSink *sink = direct(os)) {
+      std::string &text = sink->text();
+      if (indent > 0) text.append(static_cast<size_t>(indent), ' ');
+      if (typeid(format) == typeid(PvlFormat)) {
+        // What the base formatter's FormatEnd() returns.
+        text += "End_";
+        text += PvlKeywordAccess::name(nameKeyword);
+      }
+      else {
+        text += format.FormatEnd(endWord, nameKeyword);
+      }
+      return;
+    }
+    nameKeyword.WriteSpaces(os, indent);
+    os << format.FormatEnd(endWord, nameKeyword);
   }
 }

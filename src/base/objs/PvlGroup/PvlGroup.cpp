@@ -6,6 +6,7 @@
 #include "iException.h"
 #include "PvlFormat.h"
 #include "PvlStatementKind.h"
+#include "PvlTextSink.h"
 
 namespace Orva {
 
@@ -143,6 +144,10 @@ namespace Orva {
    * more blanks, and its end line, after which no line end follows.
    */
   std::ostream &operator<<(std::ostream &os, PvlGroup &group) {
+    if (PvlTextSink::collects(os)) {
+      return PvlTextSink::writeTo(os, [&group](std::ostream &out) { out << group; });
+    }
+
     PvlContainer::WriteScope scope(group);
     std::string const &eol = scope.eol();
     PvlContainer &container = group;
@@ -156,14 +161,15 @@ namespace Orva {
       }
     }
 
-    os << nameKeyword << eol;
+    PvlTextSink::writeOpening(os, nameKeyword, eol);
     {
       PvlContainer::IndentScope inner(group, 2);
-      if (group.Keywords() > 0) os << container << eol;
+      if (group.Keywords() > 0) {
+        os << container;
+        PvlTextSink::put(os, eol);
+      }
     }
-
-    nameKeyword.WriteSpaces(os, group.Indent());
-    os << scope.format().FormatEnd("End_Group", nameKeyword);
+    PvlTextSink::writeEnd(os, nameKeyword, group.Indent(), scope.format(), "End_Group");
     return os;
   }
 }

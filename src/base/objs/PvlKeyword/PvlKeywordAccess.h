@@ -18,6 +18,8 @@ namespace Orva {
   struct PvlKeywordAccess {
     typedef PvlKeyword::Entries Entries;
     static std::string_view name(PvlKeyword const &keyword) { return keyword.nameView(); }
+    //! Asks for the keyword's memory ahead of its use.
+    static void prefetch(PvlKeyword const &keyword) { __builtin_prefetch(keyword.p_body); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
     static bool appendPlainStatement(std::string &out, PvlKeyword const &keyword);

@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlStatementKind.h"
+#include "PvlTextSink.h"
 
 using std::string;
 
@@ -531,23 +532,32 @@ namespace Orva {
   void PvlObject::writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
                               PvlFormat *format, std::string const &eol, bool document) {
     const bool hasKeywords = parent.Keywords() > 0;
+    // Collected text goes on between blocks.
+    PvlTextSink *sink = PvlTextSink::direct(os);
+    auto putEol = [&]() {
+      if (sink) sink->text() += eol;
+      else os << eol;
+    };
 
     const int objectCount = parent.p_objects.size();
     int written = 0;
-    std::vector<bool> done(objectCount, false);
+    std::vector<bool> done;
     auto writeObject = [&](int i, PvlContainer *lent) {
       PvlObject &object = parent.p_objects[i];
       // The blank line after the parent's keywords: the document puts it before
       // the first object written, an object before its first object.
-      if (hasKeywords && (document ? written == 0 : i == 0)) os << eol;
+      if (hasKeywords && (document ? written == 0 : i == 0)) putEol();
       {
         BlockLoan loan(object, parent.Indent(), format, lent);
-        os << object << eol;
+        os << object;
+        putEol();
       }
       written++;
-      if (written < objectCount) os << eol;
+      if (written < objectCount) putEol();
+      if (sink) sink->spill();
     };
     if (merged) {
+      done.assign(objectCount, false);
       for (PvlObject &entry : merged->p_objects) {
         for (int i = 0; i < objectCount; i++) {
           if (done[i] || !sameName(parent.p_objects[i], entry)) continue;
@@ -557,24 +567,27 @@ namespace Orva {
       }
     }
     for (int i = 0; i < objectCount; i++) {
-      if (!done[i]) writeObject(i, nullptr);
+      if (done.empty() || !done[i]) writeObject(i, nullptr);
     }
 
     const int groupCount = parent.p_groups.size();
     const bool separate = hasKeywords || objectCount > 0;
     written = 0;
-    done.assign(groupCount, false);
+    done.clear();
     auto writeGroup = [&](int i, PvlContainer *lent) {
       PvlGroup &group = parent.p_groups[i];
-      if (separate && written == 0) os << eol;
+      if (separate && written == 0) putEol();
       {
         BlockLoan loan(group, parent.Indent(), format, lent);
-        os << group << eol;
+        os << group;
+        putEol();
       }
       written++;
-      if (written < groupCount) os << eol;
+      if (written < groupCount) putEol();
+      if (sink) sink->spill();
     };
     if (merged) {
+      done.assign(groupCount, false);
       for (PvlGroup &entry : merged->p_groups) {
         for (int i = 0; i < groupCount; i++) {
           if (done[i] || !sameName(parent.p_groups[i], entry)) continue;
@@ -584,7 +597,7 @@ namespace Orva {
       }
     }
     for (int i = 0; i < groupCount; i++) {
-      if (!done[i]) writeGroup(i, nullptr);
+      if (done.empty() || !done[i]) writeGroup(i, nullptr);
     }
   }
 
@@ -596,6 +609,10 @@ namespace Orva {
    * groups indented by two more blanks.
    */
   std::ostream &operator<<(std::ostream &os, PvlObject &object) {
+    if (PvlTextSink::collects(os)) {
+      return PvlTextSink::writeTo(os, [&object](std::ostream &out) { out << object; });
+    }
+
     PvlContainer::WriteScope scope(object);
     PvlFormat &format = scope.format();
     std::string const &eol = scope.eol();
@@ -615,15 +632,16 @@ namespace Orva {
       }
     }
 
-    os << nameKeyword << eol;
+    PvlTextSink::writeOpening(os, nameKeyword, eol);
     {
       PvlContainer::IndentScope inner(object, 2);
-      if (object.Keywords() > 0) os << container << eol;
+      if (object.Keywords() > 0) {
+        os << container;
+        PvlTextSink::put(os, eol);
+      }
       PvlObject::writeNested(os, object, merged, &format, eol, false);
     }
-
-    nameKeyword.WriteSpaces(os, object.Indent());
-    os << format.FormatEnd("End_Object", nameKeyword);
+    PvlTextSink::writeEnd(os, nameKeyword, object.Indent(), format, "End_Object");
     return os;
   }
 }
