@@ -207,78 +207,69 @@ namespace Orva {
    * unit is empty or plain and every value is empty or plain and does not end
    * in a hyphen, so that no value needs quotes; returns false, with nothing
    * appended, as soon as one does not. A byte c is plain when plain[c] holds.
-   * The text is written straight into room that grows as it is needed.
+   *
+   * A first pass over the values checks them and tells whether units are
+   * written once, after the last value, and how much room the text takes at
+   * most; the second writes the text straight into that room.
    */
   bool PvlFormat::appendPlainValueText(std::string &out, const PvlKeyword &keyword,
                                        const bool *plain) {
     const int size = keyword.Size();
     std::string_view value, unit;
-
-    // Whether units are written once, after the last value.
-    bool single = true;
-    if (keyword.hasUnits()) {
-      PvlKeyword::Entries entries(keyword);
-      std::string_view firstUnit;
-      bool anyUnit = false;
-      bool sameUnits = true;
-      for (int i = 0; entries.next(value, unit); i++) {
-        if (i == 0) firstUnit = unit;
-        if (!unit.empty()) anyUnit = true;
-        if (unit != firstUnit) sameUnits = false;
-      }
-      single = !anyUnit || sameUnits || IsSingleUnit(keyword);
-    }
-
-    // Room grows as values are written; each value takes at most its
-    // length or four bytes, a separator, a parenthesis and its unit.
-    const size_t start = out.size();
-    size_t room = 64;
-    out.resize(start + room);
-    char *at = &out[start];
-    char *end = &out[0] + out.size();
-    auto reserveFor = [&](size_t bytes) {
-      if (static_cast<size_t>(end - at) >= bytes) return;
-      size_t used = static_cast<size_t>(at - out.data());
-      out.resize(std::max(out.size() * 2, used + bytes));
-      at = &out[0] + used;
-      end = &out[0] + out.size();
-    };
-    auto copyPlain = [plain, &at](std::string_view text) {
+    auto isPlain = [plain](std::string_view text) {
       for (char c : text) {
         if (!plain[static_cast<unsigned char>(c)]) return false;
-        *at++ = c;
       }
       return true;
     };
-    auto copyUnit = [&at](std::string_view text) {
-      *at++ = ' ';
-      *at++ = '<';
+
+    // Each value takes at most its length or four bytes ("Null"), its unit
+    // with " <" and ">", and a separator; the array its parentheses.
+    size_t room = 2;
+    bool anyUnit = false;
+    bool sameUnits = true;
+    {
+      PvlKeyword::Entries entries(keyword);
+      std::string_view firstUnit;
+      for (int i = 0; entries.next(value, unit); i++) {
+        if (value.empty()) {
+          room += 4;
+        }
+        else {
+          if (value.back() == '-' || !isPlain(value)) return false;
+          room += value.size();
+        }
+        if (!unit.empty()) {
+          if (!isPlain(unit)) return false;
+          anyUnit = true;
+          room += unit.size() + 3;
+        }
+        if (i == 0) firstUnit = unit;
+        else if (unit != firstUnit) sameUnits = false;
+        room += 2;
+      }
+    }
+    const bool single = !anyUnit || sameUnits || IsSingleUnit(keyword);
+
+    const size_t start = out.size();
+    out.resize(start + room);
+    char *at = &out[start];
+    auto copy = [&at](std::string_view text) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
+    };
+    auto copyUnit = [&at, &copy](std::string_view text) {
+      *at++ = ' ';
+      *at++ = '<';
+      copy(text);
       *at++ = '>';
     };
 
     PvlKeyword::Entries entries(keyword);
     if (size > 1) *at++ = '(';
     for (int i = 0; entries.next(value, unit); i++) {
-      reserveFor(std::max(value.size(), static_cast<size_t>(4)) + unit.size() + 8);
-      if (value.empty()) {
-        std::memcpy(at, "Null", 4);
-        at += 4;
-      }
-      else if (value.back() == '-' || !copyPlain(value)) {
-        out.resize(start);
-        return false;
-      }
-      if (!unit.empty()) {
-        char *before = at;
-        if (!copyPlain(unit)) {
-          out.resize(start);
-          return false;
-        }
-        at = before;
-        if (!single) copyUnit(unit);
-      }
+      copy(value.empty() ? std::string_view("Null") : value);
+      if (!single && !unit.empty()) copyUnit(unit);
       if (i != size - 1) {
         *at++ = ',';
         *at++ = ' ';

@@ -2429,9 +2429,12 @@ namespace Orva {
      */
     struct PlainBytes {
       bool plain[256];
+      //! The plain bytes but the two of which comment marks are made.
+      bool unmarked[256];
       PlainBytes() {
         for (int c = 0; c < 256; c++) {
           plain[c] = c > 0x20 && c < 0x7F && !std::strchr("\"'(){},<>=#", c);
+          unmarked[c] = plain[c] && c != '/' && c != '*';
         }
       }
     };
@@ -2595,30 +2598,85 @@ namespace Orva {
 
     /**
      * The usual statement of a keyword after lead blanks, appended to out,
-     * when it is written at once: the base formatter, no comments, and a
-     * name, values and units of bytes that mean nothing else to the reader,
-     * so that the usual layout plainly reads back. False, with out as it
-     * was, otherwise.
+     * when it is written at once: the base formatter, no comments (or, when
+     * asked for, comments that read back, which go first), and a name, values
+     * and units of bytes that mean nothing else to the reader, so that the
+     * usual layout plainly reads back. False, with out as it was, otherwise.
+     *
+     * The statement is made in place: a value text that fits on the line
+     * stays where it was made, a longer one is wrapped from a copy.
      */
     bool appendUsualStatement(std::string &out, PvlKeyword const &keyword, PvlFormat &format,
-                              int lead) {
-      if (keyword.Size() == 0 || typeid(format) != typeid(PvlFormat) || keyword.Comments() != 0) {
-        return false;
-      }
+                              int lead, bool withComments = false) {
+      if (keyword.Size() == 0 || typeid(format) != typeid(PvlFormat)) return false;
+      std::vector<std::string> const *comments = PvlKeywordAccess::comments(keyword);
+      if (comments && comments->empty()) comments = nullptr;
+      if (comments && !withComments) return false;
       const std::string_view name = PvlKeywordAccess::name(keyword);
-      if (!plainBytes(name) || holdsCommentMark(name)) return false;
-      StatementScratch &scratch = t_statementScratch;
-      scratch.valueText.clear();
-      if (!PvlKeywordAccess::appendPlainValueText(scratch.valueText, format, keyword,
-                                                  kPlainBytes.plain) ||
-          holdsCommentMark(scratch.valueText)) {
+      if (name.empty()) return false;
+      bool marked = false;
+      for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!kPlainBytes.unmarked[u]) {
+          if (!kPlainBytes.plain[u]) return false;
+          marked = true;
+        }
+      }
+      if (marked && holdsCommentMark(name)) return false;
+
+      const size_t start = out.size();
+      if (comments) {
+        // Each comment line at the keyword's indentation, as the full
+        // writer puts them; a comment that would not read back is left to it.
+        for (std::string const &comment : *comments) {
+          if (!PvlKeyword::CommentReadsBack(comment)) return false;
+        }
+        const size_t blanks = static_cast<size_t>(std::max(keyword.Indent(), 0));
+        for (std::string const &comment : *comments) {
+          out.append(blanks, ' ');
+          out += comment;
+          out += '\n';
+        }
+      }
+      const int nameLength = static_cast<int>(name.size());
+      const int width = keyword.Width();
+      const size_t pad = width > nameLength ? static_cast<size_t>(width - nameLength) : 0;
+      out.reserve(start + static_cast<size_t>(lead) + name.size() + pad + 64);
+      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
+      out += name;
+      if (pad > 0) out.append(pad, ' ');
+      out += " = ";
+
+      // Values without comment marks are the usual case; a text that holds
+      // one of their bytes is made again and looked at.
+      const size_t valueStart = out.size();
+      if (!PvlKeywordAccess::appendPlainValueText(out, format, keyword, kPlainBytes.unmarked) &&
+          (!PvlKeywordAccess::appendPlainValueText(out, format, keyword, kPlainBytes.plain) ||
+           holdsCommentMark(std::string_view(out).substr(valueStart)))) {
+        out.resize(start);
         return false;
       }
+
       // The value text of plain values holds single blanks only, between
       // values and before units.
-      appendStatementText(out, keyword, format, name, scratch.valueText, true, lead, true);
+      const int startColumn = std::max(keyword.Indent(), 0) + std::max(nameLength, width) + 3;
+      // The base formatter's line end is one byte.
+      const int room = format.CharLimit() - 1 - startColumn - 1;
+      if (out.size() - valueStart > static_cast<size_t>(std::max(room, 0))) {
+        StatementScratch &scratch = t_statementScratch;
+        scratch.valueText.assign(out, valueStart, std::string::npos);
+        out.resize(valueStart);
+        wrapValue(out, scratch.valueText, startColumn, format, true);
+        scratch.trim();
+      }
       return true;
     }
+  }
+
+
+  std::vector<std::string> const *PvlKeywordAccess::comments(PvlKeyword const &keyword) {
+    PvlKeyword::Extra const *e = keyword.extra();
+    return e ? e->comments.get() : nullptr;
   }
 
 
@@ -2629,18 +2687,16 @@ namespace Orva {
 
 
   /**
-   * Appends the statement of a keyword, with its indentation, as the
-   * keyword writer writes it when the usual layout plainly reads back with
-   * the keyword's formatter; false, with out as it was, when the keyword
-   * needs the full writer.
+   * Appends the statement of a keyword, with its comment lines and its
+   * indentation, as the keyword writer writes it on a stream without a field
+   * width when the usual layout plainly reads back with the keyword's
+   * formatter; false, with out as it was, when the keyword needs the full
+   * writer.
    */
   bool PvlKeywordAccess::appendPlainStatement(std::string &out, PvlKeyword const &keyword) {
     PvlFormat *format = keyword.GetFormat();
     if (!format) return false;
-    const bool appended = appendUsualStatement(out, keyword, *format,
-                                                     std::max(keyword.Indent(), 0));
-    t_statementScratch.trim();
-    return appended;
+    return appendUsualStatement(out, keyword, *format, std::max(keyword.Indent(), 0), true);
   }
 
 

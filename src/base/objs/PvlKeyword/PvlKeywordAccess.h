@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PvlKeyword.h"
 
@@ -18,6 +19,8 @@ namespace Orva {
   struct PvlKeywordAccess {
     typedef PvlKeyword::Entries Entries;
     static std::string_view name(PvlKeyword const &keyword) { return keyword.nameView(); }
+    //! The comment lines; null when there are none.
+    static std::vector<std::string> const *comments(PvlKeyword const &keyword);
     //! Asks for the keyword's memory ahead of its use.
     static void prefetch(PvlKeyword const &keyword) { __builtin_prefetch(keyword.p_body); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.

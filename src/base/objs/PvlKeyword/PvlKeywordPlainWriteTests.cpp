@@ -2,7 +2,8 @@
 // by the base formatter exactly as a formatter that changes nothing but its
 // type writes them, which takes the writer's general way: the same
 // statements, wrapped alike, at every indent and name width, for keywords as
-// the reader makes them and as they are built value by value.
+// the reader makes them and as they are built value by value, alone and in
+// whole documents.
 
 #include <iomanip>
 #include <random>
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Pvl.h"
 #include "PvlFormat.h"
+#include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "PvlObject.h"
 
 using namespace Orva;
 
@@ -108,4 +112,69 @@ TEST(PvlKeywordPlainWrite, FieldWidthOfTheStreamPadsTheWholeStatement) {
   b << std::setw(30) << k << "|";
   EXPECT_EQ(a.str(), b.str());
   EXPECT_EQ(a.str(), "    " + std::string(30 - 13, ' ') + "Samples = 512|");
+}
+
+
+namespace {
+  //! A document of objects and groups of plain keywords, some with comments.
+  Pvl plainDocument(PlainKeywordGenerator &generator) {
+    Pvl pvl;
+    pvl.AddKeyword(generator.keyword());
+    for (int o = 0; o < 6; o++) {
+      PvlObject object("Object_" + std::to_string(o));
+      if (o % 2 == 0) object.AddComment("# object " + std::to_string(o));
+      for (int k = 0; k < o % 3; k++) object.AddKeyword(generator.keyword());
+      if (o == 3) {
+        PvlObject inner("Inner");
+        inner.AddGroup(PvlGroup("Empty"));
+        object.AddObject(inner);
+      }
+      for (int g = 0; g < o % 4; g++) {
+        PvlGroup group("Group " + std::to_string(g));
+        if (g == 1) group.AddComment("/* group */");
+        for (int k = 0; k < 1 + generator.pick(8); k++) {
+          PvlKeyword keyword = generator.keyword();
+          if (generator.pick(5) == 0) keyword.AddComment("# about " + keyword.Name());
+          group.AddKeyword(keyword);
+        }
+        object.AddGroup(group);
+      }
+      pvl.AddObject(object);
+    }
+    pvl.AddGroup(PvlGroup("Last"));
+    return pvl;
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, DocumentsAreWrittenAsByTheGeneralWay) {
+  PlainKeywordGenerator generator(611);
+  for (int i = 0; i < 40; i++) {
+    Pvl pvl = plainDocument(generator);
+    SameStyleFormat same;
+    pvl.SetFormat(&same);
+    std::ostringstream general;
+    general << pvl;
+    pvl.SetFormat(nullptr);
+
+    std::ostringstream usual;
+    usual << pvl;
+    EXPECT_EQ(usual.str(), general.str());
+
+    // A stream that reports its failures by exceptions is written straight,
+    // not through a text collected for it.
+    std::ostringstream straight;
+    straight.exceptions(std::ios::badbit);
+    straight << pvl;
+    EXPECT_EQ(straight.str(), general.str());
+
+    // Objects and groups written alone.
+    PvlObject &object = pvl.Object(i % 6);
+    std::ostringstream alone, aloneGeneral;
+    alone << object;
+    object.SetFormat(&same);
+    aloneGeneral << object;
+    object.SetFormat(nullptr);
+    EXPECT_EQ(alone.str(), aloneGeneral.str());
+  }
 }

@@ -27,7 +27,12 @@ namespace Orva {
           break;
       }
       if (length == sizeof(squeezed)) return PvlStatementKind::Other;
-      squeezed[length++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      // Every word begins with E, G or O.
+      if (length == 0 && upper != 'E' && upper != 'G' && upper != 'O') {
+        return PvlStatementKind::Other;
+      }
+      squeezed[length++] = upper;
     }
     auto is = [&](char const *word) { return std::memcmp(squeezed, word, length) == 0; };
     switch (length) {
