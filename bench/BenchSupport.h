@@ -4,7 +4,10 @@
 // Real test cube (4096 samples, one band), timing, temporary text files, the
 // line-splitting yardstick, page-cache eviction, the ratio counters, a Mars map and the
 // working directory beside the program.
+#include <cfloat>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SpecialPixel.h"
 
 namespace OrvaBench {
 
@@ -198,6 +202,147 @@ namespace OrvaBench {
     state.counters["plain_MiB_per_s"] = mib / plain;
     state.counters[rateName] = mib / measured;
     state.counters["MiB"] = mib;
+  }
+
+  /*
+   * The floors of Real cube I/O: what the rules of the format alone cost.
+   * These conversions are written plainly from the rules, without the
+   * library, and compiled with the vectorizer the library's conversions
+   * get, so that a benchmark can show how far its path lies above them.
+   */
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize", "vect-cost-model=dynamic")
+
+  /**
+   * count stored machine-order Reals into doubles as a read must: every
+   * stored value copied into raw, a value not below the smallest valid
+   * Real is itself, the five special codes their special pixels, and any
+   * other value (below the valid range, a NaN) Lrs.
+   */
+  inline void floorDecodeReals(const char *stored, int count, char *raw, double *out) {
+    std::memcpy(raw, stored, (size_t) count * sizeof(float));
+    int special = 0;
+    for (int i = 0; i < count; i++) {
+      float v;
+      std::memcpy(&v, stored + (size_t) i * sizeof(float), sizeof(float));
+      out[i] = v;
+      special += !(v >= Orva::VALID_MIN4);
+    }
+    if (special == 0) return;
+    for (int i = 0; i < count; i++) {
+      std::uint32_t bits;
+      std::memcpy(&bits, stored + (size_t) i * sizeof(float), sizeof(bits));
+      float v;
+      std::memcpy(&v, &bits, sizeof(v));
+      if (v >= Orva::VALID_MIN4) continue;
+      switch (bits) {
+        case Orva::INULL4: out[i] = Orva::Null; break;
+        case Orva::ILOW_INSTR_SAT4: out[i] = Orva::Lis; break;
+        case Orva::IHIGH_INSTR_SAT4: out[i] = Orva::His; break;
+        case Orva::IHIGH_REPR_SAT4: out[i] = Orva::Hrs; break;
+        default: out[i] = Orva::Lrs; break;
+      }
+    }
+  }
+
+  /**
+   * count doubles into stored machine-order Reals as a write must (base 0,
+   * multiplier 1): a valid value below the smallest valid Real stores the
+   * low saturation code, one above the largest float the high one, any
+   * other valid value its nearest float; special pixels store their codes,
+   * any other special value (NaN, -infinity) the low saturation code.
+   */
+  inline void floorEncodeReals(const double *in, int count, char *stored) {
+    // First every value as if valid, out-of-range ones becoming infinities;
+    // then, only where the stored floats show one, the rule for the rest.
+    int special = 0;
+    for (int i = 0; i < count; i++) {
+      double v = in[i];
+      double c = v >= Orva::ValidMinimum ? v : -INFINITY;
+      c = c < (double) Orva::VALID_MIN4 ? -INFINITY : c;
+      c = c > (double) FLT_MAX ? INFINITY : c;
+      float f = (float) c;
+      std::memcpy(stored + (size_t) i * sizeof(float), &f, sizeof(f));
+      special += !(f >= Orva::VALID_MIN4) | !(f <= FLT_MAX);
+    }
+    if (special == 0) return;
+    for (int i = 0; i < count; i++) {
+      double v = in[i];
+      float f;
+      if (v >= Orva::ValidMinimum) {
+        if (v < (double) Orva::VALID_MIN4) f = Orva::LOW_REPR_SAT4;
+        else if (v > (double) FLT_MAX) f = Orva::HIGH_REPR_SAT4;
+        else continue;
+      }
+      else if (v == Orva::Null) f = Orva::NULL4;
+      else if (v == Orva::Lis) f = Orva::LOW_INSTR_SAT4;
+      else if (v == Orva::His) f = Orva::HIGH_INSTR_SAT4;
+      else if (v == Orva::Hrs) f = Orva::HIGH_REPR_SAT4;
+      else f = Orva::LOW_REPR_SAT4;
+      std::memcpy(stored + (size_t) i * sizeof(float), &f, sizeof(f));
+    }
+  }
+
+#pragma GCC pop_options
+
+  //! Lines of a band-sequential chunk of a cube of the given lines.
+  inline int bsqChunkLines(int lines) {
+    if (lines < 1024) return lines;
+    for (int candidate = 1024; candidate >= 2; candidate /= 2) {
+      if (lines % candidate == 0) return candidate;
+    }
+    return 1;
+  }
+
+  //! Tile extent along an axis of a new Real cube (512 pixels at most).
+  inline int realTileExtent(int dimension) {
+    const int maxSize = 512;
+    if (dimension <= maxSize) return dimension;
+    for (int size = maxSize; size > 128; size--) {
+      if (dimension % size == 0) return size;
+    }
+    return 128;
+  }
+
+  //! Reads count bytes at the file's position into memory; false when fewer come.
+  inline bool readFully(int fd, char *out, long long count) {
+    while (count > 0) {
+      ssize_t r = read(fd, out, (size_t) count);
+      if (r <= 0) return false;
+      out += r;
+      count -= r;
+    }
+    return true;
+  }
+
+  /**
+   * Asks the system to read the next chunk of a sequential walk ahead, so
+   * that the disk works while the chunk just read is converted: one large
+   * read() of a cold file otherwise waits for each piece the kernel reads.
+   */
+  inline void adviseNextChunk(int fd, long long start, long long count) {
+    posix_fadvise(fd, (off_t) start, (off_t) count, POSIX_FADV_WILLNEED);
+  }
+
+  //! Writes count bytes at the file's position; false when it fails.
+  inline bool writeFully(int fd, const char *in, long long count) {
+    while (count > 0) {
+      ssize_t w = write(fd, in, (size_t) count);
+      if (w <= 0) return false;
+      in += w;
+      count -= w;
+    }
+    return true;
+  }
+
+  /**
+   * The floor counters beside the ratio: floor_ratio, the floor's time over
+   * the yardstick's, and ratio_to_floor, the measured time over the floor's.
+   */
+  inline void setFloorCounters(benchmark::State &state, double plain, double floor,
+                               double measured) {
+    state.counters["floor_ratio"] = floor / plain;
+    state.counters["ratio_to_floor"] = measured / floor;
   }
 
   //! A whole-globe Mapping group of Mars (a sphere) in the given projection, centred at 180 east.

@@ -13,6 +13,17 @@
 // cost of the conversions alone. The "ratio" counter is the cube's time
 // divided by the yardstick's.
 //
+// The reads also run a floor, before and after the cube: the least the
+// format's rules ask of a line read, written plainly here without the
+// library. It reads the cube's chunks (1024 lines of 4096 Reals in the
+// band-sequential layout, 512 x 512 tiles in the tiled one), each with one
+// read() into one reused block (asking the system to read the next one
+// ahead, as the library does), and converts every chunk line into doubles
+// with the special pixel mapping, copying the stored values beside them as
+// a read into a Real buffer does. "floor_ratio" is the floor's time over
+// the yardstick's (what the rules cost on this machine) and
+// "ratio_to_floor" the cube's time over the floor's (what the library adds).
+//
 // The spectral walk reads spectra (1 x 1 x 256 buffers) of a 256-band cube
 // of the same size and reports the growth of the peak resident memory it
 // caused, each walk measured in a child process of its own.
@@ -145,6 +156,48 @@ namespace {
     return seconds(start);
   }
 
+  /**
+   * The floor of a line read, the least the format's rules ask of it: the
+   * cube's chunks, each read() whole into one reused block, and every line
+   * of a chunk (a tile's lines for the tiled layout) converted into doubles
+   * with its stored values copied beside them, as a read into a Real
+   * buffer must.
+   */
+  double floorRead(Layout layout, std::string const &file, CacheState cache) {
+    prepare(file, cache);
+    int lines = cubeLines();
+    int chunkSamples = samples, chunkLines = bsqChunkLines(lines);
+    if (layout == Tile) {
+      chunkSamples = realTileExtent(samples);
+      chunkLines = realTileExtent(lines);
+    }
+    long long chunkBytes = (long long) chunkSamples * chunkLines * 4;
+    long long chunks = (long long) ((samples + chunkSamples - 1) / chunkSamples) *
+                       ((lines + chunkLines - 1) / chunkLines);
+    std::vector<double> values(samples);
+    std::vector<char> raw((size_t) samples * 4);
+    double sum = 0.0;
+
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<char[]> chunk(new char[chunkBytes]);
+    int fd = open(file.c_str(), O_RDONLY);
+    bool ok = fd >= 0 && lseek(fd, labelSpace, SEEK_SET) == labelSpace;
+    for (long long c = 0; ok && c < chunks; c++) {
+      ok = readFully(fd, chunk.get(), chunkBytes);
+      adviseNextChunk(fd, labelSpace + (c + 1) * chunkBytes, chunkBytes);
+      for (int l = 0; ok && l < chunkLines; l++) {
+        floorDecodeReals(chunk.get() + (long long) l * chunkSamples * 4, chunkSamples,
+                         raw.data(), values.data());
+        sum += values[l % chunkSamples];
+      }
+    }
+    if (fd >= 0) close(fd);
+    double elapsed = seconds(start);
+    if (!ok) std::fprintf(stderr, "the floor could not read %s\n", file.c_str());
+    benchmark::DoNotOptimize(sum);
+    return elapsed;
+  }
+
   //! Writes the cube line by line through a new handler, then syncs and evicts.
   double cubeWrite(Layout layout, std::string const &file) {
     int lines = cubeLines();
@@ -216,18 +269,22 @@ namespace {
     // The files are made once, outside the timing.
     plainWrite(path("plain.dat"), labelSpace + dataBytes());
     cubeWrite(layout, path("cube.cub"));
-    double plain = 0.0, cube = 0.0;
+    double plain = 0.0, floor = 0.0, cube = 0.0;
     for (auto _ : state) {
       double before = plainRead(path("plain.dat"), cache);
+      double floorBefore = floorRead(layout, path("cube.cub"), cache);
       double elapsed = cubeRead(layout, path("cube.cub"), cache);
+      double floorAfter = floorRead(layout, path("cube.cub"), cache);
       double after = plainRead(path("plain.dat"), cache);
       plain += (before + after) / 2.0;
+      floor += (floorBefore + floorAfter) / 2.0;
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
     std::remove(path("plain.dat").c_str());
     std::remove(path("cube.cub").c_str());
     setRatioCounters(state, plain, cube);
+    setFloorCounters(state, plain, floor, cube);
   }
 
   // Spectra of a 256-band cube of about the same size: the peak resident

@@ -11,6 +11,16 @@
 // neither side gains from running first or last (on a virtual machine the
 // memory one run frees can be cheaper for the next).
 //
+// A floor runs before and after the process copy too: the least the
+// format's rules ask of a copy, written plainly without the library. It
+// reads the source's 512 x 512 tiles, each with one read() into one reused
+// block (the next one asked for ahead, as the library does), converts
+// every tile line into doubles (copying the stored values beside them, as
+// a read into a Real buffer does) and back into stored Reals, and writes
+// each converted tile with one write() where it lies.
+// "floor_ratio" is the floor's time over the yardstick's and
+// "ratio_to_floor" the process copy's time over the floor's.
+//
 // Two page-cache states, the same for both copies:
 //   Cold  the source is dropped from the page cache before each copy and the
 //         copy is synced to the disk (and dropped) before the clock stops;
@@ -42,11 +52,13 @@
 //   --dir=PATH     where the files go; default a new directory beside the
 //                  program (in the build tree), removed afterwards
 //   --write-outputs=DIR  write the cubes described above instead of measuring
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -150,6 +162,63 @@ namespace {
     return elapsed;
   }
 
+  long long pixelOffset(std::string const &file);
+
+  /**
+   * The floor of a copy, the least the format's rules ask of it, written
+   * plainly without the library: the label space copied, then the source's
+   * chunks (512 x 512 tiles of the tiled layout, 1024 lines of the
+   * band-sequential one), each read() whole into one reused block; every
+   * chunk line converted into doubles (its stored values copied beside
+   * them, as a read into a Real buffer does), copied into a second line as
+   * the program's function does, converted back into stored Reals in a
+   * reused output block, which is written() whole at the same place of the
+   * copy.
+   */
+  double floorCopy(std::string const &from, std::string const &to, CacheState cache,
+                   Orva::Cube::Format format = Orva::Cube::Tile) {
+    long long offset = pixelOffset(from);
+    prepareSource(from, cache);
+    int lines = cubeLines();
+    int chunkSamples = samples, chunkLines = bsqChunkLines(lines);
+    if (format == Orva::Cube::Tile) {
+      chunkSamples = realTileExtent(samples);
+      chunkLines = realTileExtent(lines);
+    }
+    long long chunkBytes = (long long) chunkSamples * chunkLines * 4;
+    long long chunks = (long long) ((samples + chunkSamples - 1) / chunkSamples) *
+                       ((lines + chunkLines - 1) / chunkLines);
+    std::vector<double> in(chunkSamples), out(chunkSamples);
+    std::vector<char> raw((size_t) chunkSamples * 4);
+
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<char[]> inChunk(new char[std::max(chunkBytes, offset)]);
+    std::unique_ptr<char[]> outChunk(new char[chunkBytes]);
+    int inFd = open(from.c_str(), O_RDONLY);
+    int outFd = open(to.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    bool ok = inFd >= 0 && outFd >= 0 && readFully(inFd, inChunk.get(), offset) &&
+              writeFully(outFd, inChunk.get(), offset);
+    for (long long c = 0; ok && c < chunks; c++) {
+      ok = readFully(inFd, inChunk.get(), chunkBytes);
+      adviseNextChunk(inFd, offset + (c + 1) * chunkBytes, chunkBytes);
+      for (int l = 0; ok && l < chunkLines; l++) {
+        long long at = (long long) l * chunkSamples * 4;
+        floorDecodeReals(inChunk.get() + at, chunkSamples, raw.data(), in.data());
+        for (int i = 0; i < chunkSamples; i++) out[i] = in[i];
+        floorEncodeReals(out.data(), chunkSamples, outChunk.get() + at);
+      }
+      ok = ok && writeFully(outFd, outChunk.get(), chunkBytes);
+    }
+    if (outFd >= 0 && cache == Cold) fsync(outFd);
+    if (outFd >= 0) close(outFd);
+    if (inFd >= 0) close(inFd);
+    double elapsed = seconds(start);
+    if (!ok) std::fprintf(stderr, "the floor could not copy %s\n", from.c_str());
+    finishOutput(to, cache);
+    std::remove(to.c_str());
+    return elapsed;
+  }
+
   void copyBuffer(Orva::Buffer &in, Orva::Buffer &out) {
     for (int i = 0; i < in.size(); i++) out[i] = in[i];
   }
@@ -185,17 +254,21 @@ namespace {
   void BM_Copy(benchmark::State &state, CacheState cache) {
     std::string source = path("source.cub");
     makeSource(source);
-    double plain = 0.0, cube = 0.0;
+    double plain = 0.0, floor = 0.0, cube = 0.0;
     for (auto _ : state) {
       double before = plainCopy(source, path("plain.cub"), cache);
+      double floorBefore = floorCopy(source, path("floor.cub"), cache);
       double elapsed = processCopy<P>(source, path("copy.cub"), cache);
+      double floorAfter = floorCopy(source, path("floor.cub"), cache);
       double after = plainCopy(source, path("plain.cub"), cache);
       plain += (before + after) / 2.0;
+      floor += (floorBefore + floorAfter) / 2.0;
       cube += elapsed;
       state.SetIterationTime(elapsed);
     }
     std::remove(source.c_str());
     setRatioCounters(state, plain, cube);
+    setFloorCounters(state, plain, floor, cube);
   }
 
   //! The 0-based offset of a cube's pixels: its StartByte - 1.

@@ -9,6 +9,8 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -279,9 +281,11 @@ namespace {
                               double multiplier) {
     // Special pixels (and NaN) become -infinity, values below the valid
     // range too, and those above the largest float +infinity, so that a
-    // second pass over the stored floats, like the reading one, finds every
-    // value the full rule must see. Both passes vectorize (the selects need
-    // comparisons that do not trap, which this file is compiled for).
+    // count of the stored floats outside the valid range, like the reading
+    // one, finds every value the full rule must see. The pass vectorizes
+    // (the selects need comparisons that do not trap, which this file is
+    // compiled for).
+    int special = 0;
     for (int i = 0; i < count; i++) {
       double v = in[i];
       double x = unscaleReal<Unscaled>(v, base, multiplier);
@@ -290,11 +294,6 @@ namespace {
       c = c > (double) FLT_MAX ? INFINITY : c;
       float value = (float) c;
       std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
-    }
-    int special = 0;
-    for (int i = 0; i < count; i++) {
-      float value;
-      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
       special += !(value >= VALID_MIN4) | !(value <= FLT_MAX);
     }
     if (special == 0) return;
@@ -327,6 +326,22 @@ namespace {
 namespace Orva {
 
   /**
+   * Null chunks made for a write whose rows (a line of one band across the
+   * chunk) are filled with the stored code of Null only when something
+   * other than writes of whole rows needs them: a write of part of a row, a
+   * read, writing the chunk to the file, or a look at it. A walk that
+   * writes every row of a new chunk so never fills it with Null first.
+   */
+  struct CubeIoHandler::UnfilledChunks {
+    struct Rows {
+      std::vector<bool> written;  //!< by (band - first band) x lines + (line - first line)
+      int unwritten;              //!< rows not yet written
+    };
+    std::unordered_map<const RawCubeChunk *, Rows> chunks;
+  };
+
+
+  /**
    * A handler of the data area of one cube.
    *
    * @param dataFile the open file that holds the pixels; not owned
@@ -345,7 +360,7 @@ namespace Orva {
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
     m_nullChunkData(nullptr), m_spareChunks(nullptr), m_spareBytes(0),
-    m_lastReadEnd(-1) {
+    m_lastReadEnd(-1), m_unfilled(nullptr) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -356,6 +371,7 @@ namespace Orva {
     m_cachingAlgorithms = new QList<CubeCachingAlgorithm *>;
     m_rawCache = new QMap<int, RawCubeChunk *>;
     m_spareChunks = new QList<QByteArray>;
+    m_unfilled = new UnfilledChunks;
 
     try {
       m_cachingAlgorithms->append(new RegionalCachingAlgorithm);
@@ -396,6 +412,7 @@ namespace Orva {
       delete m_cachingAlgorithms;
       delete m_rawCache;
       delete m_spareChunks;
+      delete m_unfilled;
       delete m_byteSwapper;
       delete m_dataIsOnDiskMap;
       delete m_virtualBands;
@@ -434,6 +451,8 @@ namespace Orva {
     delete m_spareChunks;
     m_spareChunks = nullptr;
     m_spareBytes = 0;
+    delete m_unfilled;
+    m_unfilled = nullptr;
     delete m_lastProcessByLineChunks;
     m_lastProcessByLineChunks = nullptr;
   }
@@ -515,10 +534,10 @@ namespace Orva {
     }
 
     if (!reused) {
-      cubeChunks = findCubeChunks(
+      cubeChunks = findChunks(
           bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
           bufferToWrite.Line(), bufferToWrite.LineDimension(),
-          bufferToWrite.Band(), bufferToWrite.BandDimension());
+          bufferToWrite.Band(), bufferToWrite.BandDimension(), true);
     }
 
     if (isWholeLine) {
@@ -532,7 +551,7 @@ namespace Orva {
 
     FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
-      convertIntoRaw(bufferToWrite, *chunk, m_virtualBands, range);
+      writeChunk(bufferToWrite, *chunk, range);
     }
 
     minimizeCache(cubeChunks, bufferToWrite);
@@ -567,6 +586,7 @@ namespace Orva {
     QMap<int, RawCubeChunk *>::iterator it = m_rawCache->begin();
     while (it != m_rawCache->end()) {
       RawCubeChunk *chunk = it.value();
+      fillUnwrittenRows(*chunk);
       if (chunk->isDirty()) {
         writeRaw(*chunk);
       }
@@ -805,6 +825,22 @@ namespace Orva {
   QList<RawCubeChunk *> CubeIoHandler::findCubeChunks(int startSample, int numSamples,
                                                       int startLine, int numLines,
                                                       int startBand, int numBands) {
+    QList<RawCubeChunk *> results = findChunks(startSample, numSamples, startLine, numLines,
+                                               startBand, numBands, false);
+    for (RawCubeChunk *chunk : results) fillUnwrittenRows(*chunk);
+    return results;
+  }
+
+
+  /**
+   * The chunks of an area as findCubeChunks finds them. For a write
+   * (forWrite), a chunk never given content is made without its Null codes,
+   * which its rows get when something needs them (see writeChunk).
+   */
+  QList<RawCubeChunk *> CubeIoHandler::findChunks(int startSample, int numSamples,
+                                                  int startLine, int numLines,
+                                                  int startBand, int numBands,
+                                                  bool forWrite) {
     QList<RawCubeChunk *> results;
 
     int lastBand = std::min(m_numBands, startBand + numBands - 1);
@@ -841,11 +877,11 @@ namespace Orva {
                            ((top - 1) / m_linesInChunk) * chunksPerRow +
                            bandIndex * chunksPerBand;
 
-          RawCubeChunk *chunk = getChunk(chunkIndex);
+          RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
 
           if (!chunk) {
             if (m_dataIsOnDiskMap && !(*m_dataIsOnDiskMap)[chunkIndex]) {
-              chunk = getNullChunk(chunkIndex);
+              chunk = forWrite ? getUnfilledNullChunk(chunkIndex) : getNullChunk(chunkIndex);
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
@@ -932,9 +968,11 @@ namespace Orva {
   }
 
 
-  //! The cached chunk of an index, or none.
+  //! The cached chunk of an index, or none; its bytes all hold their codes.
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
-    return m_rawCache->value(chunkIndex, nullptr);
+    RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
+    if (chunk) fillUnwrittenRows(*chunk);
+    return chunk;
   }
 
 
@@ -977,6 +1015,18 @@ namespace Orva {
         startSample, startLine, startBand, endSample, endLine, endBand,
         takeChunkMemory()));
 
+    const QByteArray &nullData = nullChunkData(result->getByteCount());
+    std::memcpy(result->getRawData().data(), nullData.constData(), (size_t) nullData.size());
+    result->setDirty(true);
+    return result.release();
+  }
+
+
+  /**
+   * The stored bytes of a chunk of byteCount bytes whose every pixel is
+   * Null, made once.
+   */
+  const QByteArray &CubeIoHandler::nullChunkData(int byteCount) {
     if (!m_nullChunkData) {
       // Every pixel of a null chunk holds the same code: encode one pixel
       // and repeat it.
@@ -987,7 +1037,7 @@ namespace Orva {
       RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
       convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
 
-      QByteArray nullData(result->getByteCount(), Qt::Uninitialized);
+      QByteArray nullData(byteCount, Qt::Uninitialized);
       const char *code = pixelChunk.getRawData().constData();
       char *out = nullData.data();
       if (pixelBytes > 0) {
@@ -997,11 +1047,98 @@ namespace Orva {
       }
       m_nullChunkData = new QByteArray(nullData);
     }
+    return *m_nullChunkData;
+  }
 
-    std::memcpy(result->getRawData().data(), m_nullChunkData->constData(),
-                (size_t) m_nullChunkData->size());
+
+  /**
+   * A null chunk for a write, as getNullChunk makes it, but whose rows get
+   * their Null codes only when fillUnwrittenRows runs, and then only those
+   * that no write filled whole. With virtual bands (which map the rows a
+   * write fills) or no stored bytes, the chunk is filled at once.
+   */
+  RawCubeChunk *CubeIoHandler::getUnfilledNullChunk(int chunkIndex) {
+    if (m_virtualBands || SizeOf(m_pixelType) == 0) return getNullChunk(chunkIndex);
+
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand,
+                      endSample, endLine, endBand);
+    std::unique_ptr<RawCubeChunk> result(new RawCubeChunk(
+        startSample, startLine, startBand, endSample, endLine, endBand,
+        takeChunkMemory()));
+    nullChunkData(result->getByteCount());
+
+    int rows = result->getLineCount() * result->getBandCount();
+    UnfilledChunks::Rows &entry = m_unfilled->chunks[result.get()];
+    entry.written.assign((size_t) rows, false);
+    entry.unwritten = rows;
     result->setDirty(true);
     return result.release();
+  }
+
+
+  /**
+   * Copies a buffer into a chunk. A chunk still waiting for its Null codes
+   * takes the buffer's pixels where they fill whole rows of it (the rows
+   * are then written and need no Null); any other write first gets the
+   * chunk's remaining Null codes.
+   */
+  void CubeIoHandler::writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
+                                 const FileBandRange &range) {
+    auto found = m_unfilled->chunks.find(&chunk);
+    if (found == m_unfilled->chunks.end()) {
+      convertIntoRaw(buffer, chunk, m_virtualBands, range);
+      return;
+    }
+
+    int startX, startY, startZ, endX, endY, endZ;
+    intersect(chunk, buffer, range, startX, startY, startZ, endX, endY, endZ);
+    bool wholeRows = startX == chunk.getStartSample() &&
+                     endX == chunk.getStartSample() + chunk.getSampleCount() - 1 &&
+                     startY <= endY && startZ <= endZ;
+    if (!wholeRows) {
+      fillUnwrittenRows(chunk);
+      convertIntoRaw(buffer, chunk, m_virtualBands, range);
+      return;
+    }
+
+    // Without virtual bands every band of the intersection is a band of the
+    // buffer, so each of these rows is converted whole.
+    convertIntoRaw(buffer, chunk, m_virtualBands, range);
+    UnfilledChunks::Rows &rows = found->second;
+    for (int band = startZ; band <= endZ; band++) {
+      for (int line = startY; line <= endY; line++) {
+        size_t row = (size_t) (band - chunk.getStartBand()) * chunk.getLineCount() +
+                     (size_t) (line - chunk.getStartLine());
+        if (!rows.written[row]) {
+          rows.written[row] = true;
+          rows.unwritten--;
+        }
+      }
+    }
+    if (rows.unwritten == 0) m_unfilled->chunks.erase(found);
+  }
+
+
+  /**
+   * Gives the rows of a chunk waiting for its Null codes that no write
+   * filled the stored code of Null; nothing for any other chunk.
+   */
+  void CubeIoHandler::fillUnwrittenRows(RawCubeChunk &chunk) const {
+    if (!m_unfilled || m_unfilled->chunks.empty()) return;
+    auto found = m_unfilled->chunks.find(&chunk);
+    if (found == m_unfilled->chunks.end()) return;
+
+    const std::vector<bool> &written = found->second.written;
+    size_t rowBytes = (size_t) chunk.getSampleCount() * SizeOf(m_pixelType);
+    const char *nullBytes = m_nullChunkData->constData();
+    char *out = chunk.getRawData().data();
+    for (size_t row = 0; row < written.size(); row++) {
+      if (!written[row]) {
+        std::memcpy(out + row * rowBytes, nullBytes + row * rowBytes, rowBytes);
+      }
+    }
+    m_unfilled->chunks.erase(found);
   }
 
 
@@ -1054,6 +1191,7 @@ namespace Orva {
       m_lastProcessByLineChunks = nullptr;
     }
 
+    fillUnwrittenRows(*chunkToFree);
     if (chunkToFree->isDirty()) {
       writeRaw(*chunkToFree);
     }
@@ -1090,11 +1228,15 @@ namespace Orva {
       if (result.algorithmUnderstoodData()) {
         understood = true;
 
-        // Only chunks of the cache are freed, each once, whatever a policy names.
-        QSet<RawCubeChunk *> cached(allocated.begin(), allocated.end());
-        for (RawCubeChunk *chunk : result.getChunksToFree()) {
-          if (cached.remove(chunk)) {
-            freeChunk(chunk);
+        // Only chunks of the cache are freed, each once, whatever a policy
+        // names; most accesses free none.
+        QList<RawCubeChunk *> toFree = result.getChunksToFree();
+        if (!toFree.isEmpty()) {
+          QSet<RawCubeChunk *> cached(allocated.begin(), allocated.end());
+          for (RawCubeChunk *chunk : toFree) {
+            if (cached.remove(chunk)) {
+              freeChunk(chunk);
+            }
           }
         }
       }

@@ -120,6 +120,14 @@ namespace Orva {
                             const FileBandRange &range,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
+      QList<RawCubeChunk *> findChunks(int startSample, int numSamples,
+                                       int startLine, int numLines,
+                                       int startBand, int numBands, bool forWrite);
+      const QByteArray &nullChunkData(int byteCount);
+      RawCubeChunk *getUnfilledNullChunk(int chunkIndex);
+      void writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
+                      const FileBandRange &range);
+      void fillUnwrittenRows(RawCubeChunk &chunk) const;
       QByteArray takeChunkMemory();
       void recycleChunkMemory(RawCubeChunk &chunk);
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
@@ -149,6 +157,8 @@ namespace Orva {
       QList<QByteArray> *m_spareChunks;       //!< bytes of freed chunks, for new ones
       long long m_spareBytes;                 //!< bytes held in m_spareChunks
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
+      struct UnfilledChunks;
+      UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
   };
 }
 

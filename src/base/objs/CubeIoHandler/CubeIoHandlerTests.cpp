@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -598,6 +599,78 @@ TEST(CubeIoHandler, WholeLinesAcrossChunkRowsAndBands) {
   h.read(all);
   for (int i = 0; i < all.size(); i++) {
     ASSERT_EQ(pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
+  }
+}
+
+TEST(CubeIoHandler, NewChunksHoldNullWhereWritesLeftThem) {
+  // Whole rows of a new chunk, part of a row, reads in between, chunks
+  // freed half written and read back: every stored pixel of the closed file,
+  // padding included, holds what was written there or else Null.
+  struct Case {
+    int cs, cl, cb;  // chunk extent over a cube of 10 x 7 x 2
+    bool freeEarly;  // a policy that keeps only the last access's chunks
+  };
+  const Case cases[] = {{5, 3, 1, false}, {5, 3, 1, true}, {4, 3, 1, false},
+                        {10, 2, 1, true}, {5, 3, 2, false}, {5, 3, 2, true},
+                        {10, 7, 2, false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cs << " x " << c.cl << " x " << c.cb
+                                    << (c.freeEarly ? ", freed early" : ""));
+    NewCube cube("Real", "Lsb", 10, 7, 2, c.cs, c.cl, c.cb);
+    TestLayout &h = *cube.handler;
+    if (c.freeEarly) h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+
+    std::map<std::vector<int>, float> written;
+    auto writeBlock = [&](int s, int l, int b, int ns, int nl) {
+      Buffer block(ns, nl, 1, Orva::Real);
+      block.SetBasePosition(s, l, b);
+      for (int i = 0; i < block.size(); i++) {
+        block[i] = pattern(block.Sample(i), block.Line(i), b);
+        written[{block.Sample(i), block.Line(i), b}] = (float) block[i];
+      }
+      h.write(block);
+    };
+
+    writeBlock(1, 1, 1, 10, 1);
+    writeBlock(1, 2, 1, 10, 1);
+    writeBlock(1, 5, 2, 10, 1);
+    writeBlock(3, 3, 1, 1, 1);
+    EXPECT_TRUE(IsNullPixel(pixel(h, 7, 6, 2)));
+    EXPECT_EQ(pattern(7, 5, 2), pixel(h, 7, 5, 2));
+    EXPECT_TRUE(IsNullPixel(pixel(h, 2, 3, 1)));
+    writeBlock(1, 7, 1, 10, 1);
+    writeBlock(1, 3, 2, 10, 2);
+    writeBlock(6, 6, 1, 5, 1);
+
+    Buffer all(10, 7, 2, Orva::Real);
+    all.SetBasePosition(1, 1, 1);
+    h.read(all);
+    for (int i = 0; i < all.size(); i++) {
+      auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
+      if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
+      else ASSERT_EQ(at->second, all[i]) << i;
+    }
+
+    writeBlock(2, 4, 2, 3, 1);
+    cube.handler.reset();
+    std::string bytes = cube.bytes();
+    int nS = (10 + c.cs - 1) / c.cs, nL = (7 + c.cl - 1) / c.cl;
+    int nB = (2 + c.cb - 1) / c.cb;
+    ASSERT_EQ((size_t) nS * nL * nB * c.cs * c.cl * c.cb * 4, bytes.size());
+    size_t p = 0;
+    for (int n = 0; n < nS * nL * nB; n++) {
+      int s0 = n % nS * c.cs + 1, l0 = n / nS % nL * c.cl + 1, b0 = n / nS / nL * c.cb + 1;
+      for (int b = b0; b < b0 + c.cb; b++) {
+        for (int l = l0; l < l0 + c.cl; l++) {
+          for (int s = s0; s < s0 + c.cs; s++, p += 4) {
+            auto at = written.find({s, l, b});
+            std::string expected = at == written.end() ? realBits(INULL4)
+                                                       : realBytes(at->second);
+            ASSERT_EQ(expected, bytes.substr(p, 4)) << s << ", " << l << ", " << b;
+          }
+        }
+      }
+    }
   }
 }
 
