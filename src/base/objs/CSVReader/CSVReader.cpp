@@ -1,5 +1,6 @@
 #include "CSVReader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <istream>
 
@@ -22,8 +23,11 @@ namespace Orva {
   }
 
   void CSVReader::read(std::string const &csvfile) {
-    std::ifstream in(csvfile.c_str());
-    if (!in) {
+    // A directory opens as a stream but holds no lines: it cannot be opened as a file.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(csvfile, ec)) in.open(csvfile.c_str());
+    if (!in.is_open()) {
       throw iException::Message(iException::UserError, "Unable to open file " + csvfile,
                                 "CSVReader", __LINE__);
     }

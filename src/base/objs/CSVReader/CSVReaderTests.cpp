@@ -163,6 +163,12 @@ TEST(CSVReader, Errors) {
                         "Unable to open file /nonexistent/file.csv");
   EXPECT_EQ(1, reader.size()) << "a failed read keeps the stored lines";
 
+  // A directory cannot be opened as a file either.
+  OrvaTest::TempDir dir;
+  OrvaTest::expectError([&] { reader.read(dir.path()); }, iException::UserError,
+                        "Unable to open file " + dir.path());
+  EXPECT_EQ(1, reader.size()) << "a directory keeps the stored lines";
+
   FailingBuffer buffer("a,b\nc,d\n");
   std::istream broken(&buffer);
   CSVReader partial;
