@@ -282,11 +282,10 @@ namespace Orva {
 
       if (c == '\\') {
         if (i + 1 >= arrayString.size()) throw invalid(__LINE__);
-        if (!inDoubleQuotes && !inSingleQuotes) {
-          element += blanks;
-          blanks.clear();
-          started = true;
-        }
+        // An escaped character does not start the element: blanks right
+        // after it are still leading blanks.
+        element += blanks;
+        blanks.clear();
         element += arrayString[++i];
         continue;
       }

@@ -189,6 +189,7 @@ TEST_F(UserInterfaceTest, ArrayValues) {
     {"LABELS=(ab\"c d\"e)", {"abc de"}},
     {"LABELS=('x,y', \"z\")", {"x,y", "z"}},
     {"LABELS=(a\\,b, c\\)d)", {"a,b", "c)d"}},
+    {"LABELS=(\\a b, c \\d)", {"ab", "c d"}},
     {"LABELS=(\"it's\", 'say \"hi\"')", {"it's", "say \"hi\""}},
     {"LABELS=  (a)  ", {"a"}},
     {"LABELS=\\(x", {"(x"}},
