@@ -419,7 +419,7 @@ namespace Orva {
    * G11Prime(tau) = 2 (E2(tau) Q + E1(tau) - tau (S + pi^2/12 + Q^2 / 2)) with
    * Q = ln(tau) + Euler's constant and S the series of (-tau)^k / (k! k^2).
    * A tau that is not a finite number, or a series that has not converged
-   * within 100 terms, is a math error; tau <= 0 fails in En.
+   * within 100 terms, is a math error; tau <= 0 fails in En(1, tau).
    */
   double AtmosModel::G11Prime(double tau) {
     int const maxIterations = 100;
@@ -446,7 +446,9 @@ namespace Orva {
       }
     }
     double q = std::log(std::max(tau, 1.0e-30)) + 0.5772156;
-    return 2.0 * (En(2, tau) * q + En(1, tau) -
-                  tau * (sum + 0.8224670334241132 + q * q / 2.0));
+    // E1 first: for tau <= 0 its error is the one reported.
+    double e1 = En(1, tau);
+    double e2 = En(2, tau);
+    return 2.0 * (e2 * q + e1 - tau * (sum + 0.8224670334241132 + q * q / 2.0));
   }
 }

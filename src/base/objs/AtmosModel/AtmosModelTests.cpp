@@ -260,9 +260,9 @@ TEST(AtmosModel, ExponentialIntegralErrors) {
      "AtmosModel::Ei() - Invalid argument. Definition requires x > 0.0. Entered x = 0.0"},
     {[] { AtmosModel::Ei(-3.5); }, iException::ProgrammerError,
      "AtmosModel::Ei() - Invalid argument. Definition requires x > 0.0. Entered x = -3.5"},
-    // G11Prime(0) fails in En(1, 0).
+    // G11Prime of tau <= 0 fails in En(1, tau), also where En(2, tau) would fail too.
     {[] { AtmosModel::G11Prime(0.0); }, iException::ProgrammerError, en + "0.0 and n = 1"},
-    {[] { AtmosModel::G11Prime(-0.5); }, iException::ProgrammerError, en + "-0.5 and n = 2"},
+    {[] { AtmosModel::G11Prime(-0.5); }, iException::ProgrammerError, en + "-0.5 and n = 1"},
   };
   for (Case const &c : cases) OrvaTest::expectError(c.f, c.type, c.message);
 }

@@ -35,6 +35,7 @@ namespace Orva {
 
       static DatabaseFactory *getInstance();
       static void DieAtExit();
+      void selfDestruct();
 
       std::vector<std::string> getProfileList() const;
       DbProfile getProfile(std::string const &name) const;
@@ -69,7 +70,6 @@ namespace Orva {
       void init();
       void loadDrivers();
       void initPreferences();
-      void selfDestruct();
 
       std::string _defProfName;   //!< default profile name
       Profiles _profiles;         //!< registered profiles

@@ -262,3 +262,19 @@ TEST_F(DatabaseFactoryTest, DieAtExitDropsEveryConnection) {
   EXPECT_FALSE(factory->isAvailable(""));
   EXPECT_TRUE(factory->getProfileList().empty()) << "a new factory starts from the preferences";
 }
+
+TEST_F(DatabaseFactoryTest, SelfDestructDropsConnectionsAndKeepsTheFactory) {
+  DatabaseFactory *factory = DatabaseFactory::getInstance();
+  factory->add(factory->create("QSQLITE", "Kept"), "Kept", false);
+  factory->add(factory->create("QSQLITE", "Other"), "Other", false);
+  factory->create("QSQLITE", "Loose");
+  factory->addProfile(DbProfile("Added"));
+  ASSERT_EQ(3, QSqlDatabase::connectionNames().size());
+
+  factory->selfDestruct();
+  EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+  EXPECT_FALSE(factory->isPersistant("Kept"));
+  EXPECT_FALSE(factory->isPersistant("Other"));
+  EXPECT_EQ(factory, DatabaseFactory::getInstance());
+  EXPECT_EQ(std::vector<std::string>{"Added"}, factory->getProfileList());
+}

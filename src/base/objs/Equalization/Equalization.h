@@ -50,8 +50,6 @@ namespace Orva {
           CalculateFunctor(Statistics *stats, double percent);
           virtual ~CalculateFunctor() {}
           void operator()(Buffer &in);
-
-        protected:
           virtual void addStats(Buffer &in);
 
         private:
@@ -71,6 +69,8 @@ namespace Orva {
       };
 
       explicit Equalization(std::string fromListName);
+      //! An equalizer without inputs, for derived equalizers that load their own.
+      Equalization();
       virtual ~Equalization();
 
       Equalization(Equalization const &) = delete;
@@ -86,8 +86,6 @@ namespace Orva {
       const FileList &getInputs() const { return m_inputs; }
 
     protected:
-      Equalization();
-
       void loadInputs(std::string fromListName);
       void setInput(int index, std::string value);
       void addValid(int count) { m_validCount += count; }

@@ -285,3 +285,22 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
   // The adjustments are unchanged by the refused import.
   EXPECT_NO_THROW(eq.evaluate(10.0, 0, 0));
 }
+
+TEST(EqualizationDefault, StartsWithoutInputsAtTheStartValues) {
+  // The public default constructor only initialises; derived equalizers load their inputs.
+  Equalization eq;
+  EXPECT_EQ(0u, eq.getInputs().size());
+  Orva::PvlGroup results = eq.getResults();
+  EXPECT_EQ("Results", results.Name());
+  std::pair<std::string, std::string> expected[] = {
+    {"TotalOverlaps", "0"}, {"ValidOverlaps", "0"}, {"InvalidOverlaps", "0"},
+    {"Weighted", "false"}, {"MinCount", "1000"}};
+  ASSERT_EQ(5, results.Keywords());
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(expected[i].first, results[i].Name());
+    EXPECT_EQ(expected[i].second, std::string(results[i][0]));
+  }
+  OrvaTest::TempDir dir;
+  OrvaTest::expectError([&] { eq.write(dir.file("stats.pvl")); }, iException::ProgrammerError,
+                        "There are no equalization statistics to write: calculate them first");
+}

@@ -24,7 +24,6 @@ namespace Orva {
                 m_statsRight(statsRight) {}
           virtual ~HiCalculateFunctor() {}
 
-        protected:
           void addStats(Buffer &in) override;
 
         private:

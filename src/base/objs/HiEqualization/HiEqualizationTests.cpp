@@ -82,6 +82,24 @@ TEST(HiEqualizationStrips, WidthsFollowTheLineLength) {
   }
 }
 
+TEST(HiEqualizationStrips, AddStatsTakesALineDirectly) {
+  // addStats is callable on its own, without the functor's line sampling.
+  Orva::Statistics image, left, right;
+  HiEqualization::HiCalculateFunctor func(&image, &left, &right);
+  Orva::Brick line(682, 1, 1, Orva::Real);
+  for (int i = 0; i < 682; i++) line[i] = i;
+  func.addStats(line);
+  func.addStats(line);
+  EXPECT_EQ(2 * 682, image.ValidPixels());
+  EXPECT_EQ(2 * 18, left.ValidPixels());
+  EXPECT_EQ(2 * 18, right.ValidPixels());
+
+  Orva::Statistics all;
+  Orva::Equalization::CalculateFunctor sampled(&all, 10.0);
+  sampled.addStats(line);
+  EXPECT_EQ(682, all.ValidPixels());
+}
+
 TEST_F(HiEqualizationTest, InputsAreSortedByCcdAndKeepTheirOutputNames) {
   std::string c5 = ccd("c5.cub", 5), c3 = ccd("c3.cub", 3), c4 = ccd("c4.cub", 4);
   HiEqualization eq(list({c5, c3, c4}));

@@ -184,8 +184,8 @@ namespace Orva {
    * Brent minimization in [lower, upper] from the first guess in xminimum, at
    * most 100 iterations, until the bracket is within the absolute tolerance.
    * Returns GSL_SUCCESS, GSL_CONTINUE when 100 iterations did not suffice, or
-   * GSL's status when it rejects the set-up or an iteration; xminimum holds
-   * the latest estimate.
+   * GSL's status when it rejects the set-up; xminimum holds the latest
+   * estimate.
    */
   int Photometry::brentminimizer(double lower, double upper, gsl_function *function,
                                  double &xminimum, double tolerance) {
@@ -196,8 +196,9 @@ namespace Orva {
     if (status == GSL_SUCCESS) {
       int iter = 0;
       do {
-        status = gsl_min_fminimizer_iterate(s);
-        if (status != GSL_SUCCESS) break;
+        // A failed iteration (a function value that is not finite) leaves the
+        // bracket as it was; the interval test alone decides whether to go on.
+        gsl_min_fminimizer_iterate(s);
         xminimum = gsl_min_fminimizer_x_minimum(s);
         status = gsl_min_test_interval(gsl_min_fminimizer_x_lower(s),
                                        gsl_min_fminimizer_x_upper(s), tolerance, 0.0);
@@ -210,8 +211,9 @@ namespace Orva {
   /**
    * Brent root finding in [lower, upper], at most 100 iterations, until the
    * bracket is within the relative tolerance; root is the lower end of the
-   * final bracket. Returns GSL_SUCCESS, GSL_CONTINUE when 100 iterations did
-   * not suffice, or GSL's status when it rejects the set-up or an iteration.
+   * final bracket. Returns GSL_SUCCESS, else the last interval test's status
+   * after 100 iterations (GSL_CONTINUE, or GSL_EBADTOL for a negative
+   * tolerance), or GSL's status when it rejects the set-up.
    */
   int Photometry::brentsolver(double lower, double upper, gsl_function *function,
                               double tolerance, double &root) {
@@ -222,12 +224,13 @@ namespace Orva {
     if (status == GSL_SUCCESS) {
       int iter = 0;
       do {
-        status = gsl_root_fsolver_iterate(s);
-        if (status != GSL_SUCCESS) break;
+        // A failed iteration (a function value that is not finite) leaves the
+        // bracket as it was; the interval test alone decides whether to go on.
+        gsl_root_fsolver_iterate(s);
         root = gsl_root_fsolver_x_lower(s);
         status = gsl_root_test_interval(gsl_root_fsolver_x_lower(s),
                                         gsl_root_fsolver_x_upper(s), 0.0, tolerance);
-      } while (status == GSL_CONTINUE && ++iter < 100);
+      } while (status != GSL_SUCCESS && ++iter < 100);
     }
     gsl_root_fsolver_free(s);
     return status;

@@ -180,6 +180,55 @@ TEST(Photometry, BrentAidsAgreeWithScipy) {
   EXPECT_NEAR(expected, root, 1e-11);
 }
 
+TEST(Photometry, BrentSolverIteratesUntilTheIntervalTestSucceeds) {
+  // A negative tolerance never passes the interval test (GSL_EBADTOL): the
+  // solver still runs its 100 iterations, so the bracket closes on the root.
+  gsl_set_error_handler(nullptr);
+  gsl_function g{&cubic, nullptr};
+  double root = 0.0;
+  EXPECT_EQ(GSL_EBADTOL, Photometry::brentsolver(2.0, 3.0, &g, -1e-3, root));
+  double expected = fixture("brentq", "cubic", 2);
+  EXPECT_LE(root, expected);
+  EXPECT_NEAR(expected, root, 1e-11);
+  EXPECT_EQ(0, GSL::GSLUtility::getInstance()->pendingError());
+  EXPECT_EQ("", OrvaTest::errorsOf([] {}));
+}
+
+namespace {
+  //! A parabola about 3 for the first `finite` calls, then not a number.
+  struct Failing {
+    int calls = 0;
+    int finite = 0;
+  };
+  double failing(double x, void *params) {
+    Failing *state = static_cast<Failing *>(params);
+    return (state->calls++ < state->finite) ? (x - 3.0) * (x - 3.0) - 1.0 : std::nan("");
+  }
+}
+
+TEST(Photometry, FailedBrentIterationsLeaveTheIntervalTestToDecide) {
+  // Every iteration's function value is not a number: the bracket never
+  // moves, so both aids run their 100 iterations and report GSL_CONTINUE.
+  gsl_set_error_handler(nullptr);
+  Failing minimizing;
+  minimizing.finite = 4;  // the set-up's values: the ends, the guess and Brent's first point
+  gsl_function f{&failing, &minimizing};
+  double xmin = 2.5;
+  EXPECT_EQ(GSL_CONTINUE, Photometry::brentminimizer(2.0, 4.5, &f, xmin, 1e-6));
+  EXPECT_EQ(2.5, xmin);
+  EXPECT_EQ(4 + 100, minimizing.calls);
+
+  Failing solving;
+  solving.finite = 2;  // the set-up's two values
+  gsl_function g{&failing, &solving};
+  double root = -7.0;
+  EXPECT_EQ(GSL_CONTINUE, Photometry::brentsolver(3.5, 4.5, &g, 1e-12, root));
+  EXPECT_EQ(3.5, root) << "the lower end of the unchanged bracket";
+  EXPECT_EQ(2 + 100, solving.calls);
+  EXPECT_EQ(0, GSL::GSLUtility::getInstance()->pendingError());
+  EXPECT_EQ("", OrvaTest::errorsOf([] {}));
+}
+
 TEST(Photometry, RejectedBrentSetUpReturnsItsStatus) {
   // GSL's default handler would abort the process.
   gsl_set_error_handler(nullptr);
