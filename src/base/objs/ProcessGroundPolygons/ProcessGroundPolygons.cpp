@@ -7,6 +7,8 @@
 #include "DidoDidributeInput.h"
 #include "DidoDidributeOutput.h"
 #include "Filename.h"
+#include "iException.h"
+#include "iString.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
 #include "Pvl.h"
@@ -106,8 +108,17 @@ namespace Orva {
   /**
    * Converts a ring's vertices to samples and lines of the pair; a vertex
    * that does not convert repeats the last converted one, (1, 1) before any.
+   * Longitudes beyond the latitudes are not used; fewer are refused before
+   * anything is converted.
    */
   void ProcessGroundPolygons::Convert(std::vector<double> &lat, std::vector<double> &lon) {
+    if (lon.size() < lat.size()) {
+      throw iException::Message(iException::ProgrammerError,
+                                "The longitude list [" + iString((int) lon.size()) +
+                                "] is shorter than the latitude list [" +
+                                iString((int) lat.size()) + "]",
+                                "ProcessGroundPolygons", __LINE__);
+    }
     m_convertedSamples.clear();
     m_convertedLines.clear();
     double sample = 1.0, line = 1.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -235,4 +236,40 @@ TEST_F(ProcessGroundPolygonsTest, AfterACameraCubeTheCameraConverts) {
       EXPECT_EQ(inside, counts[(l - 1) * 30 + s - 1] >= 1.0);
     }
   }
+}
+
+TEST_F(ProcessGroundPolygonsTest, AShorterLongitudeListIsRefusedBeforeAnyVertexIsRead) {
+  std::string avg = dir.file("avg.cub"), cnt = dir.file("cnt.cub");
+  Pvl label = mapLabel();
+  DidoDidributeOutput att("+Real");
+  {
+    GroundPolygons p;
+    p.SetOutputCube(avg, cnt, att, label, 1);
+    std::vector<double> lat = {2, 2, 5, 5};
+    // Extra longitudes are left unused.
+    std::vector<double> longer = {20, 24, 24, 20, 30, 31};
+    p.Convert(lat, longer);
+    expectNear({10.5, 14.5, 14.5, 10.5}, p.samples());
+
+    int band = 1;
+    double value = 7.0;
+    std::vector<double> values = {7.0};
+    std::vector<double> shorter = {20, 24, 24}, none;
+    std::function<void(std::vector<double> &)> forms[] = {
+      [&](std::vector<double> &lon) { p.Convert(lat, lon); },
+      [&](std::vector<double> &lon) { p.Rasterize(lat, lon, values); },
+      [&](std::vector<double> &lon) { p.Rasterize(lat, lon, band, value); },
+    };
+    for (auto &form : forms) {
+      for (std::vector<double> *lon : {&shorter, &none}) {
+        OrvaTest::expectError([&] { form(*lon); }, iException::ProgrammerError,
+                              "The longitude list [" + std::to_string(lon->size()) +
+                              "] is shorter than the latitude list [4]");
+        // The vertices of the last conversion are kept.
+        expectNear({10.5, 14.5, 14.5, 10.5}, p.samples());
+      }
+    }
+    p.EndProcess();
+  }
+  for (double count : OrvaTest::readBand(cnt, 1)) EXPECT_FALSE(count >= 1.0);
 }

@@ -227,10 +227,11 @@ namespace Orva {
         yMin = std::min(yMin, y);
         yMax = std::max(yMax, y);
       }
-      minLat = std::min(minLat, proj->MinimumLatitude());
-      maxLat = std::max(maxLat, proj->MaximumLatitude());
-      minLon = std::min(minLon, proj->MinimumLongitude());
-      maxLon = std::max(maxLon, proj->MaximumLongitude());
+      PvlGroup &mapping = cube.getLabel()->FindGroup("Mapping", Pvl::Traverse);
+      minLat = std::min(minLat, mapping["MinimumLatitude"][0].ToDouble());
+      maxLat = std::max(maxLat, mapping["MaximumLatitude"][0].ToDouble());
+      minLon = std::min(minLon, mapping["MinimumLongitude"][0].ToDouble());
+      maxLon = std::max(maxLon, mapping["MaximumLongitude"][0].ToDouble());
       cube.close();
       previous = std::move(proj);
     }

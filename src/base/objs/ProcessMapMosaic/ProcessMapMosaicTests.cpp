@@ -7,6 +7,7 @@
 #include "Cube.h"
 #include "DidoDidributeOutput.h"
 #include "FileList.h"
+#include "Filename.h"
 #include "History.h"
 #include "iException.h"
 #include "MosaicTestSupport.h"
@@ -254,4 +255,51 @@ TEST_F(ProcessMapMosaicTest, CoversEveryInputOfAList) {
   std::string errors = OrvaTest::errorsOf([&] { p.StartProcess(one); });
   EXPECT_NE(errors.find("Unable to mosaic cube [one.cub]"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Match BandBin cannot be True"), std::string::npos) << errors;
+}
+
+TEST_F(ProcessMapMosaicTest, AListTakesItsGroundRangeFromTheMappingGroups) {
+  std::string one = mapCube("one.cub", 10, 4, 1, 20, 5, 1);
+  std::string two = mapCube("two.cub", 5, 6, 1, 40, 2, 1);
+  //! Sets (or, with an empty value, removes) one keyword of a closed cube's Mapping group.
+  auto edit = [](const std::string &path, const std::string &name, const std::string &value) {
+    Cube cube;
+    cube.open(path, "rw");
+    PvlGroup &mapping = cube.getLabel()->FindGroup("Mapping", Pvl::Traverse);
+    if (value.empty()) mapping.DeleteKeyword(name);
+    else mapping.FindKeyword(name) = value;
+    cube.close();
+  };
+  edit(two, "MinimumLatitude", "-20");
+  edit(two, "MaximumLongitude", "40");
+  FileList list;
+  list.push_back(one);
+  list.push_back(two);
+  DidoDidributeOutput att("+Real");
+  {
+    ProcessMapMosaic p;
+    Cube *made = p.SetOutputCube(list, att, mosaic);
+    PvlGroup &mapping = made->getGroup("Mapping");
+    EXPECT_EQ(mapping["MinimumLatitude"][0].ToDouble(), -20.0);
+    EXPECT_EQ(mapping["MaximumLatitude"][0].ToDouble(), 10.0);
+    EXPECT_EQ(mapping["MinimumLongitude"][0].ToDouble(), 0.0);
+    EXPECT_EQ(mapping["MaximumLongitude"][0].ToDouble(), 40.0);
+    p.EndProcess();
+  }
+
+  // A group without one of the four keywords gives no range: nothing is created.
+  for (const char *missing : {"MinimumLatitude", "MaximumLatitude", "MinimumLongitude",
+                              "MaximumLongitude"}) {
+    SCOPED_TRACE(missing);
+    std::string three = mapCube("three.cub", 5, 6, 1, 40, 2, 1);
+    edit(three, missing, "");
+    FileList incomplete;
+    incomplete.push_back(one);
+    incomplete.push_back(three);
+    std::string target = dir.file("incomplete.cub");
+    ProcessMapMosaic p;
+    std::string errors = OrvaTest::errorsOf([&] { p.SetOutputCube(incomplete, att, target); });
+    EXPECT_EQ(0u, errors.find("**PVL ERROR** Keyword [" + std::string(missing) +
+                              "] does not exist in [Group = Mapping]")) << errors;
+    EXPECT_FALSE(Filename(target).Exists());
+  }
 }

@@ -28,17 +28,13 @@
 namespace {
   const char *InputImages = "InputImages";
 
-  //! The first value of the keyword Name of an object, looked for in the object, its groups and nested objects.
-  bool hasName(const Orva::PvlObject &object, const std::string &name) {
-    if (object.HasKeyword("Name")) return object.FindKeyword("Name")[0] == name;
-    for (int g = 0; g < object.Groups(); g++) {
-      const Orva::PvlGroup &group = object.Group(g);
-      if (group.HasKeyword("Name")) return group.FindKeyword("Name")[0] == name;
-    }
-    for (int o = 0; o < object.Objects(); o++) {
-      if (hasName(object.Object(o), name)) return true;
-    }
-    return false;
+  /**
+   * True when the first keyword Name of the object, looked for breadth first
+   * in the object, its groups and its nested objects, has that first value.
+   */
+  bool hasName(Orva::PvlObject &object, const std::string &name) {
+    if (!object.HasKeyword("Name", Orva::PvlObject::Traverse)) return false;
+    return object.FindKeyword("Name", Orva::PvlObject::Traverse)[0] == name;
   }
 
   //! A "FileName" text up to its last ".cub" (the rest of a padded field dropped).
@@ -454,7 +450,7 @@ namespace Orva {
 
 
   //! True when the object is named by "InputImages".
-  bool ProcessMosaic::holdsInputImages(const PvlObject &object) const {
+  bool ProcessMosaic::holdsInputImages(PvlObject &object) const {
     return hasName(object, InputImages);
   }
 

@@ -95,7 +95,7 @@ namespace Orva {
     private:
       bool replacesSpecial(double input) const;
       void checkTrackingValue(int index);
-      bool holdsInputImages(const PvlObject &object) const;
+      bool holdsInputImages(PvlObject &object) const;
 
     protected:
       int m_startSample = 0;      //!< First input sample to place (1-based).

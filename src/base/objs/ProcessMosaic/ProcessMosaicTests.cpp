@@ -378,6 +378,68 @@ TEST_F(ProcessMosaicTest, ATemplateTableAndAnEmptyTableStartAFreshList) {
   EXPECT_EQ(tableRowsByStruct(mosaic), "7 " + hexPadded("a.cub", 7) + " Unknown\n");
 }
 
+TEST_F(ProcessMosaicTest, TheFirstNameFoundBreadthFirstDecidesWhetherAnObjectIsTheTable) {
+  auto named = [](const std::string &object, const std::string &name) {
+    PvlObject o(object);
+    o.AddKeyword(PvlKeyword("Name", name));
+    return o;
+  };
+  auto holding = [](const std::vector<PvlObject> &objects, const std::vector<PvlGroup> &groups) {
+    PvlObject o("Notes");
+    for (const PvlObject &nested : objects) o.AddObject(nested);
+    for (const PvlGroup &group : groups) o.AddGroup(group);
+    return o;
+  };
+  PvlGroup group("Field");
+  group.AddKeyword(PvlKeyword("Name", "InputImages"));
+  struct Case { std::string what; PvlObject extra; bool tracked; };
+  Case cases[] = {
+    {"a nested Name that differs comes first", holding({named("A", "Other"),
+                                                        named("B", "InputImages")}, {}), false},
+    {"a shallower Name comes before a deeper one",
+     holding({holding({named("A1", "InputImages")}, {}), named("B", "Other")}, {}), false},
+    {"a deeper Name that differs comes after",
+     holding({holding({named("A1", "Other")}, {}), named("B", "InputImages")}, {}), true},
+    {"the object's group comes before its nested objects",
+     holding({named("A", "Other")}, {group}), true},
+    {"a group of a nested object", holding({holding({}, {group})}, {}), true},
+    {"the value compares with case", named("Notes", "inputimages"), false},
+  };
+  std::string in = cube("in.cub", 1, 1, 1, [](int, int, int) { return 7; }, UnsignedByte);
+  OrvaTest::MosaicProgram app(dir.path(), mosaic);
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    nullMosaic(1, 1, 2, UnsignedByte);
+    {
+      // Some other table, so that the label has an object named "Table".
+      Cube m;
+      m.open(mosaic, "rw");
+      TableField field("Value", TableField::Text, 4);
+      TableRecord row;
+      row += field;
+      Table other("Other", row);
+      other += row;
+      m.write(other);
+      m.close();
+    }
+    ProcessMosaic p;
+    p.SetMatchBandBin(false);
+    Cube *m = p.SetOutputCube("TO");
+    m->getLabel()->AddObject(c.extra);
+    EXPECT_EQ(c.tracked, p.GetTrackStatus());
+    if (!c.tracked) {
+      // Not a tracked mosaic: the index stays at the offset and nothing is read or written.
+      DidoDidributeInput att;
+      p.SetInputCube(in, att);
+      int index = p.GetIndexOffsetByPixelType();
+      int objects = m->getLabel()->Objects();
+      EXPECT_EQ("", OrvaTest::errorsOf([&] { p.SetMosaicOrigin(index); }));
+      EXPECT_EQ(1, index);
+      EXPECT_EQ(objects, m->getLabel()->Objects());
+    }
+  }
+}
+
 TEST_F(ProcessMosaicTest, RefusesTrackingValuesThePixelTypeCannotHold) {
   struct Case { PixelType type; int rows; bool fits; };
   for (Case c : {Case{UnsignedByte, 253, true}, Case{UnsignedByte, 254, false},
