@@ -713,15 +713,18 @@ namespace Orva {
       return table;
     }
     if (p_source == Memcache || p_source == HermiteCache) {
+      // Velocities known for part of the cache only (the flag was set part-way through
+      // a build from the kernels) are not written: the 4-field form is.
+      bool velocities = p_hasVelocity && p_cacheVelocity.size() >= p_cache.size();
       std::vector<std::string> names = {"J2000X", "J2000Y", "J2000Z"};
-      if (p_hasVelocity) names.insert(names.end(), {"J2000XV", "J2000YV", "J2000ZV"});
+      if (velocities) names.insert(names.end(), {"J2000XV", "J2000YV", "J2000ZV"});
       names.push_back("ET");
       TableRecord record = doubleRecord(names);
       Table table(tableName, record);
       for (std::size_t i = 0; i < p_cache.size(); i++) {
         int field = 0;
         for (int k = 0; k < 3; k++) record[field++] = p_cache[i][k];
-        if (p_hasVelocity) {
+        if (velocities) {
           for (int k = 0; k < 3; k++) record[field++] = p_cacheVelocity[i][k];
         }
         record[field] = p_cacheTime[i];

@@ -287,6 +287,43 @@ TEST_F(SpicePositionTest, FailedStateReadFallsBackOnThePosition) {
   EXPECT_FALSE(failed_c());
 }
 
+namespace {
+  //! Frame 1400001 with a state transformation from 5000 s on, a rotation alone before.
+  struct RatesFromLater : NaifLayer::FrameTransformer {
+    bool frameCode(std::string const &, int &) override { return false; }
+    bool toJ2000(int frame, double et, double xform[6][6], bool &rotationOnly) override {
+      if (frame != 1400001) return false;
+      for (int i = 0; i < 6; i++) {
+        for (int j = 0; j < 6; j++) xform[i][j] = (i == j) ? 1.0 : 0.0;
+      }
+      rotationOnly = et < 5000.0;
+      return !rotationOnly;
+    }
+  };
+}
+
+TEST_F(SpicePositionTest, VelocitiesOfPartOfTheCacheAreNotWritten) {
+  furnsh_c(spk("orvatest_oddframe.bsp").c_str());
+  furnsh_c(spk("orvatest_main.bsp").c_str());
+  NaifLayer::setFrameTransformer(new RatesFromLater);
+  SpicePosition position(-998, 499);
+  position.SetAberrationCorrection("NONE");
+  // The first point comes through the fallback, the later two with velocities.
+  position.LoadCache(4000.0, 6000.0, 3);
+  EXPECT_NO_THROW(position.Velocity());
+  Table table = position.Cache("InstrumentPosition");
+  EXPECT_EQ(4, table.FieldCount());
+  ASSERT_EQ(3, table.RecordCount());
+  SpicePosition reference(-998, 499);
+  reference.SetAberrationCorrection("NONE");
+  for (int r = 0; r < 3; r++) {
+    double t = 4000.0 + 1000.0 * r;
+    EXPECT_EQ(t, (double) table[r][3]);
+    Vec expected = reference.SetEphemerisTime(t);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(expected[k], (double) table[r][k]) << r;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Memory cache
 

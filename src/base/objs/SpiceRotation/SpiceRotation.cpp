@@ -166,7 +166,7 @@ namespace Orva {
       getmsg_c("SHORT", 64, message);
       reset_c();
       if (eqstr_c(message, "SPICE(UNKNOWNFRAME)")) {
-        throw ioError(iString(junction) + " is an unrecognized " +
+        throw ioError(iString(p_constantFrames[0]) + " is an unrecognized " +
                       "reference frame code.  Has the mission frames kernel been loaded?",
                       __LINE__);
       }
@@ -470,14 +470,14 @@ namespace Orva {
    */
   void SpiceRotation::ReloadCache() {
     NaifStatus::CheckErrors(true);
+    if (p_source == PolyFunction && p_fullCacheSize <= 0) {
+      throw programmer("The SpiceRotation cache cannot be regenerated without a full cache size "
+                       "above zero", __LINE__);
+    }
     double et = p_et;
     p_et = NoTime;
     if (p_source != PolyFunction) {
       throw programmer("The SpiceRotation has not yet been fit to a function", __LINE__);
-    }
-    if (p_fullCacheSize <= 0) {
-      throw programmer("The SpiceRotation cache cannot be regenerated without a full cache size "
-                       "above zero", __LINE__);
     }
     p_cacheTime.clear();
     p_cache.clear();

@@ -267,6 +267,16 @@ TEST_F(SpiceRotationTest, FrameTraceAndReadErrors) {
          [&] { fresh.J2000Vector({1, 0, 0}); }, [&] { fresh.StateTJ(); }}) {
     EXPECT_NE(OrvaTest::errorsOf(f).find("no constant rotation"), std::string::npos);
   }
+
+  // The kernels defining the traced chain are gone: the message names the object's own
+  // frame, not the junction frame (-77000) whose read failed.
+  SpiceRotation traced(-77001);
+  traced.SetEphemerisTime(100.0);
+  kclear_c();
+  OrvaTest::expectError([&] { traced.SetEphemerisTime(200.0); }, Io,
+                        "-77001 is an unrecognized reference frame code.  Has the mission frames "
+                        "kernel been loaded?");
+  EXPECT_FALSE(failed_c());
 }
 
 TEST_F(SpiceRotationTest, RatesComeFromTheStateTransformationOnly) {
@@ -995,8 +1005,14 @@ TEST_F(SpiceRotationTest, TableErrors) {
   SpiceRotation poly(1);
   poly.SetOverrideBaseTime(0.0, 1.0);
   poly.SetPolynomial({0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}, {0.1, 0.2, 0.3});
-  OrvaTest::expectError([&] { poly.ReloadCache(); }, Programmer,
-                        "The SpiceRotation cache cannot be regenerated without a full cache size "
-                        "above zero");
+  poly.SetEphemerisTime(5.0);
+  for (auto regenerate : std::vector<std::function<void()> >{
+         [&] { poly.ReloadCache(); }, [&] { poly.LineCache("X"); }}) {
+    OrvaTest::expectError(regenerate, Programmer,
+                          "The SpiceRotation cache cannot be regenerated without a full cache "
+                          "size above zero");
+    // Refused before anything changes, the current time included.
+    EXPECT_EQ(5.0, poly.EphemerisTime());
+  }
   EXPECT_EQ(SpiceRotation::PolyFunction, poly.GetSource());
 }
