@@ -59,15 +59,16 @@ namespace Orva {
   }
 
   /**
-   * Cancels the running batch (names not yet started are not opened), waits
-   * for the running workers and deletes every display no view received, so
-   * that no cube stays open.
+   * Waits for the running batch to finish and deletes every display no view
+   * received, so that no cube stays open. The batch is not cancelled: a
+   * cancelled future drops the results its running workers report
+   * afterwards, and the displays of those results would leak with their
+   * cubes open.
    */
   MosaicController::~MosaicController() {
     if (m_watcher) {
       disconnect(m_watcher, nullptr, this, nullptr);
       QFuture<CubeDisplayProperties *> future = m_watcher->future();
-      future.cancel();
       future.waitForFinished();
       // Results whose ready signal was never handled reached nobody.
       for (int i = 0; i < future.resultCount(); i++) {
