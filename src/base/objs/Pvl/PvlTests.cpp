@@ -616,6 +616,11 @@ TEST(PvlValidation, KeywordValues) {
     { "integer", "", "K__Range", {"1", "10"}, {"5", "0"}, range },
     { "integer", "", "K__Range", {"1", "10"}, {"11"}, range },
     { "integer", "", "K__Range", {"0.5", "1.5"}, {"1"}, "" },
+    // The container finds a companion as keyword names compare, so its kind
+    // does not depend on case or underscores.
+    { "integer", "", "K__range", {"0", "10"}, {"5"}, "" },
+    { "integer", "", "K_RANGE", {"0", "10"}, {"11"}, range },
+    { "integer", "", "Krange__Value", {"1", "2"}, {"3"}, list },
     { "integer", "", "K__Value", {"1", "2", "3"}, {"2", "3"}, "" },
     { "integer", "", "K__Value", {"1", "2", "3"}, {"4"}, list },
     { "integer", "positive", "", {}, {"0", "12"}, "" },

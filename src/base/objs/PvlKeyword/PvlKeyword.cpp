@@ -2085,7 +2085,17 @@ namespace Orva {
 
     string type = iString::DownCase(string(textAt(0)));
     string sign = iString::DownCase(psValueType);
-    bool isRange = pvlKwrdRange && pvlKwrdRange->Name().find("__Range") != string::npos;
+    // The container finds the companion as keyword names compare (case
+    // and the characters names ignore), so its kind is read the same way: a
+    // range companion's folded name ends in "range", a value list's in "value".
+    bool isRange = false;
+    if (pvlKwrdRange) {
+      string folded;
+      for (char c : pvlKwrdRange->Name()) {
+        if (!isIgnoredInName(c)) folded += lower(c);
+      }
+      isRange = folded.size() >= 5 && folded.compare(folded.size() - 5, 5, "range") == 0;
+    }
     bool isList = pvlKwrdRange && !isRange;
     string quoted = "\"" + pvlKwrd.Name() + "\"";
 
