@@ -19,24 +19,25 @@ namespace Orva {
 
     //! The entry that one line of a list gives.
     std::string entryOf(std::string const &line, bool quoting) {
-      std::string::size_type start = line.find_first_not_of(separators);
-      if (start == std::string::npos) return "";
-      std::string text = line.substr(start);
-
       // A name between double quotes is taken whole, blanks and commas included.
-      if (quoting && text[0] == '"') {
-        std::string::size_type close = text.find('"', 1);
-        if (close != std::string::npos) return text.substr(1, close - 1);
+      std::string::size_type start = line.find_first_not_of(separators);
+      if (quoting && start != std::string::npos && line[start] == '"') {
+        std::string::size_type close = line.find('"', start + 1);
+        if (close != std::string::npos) return line.substr(start + 1, close - start - 1);
       }
 
-      std::string cut = quoting ? separators : std::string(separators) + ",";
-      std::string entry = text.substr(0, text.find_first_of(cut));
+      // Otherwise the quotes at both ends of the line go first, then the
+      // leading blanks, and the entry is the first word of what remains.
+      std::string text = line;
       if (quoting) {
-        std::string::size_type first = entry.find_first_not_of('"');
+        std::string::size_type first = text.find_first_not_of('"');
         if (first == std::string::npos) return "";
-        entry = entry.substr(first, entry.find_last_not_of('"') - first + 1);
+        text = text.substr(first, text.find_last_not_of('"') - first + 1);
       }
-      return entry;
+      start = text.find_first_not_of(separators);
+      if (start == std::string::npos) return "";
+      std::string cut = quoting ? separators : std::string(separators) + ",";
+      return text.substr(start, text.find_first_of(cut, start) - start);
     }
   }
 

@@ -50,6 +50,11 @@ TEST(FileList, ReadingRules) {
     {"\"my file.cub\"\n", {"my file.cub"}},
     {"  \"a b, c.cub\"  rest of line\n", {"a b, c.cub"}},
     {"\"unclosed name\n", {"unclosed"}},
+    // Without a closing quote, the quotes at the line's ends go before the
+    // leading blanks: blanks after an opening quote do not empty the entry,
+    // and a quote after leading blanks stays.
+    {"\"  spaced.cub\n", {"spaced.cub"}},
+    {"\"q\"\n  \"a.cub\n", {"q", "\"a.cub"}},
     // Comments: "#" or "//" after leading spaces only.
     {"   # note\n// note\nx\n", {"x"}},
     {"\t# note\n", {"#"}},
