@@ -6,6 +6,7 @@
 #include "iException.h"
 #include "iString.h"
 #include "PvlKeyword.h"
+#include "PvlKeywordAccess.h"
 
 using std::string;
 
@@ -215,10 +216,31 @@ namespace Orva {
   bool PvlFormat::appendPlainValueText(std::string &out, const PvlKeyword &keyword,
                                        const bool *plain) {
     const int size = keyword.Size();
-    std::string_view value, unit;
     auto isPlain = [plain](std::string_view text) {
       for (char c : text) {
         if (!plain[static_cast<unsigned char>(c)]) return false;
+      }
+      return true;
+    };
+
+    // Calls visit(i, value, unit) for the values in order while it returns true.
+    char const *packedAt = nullptr;
+    bool packedUnits = false;
+    const bool packed = PvlKeywordAccess::packedValues(keyword, packedAt, packedUnits);
+    auto walk = [&](auto visit) {
+      std::string_view value, unit;
+      if (packed) {
+        char const *at = packedAt;
+        for (int i = 0; i < size; i++) {
+          value = PvlKeywordAccess::nextPacked(at);
+          if (packedUnits) unit = PvlKeywordAccess::nextPacked(at);
+          if (!visit(i, value, unit)) return false;
+        }
+        return true;
+      }
+      PvlKeyword::Entries entries(keyword);
+      for (int i = 0; entries.next(value, unit); i++) {
+        if (!visit(i, value, unit)) return false;
       }
       return true;
     };
@@ -228,32 +250,35 @@ namespace Orva {
     size_t room = 2;
     bool anyUnit = false;
     bool sameUnits = true;
-    {
-      PvlKeyword::Entries entries(keyword);
-      std::string_view firstUnit;
-      for (int i = 0; entries.next(value, unit); i++) {
-        if (value.empty()) {
-          room += 4;
-        }
-        else {
-          if (value.back() == '-' || !isPlain(value)) return false;
-          room += value.size();
-        }
-        if (!unit.empty()) {
-          if (!isPlain(unit)) return false;
-          anyUnit = true;
-          room += unit.size() + 3;
-        }
-        if (i == 0) firstUnit = unit;
-        else if (unit != firstUnit) sameUnits = false;
-        room += 2;
+    std::string_view firstUnit;
+    const bool allPlain = walk([&](int i, std::string_view value, std::string_view unit) {
+      if (value.empty()) {
+        room += 4;
       }
-    }
+      else {
+        if (value.back() == '-' || !isPlain(value)) return false;
+        room += value.size();
+      }
+      if (!unit.empty()) {
+        if (!isPlain(unit)) return false;
+        anyUnit = true;
+        room += unit.size() + 3;
+      }
+      if (i == 0) firstUnit = unit;
+      else if (unit != firstUnit) sameUnits = false;
+      room += 2;
+      return true;
+    });
+    if (!allPlain) return false;
     const bool single = !anyUnit || sameUnits || IsSingleUnit(keyword);
 
+    // The text is made on the stack when it is short, else in out itself.
+    char local[1024];
     const size_t start = out.size();
-    out.resize(start + room);
-    char *at = &out[start];
+    const bool inPlace = room > sizeof(local);
+    if (inPlace) out.resize(start + room);
+    char *const begin = inPlace ? &out[start] : local;
+    char *at = begin;
     auto copy = [&at](std::string_view text) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
@@ -265,9 +290,8 @@ namespace Orva {
       *at++ = '>';
     };
 
-    PvlKeyword::Entries entries(keyword);
     if (size > 1) *at++ = '(';
-    for (int i = 0; entries.next(value, unit); i++) {
+    walk([&](int i, std::string_view value, std::string_view unit) {
       copy(value.empty() ? std::string_view("Null") : value);
       if (!single && !unit.empty()) copyUnit(unit);
       if (i != size - 1) {
@@ -278,8 +302,10 @@ namespace Orva {
         if (size > 1) *at++ = ')';
         if (single && !unit.empty()) copyUnit(unit);
       }
-    }
-    out.resize(static_cast<size_t>(at - out.data()));
+      return true;
+    });
+    if (inPlace) out.resize(start + static_cast<size_t>(at - begin));
+    else out.append(local, static_cast<size_t>(at - local));
     return true;
   }
 

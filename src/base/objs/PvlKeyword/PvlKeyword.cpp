@@ -837,18 +837,7 @@ namespace Orva {
       return at + n;
     }
 
-    std::string_view getPacked(char const *&at) {
-      size_t n = static_cast<unsigned char>(*at++);
-      if (n == 255) {
-        uint32_t n32;
-        std::memcpy(&n32, at, 4);
-        at += 4;
-        n = n32;
-      }
-      std::string_view text(at, n);
-      at += n;
-      return text;
-    }
+    std::string_view getPacked(char const *&at) { return PvlKeywordAccess::nextPacked(at); }
 
     //! The bounds of a name trimmed of name blanks; false when a blank stands inside.
     bool trimmedName(std::string_view name, size_t &b, size_t &e) {
@@ -904,6 +893,15 @@ namespace Orva {
   }
 
 
+
+
+  bool PvlKeywordAccess::packedValues(PvlKeyword const &keyword, char const *&at, bool &units) {
+    PvlKeyword::Body const *b = keyword.p_body;
+    if (!b || !b->packed || keyword.expanded()) return false;
+    at = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+    units = b->packedUnits;
+    return true;
+  }
 
 
   size_t PvlKeywordAccess::packedBytes(PvlKeyword const &keyword) {
@@ -2216,14 +2214,21 @@ namespace Orva {
       // [first, last] positions of the cleaned text. A text without line
       // ends, blank runs, quotes or units is clean as it is.
       bool clean = true;
-      char before = 0;
-      for (char c : textToWrite) {
-        if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
-            (c == ' ' && before == ' ')) {
-          clean = false;
-          break;
+      if (singleBlanks) {
+        // Such a text is made of plain values and units: no quotes, no line
+        // ends, and "<" only where a unit begins.
+        clean = std::memchr(textToWrite.data(), '<', textToWrite.size()) == nullptr;
+      }
+      else {
+        char before = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
+              (c == ' ' && before == ' ')) {
+            clean = false;
+            break;
+          }
+          before = c;
         }
-        before = c;
       }
       std::string cleaned;
       std::vector<std::pair<size_t, size_t> > regions;
