@@ -245,6 +245,43 @@ namespace Orva {
       return true;
     };
 
+    // Without units the text is checked and made in one pass, on the stack
+    // while it fits there.
+    char local[1024];
+    char *const localEnd = local + sizeof(local);
+    if (packed ? !packedUnits : !keyword.hasUnits()) {
+      char *at = local;
+      if (size > 1) *at++ = '(';
+      const bool made = walk([&](int i, std::string_view value, std::string_view) {
+        if (static_cast<size_t>(localEnd - at) < value.size() + 8) return false;
+        if (value.empty()) {
+          std::memcpy(at, "Null", 4);
+          at += 4;
+        }
+        else {
+          if (value.back() == '-') return false;
+          for (char c : value) {
+            if (!plain[static_cast<unsigned char>(c)]) return false;
+            *at++ = c;
+          }
+        }
+        if (i != size - 1) {
+          *at++ = ',';
+          *at++ = ' ';
+        }
+        else if (size > 1) {
+          *at++ = ')';
+        }
+        return true;
+      });
+      if (made) {
+        out.append(local, static_cast<size_t>(at - local));
+        return true;
+      }
+      // A value that is not plain, or a text too long for the stack, is
+      // left to the general way below.
+    }
+
     // Each value takes at most its length or four bytes ("Null"), its unit
     // with " <" and ">", and a separator; the array its parentheses.
     size_t room = 2;
@@ -273,7 +310,6 @@ namespace Orva {
     const bool single = !anyUnit || sameUnits || IsSingleUnit(keyword);
 
     // The text is made on the stack when it is short, else in out itself.
-    char local[1024];
     const size_t start = out.size();
     const bool inPlace = room > sizeof(local);
     if (inPlace) out.resize(start + room);

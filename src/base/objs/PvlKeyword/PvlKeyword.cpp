@@ -2646,11 +2646,18 @@ namespace Orva {
       const int nameLength = static_cast<int>(name.size());
       const int width = keyword.Width();
       const size_t pad = width > nameLength ? static_cast<size_t>(width - nameLength) : 0;
-      out.reserve(start + static_cast<size_t>(lead) + name.size() + pad + 64);
-      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
-      out += name;
-      if (pad > 0) out.append(pad, ' ');
-      out += " = ";
+      // The lead blanks, the name padded to the width and " = ", at once.
+      const size_t prefix = static_cast<size_t>(std::max(lead, 0)) + name.size() + pad + 3;
+      const size_t statement = out.size();
+      out.resize(statement + prefix);
+      char *at = &out[statement];
+      std::memset(at, ' ', static_cast<size_t>(std::max(lead, 0)));
+      at += std::max(lead, 0);
+      std::memcpy(at, name.data(), name.size());
+      at += name.size();
+      std::memset(at, ' ', pad);
+      at += pad;
+      std::memcpy(at, " = ", 3);
 
       // Values without comment marks are the usual case; a text that holds
       // one of their bytes is made again and looked at.
