@@ -49,9 +49,6 @@ namespace Orva {
       at += n;
       return text;
     }
-    //! PvlFormat::appendPlainValueText for the keyword writers.
-    static bool appendPlainValueText(std::string &out, PvlFormat &format,
-                                     PvlKeyword const &keyword, const bool *plain);
   };
 }
 
