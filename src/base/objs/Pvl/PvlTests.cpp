@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1183,6 +1184,48 @@ TEST(PvlWrite, MissingIncludeFile) {
                         "Could not open the template file [$HOME/absent.tpl]");
   EXPECT_EQ(os.str(), "");
   EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+TEST(PvlWrite, TextBeforeAFailureStaysInTheStream) {
+  // An object whose template names a missing file, and a keyword that no PVL
+  // text writes faithfully, each after a block that was written whole.
+  PvlObject first("A");
+  first.AddKeyword(PvlKeyword("K", "1"));
+  PvlObject missing("B");
+  PvlObject format("B");
+  format.AddKeyword(PvlKeyword("Orva:PvlTemplate:File", "$HOME/absent.tpl"));
+  missing.SetFormatTemplate(format);
+  PvlGroup unwritable("G");
+  unwritable.AddKeyword(PvlKeyword("K1", "1"));
+  unwritable.AddKeyword(PvlKeyword("Bad", "a \"b\" 'c'"));
+
+  struct Case {
+    const char *name;
+    std::function<void(Pvl &)> build;
+    iException::errType type;
+    std::string before;
+  } cases[] = {
+    { "object", [&](Pvl &p) { p.AddObject(first); p.AddObject(missing); }, iException::IoError,
+      "Object = A\n  K = 1\nEnd_Object\n\n" },
+    { "keyword", [&](Pvl &p) { p.AddObject(first); p.AddGroup(unwritable); },
+      iException::UserError, "Object = A\n  K = 1\nEnd_Object\n\nGroup = G\n  K1  = 1\n" },
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    Pvl pvl;
+    c.build(pvl);
+    std::ostringstream os;
+    try {
+      os << pvl;
+      ADD_FAILURE() << "no error";
+    }
+    catch (iException &e) {
+      EXPECT_EQ(e.Type(), c.type);
+    }
+    iException::Clear();
+    EXPECT_EQ(os.str(), c.before);
+    EXPECT_EQ(pvl.GetFormat(), nullptr);
+  }
 }
 
 TEST(PvlWrite, FilesEndWithALineEnd) {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <map>
 #include <optional>
-#include <typeinfo>
 #include <ostream>
+#include <typeinfo>
 #include <vector>
 
 #include <unistd.h>

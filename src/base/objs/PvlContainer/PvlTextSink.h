@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 namespace Orva {
   class PvlFormat;
@@ -19,7 +20,7 @@ namespace Orva {
    *
    * Only the sources of the PVL classes use this.
    */
-  class PvlTextSink : public std::streambuf {
+  class PvlTextSink final : public std::streambuf {
     public:
       //! Collects the whole text; take it with text() at the end.
       PvlTextSink();
@@ -49,7 +50,7 @@ namespace Orva {
        */
       static PvlTextSink *direct(std::ostream &os) {
         if (os.width() != 0 || os.rdstate() != std::ios_base::goodbit) return nullptr;
-        return dynamic_cast<PvlTextSink *>(os.rdbuf());
+        return over(os);
       }
 
       /**
@@ -91,7 +92,7 @@ namespace Orva {
       static bool collects(std::ostream &os) {
         return os.width() == 0 && os.rdstate() == std::ios_base::goodbit &&
                os.exceptions() == std::ios_base::goodbit &&
-               dynamic_cast<PvlTextSink *>(os.rdbuf()) == nullptr;
+               over(os) == nullptr;
       }
 
       //! The opening line of a group or object: its name keyword's statement and a line end.
@@ -113,6 +114,13 @@ namespace Orva {
       }
 
     private:
+      //! The sink under a stream, null when its buffer is none.
+      static PvlTextSink *over(std::ostream &os) {
+        std::streambuf *buffer = os.rdbuf();
+        if (!buffer || typeid(*buffer) != typeid(PvlTextSink)) return nullptr;
+        return static_cast<PvlTextSink *>(buffer);
+      }
+
       //! The size at which collected text goes on to the destination.
       static const size_t kBlock = size_t(1) << 20;
 

@@ -72,7 +72,6 @@ namespace Orva {
 
     private:
       friend std::ostream &operator<<(std::ostream &os, const PvlKeyword &keyword);
-      friend struct PvlKeywordAccess;
 
       const PvlKeyword *mapEntry(const PvlKeyword &keyword) const;
       static void quoteInto(std::string &out, std::string_view text);
@@ -80,8 +79,6 @@ namespace Orva {
       void appendValue(std::string &out, const PvlKeyword &keyword, int index,
                        Text const &value, std::string_view unit, Quote quote, int &singleUnit);
       void appendValueText(std::string &out, const PvlKeyword &keyword);
-      bool appendPlainValueText(std::string &out, const PvlKeyword &keyword,
-                                const bool *plain);
   };
 }
 

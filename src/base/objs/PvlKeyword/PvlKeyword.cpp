@@ -837,18 +837,7 @@ namespace Orva {
       return at + n;
     }
 
-    std::string_view getPacked(char const *&at) {
-      size_t n = static_cast<unsigned char>(*at++);
-      if (n == 255) {
-        uint32_t n32;
-        std::memcpy(&n32, at, 4);
-        at += 4;
-        n = n32;
-      }
-      std::string_view text(at, n);
-      at += n;
-      return text;
-    }
+    std::string_view getPacked(char const *&at) { return PvlKeywordAccess::nextPacked(at); }
 
     //! The bounds of a name trimmed of name blanks; false when a blank stands inside.
     bool trimmedName(std::string_view name, size_t &b, size_t &e) {
@@ -904,6 +893,15 @@ namespace Orva {
   }
 
 
+
+
+  bool PvlKeywordAccess::packedValues(PvlKeyword const &keyword, char const *&at, bool &units) {
+    PvlKeyword::Body const *b = keyword.p_body;
+    if (!b || !b->packed || keyword.expanded()) return false;
+    at = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+    units = b->packedUnits;
+    return true;
+  }
 
 
   size_t PvlKeywordAccess::packedBytes(PvlKeyword const &keyword) {
@@ -2226,14 +2224,21 @@ namespace Orva {
       // [first, last] positions of the cleaned text. A text without line
       // ends, blank runs, quotes or units is clean as it is.
       bool clean = true;
-      char before = 0;
-      for (char c : textToWrite) {
-        if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
-            (c == ' ' && before == ' ')) {
-          clean = false;
-          break;
+      if (singleBlanks) {
+        // Such a text is made of plain values and units: no quotes, no line
+        // ends, and "<" only where a unit begins.
+        clean = std::memchr(textToWrite.data(), '<', textToWrite.size()) == nullptr;
+      }
+      else {
+        char before = 0;
+        for (char c : textToWrite) {
+          if (c == '\r' || c == '\n' || c == '"' || c == '\'' || c == '<' ||
+              (c == ' ' && before == ' ')) {
+            clean = false;
+            break;
+          }
+          before = c;
         }
-        before = c;
       }
       std::string cleaned;
       std::vector<std::pair<size_t, size_t> > regions;
@@ -2607,14 +2612,161 @@ namespace Orva {
     thread_local StatementScratch t_statementScratch;
 
     /**
+     * Writes at at the value text of a keyword as the base formatter makes
+     * it, when every value is empty or plain (plain[c] for each of its bytes)
+     * and does not end in a hyphen and every unit is empty or plain, so that
+     * no value needs quotes. Returns the end of the text; null when a value or
+     * unit is not plain, or, with tooLong set, when the text would not fit
+     * before end.
+     */
+    char *plainValueText(char *at, char *end, PvlKeyword const &keyword, PvlFormat &format,
+                         const bool *plain, bool &tooLong) {
+      tooLong = false;
+      const int size = keyword.Size();
+
+      // Calls visit(i, value, unit) for the values in order while it returns true.
+      char const *packedAt = nullptr;
+      bool packedUnits = false;
+      const bool packed = PvlKeywordAccess::packedValues(keyword, packedAt, packedUnits);
+      auto walk = [&](auto visit) {
+        std::string_view value, unit;
+        if (packed) {
+          char const *from = packedAt;
+          for (int i = 0; i < size; i++) {
+            value = PvlKeywordAccess::nextPacked(from);
+            if (packedUnits) unit = PvlKeywordAccess::nextPacked(from);
+            if (!visit(i, value, unit)) return false;
+          }
+          return true;
+        }
+        PvlKeywordAccess::Entries entries(keyword);
+        for (int i = 0; entries.next(value, unit); i++) {
+          if (!visit(i, value, unit)) return false;
+        }
+        return true;
+      };
+      auto copyPlain = [plain, &at](std::string_view text) {
+        for (char c : text) {
+          if (!plain[static_cast<unsigned char>(c)]) return false;
+          *at++ = c;
+        }
+        return true;
+      };
+
+      // Without units the text is checked and made in one pass.
+      if (packed ? !packedUnits : !PvlKeywordAccess::Entries(keyword).hasUnits()) {
+        if (size > 1) *at++ = '(';
+        bool plainValues = true;
+        const bool made = walk([&](int i, std::string_view value, std::string_view) {
+          if (static_cast<size_t>(end - at) < value.size() + 8) {
+            tooLong = true;
+            return false;
+          }
+          if (value.empty()) {
+            std::memcpy(at, "Null", 4);
+            at += 4;
+          }
+          else if (value.back() == '-' || !copyPlain(value)) {
+            plainValues = false;
+            return false;
+          }
+          if (i != size - 1) {
+            *at++ = ',';
+            *at++ = ' ';
+          }
+          else if (size > 1) {
+            *at++ = ')';
+          }
+          return true;
+        });
+        return made && plainValues ? at : nullptr;
+      }
+
+      // With units, a first pass checks the values and units, tells whether
+      // the units are written once, after the last value, and how much room
+      // the text takes at most: each value its length or four bytes ("Null"),
+      // its unit with " <" and ">", and a separator; the array its parentheses.
+      size_t room = 2;
+      bool anyUnit = false;
+      bool sameUnits = true;
+      std::string_view firstUnit;
+      auto isPlain = [plain](std::string_view text) {
+        for (char c : text) {
+          if (!plain[static_cast<unsigned char>(c)]) return false;
+        }
+        return true;
+      };
+      const bool allPlain = walk([&](int i, std::string_view value, std::string_view unit) {
+        if (value.empty()) {
+          room += 4;
+        }
+        else {
+          if (value.back() == '-' || !isPlain(value)) return false;
+          room += value.size();
+        }
+        if (!unit.empty()) {
+          if (!isPlain(unit)) return false;
+          anyUnit = true;
+          room += unit.size() + 3;
+        }
+        if (i == 0) firstUnit = unit;
+        else if (unit != firstUnit) sameUnits = false;
+        room += 2;
+        return true;
+      });
+      if (!allPlain) return nullptr;
+      if (room > static_cast<size_t>(end - at)) {
+        tooLong = true;
+        return nullptr;
+      }
+      const bool single = !anyUnit || sameUnits || format.IsSingleUnit(keyword);
+
+      auto copy = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+      };
+      auto copyUnit = [&at, &copy](std::string_view text) {
+        *at++ = ' ';
+        *at++ = '<';
+        copy(text);
+        *at++ = '>';
+      };
+      if (size > 1) *at++ = '(';
+      walk([&](int i, std::string_view value, std::string_view unit) {
+        copy(value.empty() ? std::string_view("Null") : value);
+        if (!single && !unit.empty()) copyUnit(unit);
+        if (i != size - 1) {
+          *at++ = ',';
+          *at++ = ' ';
+        }
+        else {
+          if (size > 1) *at++ = ')';
+          if (single && !unit.empty()) copyUnit(unit);
+        }
+        return true;
+      });
+      return at;
+    }
+
+    //! An upper bound of the bytes of a keyword's value text as plainValueText() makes it.
+    size_t plainValueRoom(PvlKeyword const &keyword) {
+      size_t room = 2;
+      PvlKeywordAccess::Entries entries(keyword);
+      std::string_view value, unit;
+      while (entries.next(value, unit)) room += std::max(value.size(), size_t(4)) + unit.size() + 5;
+      return room;
+    }
+
+    /**
      * The usual statement of a keyword after lead blanks, appended to out,
      * when it is written at once: the base formatter, no comments (or, when
      * asked for, comments that read back, which go first), and a name, values
      * and units of bytes that mean nothing else to the reader, so that the
      * usual layout plainly reads back. False, with out as it was, otherwise.
      *
-     * The statement is made in place: a value text that fits on the line
-     * stays where it was made, a longer one is wrapped from a copy.
+     * The statement is made on the stack (on the heap when it is long) and
+     * appended at once when its value fits on the line; a longer value is
+     * wrapped from a copy.
      */
     bool appendUsualStatement(std::string &out, PvlKeyword const &keyword, PvlFormat &format,
                               int lead, bool withComments = false) {
@@ -2624,58 +2776,93 @@ namespace Orva {
       if (comments && !withComments) return false;
       const std::string_view name = PvlKeywordAccess::name(keyword);
       if (name.empty()) return false;
-      bool marked = false;
-      for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (!kPlainBytes.unmarked[u]) {
-          if (!kPlainBytes.plain[u]) return false;
-          marked = true;
-        }
-      }
-      if (marked && holdsCommentMark(name)) return false;
-
-      const size_t start = out.size();
       if (comments) {
-        // Each comment line at the keyword's indentation, as the full
-        // writer puts them; a comment that would not read back is left to it.
         for (std::string const &comment : *comments) {
           if (!PvlKeyword::CommentReadsBack(comment)) return false;
         }
-        const size_t blanks = static_cast<size_t>(std::max(keyword.Indent(), 0));
+      }
+
+      const int nameLength = static_cast<int>(name.size());
+      const int width = keyword.Width();
+      const size_t blanks = static_cast<size_t>(std::max(lead, 0));
+      const size_t pad = width > nameLength ? static_cast<size_t>(width - nameLength) : 0;
+      const size_t prefix = blanks + name.size() + pad + 3;
+
+      char local[2048];
+      std::unique_ptr<char[]> heap;
+      char *buffer = local;
+      size_t capacity = sizeof(local);
+      char *valueBegin = nullptr;
+      char *valueEnd = nullptr;
+      for (int attempt = 0; attempt < 2 && !valueEnd; attempt++) {
+        if (attempt == 1) {
+          // Too long for the stack.
+          capacity = prefix + plainValueRoom(keyword);
+          heap.reset(new char[capacity]);
+          buffer = heap.get();
+        }
+        if (prefix + 16 > capacity) continue;
+
+        // The lead blanks, the name (its bytes checked as they go) padded to
+        // the width, and " = ".
+        char *at = buffer;
+        std::memset(at, ' ', blanks);
+        at += blanks;
+        bool marked = false;
+        for (char c : name) {
+          const unsigned char u = static_cast<unsigned char>(c);
+          if (!kPlainBytes.unmarked[u]) {
+            if (!kPlainBytes.plain[u]) return false;
+            marked = true;
+          }
+          *at++ = c;
+        }
+        if (marked && holdsCommentMark(name)) return false;
+        std::memset(at, ' ', pad);
+        at += pad;
+        std::memcpy(at, " = ", 3);
+        at += 3;
+
+        // Values without comment marks are the usual case; a text that holds
+        // one of their bytes is made again and looked at.
+        bool tooLong = false;
+        valueBegin = at;
+        valueEnd = plainValueText(at, buffer + capacity, keyword, format, kPlainBytes.unmarked,
+                                  tooLong);
+        if (!valueEnd && !tooLong) {
+          valueEnd = plainValueText(at, buffer + capacity, keyword, format, kPlainBytes.plain,
+                                    tooLong);
+          if (valueEnd && holdsCommentMark(std::string_view(valueBegin, valueEnd - valueBegin))) {
+            return false;
+          }
+        }
+        if (!valueEnd && !tooLong) return false;
+      }
+      if (!valueEnd) return false;
+
+      if (comments) {
+        // Each comment line at the keyword's indentation, as the full writer
+        // puts them.
+        const size_t indent = static_cast<size_t>(std::max(keyword.Indent(), 0));
         for (std::string const &comment : *comments) {
-          out.append(blanks, ' ');
+          out.append(indent, ' ');
           out += comment;
           out += '\n';
         }
       }
-      const int nameLength = static_cast<int>(name.size());
-      const int width = keyword.Width();
-      const size_t pad = width > nameLength ? static_cast<size_t>(width - nameLength) : 0;
-      out.reserve(start + static_cast<size_t>(lead) + name.size() + pad + 64);
-      if (lead > 0) out.append(static_cast<size_t>(lead), ' ');
-      out += name;
-      if (pad > 0) out.append(pad, ' ');
-      out += " = ";
-
-      // Values without comment marks are the usual case; a text that holds
-      // one of their bytes is made again and looked at.
-      const size_t valueStart = out.size();
-      if (!PvlKeywordAccess::appendPlainValueText(out, format, keyword, kPlainBytes.unmarked) &&
-          (!PvlKeywordAccess::appendPlainValueText(out, format, keyword, kPlainBytes.plain) ||
-           holdsCommentMark(std::string_view(out).substr(valueStart)))) {
-        out.resize(start);
-        return false;
-      }
 
       // The value text of plain values holds single blanks only, between
-      // values and before units.
+      // values and before units. The base formatter's line end is one byte.
+      const size_t valueLength = static_cast<size_t>(valueEnd - valueBegin);
       const int startColumn = std::max(keyword.Indent(), 0) + std::max(nameLength, width) + 3;
-      // The base formatter's line end is one byte.
       const int room = format.CharLimit() - 1 - startColumn - 1;
-      if (out.size() - valueStart > static_cast<size_t>(std::max(room, 0))) {
+      if (valueLength <= static_cast<size_t>(std::max(room, 0))) {
+        out.append(buffer, static_cast<size_t>(valueEnd - buffer));
+      }
+      else {
+        out.append(buffer, static_cast<size_t>(valueBegin - buffer));
         StatementScratch &scratch = t_statementScratch;
-        scratch.valueText.assign(out, valueStart, std::string::npos);
-        out.resize(valueStart);
+        scratch.valueText.assign(valueBegin, valueLength);
         wrapValue(out, scratch.valueText, startColumn, format, true);
         scratch.trim();
       }
@@ -2687,12 +2874,6 @@ namespace Orva {
   std::vector<std::string> const *PvlKeywordAccess::comments(PvlKeyword const &keyword) {
     PvlKeyword::Extra const *e = keyword.extra();
     return e ? e->comments.get() : nullptr;
-  }
-
-
-  bool PvlKeywordAccess::appendPlainValueText(std::string &out, PvlFormat &format,
-                                              PvlKeyword const &keyword, const bool *plain) {
-    return format.appendPlainValueText(out, keyword, plain);
   }
 
 

@@ -2,6 +2,8 @@
 #define PvlKeywordAccess_h
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +28,27 @@ namespace Orva {
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
     static bool appendPlainStatement(std::string &out, PvlKeyword const &keyword);
-    //! PvlFormat::appendPlainValueText for the keyword writers.
-    static bool appendPlainValueText(std::string &out, PvlFormat &format,
-                                     PvlKeyword const &keyword, const bool *plain);
+    /**
+     * Where the packed values of a keyword begin, and whether their units
+     * are packed with them; false when its values are not packed.
+     */
+    static bool packedValues(PvlKeyword const &keyword, char const *&at, bool &units);
+    /**
+     * The packed text at at, which then stands after it: its length (one
+     * byte below 255, else 255 and four bytes) and its bytes.
+     */
+    static std::string_view nextPacked(char const *&at) {
+      size_t n = static_cast<unsigned char>(*at++);
+      if (n == 255) {
+        uint32_t n32;
+        std::memcpy(&n32, at, 4);
+        at += 4;
+        n = n32;
+      }
+      std::string_view text(at, n);
+      at += n;
+      return text;
+    }
   };
 }
 

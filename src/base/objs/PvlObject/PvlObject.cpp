@@ -8,6 +8,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlKeywordAccess.h"
 #include "PvlStatementKind.h"
 #include "PvlTextSink.h"
 
@@ -529,6 +530,22 @@ namespace Orva {
    * their own order. Blank lines separate them from the parent's keywords
    * and from one another.
    */
+  namespace {
+    //! Asks for the memory of a container's keywords ahead of its use.
+    void prefetchKeywords(PvlContainer const &container) {
+      for (auto k = container.Begin(); k != container.End(); ++k) __builtin_prefetch(&*k);
+    }
+
+    //! Asks for the memory of an object's keywords and groups ahead of its use.
+    void prefetchBlock(PvlObject &object) {
+      prefetchKeywords(object);
+      const int groups = object.Groups();
+      for (int g = 0; g < groups; g++) __builtin_prefetch(&object.Group(g));
+      for (int g = 0; g < groups; g++) prefetchKeywords(object.Group(g));
+    }
+  }
+
+
   void PvlObject::writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
                               PvlFormat *format, std::string const &eol, bool document) {
     const bool hasKeywords = parent.Keywords() > 0;
@@ -544,6 +561,9 @@ namespace Orva {
     std::vector<bool> done;
     auto writeObject = [&](int i, PvlContainer *lent) {
       PvlObject &object = parent.p_objects[i];
+      // The objects lie apart in memory: while one is written, what the
+      // writers of the next one reach first is asked for.
+      if (i + 1 < objectCount) prefetchBlock(parent.p_objects[i + 1]);
       // The blank line after the parent's keywords: the document puts it before
       // the first object written, an object before its first object.
       if (hasKeywords && (document ? written == 0 : i == 0)) putEol();
