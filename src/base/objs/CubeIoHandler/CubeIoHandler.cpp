@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include "Buffer.h"
 #include "CubeCachingAlgorithm.h"
@@ -1276,7 +1277,8 @@ namespace Orva {
 
     const int firstBufferBand = output.Band();
     const int lastBufferBand = output.Band() + output.BandDimension() - 1;
-    std::vector<int> bufferBands;
+    // Held in place for the usual few bands: a read converts many chunks.
+    QVarLengthArray<int, 16> bufferBands;
     for (int band = startZ; band <= endZ; band++) {
       // Every buffer band that stands for this file band receives it: a file
       // band may be selected more than once by the virtual bands.
@@ -1284,12 +1286,12 @@ namespace Orva {
       if (m_virtualBands) {
         for (int b = firstBufferBand; b <= lastBufferBand; b++) {
           if (b >= 1 && b <= m_virtualBands->size() && (*m_virtualBands)[b - 1] == band) {
-            bufferBands.push_back(b);
+            bufferBands.append(b);
           }
         }
       }
       else if (band >= firstBufferBand && band <= lastBufferBand) {
-        bufferBands.push_back(band);
+        bufferBands.append(band);
       }
 
       for (int bufferBand : bufferBands)
