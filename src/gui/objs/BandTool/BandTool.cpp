@@ -91,9 +91,10 @@ namespace Orva {
     copyButton->setMenu(copyMenu);
     copyButton->setDefaultAction(copyAll);
     copyButton->setPopupMode(QToolButton::MenuButtonPopup);
-    // The default action replaces the button's own look; keep it.
+    // The default action replaces the button's own look and help; keep them.
     copyButton->setIcon(QPixmap(iconDirectory() + "/copy_bands.png"));
     copyButton->setToolTip("Copy");
+    copyButton->setWhatsThis("<b>Function:</b>");
 
     auto spin = [](QWidget *owner, const char *tip) {
       QSpinBox *box = new QSpinBox(owner);
@@ -129,9 +130,10 @@ namespace Orva {
     p_comboBox->setToolTip("Select BandBin keyword");
     p_comboBox->setWhatsThis(
       "<b>Function:</b> The default option shows the current band displayed in the viewport.  "
-      "The labels of many cubes carry a BandBin group whose keywords describe the bands, such "
-      "as WaveLength, Filter, Temperature or iTime.  Choosing one of those keywords shows the "
-      "value it gives each displayed band beside the band's spin box.");
+      "The labels of many cubes carry a BandBin group whose keywords describe the bands, for "
+      "example WaveLength, Filter, Temperature and iTime.  When you select one of these "
+      "keywords from this list, the value that the keyword gives each displayed band is shown "
+      "next to the band's spin box, so you can see which wavelength or filter is in view.");
 
     auto label = [hbox]() {
       QLabel *l = new QLabel(hbox);

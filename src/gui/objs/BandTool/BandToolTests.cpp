@@ -77,6 +77,13 @@ TEST_F(BandToolTest, PadActionAndToolBar) {
   EXPECT_TRUE(band->grayButton()->isChecked());
   EXPECT_EQ(band->keywordChooser()->count(), 1);
   EXPECT_EQ(band->keywordChooser()->itemText(0), "Wavelength");
+  EXPECT_EQ(band->keywordChooser()->toolTip(), "Select BandBin keyword");
+  QString chooserHelp = band->keywordChooser()->whatsThis();
+  EXPECT_TRUE(chooserHelp.startsWith("<b>Function:</b> The default option")) << chooserHelp.toStdString();
+  EXPECT_EQ(chooserHelp.size(), 423);
+  for (const char *example : {"WaveLength", "Filter", "Temperature", "iTime"}) {
+    EXPECT_TRUE(chooserHelp.contains(example)) << example;
+  }
   EXPECT_EQ(band->spinStack()->currentIndex(), 0);
   EXPECT_EQ(band->labelStack()->currentIndex(), 0);
   QToolButton *copy = nullptr;
@@ -85,6 +92,9 @@ TEST_F(BandToolTest, PadActionAndToolBar) {
   }
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_EQ(copy->whatsThis(), "<b>Function:</b>");
+  EXPECT_EQ(copy->iconSize(), QSize(22, 22));
+  EXPECT_TRUE(copy->autoRaise());
   EXPECT_EQ(copy->defaultAction(), action("to All Viewports"));
   ASSERT_NE(copy->menu(), nullptr);
   QStringList entries;

@@ -148,6 +148,14 @@ TEST_F(FileToolTest, MenuToolBarAndInitialState) {
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_TRUE(tool->openAction()->whatsThis().startsWith("<b>Function:</b>"));
+  // Every action that names an icon file shows a picture from the icon directory.
+  for (QAction *a : {tool->openAction(), tool->saveAction(), tool->saveAsAction(),
+                     tool->saveInfoAction(), tool->exportViewAction(), tool->printAction(),
+                     tool->exitAction()}) {
+    EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+  }
+  EXPECT_TRUE(tool->browseAction()->icon().isNull());
+  EXPECT_TRUE(tool->closeAllAction()->icon().isNull());
 
   open("menu.cub");
   window->menuBar()->setActiveAction(menu->menuAction());
