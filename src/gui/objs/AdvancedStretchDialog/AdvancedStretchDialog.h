@@ -41,6 +41,7 @@ namespace Orva {
       Stretch getRedStretch();
       Stretch getGrnStretch();
       Stretch getBluStretch();
+      void destroyCurrentStretches();
 
       //! Set by the stretch tool while the dialog is set up for its viewport.
       bool p_enabled;
@@ -57,7 +58,6 @@ namespace Orva {
       virtual void hideEvent(QHideEvent *event) override;
 
     private:
-      void destroyCurrentStretches();
       AdvancedStretch *addBand(Stretch &stretch, Histogram &histogram, QString const &name,
                                QColor const &color);
 

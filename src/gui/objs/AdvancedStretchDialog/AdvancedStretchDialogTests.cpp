@@ -300,6 +300,20 @@ TEST_F(AdvancedStretchDialogTest, ModeChangesRebuildTheBandEditors) {
   relayed.clear();
   child<QLineEdit>(page(bands(&dialog)[0], 0), 0)->setText("30");
   EXPECT_EQ(1, relayed.count());
+
+  // Emptying the dialog by hand leaves no band editor in either mode.
+  for (bool rgb : {false, true}) {
+    if (rgb) dialog.enableRgbMode(s, h, s, h, s, h);
+    else dialog.enableGrayMode(s, h);
+    dialog.destroyCurrentStretches();
+    EXPECT_EQ(0, dialog.layout()->count());
+    EXPECT_TRUE(dialog.findChildren<AdvancedStretch *>().isEmpty());
+    EXPECT_FALSE(dialog.isRgbMode());
+    OrvaTest::expectError([&] { dialog.getGrayStretch(); }, iException::ProgrammerError,
+                          "Gray mode not enabled, cannot get gray stretch");
+    OrvaTest::expectError([&] { dialog.getRedStretch(); }, iException::ProgrammerError,
+                          "RGB mode not enabled, cannot get red stretch");
+  }
 }
 
 

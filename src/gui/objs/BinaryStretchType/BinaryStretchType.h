@@ -19,6 +19,7 @@ namespace Orva {
                         QColor const &color);
 
       virtual void setStretch(Stretch stretch) override;
+      Stretch calculateNewStretch();
 
     private slots:
       void startSliderMoved(int);
@@ -27,7 +28,6 @@ namespace Orva {
       void endEditChanged(const QString &);
 
     private:
-      Stretch calculateNewStretch();
       void editChanged(bool start);
 
       QSlider *p_startSlider;

@@ -84,6 +84,12 @@ TEST_F(Binary, StartsFromTheQuartilesAndFollowsTheEdits) {
   start(&editor)->setText("150");
   EXPECT_EQ(T({{0, 0}, {50, 0}, {51, 255}, {100, 255}, {101, 0}, {255, 0}}),
             editor.getStretch().Text());
+  // Called directly, the computation reads the edits as they are, even where
+  // the handlers ignored them, and leaves the editor's stretch alone.
+  EXPECT_EQ(T({{0, 0}, {150, 0}, {151, 255}, {152, 255}, {153, 0}, {255, 0}}),
+            editor.calculateNewStretch().Text());
+  EXPECT_EQ(T({{0, 0}, {50, 0}, {51, 255}, {100, 255}, {101, 0}, {255, 0}}),
+            editor.getStretch().Text());
 }
 
 

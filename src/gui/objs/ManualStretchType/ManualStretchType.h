@@ -18,6 +18,7 @@ namespace Orva {
                         QColor const &color);
 
       virtual void setStretch(Stretch stretch) override;
+      Stretch convertTableToStretch();
 
     private slots:
       void addButtonPressed(bool);
@@ -25,7 +26,6 @@ namespace Orva {
       void readTable();
 
     private:
-      Stretch convertTableToStretch();
       void deleteSelectedRow();
 
       QLabel *p_errorMessage;

@@ -19,6 +19,8 @@ namespace Orva {
                           QString const &name, QColor const &color);
 
       virtual void setStretch(Stretch stretch) override;
+      Stretch calculateNewStretch();
+      Stretch calculateNewStretch(double offset, double width);
 
     private slots:
       void offsetSliderMoved(int);
@@ -27,8 +29,6 @@ namespace Orva {
       void widthEditChanged(const QString &);
 
     private:
-      Stretch calculateNewStretch();
-      Stretch calculateNewStretch(double offset, double width);
 
       double offsetOf(int position) const;
       int offsetPosition(double offset) const;

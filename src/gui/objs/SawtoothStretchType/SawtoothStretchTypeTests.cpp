@@ -81,6 +81,17 @@ TEST_F(Sawtooth, TeethAgreeWithTheClosedForm) {
   QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-sawtooth");
 
+  // Called directly, the computation takes its offset and width from its
+  // arguments, not from the edits, and changes nothing of the editor.
+  type(editor, 37.5, 33);
+  std::string shown = editor.getStretch().Text();
+  EXPECT_EQ(pairs({{-10, 255}, {10, 0}, {30, 255}, {50, 0}, {70, 255}, {90, 0}, {110, 255}}).Text(),
+            editor.calculateNewStretch(10, 20).Text());
+  EXPECT_EQ(shown, editor.calculateNewStretch().Text());
+  EXPECT_EQ(shown, editor.getStretch().Text());
+  EXPECT_EQ(editor.calculateNewStretch(10, 1).Text(), editor.calculateNewStretch(10, -0.25).Text())
+      << "a width below one bin is taken as one bin";
+
   // Offsets or widths that are not finite give a stretch without pairs.
   child<QLineEdit>(&editor, 0)->setText("inf");
   EXPECT_EQ(0, editor.getStretch().Pairs());

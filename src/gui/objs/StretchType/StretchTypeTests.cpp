@@ -345,6 +345,11 @@ TEST_F(StretchEditors, ManualReadsTheTableAsTyped) {
   EXPECT_TRUE(message->text().endsWith("</font>"));
   EXPECT_NE(-1, message->text().indexOf("Input pairs must be in ascending order"));
   EXPECT_EQ("", iException::Errors());
+  // Read directly, the table gives the same pairs and the same message.
+  message->clear();
+  EXPECT_EQ(T({{10, 0}}), editor.convertTableToStretch().Text());
+  EXPECT_NE(-1, message->text().indexOf("Input pairs must be in ascending order"));
+  EXPECT_EQ("", iException::Errors());
   editor.resize(420, 720);
   QApplication::processEvents();
   GuiTest::screenshot(&editor, "stretch-editor-manual");
