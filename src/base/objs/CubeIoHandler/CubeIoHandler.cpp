@@ -1002,20 +1002,23 @@ namespace Orva {
   }
 
 
+  //! A new chunk at the placement of chunk chunkIndex, in memory from the pool, its bytes unset.
+  RawCubeChunk *CubeIoHandler::newChunkAt(int chunkIndex) {
+    int startSample, startLine, startBand, endSample, endLine, endBand;
+    getChunkPlacement(chunkIndex, startSample, startLine, startBand,
+                      endSample, endLine, endBand);
+    return new RawCubeChunk(startSample, startLine, startBand, endSample, endLine, endBand,
+                            takeChunkMemory());
+  }
+
+
   /**
    * A new dirty chunk at the placement of chunk chunkIndex whose every pixel
    * holds the stored code of Null, padding included. The bytes are made once
    * and copied for later null chunks.
    */
   RawCubeChunk *CubeIoHandler::getNullChunk(int chunkIndex) {
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(chunkIndex, startSample, startLine, startBand,
-                      endSample, endLine, endBand);
-
-    std::unique_ptr<RawCubeChunk> result(new RawCubeChunk(
-        startSample, startLine, startBand, endSample, endLine, endBand,
-        takeChunkMemory()));
-
+    std::unique_ptr<RawCubeChunk> result(newChunkAt(chunkIndex));
     const QByteArray &nullData = nullChunkData(result->getByteCount());
     std::memcpy(result->getRawData().data(), nullData.constData(), (size_t) nullData.size());
     result->setDirty(true);
@@ -1061,12 +1064,7 @@ namespace Orva {
   RawCubeChunk *CubeIoHandler::getUnfilledNullChunk(int chunkIndex) {
     if (m_virtualBands || SizeOf(m_pixelType) == 0) return getNullChunk(chunkIndex);
 
-    int startSample, startLine, startBand, endSample, endLine, endBand;
-    getChunkPlacement(chunkIndex, startSample, startLine, startBand,
-                      endSample, endLine, endBand);
-    std::unique_ptr<RawCubeChunk> result(new RawCubeChunk(
-        startSample, startLine, startBand, endSample, endLine, endBand,
-        takeChunkMemory()));
+    std::unique_ptr<RawCubeChunk> result(newChunkAt(chunkIndex));
     nullChunkData(result->getByteCount());
 
     int rows = result->getLineCount() * result->getBandCount();

@@ -128,6 +128,7 @@ namespace Orva {
       void writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
                       const FileBandRange &range);
       void fillUnwrittenRows(RawCubeChunk &chunk) const;
+      RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
       void recycleChunkMemory(RawCubeChunk &chunk);
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
