@@ -13,6 +13,7 @@
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
+#include "RandomText.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -24,9 +25,9 @@ using OrvaTest::pvlStatements;
 namespace {
 
   //! Random documents with every kind of statement the writers must keep.
-  class PvlGenerator {
+  class PvlGenerator : private OrvaTest::RandomText {
     public:
-      explicit PvlGenerator(unsigned seed) : m_random(seed) {}
+      explicit PvlGenerator(unsigned seed) : RandomText(seed) {}
 
       Pvl document() {
         Pvl pvl;
@@ -42,15 +43,7 @@ namespace {
       }
 
     private:
-      int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
       bool chance(int percent) { return pick(100) < percent; }
-
-      std::string from(std::string const &alphabet, int minLength, int maxLength) {
-        int length = minLength + pick(maxLength - minLength + 1);
-        std::string text;
-        for (int i = 0; i < length; i++) text += alphabet[pick(static_cast<int>(alphabet.size()))];
-        return text;
-      }
 
       std::string identifier() {
         while (true) {
@@ -143,7 +136,6 @@ namespace {
         return chance(20) ? identifier() + " " + identifier() : identifier();
       }
 
-      std::mt19937 m_random;
   };
 
   std::string written(Pvl &pvl) {

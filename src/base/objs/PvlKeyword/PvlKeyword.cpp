@@ -960,14 +960,25 @@ namespace Orva {
   }
 
 
-  PvlKeyword::Extra &PvlKeyword::extraForWrite() {
-    Body &b = body();
-    Extra *e = b.extra.load(std::memory_order_relaxed);
-    if (!e) {
-      e = new Extra();
-      b.extra.store(e, std::memory_order_release);
+  namespace {
+    /**
+     * What an atomic slot holds, made and stored first when it holds nothing.
+     * Only the keyword's one writer calls this; readers load with acquire.
+     */
+    template <class T>
+    T &heldOrMade(std::atomic<T *> &slot) {
+      T *held = slot.load(std::memory_order_relaxed);
+      if (!held) {
+        held = new T();
+        slot.store(held, std::memory_order_release);
+      }
+      return *held;
     }
-    return *e;
+  }
+
+
+  PvlKeyword::Extra &PvlKeyword::extraForWrite() {
+    return heldOrMade(body().extra);
   }
 
 
@@ -1036,13 +1047,7 @@ namespace Orva {
       p_body = smaller;
       return lists;
     }
-    Extra &e = extraForWrite();
-    Values *lists = e.values.load(std::memory_order_relaxed);
-    if (!lists) {
-      lists = new Values();
-      e.values.store(lists, std::memory_order_release);
-    }
-    return *lists;
+    return heldOrMade(extraForWrite().values);
   }
 
 

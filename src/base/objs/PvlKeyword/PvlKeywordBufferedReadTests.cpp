@@ -17,6 +17,7 @@
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "PvlKeyword.h"
+#include "RandomText.h"
 
 using namespace Orva;
 using OrvaTest::errorsOf;
@@ -97,9 +98,9 @@ namespace {
   }
 
   //! Random statement texts that mix plain lines with every byte that means something.
-  class StatementGenerator {
+  class StatementGenerator : private OrvaTest::RandomText {
     public:
-      explicit StatementGenerator(unsigned seed) : m_random(seed) {}
+      explicit StatementGenerator(unsigned seed) : RandomText(seed) {}
 
       std::string text() {
         std::string out;
@@ -109,15 +110,6 @@ namespace {
       }
 
     private:
-      int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-
-      std::string from(std::string const &alphabet, int minLength, int maxLength) {
-        int length = minLength + pick(maxLength - minLength + 1);
-        std::string text;
-        for (int i = 0; i < length; i++) text += alphabet[pick(static_cast<int>(alphabet.size()))];
-        return text;
-      }
-
       std::string blanks() { return from("  \t\r", 0, 2); }
 
       std::string token() {
@@ -192,8 +184,6 @@ namespace {
         if (pick(8) == 0) out += blanks() + "<m>" + lineEnd();       // units on the next line
         return out;
       }
-
-      std::mt19937 m_random;
   };
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Pvl.h"
+#include "RandomText.h"
 #include "PvlFormat.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -27,9 +28,9 @@ namespace {
   class SameStyleFormat : public PvlFormat {
   };
 
-  class PlainKeywordGenerator {
+  class PlainKeywordGenerator : public OrvaTest::RandomText {
     public:
-      explicit PlainKeywordGenerator(unsigned seed) : m_random(seed) {}
+      explicit PlainKeywordGenerator(unsigned seed) : RandomText(seed) {}
 
       PvlKeyword keyword() {
         PvlKeyword k(from("ABCabc_:.09", 1, 14));
@@ -44,16 +45,7 @@ namespace {
         return k;
       }
 
-      int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-
     private:
-      std::string from(std::string const &alphabet, int minLength, int maxLength) {
-        int length = minLength + pick(maxLength - minLength + 1);
-        std::string text;
-        for (int i = 0; i < length; i++) text += alphabet[pick(static_cast<int>(alphabet.size()))];
-        return text;
-      }
-
       std::string unit() {
         switch (pick(4)) {
           case 0: return "km";
@@ -62,7 +54,6 @@ namespace {
         }
       }
 
-      std::mt19937 m_random;
   };
 
   std::string written(PvlKeyword &k, PvlFormat *format, int indent, int width) {

@@ -13,23 +13,15 @@
 #include "iException.h"
 #include "PvlFormat.h"
 #include "PvlKeyword.h"
+#include "RandomText.h"
 
 using namespace Orva;
 
 namespace {
 
-  class KeywordGenerator {
+  class KeywordGenerator : public OrvaTest::RandomText {
     public:
-      explicit KeywordGenerator(unsigned seed) : m_random(seed) {}
-
-      int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-
-      std::string from(std::string const &alphabet, int minLength, int maxLength) {
-        int length = minLength + pick(maxLength - minLength + 1);
-        std::string text;
-        for (int i = 0; i < length; i++) text += alphabet[pick(static_cast<int>(alphabet.size()))];
-        return text;
-      }
+      explicit KeywordGenerator(unsigned seed) : RandomText(seed) {}
 
       std::string name() {
         switch (pick(4)) {
@@ -76,9 +68,6 @@ namespace {
         for (int i = 0; i < count; i++) keyword.AddValue(value(), pick(3) ? shared : unit());
         return keyword;
       }
-
-    private:
-      std::mt19937 m_random;
   };
 
   //! What the keyword's values read back as: line ends dropped, an empty value as Null.
