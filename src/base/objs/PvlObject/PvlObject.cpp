@@ -523,13 +523,6 @@ namespace Orva {
   }
 
 
-  /**
-   * Writes the nested objects and then the groups of an object or document,
-   * those named in the merged template first, in its order, each lent the
-   * parent's indent and formatter and its template entry; then the rest in
-   * their own order. Blank lines separate them from the parent's keywords
-   * and from one another.
-   */
   namespace {
     //! Asks for the memory of a container's keywords ahead of its use.
     void prefetchKeywords(PvlContainer const &container) {
@@ -546,15 +539,18 @@ namespace Orva {
   }
 
 
+  /**
+   * Writes the nested objects and then the groups of an object or document,
+   * those named in the merged template first, in its order, each lent the
+   * parent's indent and formatter and its template entry; then the rest in
+   * their own order. Blank lines separate them from the parent's keywords
+   * and from one another.
+   */
   void PvlObject::writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
                               PvlFormat *format, std::string const &eol, bool document) {
     const bool hasKeywords = parent.Keywords() > 0;
     // Collected text goes on between blocks.
     PvlTextSink *sink = PvlTextSink::direct(os);
-    auto putEol = [&]() {
-      if (sink) sink->text() += eol;
-      else os << eol;
-    };
 
     const int objectCount = parent.p_objects.size();
     int written = 0;
@@ -566,14 +562,14 @@ namespace Orva {
       if (i + 1 < objectCount) prefetchBlock(parent.p_objects[i + 1]);
       // The blank line after the parent's keywords: the document puts it before
       // the first object written, an object before its first object.
-      if (hasKeywords && (document ? written == 0 : i == 0)) putEol();
+      if (hasKeywords && (document ? written == 0 : i == 0)) PvlTextSink::put(os, eol);
       {
         BlockLoan loan(object, parent.Indent(), format, lent);
         os << object;
-        putEol();
+        PvlTextSink::put(os, eol);
       }
       written++;
-      if (written < objectCount) putEol();
+      if (written < objectCount) PvlTextSink::put(os, eol);
       if (sink) sink->spill();
     };
     if (merged) {
@@ -596,14 +592,14 @@ namespace Orva {
     done.clear();
     auto writeGroup = [&](int i, PvlContainer *lent) {
       PvlGroup &group = parent.p_groups[i];
-      if (separate && written == 0) putEol();
+      if (separate && written == 0) PvlTextSink::put(os, eol);
       {
         BlockLoan loan(group, parent.Indent(), format, lent);
         os << group;
-        putEol();
+        PvlTextSink::put(os, eol);
       }
       written++;
-      if (written < groupCount) putEol();
+      if (written < groupCount) PvlTextSink::put(os, eol);
       if (sink) sink->spill();
     };
     if (merged) {
