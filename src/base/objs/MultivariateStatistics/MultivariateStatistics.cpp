@@ -7,6 +7,17 @@
 
 namespace Orva {
 
+  namespace {
+    /**
+     * A pair counts when neither value is a special pixel, that is when both
+     * are at least ValidMinimum; a value that is not a number fails that
+     * test too.
+     */
+    inline bool validPair(double x, double y) {
+      return x >= Orva::ValidMinimum && y >= Orva::ValidMinimum;
+    }
+  }
+
   MultivariateStatistics::MultivariateStatistics() {
     Reset();
   }
@@ -27,7 +38,7 @@ namespace Orva {
                                        unsigned int count) {
     for (unsigned int i = 0; i < count; i++) {
       p_totalPixels++;
-      if (IsValidPixel(x[i]) && IsValidPixel(y[i])) {
+      if (validPair(x[i], y[i])) {
         p_x.AddData(x[i]);
         p_y.AddData(y[i]);
         p_sumxy += x[i] * y[i];
@@ -43,7 +54,7 @@ namespace Orva {
   //! Adds the pair (x, y) count times.
   void MultivariateStatistics::AddData(double x, double y, unsigned int count) {
     p_totalPixels += count;
-    if (IsValidPixel(x) && IsValidPixel(y)) {
+    if (validPair(x, y)) {
       p_sumxy += x * y * count;
       p_validPixels += count;
       for (unsigned int i = 0; i < count; i++) {
@@ -66,7 +77,7 @@ namespace Orva {
                                           unsigned int count) {
     for (unsigned int i = 0; i < count; i++) {
       p_totalPixels--;
-      if (IsValidPixel(x[i]) && IsValidPixel(y[i])) {
+      if (validPair(x[i], y[i])) {
         p_x.RemoveData(x[i]);
         p_y.RemoveData(y[i]);
         p_sumxy -= y[i] * x[i];

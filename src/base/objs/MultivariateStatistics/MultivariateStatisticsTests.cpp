@@ -79,6 +79,42 @@ TEST(MultivariateStatistics, AddingOnePairManyTimes) {
 }
 
 
+// A value that is not a number is no valid pixel: the pair it is in is
+// invalid in each of the three ways of adding and removing pairs.
+TEST(MultivariateStatistics, PairsWithNotANumberAreInvalid) {
+  const double nan = std::nan("");
+  const double xs[][2] = {{nan, 1.0}, {1.0, nan}, {nan, nan}};
+  for (const auto &pair : xs) {
+    SCOPED_TRACE(std::to_string(pair[0]) + ", " + std::to_string(pair[1]));
+    const double x[] = {1.0, 2.0, pair[0]};
+    const double y[] = {2.0, 4.0, pair[1]};
+
+    MultivariateStatistics arrays;
+    arrays.AddData(x, y, 3);
+    EXPECT_EQ(3, arrays.TotalPixels());
+    EXPECT_EQ(2, arrays.ValidPixels());
+    EXPECT_EQ(1, arrays.InvalidPixels());
+    EXPECT_EQ(10.0, arrays.SumXY());
+    EXPECT_EQ(2, arrays.X().TotalPixels());
+    EXPECT_EQ(0, arrays.Y().UnderRangePixels());
+
+    arrays.RemoveData(x + 2, y + 2, 1);
+    EXPECT_EQ(2, arrays.TotalPixels());
+    EXPECT_EQ(2, arrays.ValidPixels());
+    EXPECT_EQ(0, arrays.InvalidPixels());
+    EXPECT_EQ(10.0, arrays.SumXY());
+
+    MultivariateStatistics repeated;
+    repeated.AddData(pair[0], pair[1], 4);
+    EXPECT_EQ(4, repeated.TotalPixels());
+    EXPECT_EQ(0, repeated.ValidPixels());
+    EXPECT_EQ(4, repeated.InvalidPixels());
+    EXPECT_EQ(0.0, repeated.SumXY());
+    EXPECT_EQ(0, repeated.X().TotalPixels());
+  }
+}
+
+
 TEST(MultivariateStatistics, TooFewOrDegeneratePairs) {
   MultivariateStatistics empty;
   EXPECT_EQ(Null, empty.Covariance());
