@@ -67,6 +67,7 @@ namespace OrvaTest {
       int atmSwitch() const { return p_atmosAtmSwitch; }
       void forceSwitch(int s) { p_atmosAtmSwitch = s; }
       int ninc() const { return p_atmosNinc; }
+      void setNinc(int n) { p_atmosNinc = n; }
       double tau() const { return p_atmosTau; }
       double tauref() const { return p_atmosTauref; }
       double tausave() const { return p_atmosTausave; }

@@ -55,10 +55,9 @@ namespace Orva {
       AMatrix Inverse() const { return p_inverse.copy(); }
 
       AMatrix invert(const AMatrix &a) const;
-
-    private:
       void checkDims(const AMatrix &a) const;
 
+    private:
       AMatrix p_forward;  //!< [x', y', 1] = p_forward [x, y, 1]
       AMatrix p_inverse;  //!< [x, y, 1] = p_inverse [x', y', 1]
       double p_inX;       //!< Last input-side x

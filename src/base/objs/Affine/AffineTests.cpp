@@ -105,7 +105,12 @@ TEST(Affine, FromAMatrix) {
     OrvaTest::expectError([&]() { Affine bad(Affine::AMatrix(c.rows, c.cols, 1.0)); },
                           iException::ProgrammerError,
                           "Affine matrices must be 3x3 - this one is " + c.size);
+    // The check serves callers directly too.
+    OrvaTest::expectError([&]() { affine.checkDims(Affine::AMatrix(c.rows, c.cols, 1.0)); },
+                          iException::ProgrammerError,
+                          "Affine matrices must be 3x3 - this one is " + c.size);
   }
+  affine.checkDims(Affine::getIdentity());
 
   OrvaTest::expectError([]() { Affine bad(matrix({1, 2, 0, 2, 4, 0, 0, 0, 1}, 3, 3)); },
                         iException::MathError, notInvertible);

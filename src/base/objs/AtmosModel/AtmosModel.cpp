@@ -191,6 +191,18 @@ namespace Orva {
     *result5 = p_atmResult5;
   }
 
+  /**
+   * Gives the incidence grid and the three tables the incidence point count
+   * as their length, which a derived model may have changed.
+   */
+  void AtmosModel::SizeTables() {
+    size_t count = (p_atmosNinc > 0) ? (size_t) p_atmosNinc : 0;
+    p_atmosIncTable.resize(count, 0.0);
+    p_atmosAhTable.resize(count, 0.0);
+    p_atmosHahgtTable.resize(count, 0.0);
+    p_atmosHahgt0Table.resize(count, 0.0);
+  }
+
   //! A natural cubic spline through the incidence grid and a table.
   void AtmosModel::SetupSpline(NumericalApproximation &spline, std::vector<double> const &values) {
     spline.Reset();
@@ -206,6 +218,7 @@ namespace Orva {
    * Ah interpolator.
    */
   void AtmosModel::GenerateAhTable() {
+    SizeTables();
     p_atmosAb = 0.0;
     for (int i = 0; i < p_atmosNinc; i++) {
       SetIncidence((double) i);
@@ -253,6 +266,7 @@ namespace Orva {
    * interpolators.
    */
   void AtmosModel::GenerateHahgTables() {
+    SizeTables();
     p_atmosHahgsb = 0.0;
     for (int i = 0; i < p_atmosNinc; i++) {
       SetIncidence((double) i);

@@ -110,6 +110,7 @@ namespace Orva {
 
     private:
       void SetIncidence(double inc);
+      void SizeTables();
       void SetupSpline(NumericalApproximation &spline, std::vector<double> const &values);
   };
 }

@@ -308,6 +308,26 @@ TEST(AtmosModel, AhTableOfLambertInAnyCase) {
   EXPECT_EQ(90.0, a.inc());
 }
 
+TEST(AtmosModel, TablesFollowTheIncidencePointCount) {
+  // A derived model may change the count: the grid and the tables take it as
+  // their length, shorter or longer than the 91 of construction.
+  for (int count : {46, 91, 120}) {
+    Models m("Name = Lambert", "Name = Probe");
+    AtmosProbe &a = *m.atmos;
+    a.setNinc(count);
+    a.GenerateAhTable();
+    ASSERT_EQ((size_t) count, a.incTable().size()) << count;
+    ASSERT_EQ((size_t) count, a.ahTable().size()) << count;
+    EXPECT_EQ((size_t) count, a.hahgA().size()) << count;
+    EXPECT_EQ((size_t) count, a.hahgB().size()) << count;
+    for (int i = 0; i < count; i++) {
+      EXPECT_EQ(i, a.incTable()[i]) << count;
+      EXPECT_EQ(i == 90 ? 0.0 : 1.0, a.ahTable()[i]) << count << " " << i;
+    }
+    EXPECT_NEAR(1.0, a.ahSpline(20.5), 1e-12) << count;
+  }
+}
+
 TEST(AtmosModel, AhTableClosedForms) {
   // {photometric description, Ah at 0, 30 and 60 degrees}
   struct Case { std::string photometric; double at0; double at30; double at60; };

@@ -435,6 +435,20 @@ namespace Orva {
    * first parameter column without any entry.
    */
   int LeastSquares::SolveSparse() {
+    SparseMatrix normals(p_sparseCols, p_sparseCols);
+    gmm::mult(gmm::transposed(p_sparseA), p_sparseA, normals);
+
+    // An empty column is reported before anything else is read: rows not
+    // filled yet are empty, so the normal matrix is complete without them.
+    std::vector<bool> used(p_sparseCols, false);
+    for (int r = 0; r < p_sparseCols; r++) {
+      const gmm::rsvector<double> &row = normals.row(r);
+      for (auto it = row.begin(); it != row.end(); ++it) used[it->c] = true;
+    }
+    for (int c = 0; c < p_sparseCols; c++) {
+      if (!used[c]) return c + 1;
+    }
+
     if (KnownCount() != p_sparseRows) {
       std::string msg = "Unable to solve: the sparse solver holds [" + iString(p_sparseRows) +
                         "] rows but [" + iString(KnownCount()) + "] knowns were added";
@@ -444,18 +458,6 @@ namespace Orva {
       std::string msg = "Number of parameter weights [" + iString((int) p_parameterWeights.size()) +
                         "] does not match the number of parameters [" + iString(p_sparseCols) + "]";
       throw iException::Message(iException::ProgrammerError, msg, "LeastSquares", __LINE__);
-    }
-
-    SparseMatrix normals(p_sparseCols, p_sparseCols);
-    gmm::mult(gmm::transposed(p_sparseA), p_sparseA, normals);
-
-    std::vector<bool> used(p_sparseCols, false);
-    for (int r = 0; r < p_sparseCols; r++) {
-      const gmm::rsvector<double> &row = normals.row(r);
-      for (auto it = row.begin(); it != row.end(); ++it) used[it->c] = true;
-    }
-    for (int c = 0; c < p_sparseCols; c++) {
-      if (!used[c]) return c + 1;
     }
 
     std::vector<double> p(p_sparseRows);

@@ -386,6 +386,17 @@ TEST(LeastSquares, SparseEmptyColumnIsReportedAndChangesNothing) {
   first.AddKnown({0, 1, 0}, 1, 1);
   first.AddKnown({0, 2, 0}, 1, 1);
   EXPECT_EQ(1, first.Solve(LeastSquares::SPARSE));
+
+  // The empty column is found before the knowns are counted, so a solver
+  // still short of its rows reports it too, and reads no missing row.
+  struct Short { int knowns; int emptyColumn; };
+  std::vector<Short> shortCases = {{2, 3}, {1, 3}, {0, 1}};
+  for (const Short &c : shortCases) {
+    LeastSquares partial(plain, true, 4, 3, false);
+    for (int i = 0; i < c.knowns; i++) partial.AddKnown({1.0 + i, 1, 0}, 1, 1);
+    EXPECT_EQ(c.emptyColumn, partial.Solve(LeastSquares::SPARSE)) << c.knowns << " knowns";
+    EXPECT_EQ(0, iException::Count()) << c.knowns << " knowns";
+  }
 }
 
 TEST(LeastSquares, SparseWithoutDegreesOfFreedomReportsObservations) {

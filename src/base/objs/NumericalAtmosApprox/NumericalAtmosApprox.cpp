@@ -6,6 +6,7 @@
 
 #include "AtmosModel.h"
 #include "iException.h"
+#include "iString.h"
 #include "PhotoModel.h"
 
 namespace Orva {
@@ -67,10 +68,17 @@ namespace Orva {
   /**
    * The n-th extended trapezoid estimate of the integral from a to b, from
    * the previous estimate s: the first is the plain trapezoid, each later one
-   * adds the 2^(n-2) midpoints of the previous spacing.
+   * adds the 2^(n-2) midpoints of the previous spacing. The stage n must be
+   * from 1 to 32, as for the plain extended trapezoid rule: the number of
+   * new points must fit its count.
    */
   double NumericalAtmosApprox::RefineExtendedTrap(AtmosModel *am, IntegFunc sub, double a,
                                                   double b, double s, unsigned int n) {
+    if (n < 1 || n > 32) {
+      throw iException::Message(iException::ProgrammerError,
+          "NumericalAtmosApprox::RefineExtendedTrap() - Invalid argument. The stage n = " +
+          iString((long long) n) + " must be from 1 to 32", "NumericalAtmosApprox", __LINE__);
+    }
     double (*f)(AtmosModel *, double) = (sub == InnerIntegrand) ? &InrFunc2Bint : &OutrFunc2Bint;
     try {
       if (n == 1) return 0.5 * (b - a) * (f(am, a) + f(am, b));

@@ -125,6 +125,24 @@ TEST(NumericalAtmosApprox, PhotometricErrorsKeepTheirType) {
   EXPECT_EQ(0.0, atmos.inc());
 }
 
+TEST(NumericalAtmosApprox, RefinementStageOutsideItsRangeIsAnError) {
+  Pvl pvl = description("Name = Constant\nValue = 0.8", "Name = Probe");
+  std::unique_ptr<PhotoModel> photo(PhotoModelFactory::Create(pvl));
+  AtmosProbe atmos(pvl, *photo);
+  NumericalAtmosApprox qromb;
+  for (unsigned int n : {0u, 33u, 64u, 4294967295u}) {
+    ErrorEntry invalid{"PROGRAMMER ERROR", "NumericalAtmosApprox::RefineExtendedTrap() - Invalid "
+                       "argument. The stage n = " + std::to_string(n) + " must be from 1 to 32",
+                       "NumericalAtmosApprox"};
+    EXPECT_EQ(std::vector<ErrorEntry>{invalid}, OrvaTest::errorChain([&] {
+      qromb.RefineExtendedTrap(&atmos, NumericalAtmosApprox::InnerIntegrand, 0.0, 1.0, 0.0, n);
+    })) << n;
+  }
+  // The highest stages of the Romberg integration stay allowed.
+  EXPECT_NEAR(0.4, qromb.RefineExtendedTrap(&atmos, NumericalAtmosApprox::InnerIntegrand, 0.0,
+                                            1.0, 0.4, 12), 1e-15);
+}
+
 TEST(NumericalAtmosApprox, NonConvergence) {
   Pvl pvl = description("Name = Undefined", "Name = Probe");
   Undefined photo(pvl);

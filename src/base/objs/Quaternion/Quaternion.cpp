@@ -29,7 +29,9 @@ namespace Orva {
       for (int i = 0; i < 3; i++) {
         for (int j = 0; j < 3; j++) matrix[i][j] = rotation[3 * i + j];
       }
-      double q[4];
+      // A matrix that is not a rotation leaves q as it is (the toolkit's
+      // error stays pending), so the components are then kept.
+      double q[4] = {p_quaternion[0], p_quaternion[1], p_quaternion[2], p_quaternion[3]};
       m2q_c(matrix, q);
       p_quaternion.assign(q, q + 4);
     }

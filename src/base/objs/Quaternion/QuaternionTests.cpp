@@ -167,3 +167,26 @@ TEST(Quaternion, WrongSizesFail) {
   OrvaTest::expectError([&]() { q.Qxv({1, 2}); }, iException::ProgrammerError,
                         "Unexpected vector size -- 3 expected");
 }
+
+TEST(Quaternion, MatrixThatIsNotARotationKeepsTheComponents) {
+  // The toolkit refuses the matrix and leaves its error pending; the
+  // quaternion keeps what it held (from components, or from a matrix).
+  struct Case { std::vector<double> start; std::vector<double> matrix; };
+  std::vector<Case> cases = {
+      {{1, 2, 3, 4}, std::vector<double>(9, 2.0)},
+      {{0.5, -0.5, 0.5, -0.5}, {2, 0, 0, 0, 2, 0, 0, 0, 2}},
+      {{1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, -1}}};
+  for (const Case &c : cases) {
+    Quaternion q(c.start);
+    q.Set(c.matrix);
+    EXPECT_TRUE(failed_c());
+    reset_c();
+    EXPECT_EQ(c.start, q.GetQuaternion());
+  }
+  Quaternion fromMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
+  std::vector<double> identity = fromMatrix.GetQuaternion();
+  fromMatrix.Set(std::vector<double>(9, 0.0));
+  EXPECT_TRUE(failed_c());
+  reset_c();
+  EXPECT_EQ(identity, fromMatrix.GetQuaternion());
+}
