@@ -14,6 +14,19 @@
 
 namespace Orva {
 
+  namespace {
+    //! The held polygon; an overlap made without one cannot measure or write it.
+    const geos::geom::MultiPolygon &heldPolygon(const geos::geom::MultiPolygon *polygon,
+                                                std::string const &operation) {
+      if (!polygon) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "The overlap has no polygon to " + operation + " yet",
+                                  "ImageOverlap", __LINE__);
+      }
+      return *polygon;
+    }
+  }
+
   ImageOverlap::ImageOverlap() {
     Init();
   }
@@ -93,7 +106,7 @@ namespace Orva {
   }
 
   double ImageOverlap::Area() {
-    return p_overlapArea->getArea();
+    return heldPolygon(p_overlapArea, "measure").getArea();
   }
 
   void ImageOverlap::Add(std::string &serialNumber) {
@@ -119,6 +132,7 @@ namespace Orva {
   }
 
   void ImageOverlap::Write(std::ostream &outputStream) {
+    const geos::geom::MultiPolygon &polygon = heldPolygon(p_overlapArea, "write");
     std::string serials;
     for (std::size_t i = 0; i < p_serialList.size(); i++) {
       if (i > 0) serials += ",";
@@ -128,6 +142,6 @@ namespace Orva {
 
     geos::io::WKBWriter writer;
     writer.setOutputDimension(2);
-    writer.writeHEX(*p_overlapArea, outputStream);
+    writer.writeHEX(polygon, outputStream);
   }
 }

@@ -160,3 +160,15 @@ TEST(ImageOverlapPolygon, HoldsItsOwnCopy) {
   overlap.SetPolygon(*empty);
   EXPECT_DOUBLE_EQ(0.0, overlap.Area());
 }
+
+TEST(ImageOverlapPolygon, NoPolygonYetIsAnErrorNotACrash) {
+  ImageOverlap overlap;
+  std::string a = "A";
+  overlap.Add(a);
+  OrvaTest::expectError([&] { overlap.Area(); }, Orva::iException::ProgrammerError,
+                        "The overlap has no polygon to measure yet");
+  std::ostringstream os;
+  OrvaTest::expectError([&] { overlap.Write(os); }, Orva::iException::ProgrammerError,
+                        "The overlap has no polygon to write yet");
+  EXPECT_EQ("", os.str());
+}

@@ -815,8 +815,10 @@ namespace Orva {
       bool simple = parts->getNumGeometries() == 1 &&
                     parts->getGeometryN(0)->getNumInteriorRing() == 0;
       if (parts->isEmpty() || simple) {
+        // An east part without area (the footprint only touching 180 along a
+        // line or at a point) counts as empty: there is no ring to move.
         std::vector<Coordinate> coords;
-        if (!east->isEmpty()) {
+        if (!parts->isEmpty()) {
           for (Coordinate const &c : coordinatesOf(parts->getGeometryN(0)->getExteriorRing())) {
             coords.push_back(planar(c.x - 360.0, c.y));
           }

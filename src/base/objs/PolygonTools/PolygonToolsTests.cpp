@@ -624,6 +624,32 @@ TEST(PolygonToolsSeam, FootprintWestOf180IsUnchangedInShape) {
   EXPECT_DOUBLE_EQ(-160.0, moved->getEnvelopeInternal()->getMinX());
 }
 
+TEST(PolygonToolsSeam, FootprintsTouching180KeepTheirOneSide) {
+  // The overlay of the box on the far side gives a line or a point, not an
+  // area: that side counts as empty and the footprint comes back as it was,
+  // moved by 360 when it lies east.
+  struct Case {
+    std::string footprint;
+    double minX;
+    double maxX;
+  };
+  std::vector<Case> cases = {
+    {box(170, -10, 180, 10), 170, 180},
+    {"POLYGON ((170 -10, 180 0, 170 10, 170 -10))", 170, 180},
+    {box(180, -10, 200, 10), -180, -160},
+    {"POLYGON ((180 0, 190 -10, 190 10, 180 0))", -180, -170},
+  };
+  for (Case const &c : cases) {
+    std::unique_ptr<MultiPolygon> footprint = multi(c.footprint);
+    std::unique_ptr<MultiPolygon> moved(PolygonTools::To180(footprint.get()));
+    ASSERT_EQ(1u, moved->getNumGeometries()) << c.footprint << " gave " << moved->toString();
+    EXPECT_NEAR(footprint->getArea(), moved->getArea(), 1e-9) << c.footprint;
+    EXPECT_DOUBLE_EQ(c.minX, moved->getEnvelopeInternal()->getMinX()) << c.footprint;
+    EXPECT_DOUBLE_EQ(c.maxX, moved->getEnvelopeInternal()->getMaxX()) << c.footprint;
+    EXPECT_TRUE(moved->isValid()) << moved->toString();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Conversions through a projection
 
