@@ -579,6 +579,9 @@ namespace Orva {
     }
 
     Chip original(chip);
+    // Each neighbourhood is a 3 x 3 sub-chip, so a chip narrower or shorter
+    // than that is refused as Extract refuses it.
+    if (original.Samples() < 3 || original.Lines() < 3) original.Extract(3, 3, 1, 1);
     Chip neighbourhood(3, 3);
     Buffer window(3, 3, 1, Orva::Real);
     for (int line = 1; line <= original.Lines(); line++) {

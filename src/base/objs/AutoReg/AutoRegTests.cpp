@@ -774,6 +774,30 @@ TEST(AutoReg, SobelMatchesScipy) {
   EXPECT_EQ(Null, result);
 }
 
+TEST(AutoReg, SobelRefusesChipsSmallerThanItsNeighbourhood) {
+  Pvl pvl = minimal();
+  SsdAutoReg reg(pvl);
+  struct Case {
+    int samples, lines;
+  };
+  for (Case c : {Case{2, 5}, Case{5, 2}, Case{1, 1}}) {
+    Chip chip(c.samples, c.lines);
+    chip.SetAllValues(4.0);
+    reg.SetGradientFilterType("None");
+    reg.ApplyGradientFilter(chip);
+    EXPECT_EQ(4.0, chip.GetValue(1, 1));
+    reg.SetGradientFilterType("Sobel");
+    OrvaTest::expectError([&] { reg.ApplyGradientFilter(chip); }, iException::ProgrammerError,
+                          "Cannot extract sub-chip of size [3, 3] from chip of size [" +
+                          std::to_string(c.samples) + ", " + std::to_string(c.lines) + "]");
+    EXPECT_EQ(4.0, chip.GetValue(1, 1));
+  }
+  Chip smallest(3, 3);
+  reg.ApplyGradientFilter(smallest);
+  EXPECT_EQ(0.0, smallest.GetValue(2, 2));
+  EXPECT_EQ(Null, smallest.GetValue(1, 1));
+}
+
 TEST(AutoReg, FitChipMatchesNumpyOverEveryCandidate) {
   Pvl pvl = definition("    SubpixelAccuracy = False\n");
   SsdAutoReg reg(pvl);
