@@ -437,6 +437,9 @@ namespace Orva {
    */
   double AtmosModel::G11Prime(double tau) {
     int const maxIterations = 100;
+    // E1 first: for tau <= 0 its error is the one reported, also where the
+    // series of a large negative tau would not converge.
+    double e1 = std::isfinite(tau) ? En(1, tau) : 0.0;
     double sum = 0.0;
     if (tau != 0.0) {
       bool converged = false;
@@ -460,8 +463,6 @@ namespace Orva {
       }
     }
     double q = std::log(std::max(tau, 1.0e-30)) + 0.5772156;
-    // E1 first: for tau <= 0 its error is the one reported.
-    double e1 = En(1, tau);
     double e2 = En(2, tau);
     return 2.0 * (e2 * q + e1 - tau * (sum + 0.8224670334241132 + q * q / 2.0));
   }

@@ -263,6 +263,7 @@ TEST(AtmosModel, ExponentialIntegralErrors) {
     // G11Prime of tau <= 0 fails in En(1, tau), also where En(2, tau) would fail too.
     {[] { AtmosModel::G11Prime(0.0); }, iException::ProgrammerError, en + "0.0 and n = 1"},
     {[] { AtmosModel::G11Prime(-0.5); }, iException::ProgrammerError, en + "-0.5 and n = 1"},
+    {[] { AtmosModel::G11Prime(-50.0); }, iException::ProgrammerError, en + "-50.0 and n = 1"},
   };
   for (Case const &c : cases) OrvaTest::expectError(c.f, c.type, c.message);
 }
