@@ -240,8 +240,23 @@ namespace {
     }
   }
 
-  inline void decodeRealRun(const char *stored, int count, double *out, char *raw,
-                            double base, double multiplier) {
+  /*
+   * The Real run conversions are made twice, for the machine's baseline and
+   * for processors with AVX2, which converts four values at a time where the
+   * baseline converts two; the choice is made once, when the library loads.
+   * Both give the same bits: the conversions and comparisons are exact IEEE
+   * operations, and AVX2 brings no fused multiply-add that could change a
+   * scaled value.
+   */
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVA_REAL_RUN_CLONES __attribute__((target_clones("avx2", "default"), noinline))
+#else
+#define ORVA_REAL_RUN_CLONES
+#endif
+
+  ORVA_REAL_RUN_CLONES
+  void decodeRealRun(const char *stored, int count, double *out, char *raw,
+                     double base, double multiplier) {
     if (isUnscaled(base, multiplier)) {
       decodeRealRunOf<true>(stored, count, out, raw, base, multiplier);
     }
@@ -272,21 +287,44 @@ namespace {
 
   /**
    * Converts a run of doubles into machine-order Real values. Every value is
-   * first converted as if valid, a value outside the float range becoming an
-   * infinity (so the conversion is always defined); only a run holding
+   * first converted as if valid, a value outside the float range becoming 0
+   * (unscaled) or an infinity (scaled), so that the conversion is always
+   * defined; only a run holding
    * special pixels, out-of-range or not-a-number values is passed over again
    * with the full rule, which gives the same bytes.
    */
   template <bool Unscaled>
   inline void encodeRealRunOf(const double *in, int count, char *stored, double base,
                               double multiplier) {
-    // Special pixels (and NaN) become -infinity, values below the valid
-    // range too, and those above the largest float +infinity, so that a
-    // count of the stored floats outside the valid range, like the reading
+    int special = 0;
+    if constexpr (Unscaled) {
+      // Unscaled, a value is stored as its nearest float exactly when it
+      // lies from the smallest valid Real to the largest float: such a value
+      // is valid and rounds into that range. Two comparisons find the rest,
+      // which the full rule then stores.
+      for (int i = 0; i < count; i++) {
+        double v = in[i];
+        int inRange = (v >= (double) VALID_MIN4) & (v <= (double) FLT_MAX);
+        float value = (float) (inRange ? v : 0.0);
+        std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+        special += 1 - inRange;
+      }
+      if (special == 0) return;
+      for (int i = 0; i < count; i++) {
+        double v = in[i];
+        if (!(v >= (double) VALID_MIN4) || !(v <= (double) FLT_MAX)) {
+          float value = encodeReal(v, base, multiplier);
+          std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+        }
+      }
+      return;
+    }
+    // Scaled, special pixels (and NaN) become -infinity, values below the
+    // valid range too, and those above the largest float +infinity, so that
+    // a count of the stored floats outside the valid range, like the reading
     // one, finds every value the full rule must see. The pass vectorizes
     // (the selects need comparisons that do not trap, which this file is
     // compiled for).
-    int special = 0;
     for (int i = 0; i < count; i++) {
       double v = in[i];
       double x = unscaleReal<Unscaled>(v, base, multiplier);
@@ -308,8 +346,9 @@ namespace {
     }
   }
 
-  inline void encodeRealRun(const double *in, int count, char *stored, double base,
-                            double multiplier) {
+  ORVA_REAL_RUN_CLONES
+  void encodeRealRun(const double *in, int count, char *stored, double base,
+                     double multiplier) {
     if (isUnscaled(base, multiplier)) {
       encodeRealRunOf<true>(in, count, stored, base, multiplier);
     }
