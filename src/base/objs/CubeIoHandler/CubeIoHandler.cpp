@@ -1532,11 +1532,17 @@ namespace Orva {
                                      const char *sourceName) {
     QFile *dataFile = getDataFile();
     int byteCount = chunkToFill.getByteCount();
+    int fd = dataFile->handle();
 
     // The bytes are read in place; a chunk whose read fails is discarded by
     // the caller, so its partly overwritten bytes are never used.
     bool success = false;
     if (dataFile->seek(startByte)) {
+      // The whole chunk is asked of the system first, so that a chunk not
+      // in the page cache comes from the disk in one go rather than piece
+      // by piece as the reads below wait for it; for a chunk already there
+      // the hint costs a look-up. Only a hint; nothing depends on it.
+      if (fd >= 0) posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
       // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
       // out of the page cache several times slower.
       char *out = chunkToFill.getRawData().data();
@@ -1558,7 +1564,6 @@ namespace Orva {
       // system to start reading the next chunk now, so that the disk works
       // while this one is converted. Only a hint; nothing depends on it.
       long long end = startByte + byteCount;
-      int fd = dataFile->handle();
       if (startByte == m_lastReadEnd && fd >= 0) {
         posix_fadvise(fd, (off_t) end, (off_t) byteCount, POSIX_FADV_WILLNEED);
       }
