@@ -357,6 +357,23 @@ namespace {
     }
   }
 
+  /**
+   * Fills bytes of memory with a pixel code repeated (the last copy cut
+   * short if bytes is not a multiple of its size): one copy of the code,
+   * then runs doubling in length.
+   */
+  void repeatCode(char *out, size_t bytes, const QByteArray &code) {
+    size_t codeBytes = (size_t) code.size();
+    if (codeBytes == 0 || bytes == 0) return;
+    size_t done = std::min(codeBytes, bytes);
+    std::memcpy(out, code.constData(), done);
+    while (done < bytes) {
+      size_t piece = std::min(done, bytes - done);
+      std::memcpy(out + done, out, piece);
+      done += piece;
+    }
+  }
+
   //! Label value of a keyword of a container, as a string.
   iString keywordValue(const PvlContainer &container, const std::string &name) {
     return iString(container.FindKeyword(name)[0]);
@@ -378,6 +395,7 @@ namespace Orva {
       int unwritten;              //!< rows not yet written
     };
     std::unordered_map<const RawCubeChunk *, Rows> chunks;
+    QByteArray nullPixel;         //!< stored bytes of one Null pixel; made with the first chunk
   };
 
 
@@ -1071,26 +1089,25 @@ namespace Orva {
    */
   const QByteArray &CubeIoHandler::nullChunkData(int byteCount) {
     if (!m_nullChunkData) {
-      // Every pixel of a null chunk holds the same code: encode one pixel
-      // and repeat it.
-      int pixelBytes = SizeOf(m_pixelType);
-      Buffer nullPixel(1, 1, 1, m_pixelType);
-      nullPixel.SetBasePosition(1, 1, 1);
-      nullPixel = Null;
-      RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
-      convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
-
+      // Every pixel of a null chunk holds the same code: repeat the code of
+      // one pixel.
       QByteArray nullData(byteCount, Qt::Uninitialized);
-      const char *code = pixelChunk.getRawData().constData();
-      char *out = nullData.data();
-      if (pixelBytes > 0) {
-        for (int i = 0; i + pixelBytes <= nullData.size(); i += pixelBytes) {
-          std::memcpy(out + i, code, pixelBytes);
-        }
-      }
+      repeatCode(nullData.data(), (size_t) nullData.size(), nullPixelCode());
       m_nullChunkData = new QByteArray(nullData);
     }
     return *m_nullChunkData;
+  }
+
+
+  //! The stored bytes of one Null pixel of the cube's pixel type.
+  QByteArray CubeIoHandler::nullPixelCode() const {
+    int pixelBytes = SizeOf(m_pixelType);
+    Buffer nullPixel(1, 1, 1, m_pixelType);
+    nullPixel.SetBasePosition(1, 1, 1);
+    nullPixel = Null;
+    RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
+    convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
+    return pixelChunk.getRawData();
   }
 
 
@@ -1104,7 +1121,7 @@ namespace Orva {
     if (m_virtualBands || SizeOf(m_pixelType) == 0) return getNullChunk(chunkIndex);
 
     std::unique_ptr<RawCubeChunk> result(newChunkAt(chunkIndex));
-    nullChunkData(result->getByteCount());
+    if (m_unfilled->nullPixel.isEmpty()) m_unfilled->nullPixel = nullPixelCode();
 
     int rows = result->getLineCount() * result->getBandCount();
     UnfilledChunks::Rows &entry = m_unfilled->chunks[result.get()];
@@ -1169,12 +1186,9 @@ namespace Orva {
 
     const std::vector<bool> &written = found->second.written;
     size_t rowBytes = (size_t) chunk.getSampleCount() * SizeOf(m_pixelType);
-    const char *nullBytes = m_nullChunkData->constData();
     char *out = chunk.getRawData().data();
     for (size_t row = 0; row < written.size(); row++) {
-      if (!written[row]) {
-        std::memcpy(out + row * rowBytes, nullBytes + row * rowBytes, rowBytes);
-      }
+      if (!written[row]) repeatCode(out + row * rowBytes, rowBytes, m_unfilled->nullPixel);
     }
     m_unfilled->chunks.erase(found);
   }
