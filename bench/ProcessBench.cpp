@@ -31,10 +31,16 @@
 // GdalTranslate copies a band-sequential cube through ProcessByLine into a
 // band-sequential cube and compares it with gdal_translate -of ENVI, run as
 // a child process, reading the same file through an ENVI header (its pixels
-// start after the label, at the header offset), run before and after ours. Both copies run in the page
-// cache state of the benchmark's name, as above; "ratio" is our copy's time
-// divided by gdal_translate's (at most 1 means ours is at least as fast). Without gdal_translate on the PATH these
-// benchmarks are left out.
+// start after the label, at the header offset) and writing the same
+// band-sequential layout, run before and after ours, with the band-sequential
+// floor between. All copies run in the page cache state of the benchmark's
+// name, as above (cold ones sync their output before the clock stops).
+// gdal_translate's start-up (a child copying one line) is timed apart, so
+// that ours is shown both against its whole run and against its run less
+// the start-up: "ours_over_gdal" and "ours_over_gdal_copy" (at most 1 means
+// ours is at least as fast), "floor_over_gdal" and "floor_over_gdal_copy"
+// the floor's, "ratio_to_floor" ours over the floor and "gdal_startup_ms".
+// Without gdal_translate on the PATH these benchmarks are left out.
 //
 // The program needs ZEZUZODU naming an installation tree (for example the
 // build's testtree) for its preferences; progress printing is turned off
@@ -298,7 +304,7 @@ namespace {
         << "byte order = 0\n";
   }
 
-  //! gdal_translate -of ENVI of the cube through its header, as a child process.
+  //! gdal_translate -of ENVI of a file through its header, as a child process.
   double gdalCopy(std::string const &from, std::string const &to, CacheState cache) {
     prepareSource(from, cache);
     QStringList args;
@@ -319,24 +325,73 @@ namespace {
     return elapsed;
   }
 
+  /**
+   * What one gdal_translate child costs before and after its copy: starting
+   * the process, loading GDAL and its drivers, opening and creating the
+   * files. It copies a band-sequential file of one line of Reals through an
+   * ENVI header, in the same page-cache state, so that its time is all but
+   * the start-up and the work that does not grow with the data.
+   */
+  double gdalStartup(CacheState cache) {
+    std::string tiny = path("tiny.img");
+    {
+      std::vector<float> line(samples, 1.0f);
+      std::ofstream out(tiny, std::ios::binary);
+      out.write((const char *) line.data(), (std::streamsize) (line.size() * sizeof(float)));
+      std::ofstream header(path("tiny.hdr"));
+      header << "ENVI\nsamples = " << samples << "\nlines = 1\nbands = 1\n"
+             << "header offset = 0\nfile type = ENVI Standard\ndata type = 4\n"
+             << "interleave = bsq\nbyte order = 0\n";
+    }
+    double elapsed = gdalCopy(tiny, path("tiny-copy.img"), cache);
+    std::remove(tiny.c_str());
+    std::remove(path("tiny.hdr").c_str());
+    return elapsed;
+  }
+
+  /**
+   * Our band-sequential copy by line against gdal_translate's copy of the
+   * same band-sequential pixels into a band-sequential ENVI file, with the
+   * floor of the same copy beside them. Each round runs gdal, the floor,
+   * ours, the floor and gdal, and gdal's start-up before and after.
+   * Counters: ours_over_gdal is our time over gdal's whole child run (both
+   * include opening and creating the files; only gdal's includes starting
+   * a process), ours_over_gdal_copy our time over gdal's run less its
+   * start-up, floor_over_gdal and floor_over_gdal_copy the same for the
+   * floor, ratio_to_floor ours over the floor; gdal_startup_ms is the
+   * start-up, and "ratio" is ours_over_gdal.
+   */
   void BM_GdalTranslate(benchmark::State &state, CacheState cache) {
     std::string source = path("bsq.cub");
     makeSource(source, Orva::Cube::Bsq);
     writeEnviHeader(source);
-    double gdal = 0.0, ours = 0.0;
+    double gdal = 0.0, startup = 0.0, floor = 0.0, ours = 0.0;
     for (auto _ : state) {
+      double startBefore = gdalStartup(cache);
       double before = gdalCopy(source, path("gdal.img"), cache);
+      double floorBefore = floorCopy(source, path("floor.cub"), cache, Orva::Cube::Bsq);
       double elapsed = processCopy<Orva::ProcessByLine>(source, path("copy.cub"), cache,
                                                         "+Real+Bsq+Attached");
+      double floorAfter = floorCopy(source, path("floor.cub"), cache, Orva::Cube::Bsq);
       double after = gdalCopy(source, path("gdal.img"), cache);
+      double startAfter = gdalStartup(cache);
       gdal += (before + after) / 2.0;
+      startup += (startBefore + startAfter) / 2.0;
+      floor += (floorBefore + floorAfter) / 2.0;
       ours += elapsed;
       state.SetIterationTime(elapsed);
     }
     std::remove(source.c_str());
     std::remove(path("bsq.hdr").c_str());
     double mib = (double) dataBytes() / (1 << 20);
+    double gdalCopyOnly = std::max(gdal - startup, 1e-9);
     state.counters["ratio"] = ours / gdal;
+    state.counters["ours_over_gdal"] = ours / gdal;
+    state.counters["ours_over_gdal_copy"] = ours / gdalCopyOnly;
+    state.counters["floor_over_gdal"] = floor / gdal;
+    state.counters["floor_over_gdal_copy"] = floor / gdalCopyOnly;
+    state.counters["ratio_to_floor"] = ours / floor;
+    state.counters["gdal_startup_ms"] = 1000.0 * startup / (double) state.iterations();
     state.counters["gdal_MiB_per_s"] = mib / gdal;
     state.counters["process_MiB_per_s"] = mib / ours;
     state.counters["MiB"] = mib;

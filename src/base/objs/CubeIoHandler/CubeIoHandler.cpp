@@ -240,8 +240,23 @@ namespace {
     }
   }
 
-  inline void decodeRealRun(const char *stored, int count, double *out, char *raw,
-                            double base, double multiplier) {
+  /*
+   * The Real run conversions are made twice, for the machine's baseline and
+   * for processors with AVX2, which converts four values at a time where the
+   * baseline converts two; the choice is made once, when the library loads.
+   * Both give the same bits: the conversions and comparisons are exact IEEE
+   * operations, and AVX2 brings no fused multiply-add that could change a
+   * scaled value.
+   */
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORVA_REAL_RUN_CLONES __attribute__((target_clones("avx2", "default"), noinline))
+#else
+#define ORVA_REAL_RUN_CLONES
+#endif
+
+  ORVA_REAL_RUN_CLONES
+  void decodeRealRun(const char *stored, int count, double *out, char *raw,
+                     double base, double multiplier) {
     if (isUnscaled(base, multiplier)) {
       decodeRealRunOf<true>(stored, count, out, raw, base, multiplier);
     }
@@ -272,21 +287,44 @@ namespace {
 
   /**
    * Converts a run of doubles into machine-order Real values. Every value is
-   * first converted as if valid, a value outside the float range becoming an
-   * infinity (so the conversion is always defined); only a run holding
+   * first converted as if valid, a value outside the float range becoming 0
+   * (unscaled) or an infinity (scaled), so that the conversion is always
+   * defined; only a run holding
    * special pixels, out-of-range or not-a-number values is passed over again
    * with the full rule, which gives the same bytes.
    */
   template <bool Unscaled>
   inline void encodeRealRunOf(const double *in, int count, char *stored, double base,
                               double multiplier) {
-    // Special pixels (and NaN) become -infinity, values below the valid
-    // range too, and those above the largest float +infinity, so that a
-    // count of the stored floats outside the valid range, like the reading
+    int special = 0;
+    if constexpr (Unscaled) {
+      // Unscaled, a value is stored as its nearest float exactly when it
+      // lies from the smallest valid Real to the largest float: such a value
+      // is valid and rounds into that range. Two comparisons find the rest,
+      // which the full rule then stores.
+      for (int i = 0; i < count; i++) {
+        double v = in[i];
+        int inRange = (v >= (double) VALID_MIN4) & (v <= (double) FLT_MAX);
+        float value = (float) (inRange ? v : 0.0);
+        std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+        special += 1 - inRange;
+      }
+      if (special == 0) return;
+      for (int i = 0; i < count; i++) {
+        double v = in[i];
+        if (!(v >= (double) VALID_MIN4) || !(v <= (double) FLT_MAX)) {
+          float value = encodeReal(v, base, multiplier);
+          std::memcpy(stored + (size_t) i * sizeof(float), &value, sizeof(float));
+        }
+      }
+      return;
+    }
+    // Scaled, special pixels (and NaN) become -infinity, values below the
+    // valid range too, and those above the largest float +infinity, so that
+    // a count of the stored floats outside the valid range, like the reading
     // one, finds every value the full rule must see. The pass vectorizes
     // (the selects need comparisons that do not trap, which this file is
     // compiled for).
-    int special = 0;
     for (int i = 0; i < count; i++) {
       double v = in[i];
       double x = unscaleReal<Unscaled>(v, base, multiplier);
@@ -308,13 +346,31 @@ namespace {
     }
   }
 
-  inline void encodeRealRun(const double *in, int count, char *stored, double base,
-                            double multiplier) {
+  ORVA_REAL_RUN_CLONES
+  void encodeRealRun(const double *in, int count, char *stored, double base,
+                     double multiplier) {
     if (isUnscaled(base, multiplier)) {
       encodeRealRunOf<true>(in, count, stored, base, multiplier);
     }
     else {
       encodeRealRunOf<false>(in, count, stored, base, multiplier);
+    }
+  }
+
+  /**
+   * Fills bytes of memory with a pixel code repeated (the last copy cut
+   * short if bytes is not a multiple of its size): one copy of the code,
+   * then runs doubling in length.
+   */
+  void repeatCode(char *out, size_t bytes, const QByteArray &code) {
+    size_t codeBytes = (size_t) code.size();
+    if (codeBytes == 0 || bytes == 0) return;
+    size_t done = std::min(codeBytes, bytes);
+    std::memcpy(out, code.constData(), done);
+    while (done < bytes) {
+      size_t piece = std::min(done, bytes - done);
+      std::memcpy(out + done, out, piece);
+      done += piece;
     }
   }
 
@@ -339,6 +395,7 @@ namespace Orva {
       int unwritten;              //!< rows not yet written
     };
     std::unordered_map<const RawCubeChunk *, Rows> chunks;
+    QByteArray nullPixel;         //!< stored bytes of one Null pixel; made with the first chunk
   };
 
 
@@ -1032,26 +1089,25 @@ namespace Orva {
    */
   const QByteArray &CubeIoHandler::nullChunkData(int byteCount) {
     if (!m_nullChunkData) {
-      // Every pixel of a null chunk holds the same code: encode one pixel
-      // and repeat it.
-      int pixelBytes = SizeOf(m_pixelType);
-      Buffer nullPixel(1, 1, 1, m_pixelType);
-      nullPixel.SetBasePosition(1, 1, 1);
-      nullPixel = Null;
-      RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
-      convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
-
+      // Every pixel of a null chunk holds the same code: repeat the code of
+      // one pixel.
       QByteArray nullData(byteCount, Qt::Uninitialized);
-      const char *code = pixelChunk.getRawData().constData();
-      char *out = nullData.data();
-      if (pixelBytes > 0) {
-        for (int i = 0; i + pixelBytes <= nullData.size(); i += pixelBytes) {
-          std::memcpy(out + i, code, pixelBytes);
-        }
-      }
+      repeatCode(nullData.data(), (size_t) nullData.size(), nullPixelCode());
       m_nullChunkData = new QByteArray(nullData);
     }
     return *m_nullChunkData;
+  }
+
+
+  //! The stored bytes of one Null pixel of the cube's pixel type.
+  QByteArray CubeIoHandler::nullPixelCode() const {
+    int pixelBytes = SizeOf(m_pixelType);
+    Buffer nullPixel(1, 1, 1, m_pixelType);
+    nullPixel.SetBasePosition(1, 1, 1);
+    nullPixel = Null;
+    RawCubeChunk pixelChunk(1, 1, 1, 1, 1, 1, pixelBytes);
+    convertIntoRaw(nullPixel, pixelChunk, nullptr, fileBandRange(nullPixel, nullptr));
+    return pixelChunk.getRawData();
   }
 
 
@@ -1065,7 +1121,7 @@ namespace Orva {
     if (m_virtualBands || SizeOf(m_pixelType) == 0) return getNullChunk(chunkIndex);
 
     std::unique_ptr<RawCubeChunk> result(newChunkAt(chunkIndex));
-    nullChunkData(result->getByteCount());
+    if (m_unfilled->nullPixel.isEmpty()) m_unfilled->nullPixel = nullPixelCode();
 
     int rows = result->getLineCount() * result->getBandCount();
     UnfilledChunks::Rows &entry = m_unfilled->chunks[result.get()];
@@ -1130,12 +1186,9 @@ namespace Orva {
 
     const std::vector<bool> &written = found->second.written;
     size_t rowBytes = (size_t) chunk.getSampleCount() * SizeOf(m_pixelType);
-    const char *nullBytes = m_nullChunkData->constData();
     char *out = chunk.getRawData().data();
     for (size_t row = 0; row < written.size(); row++) {
-      if (!written[row]) {
-        std::memcpy(out + row * rowBytes, nullBytes + row * rowBytes, rowBytes);
-      }
+      if (!written[row]) repeatCode(out + row * rowBytes, rowBytes, m_unfilled->nullPixel);
     }
     m_unfilled->chunks.erase(found);
   }
@@ -1493,11 +1546,17 @@ namespace Orva {
                                      const char *sourceName) {
     QFile *dataFile = getDataFile();
     int byteCount = chunkToFill.getByteCount();
+    int fd = dataFile->handle();
 
     // The bytes are read in place; a chunk whose read fails is discarded by
     // the caller, so its partly overwritten bytes are never used.
     bool success = false;
     if (dataFile->seek(startByte)) {
+      // The whole chunk is asked of the system first, so that a chunk not
+      // in the page cache comes from the disk in one go rather than piece
+      // by piece as the reads below wait for it; for a chunk already there
+      // the hint costs a look-up. Only a hint; nothing depends on it.
+      if (fd >= 0) posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
       // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
       // out of the page cache several times slower.
       char *out = chunkToFill.getRawData().data();
@@ -1519,7 +1578,6 @@ namespace Orva {
       // system to start reading the next chunk now, so that the disk works
       // while this one is converted. Only a hint; nothing depends on it.
       long long end = startByte + byteCount;
-      int fd = dataFile->handle();
       if (startByte == m_lastReadEnd && fd >= 0) {
         posix_fadvise(fd, (off_t) end, (off_t) byteCount, POSIX_FADV_WILLNEED);
       }

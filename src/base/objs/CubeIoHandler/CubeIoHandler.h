@@ -124,6 +124,7 @@ namespace Orva {
                                        int startLine, int numLines,
                                        int startBand, int numBands, bool forWrite);
       const QByteArray &nullChunkData(int byteCount);
+      QByteArray nullPixelCode() const;
       RawCubeChunk *getUnfilledNullChunk(int chunkIndex);
       void writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
                       const FileBandRange &range);

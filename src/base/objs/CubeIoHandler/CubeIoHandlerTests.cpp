@@ -833,6 +833,65 @@ TEST(CubeIoHandler, RealEdgesAgreeInBothByteOrders) {
   }
 }
 
+// The machine-order Real conversions work on many values at once: an edge
+// value at any place of a long run of ordinary values (every lane of a
+// vector and the remainder after the last full vector) is written and read
+// back exactly as the swapped conversions, which take every value through
+// the full rule one at a time, write and read it.
+TEST(CubeIoHandler, RealEdgesAgreeAtEveryPlaceOfALongRun) {
+  double inf = std::numeric_limits<double>::infinity();
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  const double validMin4 = -3.4028224522648084e+38, floatMax = 3.4028234663852886e+38;
+  const double edges[] = {validMin4 - 5e30, floatMax + 5e30, validMin4, floatMax, -0.0,
+                          1e-50, Null, Lrs, Lis, His, Hrs, -inf, inf, nan,
+                          2.0 * (validMin4 - 5e30) + 10.0, 2.0 * floatMax + 10.0};
+  // Line l of the cube holds the edge value at sample l (counted from 0).
+  const int n = 37, lines = n;
+  struct Scaling {
+    double base;
+    double multiplier;
+  };
+  for (Scaling scaling : {Scaling{0.0, 1.0}, Scaling{10.0, 2.0}, Scaling{-0.0, 1.0}}) {
+    for (double edge : edges) {
+      SCOPED_TRACE("base " + describe(scaling.base) + ", edge " + describe(edge));
+      NewCube native("Real", "Lsb", n, lines, 1, n, 1, 1, 1, scaling.base,
+                     scaling.multiplier);
+      NewCube swapped("Real", "Msb", n, lines, 1, n, 1, 1, 1, scaling.base,
+                      scaling.multiplier);
+      Buffer line(n, 1, 1, Orva::Real);
+      for (int place = 0; place < lines; place++) {
+        line.SetBasePosition(1, place + 1, 1);
+        for (int i = 0; i < n; i++) line[i] = (i == place) ? edge : 0.375 * (i - 11);
+        native.handler->write(line);
+        swapped.handler->write(line);
+      }
+      native.handler->clearCache();
+      swapped.handler->clearCache();
+      std::string nativeBytes = native.bytes(), swappedBytes = swapped.bytes();
+      ASSERT_EQ((size_t) n * lines * 4, nativeBytes.size());
+      ASSERT_EQ(nativeBytes.size(), swappedBytes.size());
+      for (size_t i = 0; i < swappedBytes.size(); i += 4) {
+        std::reverse(&swappedBytes[i], &swappedBytes[i + 4]);
+      }
+      EXPECT_EQ(QByteArray::fromStdString(swappedBytes).toHex().toStdString(),
+                QByteArray::fromStdString(nativeBytes).toHex().toStdString());
+
+      Buffer fromNative(n, 1, 1, Orva::Real), fromSwapped(n, 1, 1, Orva::Real);
+      for (int place = 0; place < lines; place++) {
+        fromNative.SetBasePosition(1, place + 1, 1);
+        fromSwapped.SetBasePosition(1, place + 1, 1);
+        native.handler->read(fromNative);
+        swapped.handler->read(fromSwapped);
+        for (int i = 0; i < n; i++) {
+          EXPECT_TRUE(sameBits(fromSwapped[i], fromNative[i]))
+              << "line " << place << ", sample " << i << ": " << describe(fromSwapped[i])
+              << " != " << describe(fromNative[i]);
+        }
+      }
+    }
+  }
+}
+
 TEST(CubeIoHandler, StoredRealOddities) {
   TempDir dir;
   std::string stored = realBits(0xff800000)      // negative infinity
