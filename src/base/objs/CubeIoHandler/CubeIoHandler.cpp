@@ -1548,10 +1548,13 @@ namespace Orva {
     int byteCount = chunkToFill.getByteCount();
     int fd = dataFile->handle();
 
-    // The bytes are read in place; a chunk whose read fails is discarded by
-    // the caller, so its partly overwritten bytes are never used.
+    // The bytes are read in place. A file too short to hold the whole chunk
+    // fails before any byte is read, so the chunk keeps its bytes; a read
+    // that fails part-way (a device error) leaves them partly overwritten,
+    // and the caller then discards the chunk.
     bool success = false;
-    if (dataFile->seek(startByte)) {
+    bool fits = dataFile->isSequential() || dataFile->size() >= startByte + byteCount;
+    if (fits && dataFile->seek(startByte)) {
       // The whole chunk is asked of the system first, so that a chunk not
       // in the page cache comes from the disk in one go rather than piece
       // by piece as the reads below wait for it; for a chunk already there

@@ -9,6 +9,7 @@
 
 #include "Buffer.h"
 #include "CubeTileHandler.h"
+#include "RawCubeChunk.h"
 #include "SpecialPixel.h"
 
 #include "../CubeIoHandler/CubeIoTestSupport.inc"
@@ -232,6 +233,39 @@ TEST(CubeTileHandler, ReadingATruncatedTile) {
   expectError([&] { handler.read(one); }, iException::IoError,
               "Reading from the file [" + path + "] failed with reading [24] bytes at "
               "position [536]");
+}
+
+namespace {
+  //! The layout's own chunk read, reachable from a test.
+  class OpenTileHandler : public CubeTileHandler {
+    public:
+      using CubeTileHandler::CubeTileHandler;
+      using CubeTileHandler::readRaw;
+  };
+}
+
+// A chunk whose read fails keeps the bytes it held, however many of the
+// file's bytes were there to be read.
+TEST(CubeTileHandler, AFailedTileReadLeavesTheChunkAsItWas) {
+  Fixture f = loadFixture("tile_sw_msb");
+  TempDir dir;
+  std::string path = dir.file("t.cub");
+  OrvaTest::copyFile(f.path, path);
+  std::unique_ptr<QFile> file = openFile(path);
+  OpenTileHandler handler(file.get(), nullptr, f.label, true);
+  long long size = file->size();
+  for (long long cut : {1LL, 23LL, 24LL, 30LL}) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(file->resize(size - cut));
+    RawCubeChunk last(9, 7, 2, 12, 9, 2, 24);  // tile 17, the file's last 24 bytes
+    last.getRawData().fill('\xAB');
+    last.setDirty(false);
+    expectError([&] { handler.readRaw(last); }, iException::IoError,
+                "Reading from the file [" + path + "] failed with reading [24] bytes at "
+                "position [536]");
+    EXPECT_EQ(QByteArray(24, '\xAB'), last.getRawData());
+    EXPECT_FALSE(last.isDirty());
+  }
 }
 
 TEST(CubeTileHandler, WritingToAFileThatRefusesIt) {
