@@ -463,9 +463,10 @@ namespace Orva {
    * blob's object, then the data at StartByte, 66 bytes past the end of the
    * label text, the bytes in between zero. The file is made beside the
    * target under another name and takes its place once it is whole, so a
-   * failed write leaves an old file of that name as it was.
+   * failed write leaves an old file of that name, and the blob, as they were.
    */
   void Blob::Write(std::string const &file) {
+    WriteSnapshot snapshot(*this);
     std::string temp;
     try {
       WriteInit();
@@ -523,6 +524,7 @@ namespace Orva {
     }
     catch (iException &) {
       if (!temp.empty()) ::unlink(temp.c_str());
+      snapshot.restore();
       throw iException::Message(iException::IoError,
                                 "Unable to create " + p_type + " file [" + file + "]",
                                 "Blob", __LINE__);

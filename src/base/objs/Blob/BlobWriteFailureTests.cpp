@@ -202,3 +202,24 @@ TEST(BlobWriteFailure, BlobFileOfItsOwnWithoutRoomKeepsTheOldFile) {
   Table back("Notes", file);
   EXPECT_EQ(back.RecordCount(), 1);
 }
+
+TEST(BlobWriteFailure, HistoryFileOfItsOwnWrittenAgainAfterAFailureHoldsEachEntryOnce) {
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("runs.his");
+  History history("OrvaCube");
+  PvlObject run = entry("run", 8000);
+  history.AddEntry(run);
+  {
+    FileSizeLimit limit(4096);
+    std::string errors = OrvaTest::errorsOf([&]() { history.Write(file); });
+    EXPECT_EQ(errors.rfind("**I/O ERROR** Unable to create History file [" + file + "]", 0), 0u)
+        << errors;
+  }
+  // The failed write left the blob as it was, so writing it again stores its
+  // entry once, not the text the failed write had already added.
+  history.Write(file);
+  History back("OrvaCube", file);
+  Pvl entries = back.ReturnHist();
+  ASSERT_EQ(entries.Objects(), 1);
+  EXPECT_EQ(entries.Object(0).Name(), "run");
+}
