@@ -327,6 +327,23 @@ TEST_F(CubeViewportTest, PanWhileLoadingShiftsThePixmap) {
 }
 
 
+TEST_F(CubeViewportTest, PaintingWhileLoadingLeavesTheWhatsThis) {
+  Cube *cube = openCube(1000, 500, 1);
+  std::unique_ptr<TestViewport> v = shown(cube, 400, 400);
+  v->setScale(1.0, 500.0, 250.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  v->scrollBy(60, 0);
+  ASSERT_TRUE(v->grayBuffer()->working());
+  v->viewport()->setWhatsThis("kept");
+  v->paintPixmap();
+  // The rectangle is background while the buffer loads; the help text stays.
+  EXPECT_EQ(v->pixmap().toImage().pixel(200, 200), qRgb(0, 0, 0));
+  EXPECT_EQ(v->viewport()->whatsThis().toStdString(), "kept");
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  EXPECT_TRUE(v->viewport()->whatsThis().startsWith("<b>Function: </b>Viewport to "));
+}
+
+
 TEST_F(CubeViewportTest, ShiftPixmapPaintsTheExposedStrips) {
   Cube *cube = openCube(1000, 500, 1);
   std::unique_ptr<TestViewport> v = shown(cube, 400, 300);
