@@ -444,9 +444,7 @@ TEST_F(CubeViewportTest, CloseQuestionAnswers) {
     EXPECT_EQ(closed, c.closed) << c.button.toStdString();
     EXPECT_EQ(box.title, "Pixscope");
     EXPECT_EQ(box.text, "The document contains unsaved changes\nDo you want to save the changes before exiting?");
-    QStringList buttons = box.buttons;
-    buttons.sort();
-    EXPECT_EQ(buttons, QStringList({"Cancel", "Discard", "Save"}));
+    EXPECT_EQ(box.buttons, QStringList({"Save", "Discard", "Cancel"}));
     EXPECT_EQ(save.count(), c.saves);
     EXPECT_EQ(discard.count(), c.discards);
   }
