@@ -554,9 +554,10 @@ namespace Orva {
                     "The document contains unsaved changes\n"
                     "Do you want to save the changes before exiting?",
                     QMessageBox::NoButton, this);
+    // One role for all three keeps them in this order on every platform.
     QPushButton *save = box.addButton("&Save", QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton("&Discard", QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+    QPushButton *discard = box.addButton("&Discard", QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton("Cancel", QMessageBox::AcceptRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

@@ -75,9 +75,13 @@ namespace Orva {
     painter.fillRect(rect, QBrush(p_bgColor, Qt::SolidPattern));
 
     QRect area(QPoint(0, 0), QPoint(-1, -1));
+    // A displayed buffer that is still loading leaves the rectangle as
+    // background and the What's This text as it was.
+    bool loading = false;
     try {
       if (p_grayBuffer && p_grayBuffer->enabled()) {
-        if (!p_grayBuffer->working()) {
+        loading = p_grayBuffer->working();
+        if (!loading) {
           QRect held = p_grayBuffer->bufferXYRect();
           area = held.intersected(rect);
           Stretch red = p_red.getStretch();
@@ -106,7 +110,8 @@ namespace Orva {
         }
       }
       else if (p_redBuffer && p_redBuffer->enabled()) {
-        if (!p_redBuffer->working() && !p_greenBuffer->working() && !p_blueBuffer->working()) {
+        loading = p_redBuffer->working() || p_greenBuffer->working() || p_blueBuffer->working();
+        if (!loading) {
           QRect redRect = p_redBuffer->bufferXYRect();
           QRect greenRect = p_greenBuffer->bufferXYRect();
           QRect blueRect = p_blueBuffer->bufferXYRect();
@@ -148,7 +153,7 @@ namespace Orva {
       painter.drawImage(area.topLeft(), *p_image, area);
     }
     painter.end();
-    updateWhatsThis();
+    if (!loading) updateWhatsThis();
   }
 
   //! Moves the picture by (dx, dy) and renders the exposed strips.

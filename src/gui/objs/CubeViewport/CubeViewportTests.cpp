@@ -327,6 +327,23 @@ TEST_F(CubeViewportTest, PanWhileLoadingShiftsThePixmap) {
 }
 
 
+TEST_F(CubeViewportTest, PaintingWhileLoadingLeavesTheWhatsThis) {
+  Cube *cube = openCube(1000, 500, 1);
+  std::unique_ptr<TestViewport> v = shown(cube, 400, 400);
+  v->setScale(1.0, 500.0, 250.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  v->scrollBy(60, 0);
+  ASSERT_TRUE(v->grayBuffer()->working());
+  v->viewport()->setWhatsThis("kept");
+  v->paintPixmap();
+  // The rectangle is background while the buffer loads; the help text stays.
+  EXPECT_EQ(v->pixmap().toImage().pixel(200, 200), qRgb(0, 0, 0));
+  EXPECT_EQ(v->viewport()->whatsThis().toStdString(), "kept");
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  EXPECT_TRUE(v->viewport()->whatsThis().startsWith("<b>Function: </b>Viewport to "));
+}
+
+
 TEST_F(CubeViewportTest, ShiftPixmapPaintsTheExposedStrips) {
   Cube *cube = openCube(1000, 500, 1);
   std::unique_ptr<TestViewport> v = shown(cube, 400, 300);
@@ -427,9 +444,7 @@ TEST_F(CubeViewportTest, CloseQuestionAnswers) {
     EXPECT_EQ(closed, c.closed) << c.button.toStdString();
     EXPECT_EQ(box.title, "Pixscope");
     EXPECT_EQ(box.text, "The document contains unsaved changes\nDo you want to save the changes before exiting?");
-    QStringList buttons = box.buttons;
-    buttons.sort();
-    EXPECT_EQ(buttons, QStringList({"Cancel", "Discard", "Save"}));
+    EXPECT_EQ(box.buttons, QStringList({"Save", "Discard", "Cancel"}));
     EXPECT_EQ(save.count(), c.saves);
     EXPECT_EQ(discard.count(), c.discards);
   }

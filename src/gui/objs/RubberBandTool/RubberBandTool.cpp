@@ -547,9 +547,11 @@ namespace Orva {
         break;
       case RotatedRectangleMode:
         if (p_vertices.size() == 2) {
-          QPoint third = p_mouseLoc, fourth;
-          calcRectCorners(p_vertices[0], p_vertices[1], third, fourth);
-          painter->drawLine(third, fourth);
+          // The mouse location becomes the third corner, so that the live
+          // side drawn below runs from the second vertex to that corner.
+          QPoint fourth;
+          calcRectCorners(p_vertices[0], p_vertices[1], p_mouseLoc, fourth);
+          painter->drawLine(p_mouseLoc, fourth);
           painter->drawLine(fourth, p_vertices[0]);
         }
         else if (p_vertices.size() == 4) {

@@ -432,6 +432,9 @@ TEST_F(RubberBandToolTest, PaintsEachFigure) {
      {click(10, 10), click(60, 10), doubleClick(60, 50)}, {{35, 10}, {60, 30}}, {{35, 30}, {30, 26}}},
     {"angle", RubberBandTool::AngleMode, 0, {click(60, 10), click(10, 10), click(10, 60)},
      {{35, 10}, {10, 35}}, {{35, 35}}},
+    {"rotated rectangle while its last side follows the mouse", RubberBandTool::RotatedRectangleMode, 0,
+     {press(10, 10), release(50, 10), move(44, 40)},
+     {{30, 10}, {50, 25}, {30, 40}, {10, 25}}, {{30, 25}, {46, 25}}},
   };
   for (const Paint &c : cases) {
     SCOPED_TRACE(c.name);
