@@ -39,6 +39,10 @@ namespace Orva {
 
   PlotCurve::PlotCurve(Units xUnits, Units yUnits)
     : QwtPlotCurve(), m_color(Qt::white), m_xUnits(xUnits), m_yUnits(yUnits) {
+    // Brush and pen start as a plain Qwt symbol's: solid gray, and black
+    // of width 0 (a symbol itself cannot be made before the application).
+    m_markerSymbol.brush = QBrush(Qt::gray);
+    m_markerSymbol.pen = QPen(Qt::black, 0);
     m_markerSymbol.style = QwtSymbol::XCross;
     m_markerSymbol.size = QSize(6, 6);
   }

@@ -10,6 +10,7 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_marker.h>
+#include <qwt_symbol.h>
 
 #include "GuiTestSupport.h"
 #include "OrvaTestSupport.h"
@@ -54,6 +55,10 @@ TEST_F(PlotCurveTest, NewCurveIsWhiteWithCrossMarkersAndItsUnits) {
   EXPECT_EQ(PlotCurve::PixelValue, curve.yUnits());
   EXPECT_EQ(QwtSymbol::XCross, curve.markerSymbol().style);
   EXPECT_EQ(QSize(6, 6), curve.markerSymbol().size);
+  // Brush and pen are those of a plain Qwt symbol until changed.
+  QwtSymbol plain;
+  EXPECT_EQ(plain.brush(), curve.markerSymbol().brush);
+  EXPECT_EQ(plain.pen(), curve.markerSymbol().pen);
   EXPECT_EQ(0, curve.markerCount());
   EXPECT_EQ(QwtPlotItem::Rtti_PlotCurve, curve.rtti());
 }

@@ -652,6 +652,7 @@ namespace Orva {
     if (!m_toolBar) {
       m_toolBar = new QToolBar(this);
       m_toolBar->setObjectName("PlotWindow");
+      m_toolBar->setIconSize(QSize(22, 22));
       m_toolBar->setAllowedAreas(Qt::TopToolBarArea | Qt::LeftToolBarArea |
                                  Qt::RightToolBarArea);
       addToolBar(Qt::TopToolBarArea, m_toolBar);

@@ -17,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,6 +199,7 @@ TEST_F(PlotWindowTest, MenusAndToolBarFollowTheOptionBits) {
     }
     ASSERT_NE(nullptr, toolBar(w.get()));
     EXPECT_EQ(c.bar, texts(toolBar(w.get())->actions()));
+    EXPECT_EQ(QSize(22, 22), toolBar(w.get())->iconSize());
     QAction *paste = action(w.get(), "&Paste Curve");
     ASSERT_NE(nullptr, paste);
     EXPECT_FALSE(paste->isEnabled());
@@ -209,6 +211,36 @@ TEST_F(PlotWindowTest, MenusAndToolBarFollowTheOptionBits) {
       }
     }
   }
+
+  // Every action whose icon is a picture of the installation shows one,
+  // also the curves action after each of its switches.
+  std::unique_ptr<PlotWindow> w(window(PlotWindow::AllMenuOptions));
+  for (char const *text : {"Show Table", "Show Mouse &Tracking", "White/Black &Background",
+                           "Show Grid", "Rename Plot &Labels", "Set &Display Range",
+                           "Hide All Curves", "Hide All Symbols", "Reset Scale", "Clear Plot",
+                           "Create Best Fit Line"}) {
+    QAction *a = action(w.get(), text);
+    ASSERT_NE(nullptr, a) << text;
+    EXPECT_FALSE(a->icon().isNull()) << text;
+  }
+  QAction *curves = action(w.get(), "Hide All Curves");
+  for (int i = 0; i < 2; i++) {
+    w->showHideAllCurves();
+    EXPECT_FALSE(curves->icon().isNull()) << curves->text().toStdString();
+  }
+  // The help shows its two pictures.
+  w->showHelp();
+  QDialog *help = nullptr;
+  for (QDialog *d : w->plot()->findChildren<QDialog *>()) {
+    if (d->windowTitle() == "Basic Help") help = d;
+  }
+  ASSERT_NE(nullptr, help);
+  int pictures = 0;
+  for (QLabel *label : help->findChildren<QLabel *>()) {
+    if (!label->pixmap(Qt::ReturnByValue).isNull()) pictures++;
+  }
+  EXPECT_EQ(2, pictures);
+  delete help;
 }
 
 
