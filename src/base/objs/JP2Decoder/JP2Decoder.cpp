@@ -342,8 +342,9 @@ namespace Orva {
 
   /**
    * Delivers the next line of every band as 8-bit samples, one buffer of
-   * SampleCount() bytes per band. Signed 8-bit samples are shifted by 128 to
-   * unsigned; a file deeper than 8 bits needs the 16-bit Read.
+   * SampleCount() bytes per band, unsigned at the file's precision: signed
+   * samples of P bits are shifted by 2^(P-1). A file deeper than 8 bits needs
+   * the 16-bit Read.
    */
   void JP2Decoder::Read(unsigned char **inbuf) {
     if (p_codec != nullptr && p_pixelBits > 8) {
@@ -351,7 +352,7 @@ namespace Orva {
                             "]-bit file [" + p_fileName + "]", __LINE__);
     }
     startLine();
-    int32_t shift = p_signedData ? 128 : 0;
+    int32_t shift = (p_signedData && p_pixelBits > 0) ? (int32_t) 1 << (p_pixelBits - 1) : 0;
     size_t row = p_nextLine - (size_t) p_stripTop;
     for (unsigned int b = 0; b < p_bandCount; b++) {
       const int32_t *from = &p_strip[((size_t) b * p_stripLines + row) * p_sampleCount];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,34 @@ namespace {
     opj_set_default_encoder_parameters(&p);
     p.numresolution = 1;
     p.tcp_mct = 0;
+    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    bool ok = opj_setup_encoder(codec, &p, image) && opj_start_compress(codec, image, stream) &&
+              opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    ASSERT_TRUE(ok);
+  }
+
+  //! Writes a one-band JP2 file of one line holding the given samples.
+  void writeLine(const std::string &path, unsigned int prec, bool isSigned,
+                 const std::vector<int32_t> &samples) {
+    opj_image_cmptparm_t parm;
+    std::memset(&parm, 0, sizeof(parm));
+    parm.dx = parm.dy = 1;
+    parm.w = (OPJ_UINT32) samples.size();
+    parm.h = 1;
+    parm.prec = prec;
+    parm.sgnd = isSigned ? 1 : 0;
+    opj_image_t *image = opj_image_create(1, &parm, OPJ_CLRSPC_GRAY);
+    ASSERT_NE(image, nullptr);
+    image->x1 = parm.w;
+    image->y1 = 1;
+    std::copy(samples.begin(), samples.end(), image->comps[0].data);
+    opj_cparameters_t p;
+    opj_set_default_encoder_parameters(&p);
+    p.numresolution = 1;
     opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
     opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
     bool ok = opj_setup_encoder(codec, &p, image) && opj_start_compress(codec, image, stream) &&
@@ -210,4 +240,35 @@ TEST(JP2Decoder, ADamagedCodeStreamGivesTheCodecsTextEachTime) {
   // The codec's own text, delivered again in full and not appended to the first.
   EXPECT_EQ(messages[0], messages[1]);
   EXPECT_EQ(messages[0].find("Cannot decode"), std::string::npos) << messages[0];
+}
+
+
+TEST(JP2Decoder, EightBitReadsAreUnsignedAtTheFilesPrecision) {
+  struct Case {
+    std::string name;
+    unsigned int prec;
+    bool isSigned;
+    std::vector<int32_t> samples;
+    std::vector<int> expected;
+  };
+  // Signed samples of P bits come shifted by 2^(P-1), unsigned ones as they are.
+  std::vector<Case> cases = {
+    {"signed 8-bit", 8, true, {-128, -1, 0, 127}, {0, 127, 128, 255}},
+    {"signed 4-bit", 4, true, {-8, -1, 0, 7}, {0, 7, 8, 15}},
+    {"unsigned 4-bit", 4, false, {0, 9, 15}, {0, 9, 15}},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.file("line.jp2");
+    writeLine(path, c.prec, c.isSigned, c.samples);
+    JP2Decoder d(path);
+    d.OpenFile();
+    ASSERT_EQ(d.PixelBits(), c.prec);
+    ASSERT_EQ(d.IsSignedData(), c.isSigned);
+    std::vector<unsigned char> line(d.SampleCount());
+    unsigned char *lines[] = {line.data()};
+    d.Read(lines);
+    EXPECT_EQ(std::vector<int>(line.begin(), line.end()), c.expected);
+  }
 }
