@@ -128,17 +128,20 @@ namespace {
   bool noConnection(int code, double et, std::string const &why) {
     NaifLayer::signalError("SPICE(NOFRAMECONNECT)", "At et " + std::to_string(et) +
                            " the frame " + std::to_string(code) + " cannot be turned into "
-                           "J2000: " + why + ".");
+                           "the other frame: " + why + ".");
     return false;
   }
 
   /**
    * One link of a frame chain: the state transformation from the frame to
    * its base frame. rate is false when only the rotation is known (a CK
-   * segment without angular velocity serves). False with an error pending
-   * when the frame cannot be used at et.
+   * segment without angular velocity serves). missing tells why when the
+   * frame has no base frame at et (no pointing, no offset definition), which
+   * is not an error by itself: a chain may join another below that frame.
+   * False with an error pending when the frame cannot be used at et.
    */
-  bool link(int code, double et, bool wantRate, State x, int &base, bool &rate) {
+  bool link(int code, double et, bool wantRate, State x, int &base, bool &rate,
+            std::string &missing) {
     NaifFrames::Frame f;
     bool known = false;
     if (!NaifFrames::lookup(code, f, known)) return false;
@@ -174,8 +177,9 @@ namespace {
         if (!found) {
           if (!NaifLayer::ckPointing(f.classId, et, false, p, found)) return false;
           if (!found) {
-            return noConnection(code, et, "no pointing of the CK instrument " +
-                                std::to_string(f.classId) + " is loaded for this time");
+            missing = "no pointing of the CK instrument " + std::to_string(f.classId) +
+                      " is loaded for this time";
+            return true;
           }
           rate = false;
         }
@@ -194,8 +198,9 @@ namespace {
         tkfram_(&id, rot, &relative, &found);
         if (failed_c()) return false;
         if (!found) {
-          return noConnection(code, et, "the fixed-offset frame has no TKFRAME_" +
-                              std::to_string(f.classId) + " definition");
+          missing = "the fixed-offset frame has no TKFRAME_" + std::to_string(f.classId) +
+                    " definition";
+          return true;
         }
         double r[3][3];
         for (int i = 0; i < 3; i++) {
@@ -218,6 +223,60 @@ namespace {
         return false;
     }
   }
+}
+
+namespace {
+  //! A state transformation that a vector can hold.
+  struct Transform {
+    State x;
+  };
+
+  /**
+   * The frames from a start frame towards J2000, one link at a time, with
+   * the transformation from the start frame into each and whether all links
+   * up to it have rates.
+   */
+  struct Walk {
+    std::vector<int> frames;
+    std::vector<Transform> toFrame;
+    std::vector<bool> rates;
+    bool done = false;
+    std::string missing;  //!< why the last frame has no base frame, when it has none
+
+    explicit Walk(int start) : frames{start}, toFrame(1), rates{true} {
+      identity6(toFrame[0].x);
+    }
+
+    //! Adds the base frame of the last frame, unless the walk is over.
+    bool step(double et, bool wantRate) {
+      if (done) return true;
+      int current = frames.back();
+      if (current == 1) {
+        done = true;
+        return true;
+      }
+      if (frames.size() > static_cast<size_t>(MaxChain)) {
+        NaifLayer::signalError("SPICE(FRAMELOOP)", "The frame chain from the frame " +
+                               std::to_string(frames.front()) + " does not reach J2000 within " +
+                               std::to_string(MaxChain) + " frames.");
+        return false;
+      }
+      Transform l;
+      int base = 0;
+      bool linkRate = true;
+      if (!link(current, et, wantRate, l.x, base, linkRate, missing)) return false;
+      if (!missing.empty()) {
+        done = true;
+        return true;
+      }
+      multiply6(l.x, toFrame.back().x, l.x);
+      bool rate = rates.back() && linkRate;
+      frames.push_back(base);
+      toFrame.push_back(l);
+      rates.push_back(rate);
+      return true;
+    }
+  };
 }
 
 namespace NaifFrames {
@@ -344,25 +403,7 @@ namespace NaifFrames {
   }
 
   bool toJ2000(int frame, double et, bool wantRate, State x, bool &rate) {
-    identity6(x);
-    rate = true;
-    int current = frame;
-    for (int step = 0; current != 1; step++) {
-      if (step == MaxChain) {
-        NaifLayer::signalError("SPICE(FRAMELOOP)", "The frame chain from the frame " +
-                               std::to_string(frame) + " does not reach J2000 within " +
-                               std::to_string(MaxChain) + " frames.");
-        return false;
-      }
-      State l;
-      int base = 0;
-      bool linkRate = true;
-      if (!link(current, et, wantRate, l, base, linkRate)) return false;
-      multiply6(l, x, x);
-      rate = rate && linkRate;
-      current = base;
-    }
-    return true;
+    return between("refchg_", frame, 1, et, wantRate, x, rate);
   }
 
   bool between(char const *routine, int from, int to, double et, bool wantRate, State x,
@@ -379,15 +420,34 @@ namespace NaifFrames {
       rate = true;
       return true;
     }
-    State a, b;
-    bool rateA = true, rateB = true;
-    if (!toJ2000(from, et, wantRate, a, rateA) || !toJ2000(to, et, wantRate, b, rateB)) {
-      return false;
+    // Both frames walk towards J2000 in turns, until one reaches a frame the
+    // other has passed: the chains join there, and links above that frame
+    // are neither needed nor read (an instrument fixed to a spacecraft frame
+    // turns into it without the spacecraft's pointing).
+    Walk walks[2] = {Walk(from), Walk(to)};
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int w = 0; w < 2; w++) {
+        Walk &walk = walks[w];
+        Walk const &other = walks[1 - w];
+        size_t before = walk.frames.size();
+        if (!walk.step(et, wantRate)) return false;
+        if (walk.frames.size() == before) continue;
+        moved = true;
+        auto met = std::find(other.frames.begin(), other.frames.end(), walk.frames.back());
+        if (met == other.frames.end()) continue;
+        size_t k[2];
+        k[w] = walk.frames.size() - 1;
+        k[1 - w] = static_cast<size_t>(met - other.frames.begin());
+        State back;
+        invert6(walks[1].toFrame[k[1]].x, back);
+        multiply6(back, walks[0].toFrame[k[0]].x, x);
+        rate = walks[0].rates[k[0]] && walks[1].rates[k[1]];
+        return true;
+      }
     }
-    invert6(b, b);
-    multiply6(b, a, x);
-    rate = rateA && rateB;
-    return true;
+    Walk const &stuck = walks[0].missing.empty() ? walks[1] : walks[0];
+    return noConnection(stuck.frames.back(), et, stuck.missing);
   }
 }
 

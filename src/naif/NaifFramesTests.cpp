@@ -425,6 +425,51 @@ TEST_F(NaifFrames, FrmchgFailsWithoutAngularVelocityWhereRefchgSucceeds) {
   EXPECT_EQ(shortMessage(), "SPICE(UNKNOWNFRAME)");
 }
 
+TEST_F(NaifFrames, ChainsJoinAtTheirFirstCommonFrame) {
+  loadAll();
+  struct Case {
+    int from, to;
+  };
+  // Frames fixed to the spacecraft frame turn into it, and into each other,
+  // without its pointing: at 1500 s no CK segment covers the time, at 2390 s
+  // the segment has no angular velocity.
+  std::vector<Case> const cases = {{-77000, -77001}, {-77001, -77000}, {-77000, -77011},
+                                   {-77011, -77001}, {-77002, -77011}, {-77010, -77011}};
+  for (double et : {1500.0, 2390.0}) {
+    for (Case const &c : cases) {
+      SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " at " +
+                   std::to_string(et));
+      double expected[3][3], r[3][3], x[6][6];
+      refchg(c.from, c.to, 0.0, expected);
+      refchg(c.from, c.to, et, r);
+      ASSERT_FALSE(failed_c()) << longMessage();
+      for (int i = 0; i < 9; i++) EXPECT_NEAR(r[i / 3][i % 3], expected[i / 3][i % 3], 1e-15);
+      ASSERT_TRUE(frmchg(c.from, c.to, et, x)) << longMessage();
+      for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+          EXPECT_EQ(x[i][j], r[i][j]);
+          EXPECT_EQ(x[i + 3][j], 0.0);
+        }
+      }
+    }
+  }
+  // A frame above the spacecraft frame still needs its pointing.
+  double r[3][3];
+  refchg(-77001, 1, 1500.0, r);
+  EXPECT_EQ(shortMessage(), "SPICE(NOFRAMECONNECT)");
+  reset_c();
+  // Without any CK or clock kernel, as for a nadir-pointed instrument.
+  kclear_c();
+  furnsh_c(kernel("fk/orvatest.tf").c_str());
+  double m[3][3], expected[3][3];
+  refchg(-77000, -77011, 10.0, m);
+  ASSERT_FALSE(failed_c()) << longMessage();
+  pxform_c("ORVA_SC", "ORVA_INSTRUMENT", 20.0, expected);
+  ASSERT_FALSE(failed_c()) << longMessage();
+  for (int i = 0; i < 9; i++) EXPECT_EQ(m[i / 3][i % 3], expected[i / 3][i % 3]);
+  expectOrthonormal(m);
+}
+
 TEST_F(NaifFrames, SpkStatesInKernelFrames) {
   loadAll();
   furnsh_c(kernel("spk/orvatest_main.bsp").c_str());

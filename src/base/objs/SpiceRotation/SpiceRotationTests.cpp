@@ -376,6 +376,46 @@ TEST_F(SpiceRotationTest, NadirVelocityAxisFromTransx) {
   }
 }
 
+TEST_F(SpiceRotationTest, NadirOfAnInstrumentFixedToASpacecraftFrameWithoutPointing) {
+  load({"spk/orvatest_main.bsp"});
+  OrvaTest::TempDir dir;
+  std::string fk = dir.file("nadir.tf");
+  // The spacecraft frame is oriented by a CK that is not loaded; the
+  // instrument is turned from it by 0.5 rad about z, and a second frame
+  // fixed to J2000 gives the nadir rotation alone.
+  OrvaTest::writeFile(fk, "KPL/FK\n\\begindata\n"
+    "FRAME_ORVA_NADIR_SC = -999000\nFRAME_-999000_NAME = 'ORVA_NADIR_SC'\n"
+    "FRAME_-999000_CLASS = 3\nFRAME_-999000_CLASS_ID = -999000\nFRAME_-999000_CENTER = -999\n"
+    "FRAME_ORVA_NADIR_CAM = -999001\nFRAME_-999001_NAME = 'ORVA_NADIR_CAM'\n"
+    "FRAME_-999001_CLASS = 4\nFRAME_-999001_CLASS_ID = -999001\nFRAME_-999001_CENTER = -999\n"
+    "TKFRAME_-999001_RELATIVE = 'ORVA_NADIR_SC'\nTKFRAME_-999001_SPEC = 'ANGLES'\n"
+    "TKFRAME_-999001_UNITS = 'RADIANS'\nTKFRAME_-999001_AXES = ( 1 2 3 )\n"
+    "TKFRAME_-999001_ANGLES = ( 0.0 0.0 0.5 )\nINS-999001_TRANSX = ( 0.0 0.0 0.01 )\n"
+    "FRAME_ORVA_NADIR_PLAIN = -999002\nFRAME_-999002_NAME = 'ORVA_NADIR_PLAIN'\n"
+    "FRAME_-999002_CLASS = 4\nFRAME_-999002_CLASS_ID = -999002\nFRAME_-999002_CENTER = -999\n"
+    "TKFRAME_-999002_RELATIVE = 'J2000'\nTKFRAME_-999002_SPEC = 'ANGLES'\n"
+    "TKFRAME_-999002_UNITS = 'RADIANS'\nTKFRAME_-999002_AXES = ( 1 2 3 )\n"
+    "TKFRAME_-999002_ANGLES = ( 0.0 0.0 0.0 )\nINS-999002_TRANSX = ( 0.0 0.0 0.01 )\n"
+    "\\begintext\n");
+  furnsh_c(fk.c_str());
+  double et = 3600.0;
+  SpiceRotation plain(-999002, 499);
+  plain.SetEphemerisTime(et);
+  SpiceRotation r(-999001, 499);
+  r.SetEphemerisTime(et);
+  EXPECT_EQ((std::vector<int>{-999001, -999000}), r.ConstantFrameChain());
+  EXPECT_EQ((std::vector<int>{-999000, 1}), r.TimeFrameChain());
+  expectNear(plain.TimeBasedRotation(), r.TimeBasedRotation(), 1e-15);
+  // The constant rotation turns spacecraft vectors into the instrument frame.
+  double turn[3][3], expected[3][3];
+  rotate_c(-0.5, 3, turn);
+  Vec m = plain.Matrix();
+  mxm_c(turn, reinterpret_cast<double (*)[3]>(m.data()), expected);
+  expectNear(Vec(&expected[0][0], &expected[0][0] + 9), r.Matrix(), 1e-14);
+  EXPECT_FALSE(failed_c());
+  unload_c(fk.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Memory cache
 
