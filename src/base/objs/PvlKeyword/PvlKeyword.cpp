@@ -2645,22 +2645,62 @@ namespace Orva {
     };
     const UsualClasses kUsualClasses;
 
+    /**
+     * The classes of the n bytes from from, or-ed, the bytes copied to to
+     * when it is not null; four bytes a step.
+     */
+    inline unsigned usualClasses(char *to, char const *from, size_t n) {
+      unsigned char const *in = reinterpret_cast<unsigned char const *>(from);
+      unsigned char const *of = kUsualClasses.of;
+      unsigned a = 0, b = 0;
+      size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        a |= of[in[i]] | of[in[i + 1]];
+        b |= of[in[i + 2]] | of[in[i + 3]];
+        if (to) std::memcpy(to + i, from + i, 4);
+      }
+      for (; i < n; i++) {
+        a |= of[in[i]];
+        if (to) to[i] = from[i];
+      }
+      return a | b;
+    }
+
     //! The classes of a text's bytes, or-ed.
     inline unsigned usualClassOf(std::string_view text) {
-      unsigned classes = 0;
-      for (char c : text) classes |= kUsualClasses.of[static_cast<unsigned char>(c)];
-      return classes;
+      return usualClasses(nullptr, text.data(), text.size());
     }
 
     //! Copies a text to at, returning the end and or-ing the classes of its bytes into classes.
     inline char *copyClassed(char *at, std::string_view text, unsigned &classes) {
-      unsigned seen = 0;
-      for (char c : text) {
-        seen |= kUsualClasses.of[static_cast<unsigned char>(c)];
-        *at++ = c;
+      classes |= usualClasses(at, text.data(), text.size());
+      return at + text.size();
+    }
+
+    //! Copies a short text without a call; to has room for it.
+    inline void copyShort(char *to, std::string_view text) {
+      char const *from = text.data();
+      const size_t n = text.size();
+      if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
       }
-      classes |= seen;
-      return at;
+      else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+      }
+      else if (n > 16) {
+        std::memcpy(to, from, n);
+      }
+      else {
+        for (size_t i = 0; i < n; i++) to[i] = from[i];
+      }
     }
 
     const char kBlanks[] = "                                ";
@@ -2740,7 +2780,7 @@ namespace Orva {
     inline char *putUnit(char *at, std::string_view unit) {
       at[0] = ' ';
       at[1] = '<';
-      std::memcpy(at + 2, unit.data(), unit.size());
+      copyShort(at + 2, unit);
       at[unit.size() + 2] = '>';
       return at + unit.size() + 3;
     }
@@ -2825,9 +2865,6 @@ namespace Orva {
       }
       const std::string_view name(reinterpret_cast<char const *>(b + 1), b->nameLength);
       if (name.empty()) return false;
-      const unsigned nameClasses = usualClassOf(name);
-      if ((nameClasses & ~unsigned(kUsualMark)) != 0) return false;
-      if (nameClasses != 0 && holdsCommentMark(name)) return false;
       if (comments) {
         for (std::string const &comment : *comments) {
           if (!PvlKeyword::CommentReadsBack(comment)) return false;
@@ -2845,7 +2882,12 @@ namespace Orva {
       char *at = out.room(blanks + nameLength + pad + 2 * kBlankRun + 64);
       char *limit = out.limit();
       at = putBlanks(at, blanks);
-      std::memcpy(at, name.data(), nameLength);
+      const unsigned nameClasses = usualClasses(at, name.data(), nameLength);
+      if ((nameClasses & ~unsigned(kUsualMark)) != 0 ||
+          (nameClasses != 0 && holdsCommentMark(name))) {
+        out.truncate(start);
+        return false;
+      }
       at = putBlanks(at + nameLength, pad);
       std::memcpy(at, " = ", 3);
       at += 3;
