@@ -555,13 +555,17 @@ namespace Orva {
     int width = 0;
     for (PvlKeyword const &keyword : keywords) {
       const std::string_view name = PvlKeywordAccess::name(keyword);
+      width = std::max(width, static_cast<int>(name.size()));
+      // Block words begin with E, G or O, after blanks and underscores.
+      const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+      const unsigned char folded = first | 0x20;
+      if (first > ' ' && first != '_' && folded != 'e' && folded != 'g' && folded != 'o') continue;
       const PvlStatementKind kind = pvlStatementKind(name);
       if (kind != PvlStatementKind::Other && kind != PvlStatementKind::End) {
         throw iException::Message(iException::UserError,
             "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
             "back as a block statement", "PvlContainer", __LINE__);
       }
-      width = std::max(width, static_cast<int>(name.size()));
     }
 
     int written = 0;

@@ -2559,18 +2559,20 @@ namespace Orva {
    */
   bool PvlKeyword::CommentReadsBack(std::string const &comment) {
     // Blanks at either end are trimmed by the reader, as they are from every line.
-    string line = trimLine(comment);
+    std::string_view line(comment);
+    while (!line.empty() && isLineBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isLineBlank(line.back())) line.remove_suffix(1);
     if (line.empty()) return false;
     for (char c : line) {
       unsigned char u = static_cast<unsigned char>(c);
       if (u == 0 || u >= 0x80 || c == '\n' || c == '\r') return false;
     }
-    size_t open = line.find("/*");
-    if (startsWith(line, "#") || startsWith(line, "//")) {
-      return open == string::npos || line.find("*/", open + 2) == string::npos;
+    const size_t open = line.find("/*");
+    if (line[0] == '#' || line.substr(0, 2) == "//") {
+      return open == std::string_view::npos || line.find("*/", open + 2) == std::string_view::npos;
     }
     if (open != 0 || line.size() < 4) return false;
-    return line.find("/*", 2) == string::npos && line.find("*/", 2) == line.size() - 2;
+    return line.find("/*", 2) == std::string_view::npos && line.find("*/", 2) == line.size() - 2;
   }
 
 
@@ -2840,6 +2842,63 @@ namespace Orva {
     }
 
     /**
+     * The value text of a keyword's values in the usual statement, written
+     * from at (the end of out, with room up to limit) on: each value followed
+     * by a separator, with room for its quotes and separator; a unit is
+     * written after the last value when the units are written once, else
+     * after its value, which takes a second pass from valueBegin. False when
+     * a value or unit is not usual; classes and quoted as putUsualValue()
+     * tells them.
+     */
+    bool appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
+                           PvlFormat &format, size_t valueBegin, unsigned &classes,
+                           bool &quoted) {
+      const int size = keyword.Size();
+      bool anyUnit = false;
+      bool sameUnits = true;
+      std::string_view firstUnit, unit;
+      {
+        UsualValues values(keyword);
+        std::string_view value;
+        if (size > 1) *at++ = '(';
+        for (int i = 0; i < size; i++) {
+          values.next(value, unit);
+          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+            out.setEnd(at);
+            at = out.room(value.size() + unit.size() + 16);
+            limit = out.limit();
+          }
+          at = putUsualValue(at, value, classes, quoted);
+          if (!at) return false;
+          at[0] = ',';
+          at[1] = ' ';
+          at += 2;
+          if (!unit.empty()) {
+            unsigned unitClasses = usualClassOf(unit);
+            if ((unitClasses & ~unsigned(kUsualMark)) != 0) return false;
+            classes |= unitClasses;
+            anyUnit = true;
+          }
+          if (i == 0) firstUnit = unit;
+          else if (unit != firstUnit) sameUnits = false;
+        }
+        // No separator after the last value.
+        at -= 2;
+        if (size > 1) *at++ = ')';
+      }
+      // unit is the last value's.
+      if (!anyUnit || sameUnits || format.IsSingleUnit(keyword)) {
+        if (!unit.empty()) at = putUnit(at, unit);
+        out.setEnd(at);
+      }
+      else {
+        out.truncate(valueBegin);
+        putEachUnit(out, keyword);
+      }
+      return true;
+    }
+
+    /**
      * The usual statement of a keyword, appended to out, when it is written
      * at once: the base formatter, no comments (or, when asked for, comments
      * that read back, which go first), and a name, values and units of bytes
@@ -2893,57 +2952,38 @@ namespace Orva {
       at += 3;
       const size_t valueBegin = static_cast<size_t>(at - out.data());
 
-      // The values, each followed by a separator, with room for its quotes
-      // and separator; a unit is written after the last value when the units
-      // are written once, else after its value, which takes a second pass.
+      // One packed value, the usual case, is read where it lies.
       unsigned classes = 0;
       bool quoted = false;
-      bool anyUnit = false;
-      bool sameUnits = true;
-      std::string_view firstUnit, unit;
-      {
-        UsualValues values(keyword);
-        std::string_view value;
-        if (size > 1) *at++ = '(';
-        for (int i = 0; i < size; i++) {
-          values.next(value, unit);
-          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
-            out.setEnd(at);
-            at = out.room(value.size() + unit.size() + 16);
-            limit = out.limit();
-          }
-          at = putUsualValue(at, value, classes, quoted);
-          if (!at) {
+      auto const *extra = b->extra.load(std::memory_order_acquire);
+      if (size == 1 && b->packed && !(extra && extra->values.load(std::memory_order_acquire))) {
+        char const *packed = name.data() + nameLength;
+        const std::string_view value = PvlKeywordAccess::nextPacked(packed);
+        const std::string_view unit =
+            b->packedUnits ? PvlKeywordAccess::nextPacked(packed) : std::string_view();
+        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+          out.setEnd(at);
+          at = out.room(value.size() + unit.size() + 16);
+        }
+        at = putUsualValue(at, value, classes, quoted);
+        if (!at) {
+          out.truncate(start);
+          return false;
+        }
+        if (!unit.empty()) {
+          const unsigned unitClasses = usualClassOf(unit);
+          if ((unitClasses & ~unsigned(kUsualMark)) != 0) {
             out.truncate(start);
             return false;
           }
-          at[0] = ',';
-          at[1] = ' ';
-          at += 2;
-          if (!unit.empty()) {
-            unsigned unitClasses = usualClassOf(unit);
-            if ((unitClasses & ~unsigned(kUsualMark)) != 0) {
-              out.truncate(start);
-              return false;
-            }
-            classes |= unitClasses;
-            anyUnit = true;
-          }
-          if (i == 0) firstUnit = unit;
-          else if (unit != firstUnit) sameUnits = false;
+          classes |= unitClasses;
+          at = putUnit(at, unit);
         }
-        // No separator after the last value.
-        at -= 2;
-        if (size > 1) *at++ = ')';
-      }
-      // unit is the last value's.
-      if (!anyUnit || sameUnits || format.IsSingleUnit(keyword)) {
-        if (!unit.empty()) at = putUnit(at, unit);
         out.setEnd(at);
       }
-      else {
-        out.truncate(valueBegin);
-        putEachUnit(out, keyword);
+      else if (!appendUsualValues(out, at, limit, keyword, format, valueBegin, classes, quoted)) {
+        out.truncate(start);
+        return false;
       }
 
       // Values without comment mark bytes are the usual case; a text that
