@@ -342,7 +342,7 @@ namespace Orva {
       std::ostream out(&sink);
       out << pvl;
       if (!pvl.Terminator().empty()) out << eol;
-      return std::move(sink.text());
+      return sink.text().take();
     }
 
     //! Writes text to an open stream and closes it; false when any of it failed.

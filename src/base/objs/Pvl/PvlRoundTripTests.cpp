@@ -289,6 +289,15 @@ TEST(PvlRoundTrip, WhatCannotBeWrittenIsAUserError) {
      "as its end"},
     {"Group keyword", [](Pvl &p) { p.AddKeyword(PvlKeyword("Group", "A")); },
      "Unable to write keyword [Group]: a keyword of that name reads back as a block statement"},
+    {"Group after an underscore", [](Pvl &p) { p.AddKeyword(PvlKeyword("_group", "A")); },
+     "Unable to write keyword [_group]: a keyword of that name reads back as a block statement"},
+    {"Object in a group, spelt apart", [](Pvl &p) {
+       PvlGroup g("G");
+       g.AddKeyword(PvlKeyword("Zero", "0"));
+       g.AddKeyword(PvlKeyword("o_B_j_E_c_T", "A"));
+       p.AddGroup(g);
+     }, "Unable to write keyword [o_B_j_E_c_T]: a keyword of that name reads back as a block "
+        "statement"},
     {"End_Object in a group", [](Pvl &p) {
        PvlGroup g("G");
        g.AddKeyword(PvlKeyword("End_Object"));

@@ -371,21 +371,19 @@ namespace Orva {
         }
         ~ContainerText() {
           if (!m_shared) return;
-          std::string &kept = t_text;
-          kept.clear();
-          if (kept.capacity() > (1 << 17)) std::string().swap(kept);
+          t_text.clearKeeping(1 << 17);
           t_busy = false;
         }
         ContainerText(ContainerText const &) = delete;
         ContainerText &operator=(ContainerText const &) = delete;
-        std::string &text() { return m_shared ? t_text : m_own; }
+        PvlTextBuffer &text() { return m_shared ? t_text : m_own; }
       private:
-        static thread_local std::string t_text;
+        static thread_local PvlTextBuffer t_text;
         static thread_local bool t_busy;
         bool m_shared;
-        std::string m_own;
+        PvlTextBuffer m_own;
     };
-    thread_local std::string ContainerText::t_text;
+    thread_local PvlTextBuffer ContainerText::t_text;
     thread_local bool ContainerText::t_busy = false;
   }
 
@@ -557,13 +555,17 @@ namespace Orva {
     int width = 0;
     for (PvlKeyword const &keyword : keywords) {
       const std::string_view name = PvlKeywordAccess::name(keyword);
+      width = std::max(width, static_cast<int>(name.size()));
+      // Block words begin with E, G or O, after blanks and underscores.
+      const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+      const unsigned char folded = first | 0x20;
+      if (first > ' ' && first != '_' && folded != 'e' && folded != 'g' && folded != 'o') continue;
       const PvlStatementKind kind = pvlStatementKind(name);
       if (kind != PvlStatementKind::Other && kind != PvlStatementKind::End) {
         throw iException::Message(iException::UserError,
             "Unable to write keyword [" + keyword.Name() + "]: a keyword of that name reads "
             "back as a block statement", "PvlContainer", __LINE__);
       }
-      width = std::max(width, static_cast<int>(name.size()));
     }
 
     int written = 0;
@@ -603,7 +605,7 @@ namespace Orva {
     PvlTextSink *sink = PvlTextSink::direct(os);
     std::optional<ContainerText> lent;
     if (!sink) lent.emplace();
-    std::string &text = sink ? sink->text() : lent->text();
+    PvlTextBuffer &text = sink ? sink->text() : lent->text();
     auto flush = [&]() {
       if (sink || text.empty()) return;
       os.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -612,17 +614,20 @@ namespace Orva {
     const int indent = container.Indent();
     for (int i = 0; i < count; i++) {
       if (!done.empty() && done[i]) continue;
-      {
-        KeywordLoan loan(keywords[i], indent, width, format);
-        if ((!sink && os.width() != 0) ||
-            !PvlKeywordAccess::appendPlainStatement(text, keywords[i])) {
-          flush();
-          os << keywords[i];
-        }
+      PvlKeyword &keyword = keywords[i];
+      if ((sink || os.width() == 0) &&
+          PvlKeywordAccess::appendPlainStatement(text, keyword, *format, indent, width)) {
+        // Written as the keyword writer would with the container's loan.
+        PvlKeywordAccess::endLoan(keyword);
+      }
+      else {
+        KeywordLoan loan(keyword, indent, width, format);
+        flush();
+        os << keyword;
       }
       written++;
       if (written < count) {
-        if (i + 1 < count && keywords[i + 1].Comments() > 0) text += eol;
+        if (i + 1 < count && PvlKeywordAccess::hasComments(keywords[i + 1])) text += eol;
         text += eol;
       }
       if (!sink && text.size() >= (1 << 16)) flush();
@@ -635,7 +640,7 @@ namespace Orva {
   void PvlTextSink::writeOpening(std::ostream &os, PvlKeyword &nameKeyword,
                                  std::string const &eol) {
     if (PvlTextSink *sink = direct(os)) {
-      std::string &text = sink->text();
+      PvlTextBuffer &text = sink->text();
       if (PvlKeywordAccess::appendPlainStatement(text, nameKeyword)) {
         text += eol;
         return;
@@ -648,7 +653,7 @@ namespace Orva {
   void PvlTextSink::writeEnd(std::ostream &os, PvlKeyword &nameKeyword, int indent,
                              PvlFormat &format, char const *endWord) {
     if (PvlTextSink *sink = direct(os)) {
-      std::string &text = sink->text();
+      PvlTextBuffer &text = sink->text();
       if (indent > 0) text.append(static_cast<size_t>(indent), ' ');
       if (typeid(format) == typeid(PvlFormat)) {
         // What the base formatter's FormatEnd() returns.

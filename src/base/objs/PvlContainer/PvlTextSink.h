@@ -1,6 +1,8 @@
 #ifndef PvlTextSink_h
 #define PvlTextSink_h
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -10,6 +12,80 @@
 namespace Orva {
   class PvlFormat;
   class PvlKeyword;
+
+  /**
+   * A run of text that grows at its end, to which the PVL writers append or
+   * write in place: room(n) gives the end with at least n bytes after it
+   * that may be written, and setEnd() takes what was written there.
+   *
+   * The bytes live in a string kept at the size of the memory it holds, so
+   * that growing zero-fills only new memory and never what is written next.
+   */
+  class PvlTextBuffer {
+    public:
+      PvlTextBuffer() : m_used(0) {}
+
+      size_t size() const { return m_used; }
+      bool empty() const { return m_used == 0; }
+      char const *data() const { return m_bytes.data(); }
+      std::string_view view() const { return std::string_view(m_bytes.data(), m_used); }
+      char back() const { return m_bytes[m_used - 1]; }
+      size_t capacity() const { return m_bytes.size(); }
+      void clear() { m_used = 0; }
+      void reserve(size_t n) { if (n > m_bytes.size()) m_bytes.resize(n); }
+
+      //! The end of the text, with at least n bytes after it that may be written.
+      char *room(size_t n) {
+        if (__builtin_expect(m_bytes.size() - m_used < n, 0)) grow(n);
+        return &m_bytes[0] + m_used;
+      }
+      //! The end of the memory after the text; room() may move it.
+      char *limit() { return &m_bytes[0] + m_bytes.size(); }
+      //! Takes the bytes written after the end up to end.
+      void setEnd(char *end) { m_used = static_cast<size_t>(end - m_bytes.data()); }
+      //! Drops the text after the first n bytes.
+      void truncate(size_t n) { m_used = n; }
+
+      PvlTextBuffer &operator+=(std::string_view text) {
+        char *at = room(text.size());
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        m_used += text.size();
+        return *this;
+      }
+      PvlTextBuffer &operator+=(char c) {
+        *room(1) = c;
+        m_used++;
+        return *this;
+      }
+      void append(char const *text, size_t n) { *this += std::string_view(text, n); }
+      void append(std::string_view text, size_t pos, size_t n) { *this += text.substr(pos, n); }
+      void append(size_t n, char c) {
+        char *at = room(n);
+        std::memset(at, c, n);
+        m_used += n;
+      }
+
+      //! The text as a string; the buffer is empty after.
+      std::string take() {
+        m_bytes.resize(m_used);
+        m_used = 0;
+        return std::move(m_bytes);
+      }
+      //! Empties the buffer, letting go of its memory when it holds more than kept bytes.
+      void clearKeeping(size_t kept) {
+        m_used = 0;
+        if (m_bytes.size() > kept) std::string().swap(m_bytes);
+      }
+
+    private:
+      __attribute__((noinline)) void grow(size_t n) {
+        size_t wanted = std::max(m_used + n, m_bytes.size() * 2);
+        m_bytes.resize(std::max(wanted, size_t(256)));
+      }
+
+      std::string m_bytes;
+      size_t m_used;
+  };
 
   /**
    * Where the PVL writers put the text of one write on its way to its
@@ -33,7 +109,7 @@ namespace Orva {
       PvlTextSink &operator=(PvlTextSink const &) = delete;
 
       //! The text collected and not yet passed on, to append to.
-      std::string &text() { return m_text; }
+      PvlTextBuffer &text() { return m_text; }
 
       //! Passes the collected text on when it has grown to a block.
       void spill() {
@@ -108,7 +184,7 @@ namespace Orva {
       }
       int_type overflow(int_type c) override {
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
-          m_text.push_back(traits_type::to_char_type(c));
+          m_text += traits_type::to_char_type(c);
         }
         return traits_type::not_eof(c);
       }
@@ -126,7 +202,7 @@ namespace Orva {
 
       void passOn();
 
-      std::string m_text;
+      PvlTextBuffer m_text;
       std::ostream *m_target;
       int m_fd;
       bool m_failed;

@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <typeinfo>
@@ -16,6 +17,7 @@
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
 #include "PvlSequence.h"
+#include "PvlTextSink.h"
 
 using std::string;
 
@@ -2193,7 +2195,8 @@ namespace Orva {
      * The wrapped value text of a statement whose first line starts in the
      * given column, appended to out; see PvlKeyword::WriteWithWrap.
      */
-    void wrapValue(std::string &out, std::string const &textToWrite, int startColumn,
+    template <class Out>
+    void wrapValue(Out &out, std::string const &textToWrite, int startColumn,
                    PvlFormat &format, bool singleBlanks = false) {
       const std::string eol = format.FormatEOL();
       const int room = format.CharLimit() - static_cast<int>(eol.size()) - startColumn - 1;
@@ -2556,18 +2559,20 @@ namespace Orva {
    */
   bool PvlKeyword::CommentReadsBack(std::string const &comment) {
     // Blanks at either end are trimmed by the reader, as they are from every line.
-    string line = trimLine(comment);
+    std::string_view line(comment);
+    while (!line.empty() && isLineBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isLineBlank(line.back())) line.remove_suffix(1);
     if (line.empty()) return false;
     for (char c : line) {
       unsigned char u = static_cast<unsigned char>(c);
       if (u == 0 || u >= 0x80 || c == '\n' || c == '\r') return false;
     }
-    size_t open = line.find("/*");
-    if (startsWith(line, "#") || startsWith(line, "//")) {
-      return open == string::npos || line.find("*/", open + 2) == string::npos;
+    const size_t open = line.find("/*");
+    if (line[0] == '#' || line.substr(0, 2) == "//") {
+      return open == std::string_view::npos || line.find("*/", open + 2) == std::string_view::npos;
     }
     if (open != 0 || line.size() < 4) return false;
-    return line.find("/*", 2) == string::npos && line.find("*/", 2) == line.size() - 2;
+    return line.find("/*", 2) == std::string_view::npos && line.find("*/", 2) == line.size() - 2;
   }
 
 
@@ -2606,6 +2611,7 @@ namespace Orva {
     struct StatementScratch {
       std::string valueText;
       std::string statement;
+      PvlTextBuffer usual;
 
       //! The memory of an unusually long statement is not kept.
       void trim() {
@@ -2617,169 +2623,306 @@ namespace Orva {
     thread_local StatementScratch t_statementScratch;
 
     /**
-     * Writes at at the value text of a keyword as the base formatter makes
-     * it, when every value is empty or plain (plain[c] for each of its bytes)
-     * and does not end in a hyphen and every unit is empty or plain, so that
-     * no value needs quotes. Returns the end of the text; null when a value or
-     * unit is not plain, or, with tooLong set, when the text would not fit
-     * before end.
+     * How the bytes of names, values and units stand in the usual statement.
+     * Bytes of several classes are told apart by or-ing the classes of a text.
      */
-    char *plainValueText(char *at, char *end, PvlKeyword const &keyword, PvlFormat &format,
-                         const bool *plain, bool &tooLong) {
-      tooLong = false;
-      const int size = keyword.Size();
+    enum UsualClass : unsigned char {
+      kUsualPlain = 0,   //!< Plain (see PlainBytes), not a comment mark byte.
+      kUsualMark = 1,    //!< "/" or "*": plain, but comment marks are made of them.
+      kUsualQuoted = 2,  //!< A blank, parenthesis, brace, comma, "<", ">" or "=": plain inside quotes only.
+      kUsualOther = 4    //!< Anything else: quotes, "#", controls, bytes above 0x7E.
+    };
 
-      // Calls visit(i, value, unit) for the values in order while it returns true.
-      char const *packedAt = nullptr;
-      bool packedUnits = false;
-      const bool packed = PvlKeywordAccess::packedValues(keyword, packedAt, packedUnits);
-      auto walk = [&](auto visit) {
-        std::string_view value, unit;
-        if (packed) {
-          char const *from = packedAt;
-          for (int i = 0; i < size; i++) {
-            value = PvlKeywordAccess::nextPacked(from);
-            if (packedUnits) unit = PvlKeywordAccess::nextPacked(from);
-            if (!visit(i, value, unit)) return false;
-          }
-          return true;
+    struct UsualClasses {
+      unsigned char of[256];
+      UsualClasses() {
+        for (int c = 0; c < 256; c++) {
+          if (c == '/' || c == '*') of[c] = kUsualMark;
+          else if (kPlainBytes.plain[c]) of[c] = kUsualPlain;
+          else if (c == ' ' || std::strchr("(){},<>=", c) != nullptr) of[c] = kUsualQuoted;
+          else of[c] = kUsualOther;
         }
-        PvlKeywordAccess::Entries entries(keyword);
-        for (int i = 0; entries.next(value, unit); i++) {
-          if (!visit(i, value, unit)) return false;
-        }
-        return true;
-      };
-      auto copyPlain = [plain, &at](std::string_view text) {
-        for (char c : text) {
-          if (!plain[static_cast<unsigned char>(c)]) return false;
-          *at++ = c;
-        }
-        return true;
-      };
-
-      // Without units the text is checked and made in one pass.
-      if (packed ? !packedUnits : !PvlKeywordAccess::Entries(keyword).hasUnits()) {
-        if (size > 1) *at++ = '(';
-        bool plainValues = true;
-        const bool made = walk([&](int i, std::string_view value, std::string_view) {
-          if (static_cast<size_t>(end - at) < value.size() + 8) {
-            tooLong = true;
-            return false;
-          }
-          if (value.empty()) {
-            std::memcpy(at, "Null", 4);
-            at += 4;
-          }
-          else if (value.back() == '-' || !copyPlain(value)) {
-            plainValues = false;
-            return false;
-          }
-          if (i != size - 1) {
-            *at++ = ',';
-            *at++ = ' ';
-          }
-          else if (size > 1) {
-            *at++ = ')';
-          }
-          return true;
-        });
-        return made && plainValues ? at : nullptr;
+        of[0] = kUsualOther;
       }
+    };
+    const UsualClasses kUsualClasses;
 
-      // With units, a first pass checks the values and units, tells whether
-      // the units are written once, after the last value, and how much room
-      // the text takes at most: each value its length or four bytes ("Null"),
-      // its unit with " <" and ">", and a separator; the array its parentheses.
-      size_t room = 2;
-      bool anyUnit = false;
-      bool sameUnits = true;
-      std::string_view firstUnit;
-      auto isPlain = [plain](std::string_view text) {
-        for (char c : text) {
-          if (!plain[static_cast<unsigned char>(c)]) return false;
-        }
-        return true;
-      };
-      const bool allPlain = walk([&](int i, std::string_view value, std::string_view unit) {
-        if (value.empty()) {
-          room += 4;
-        }
-        else {
-          if (value.back() == '-' || !isPlain(value)) return false;
-          room += value.size();
-        }
-        if (!unit.empty()) {
-          if (!isPlain(unit)) return false;
-          anyUnit = true;
-          room += unit.size() + 3;
-        }
-        if (i == 0) firstUnit = unit;
-        else if (unit != firstUnit) sameUnits = false;
-        room += 2;
-        return true;
-      });
-      if (!allPlain) return nullptr;
-      if (room > static_cast<size_t>(end - at)) {
-        tooLong = true;
-        return nullptr;
+    /**
+     * The classes of the n bytes from from, or-ed, the bytes copied to to
+     * when it is not null; four bytes a step.
+     */
+    inline unsigned usualClasses(char *to, char const *from, size_t n) {
+      unsigned char const *in = reinterpret_cast<unsigned char const *>(from);
+      unsigned char const *of = kUsualClasses.of;
+      unsigned a = 0, b = 0;
+      size_t i = 0;
+      for (; i + 4 <= n; i += 4) {
+        a |= of[in[i]] | of[in[i + 1]];
+        b |= of[in[i + 2]] | of[in[i + 3]];
+        if (to) std::memcpy(to + i, from + i, 4);
       }
-      const bool single = !anyUnit || sameUnits || format.IsSingleUnit(keyword);
-
-      auto copy = [&at](std::string_view text) {
-        std::memcpy(at, text.data(), text.size());
-        at += text.size();
-      };
-      auto copyUnit = [&at, &copy](std::string_view text) {
-        *at++ = ' ';
-        *at++ = '<';
-        copy(text);
-        *at++ = '>';
-      };
-      if (size > 1) *at++ = '(';
-      walk([&](int i, std::string_view value, std::string_view unit) {
-        copy(value.empty() ? std::string_view("Null") : value);
-        if (!single && !unit.empty()) copyUnit(unit);
-        if (i != size - 1) {
-          *at++ = ',';
-          *at++ = ' ';
-        }
-        else {
-          if (size > 1) *at++ = ')';
-          if (single && !unit.empty()) copyUnit(unit);
-        }
-        return true;
-      });
-      return at;
+      for (; i < n; i++) {
+        a |= of[in[i]];
+        if (to) to[i] = from[i];
+      }
+      return a | b;
     }
 
-    //! An upper bound of the bytes of a keyword's value text as plainValueText() makes it.
-    size_t plainValueRoom(PvlKeyword const &keyword) {
-      size_t room = 2;
-      PvlKeywordAccess::Entries entries(keyword);
-      std::string_view value, unit;
-      while (entries.next(value, unit)) room += std::max(value.size(), size_t(4)) + unit.size() + 5;
-      return room;
+    //! The classes of a text's bytes, or-ed.
+    inline unsigned usualClassOf(std::string_view text) {
+      return usualClasses(nullptr, text.data(), text.size());
+    }
+
+    //! Copies a text to at, returning the end and or-ing the classes of its bytes into classes.
+    inline char *copyClassed(char *at, std::string_view text, unsigned &classes) {
+      classes |= usualClasses(at, text.data(), text.size());
+      return at + text.size();
+    }
+
+    //! Copies a short text without a call; to has room for it.
+    inline void copyShort(char *to, std::string_view text) {
+      char const *from = text.data();
+      const size_t n = text.size();
+      if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+      }
+      else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+      }
+      else if (n > 16) {
+        std::memcpy(to, from, n);
+      }
+      else {
+        for (size_t i = 0; i < n; i++) to[i] = from[i];
+      }
+    }
+
+    const char kBlanks[] = "                                ";
+    const size_t kBlankRun = sizeof(kBlanks) - 1;
+
+    //! Writes n blanks at at; kBlankRun bytes from at may be written whatever n is.
+    inline char *putBlanks(char *at, size_t n) {
+      while (n > kBlankRun) {
+        std::memcpy(at, kBlanks, kBlankRun);
+        at += kBlankRun;
+        n -= kBlankRun;
+      }
+      std::memcpy(at, kBlanks, kBlankRun);
+      return at + n;
     }
 
     /**
-     * The usual statement of a keyword after lead blanks, appended to out,
-     * when it is written at once: the base formatter, no comments (or, when
-     * asked for, comments that read back, which go first), and a name, values
-     * and units of bytes that mean nothing else to the reader, so that the
-     * usual layout plainly reads back. False, with out as it was, otherwise.
-     *
-     * The statement is made on the stack (on the heap when it is long) and
-     * appended at once when its value fits on the line; a longer value is
-     * wrapped from a copy.
+     * The values of a keyword in order, with their units: packed ones read
+     * where they lie, lists through the keyword's entries.
      */
-    bool appendUsualStatement(std::string &out, PvlKeyword const &keyword, PvlFormat &format,
-                              int lead, bool withComments = false) {
-      if (keyword.Size() == 0 || typeid(format) != typeid(PvlFormat)) return false;
-      std::vector<std::string> const *comments = PvlKeywordAccess::comments(keyword);
-      if (comments && comments->empty()) comments = nullptr;
-      if (comments && !withComments) return false;
-      const std::string_view name = PvlKeywordAccess::name(keyword);
+    class UsualValues {
+      public:
+        //! The values of a keyword that has a body.
+        explicit UsualValues(PvlKeyword const &keyword) {
+          auto const *b = PvlKeywordAccess::body(keyword);
+          auto const *e = b->extra.load(std::memory_order_acquire);
+          m_packed = b->packed && !(e && e->values.load(std::memory_order_acquire));
+          if (m_packed) {
+            m_at = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+            m_units = b->packedUnits;
+          }
+          else {
+            m_entries.emplace(keyword);
+          }
+        }
+        bool next(std::string_view &value, std::string_view &unit) {
+          if (!m_packed) return m_entries->next(value, unit);
+          value = PvlKeywordAccess::nextPacked(m_at);
+          unit = m_units ? PvlKeywordAccess::nextPacked(m_at) : std::string_view();
+          return true;
+        }
+      private:
+        std::optional<PvlKeywordAccess::Entries> m_entries;
+        char const *m_at = nullptr;
+        bool m_packed = false;
+        bool m_units = false;
+    };
+
+    /**
+     * Writes at at one value as the base formatter writes it in the usual
+     * statement: "Null" when empty, a plain value as it is, a plain quoted
+     * value (see plainQuotedValue) between double quotes. at must have room
+     * for the value and 8 bytes. Returns the end, null when the value is
+     * none of these; classes gains the classes of the bytes written, quoted
+     * is set for a quoted value.
+     */
+    inline char *putUsualValue(char *at, std::string_view value, unsigned &classes, bool &quoted) {
+      if (value.empty()) {
+        std::memcpy(at, "Null", 4);
+        return at + 4;
+      }
+      unsigned seen = 0;
+      char *end = copyClassed(at, value, seen);
+      if ((seen & ~unsigned(kUsualMark)) == 0 && value.back() != '-') {
+        classes |= seen;
+        return end;
+      }
+      if ((seen & kUsualOther) != 0 || !plainQuotedValue(value)) return nullptr;
+      *at = '"';
+      std::memcpy(at + 1, value.data(), value.size());
+      at[value.size() + 1] = '"';
+      classes |= seen;
+      quoted = true;
+      return at + value.size() + 2;
+    }
+
+    inline char *putUnit(char *at, std::string_view unit) {
+      at[0] = ' ';
+      at[1] = '<';
+      copyShort(at + 2, unit);
+      at[unit.size() + 2] = '>';
+      return at + unit.size() + 3;
+    }
+
+    /**
+     * Writes the values of a keyword with a unit after each value that has
+     * one at the end of out, for a keyword whose values and units are known
+     * to be usual.
+     */
+    __attribute__((noinline)) void putEachUnit(PvlTextBuffer &out, PvlKeyword const &keyword) {
+      const int size = keyword.Size();
+      UsualValues values(keyword);
+      std::string_view value, unit;
+      unsigned ignored = 0;
+      bool quoted = false;
+      char *at = out.room(8);
+      if (size > 1) *at++ = '(';
+      for (int i = 0; i < size; i++) {
+        values.next(value, unit);
+        out.setEnd(at);
+        at = out.room(value.size() + unit.size() + 12);
+        at = putUsualValue(at, value, ignored, quoted);
+        if (!unit.empty()) at = putUnit(at, unit);
+        if (i != size - 1) {
+          at[0] = ',';
+          at[1] = ' ';
+          at += 2;
+        }
+      }
+      if (size > 1) *at++ = ')';
+      out.setEnd(at);
+    }
+
+    //! Wraps the value text at the end of out, from valueBegin on, starting in the given column.
+    __attribute__((noinline)) void wrapEnd(PvlTextBuffer &out, size_t valueBegin, int startColumn,
+                                           PvlFormat &format, bool singleBlanks) {
+      StatementScratch &scratch = t_statementScratch;
+      scratch.valueText.assign(out.data() + valueBegin, out.size() - valueBegin);
+      out.truncate(valueBegin);
+      wrapValue(out, scratch.valueText, startColumn, format, singleBlanks);
+      scratch.trim();
+    }
+
+    //! Writes the comment lines of a keyword at the given indentation at the end of out.
+    __attribute__((noinline)) void putComments(PvlTextBuffer &out,
+                                               std::vector<std::string> const &comments,
+                                               int indent) {
+      const size_t blanks = static_cast<size_t>(std::max(indent, 0));
+      for (std::string const &comment : comments) {
+        char *at = out.room(blanks + comment.size() + kBlankRun + 1);
+        at = putBlanks(at, blanks);
+        std::memcpy(at, comment.data(), comment.size());
+        at += comment.size();
+        *at++ = '\n';
+        out.setEnd(at);
+      }
+    }
+
+    /**
+     * The value text of a keyword's values in the usual statement, written
+     * from at (the end of out, with room up to limit) on: each value followed
+     * by a separator, with room for its quotes and separator; a unit is
+     * written after the last value when the units are written once, else
+     * after its value, which takes a second pass from valueBegin. False when
+     * a value or unit is not usual; classes and quoted as putUsualValue()
+     * tells them.
+     */
+    bool appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
+                           PvlFormat &format, size_t valueBegin, unsigned &classes,
+                           bool &quoted) {
+      const int size = keyword.Size();
+      bool anyUnit = false;
+      bool sameUnits = true;
+      std::string_view firstUnit, unit;
+      {
+        UsualValues values(keyword);
+        std::string_view value;
+        if (size > 1) *at++ = '(';
+        for (int i = 0; i < size; i++) {
+          values.next(value, unit);
+          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+            out.setEnd(at);
+            at = out.room(value.size() + unit.size() + 16);
+            limit = out.limit();
+          }
+          at = putUsualValue(at, value, classes, quoted);
+          if (!at) return false;
+          at[0] = ',';
+          at[1] = ' ';
+          at += 2;
+          if (!unit.empty()) {
+            unsigned unitClasses = usualClassOf(unit);
+            if ((unitClasses & ~unsigned(kUsualMark)) != 0) return false;
+            classes |= unitClasses;
+            anyUnit = true;
+          }
+          if (i == 0) firstUnit = unit;
+          else if (unit != firstUnit) sameUnits = false;
+        }
+        // No separator after the last value.
+        at -= 2;
+        if (size > 1) *at++ = ')';
+      }
+      // unit is the last value's.
+      if (!anyUnit || sameUnits || format.IsSingleUnit(keyword)) {
+        if (!unit.empty()) at = putUnit(at, unit);
+        out.setEnd(at);
+      }
+      else {
+        out.truncate(valueBegin);
+        putEachUnit(out, keyword);
+      }
+      return true;
+    }
+
+    /**
+     * The usual statement of a keyword, appended to out, when it is written
+     * at once: the base formatter, no comments (or, when asked for, comments
+     * that read back, which go first), and a name, values and units of bytes
+     * that mean nothing else to the reader, values that need quotes only
+     * plainly quoted, so that the usual layout plainly reads back (see
+     * plainlyReadsBack). False, with out as it was, otherwise.
+     *
+     * The statement is indent blanks wide at the left for its start column
+     * and lead blanks lead it; its name is padded to width. It is written in
+     * place at the end of out; a value too long for its line is wrapped from
+     * a copy.
+     */
+    bool appendUsualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format,
+                              int indent, int width, int lead, bool withComments) {
+      auto const *b = PvlKeywordAccess::body(keyword);
+      if (!b || b->size == 0 || typeid(format) != typeid(PvlFormat)) return false;
+      const int size = b->size;
+      std::vector<std::string> const *comments = nullptr;
+      if (b->extra.load(std::memory_order_acquire)) {
+        comments = PvlKeywordAccess::extraComments(keyword);
+        if (comments && comments->empty()) comments = nullptr;
+        if (comments && !withComments) return false;
+      }
+      const std::string_view name(reinterpret_cast<char const *>(b + 1), b->nameLength);
       if (name.empty()) return false;
       if (comments) {
         for (std::string const &comment : *comments) {
@@ -2787,96 +2930,86 @@ namespace Orva {
         }
       }
 
-      const int nameLength = static_cast<int>(name.size());
-      const int width = keyword.Width();
+      const size_t start = out.size();
+      if (comments) putComments(out, *comments, indent);
+
+      // The lead blanks, the name padded to the width, and " = ".
+      const size_t nameLength = name.size();
       const size_t blanks = static_cast<size_t>(std::max(lead, 0));
-      const size_t pad = width > nameLength ? static_cast<size_t>(width - nameLength) : 0;
-      const size_t prefix = blanks + name.size() + pad + 3;
+      const size_t pad = width > static_cast<int>(nameLength)
+                             ? static_cast<size_t>(width) - nameLength : 0;
+      char *at = out.room(blanks + nameLength + pad + 2 * kBlankRun + 64);
+      char *limit = out.limit();
+      at = putBlanks(at, blanks);
+      const unsigned nameClasses = usualClasses(at, name.data(), nameLength);
+      if ((nameClasses & ~unsigned(kUsualMark)) != 0 ||
+          (nameClasses != 0 && holdsCommentMark(name))) {
+        out.truncate(start);
+        return false;
+      }
+      at = putBlanks(at + nameLength, pad);
+      std::memcpy(at, " = ", 3);
+      at += 3;
+      const size_t valueBegin = static_cast<size_t>(at - out.data());
 
-      char local[2048];
-      std::unique_ptr<char[]> heap;
-      char *buffer = local;
-      size_t capacity = sizeof(local);
-      char *valueBegin = nullptr;
-      char *valueEnd = nullptr;
-      for (int attempt = 0; attempt < 2 && !valueEnd; attempt++) {
-        if (attempt == 1) {
-          // Too long for the stack.
-          capacity = prefix + plainValueRoom(keyword);
-          heap.reset(new char[capacity]);
-          buffer = heap.get();
+      // One packed value, the usual case, is read where it lies.
+      unsigned classes = 0;
+      bool quoted = false;
+      auto const *extra = b->extra.load(std::memory_order_acquire);
+      if (size == 1 && b->packed && !(extra && extra->values.load(std::memory_order_acquire))) {
+        char const *packed = name.data() + nameLength;
+        const std::string_view value = PvlKeywordAccess::nextPacked(packed);
+        const std::string_view unit =
+            b->packedUnits ? PvlKeywordAccess::nextPacked(packed) : std::string_view();
+        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+          out.setEnd(at);
+          at = out.room(value.size() + unit.size() + 16);
         }
-        if (prefix + 16 > capacity) continue;
-
-        // The lead blanks, the name (its bytes checked as they go) padded to
-        // the width, and " = ".
-        char *at = buffer;
-        std::memset(at, ' ', blanks);
-        at += blanks;
-        bool marked = false;
-        for (char c : name) {
-          const unsigned char u = static_cast<unsigned char>(c);
-          if (!kPlainBytes.unmarked[u]) {
-            if (!kPlainBytes.plain[u]) return false;
-            marked = true;
-          }
-          *at++ = c;
+        at = putUsualValue(at, value, classes, quoted);
+        if (!at) {
+          out.truncate(start);
+          return false;
         }
-        if (marked && holdsCommentMark(name)) return false;
-        std::memset(at, ' ', pad);
-        at += pad;
-        std::memcpy(at, " = ", 3);
-        at += 3;
-
-        // Values without comment marks are the usual case; a text that holds
-        // one of their bytes is made again and looked at.
-        bool tooLong = false;
-        valueBegin = at;
-        valueEnd = plainValueText(at, buffer + capacity, keyword, format, kPlainBytes.unmarked,
-                                  tooLong);
-        if (!valueEnd && !tooLong) {
-          valueEnd = plainValueText(at, buffer + capacity, keyword, format, kPlainBytes.plain,
-                                    tooLong);
-          if (valueEnd && holdsCommentMark(std::string_view(valueBegin, valueEnd - valueBegin))) {
+        if (!unit.empty()) {
+          const unsigned unitClasses = usualClassOf(unit);
+          if ((unitClasses & ~unsigned(kUsualMark)) != 0) {
+            out.truncate(start);
             return false;
           }
+          classes |= unitClasses;
+          at = putUnit(at, unit);
         }
-        if (!valueEnd && !tooLong) return false;
+        out.setEnd(at);
       }
-      if (!valueEnd) return false;
-
-      if (comments) {
-        // Each comment line at the keyword's indentation, as the full writer
-        // puts them.
-        const size_t indent = static_cast<size_t>(std::max(keyword.Indent(), 0));
-        for (std::string const &comment : *comments) {
-          out.append(indent, ' ');
-          out += comment;
-          out += '\n';
-        }
+      else if (!appendUsualValues(out, at, limit, keyword, format, valueBegin, classes, quoted)) {
+        out.truncate(start);
+        return false;
       }
 
-      // The value text of plain values holds single blanks only, between
-      // values and before units. The base formatter's line end is one byte.
-      const size_t valueLength = static_cast<size_t>(valueEnd - valueBegin);
-      const int startColumn = std::max(keyword.Indent(), 0) + std::max(nameLength, width) + 3;
+      // Values without comment mark bytes are the usual case; a text that
+      // holds one of their bytes is looked at whole.
+      const size_t valueLength = out.size() - valueBegin;
+      if ((classes & kUsualMark) != 0 &&
+          holdsCommentMark(std::string_view(out.data() + valueBegin, valueLength))) {
+        out.truncate(start);
+        return false;
+      }
+
+      // A plain value text holds single blanks only, between values and
+      // before units, and quoted values hold single blanks. The base
+      // formatter's line end is one byte.
+      const int startColumn = std::max(indent, 0) +
+                              std::max(static_cast<int>(nameLength), width) + 3;
       const int room = format.CharLimit() - 1 - startColumn - 1;
-      if (valueLength <= static_cast<size_t>(std::max(room, 0))) {
-        out.append(buffer, static_cast<size_t>(valueEnd - buffer));
-      }
-      else {
-        out.append(buffer, static_cast<size_t>(valueBegin - buffer));
-        StatementScratch &scratch = t_statementScratch;
-        scratch.valueText.assign(valueBegin, valueLength);
-        wrapValue(out, scratch.valueText, startColumn, format, true);
-        scratch.trim();
+      if (valueLength > static_cast<size_t>(std::max(room, 0))) {
+        wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;
     }
   }
 
 
-  std::vector<std::string> const *PvlKeywordAccess::comments(PvlKeyword const &keyword) {
+  std::vector<std::string> const *PvlKeywordAccess::extraComments(PvlKeyword const &keyword) {
     PvlKeyword::Extra const *e = keyword.extra();
     return e ? e->comments.get() : nullptr;
   }
@@ -2889,11 +3022,25 @@ namespace Orva {
    * formatter; false, with out as it was, when the keyword needs the full
    * writer.
    */
-  bool PvlKeywordAccess::appendPlainStatement(std::string &out, PvlKeyword const &keyword) {
+  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword) {
     PvlFormat *format = keyword.GetFormat();
     if (!format) return false;
-    return appendUsualStatement(out, keyword, *format, std::max(keyword.Indent(), 0), true);
+    const int indent = keyword.Indent();
+    return appendUsualStatement(out, keyword, *format, indent, keyword.Width(),
+                                std::max(indent, 0), true);
   }
+
+
+  /**
+   * The same for a keyword as a container lends it its formatter, indent and
+   * width while it writes it; the keyword itself is not looked at for them.
+   */
+  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
+                                              PvlFormat &format, int indent, int width) {
+    return appendUsualStatement(out, keyword, format, indent, width, std::max(indent, 0), true);
+  }
+
+
 
 
   /**
@@ -2923,11 +3070,12 @@ namespace Orva {
       StatementScratch &scratch = t_statementScratch;
       const int indent = keyword.Indent();
       const int lead = os.width() == 0 ? std::max(indent, 0) : 0;
-      scratch.statement.clear();
-      if (appendUsualStatement(scratch.statement, keyword, *format, lead)) {
+      scratch.usual.clear();
+      if (appendUsualStatement(scratch.usual, keyword, *format, indent, keyword.Width(), lead,
+                               false)) {
         if (lead == 0) keyword.WriteSpaces(os, indent);
-        os << scratch.statement;
-        scratch.trim();
+        os << scratch.usual.view();
+        scratch.usual.clearKeeping(1 << 16);
         return os;
       }
     }

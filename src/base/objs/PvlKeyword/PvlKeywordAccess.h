@@ -12,6 +12,7 @@
 
 namespace Orva {
   class PvlFormat;
+  class PvlTextBuffer;
 
   /**
    * What the PVL classes' own helpers look at in a keyword without copying:
@@ -20,14 +21,41 @@ namespace Orva {
    */
   struct PvlKeywordAccess {
     typedef PvlKeyword::Entries Entries;
-    static std::string_view name(PvlKeyword const &keyword) { return keyword.nameView(); }
+    //! Everything the keyword holds, null for a new keyword; see PvlKeyword::p_body.
+    static PvlKeyword::Body const *body(PvlKeyword const &keyword) { return keyword.p_body; }
+    static std::string_view name(PvlKeyword const &keyword) {
+      PvlKeyword::Body const *b = keyword.p_body;
+      if (!b) return std::string_view();
+      return std::string_view(reinterpret_cast<char const *>(b + 1), b->nameLength);
+    }
     //! The comment lines; null when there are none.
-    static std::vector<std::string> const *comments(PvlKeyword const &keyword);
+    static std::vector<std::string> const *comments(PvlKeyword const &keyword) {
+      PvlKeyword::Body const *b = keyword.p_body;
+      if (!b || !b->extra.load(std::memory_order_acquire)) return nullptr;
+      return extraComments(keyword);
+    }
+    //! Whether the keyword has comment lines.
+    static bool hasComments(PvlKeyword const &keyword) {
+      std::vector<std::string> const *lines = comments(keyword);
+      return lines && !lines->empty();
+    }
     //! Asks for the keyword's memory ahead of its use.
     static void prefetch(PvlKeyword const &keyword) { __builtin_prefetch(keyword.p_body); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
-    static bool appendPlainStatement(std::string &out, PvlKeyword const &keyword);
+    //! The comment lines of a keyword with extra fields; null when there are none.
+    static std::vector<std::string> const *extraComments(PvlKeyword const &keyword);
+    static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword);
+    static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
+                                     PvlFormat &format, int indent, int width);
+    //! Takes back what a container lent a keyword: no formatter, indent 0, width 0.
+    static void endLoan(PvlKeyword &keyword) {
+      if (PvlKeyword::Body *b = keyword.p_body) {
+        b->formatter = nullptr;
+        b->indent = 0;
+        b->width = 0;
+      }
+    }
     /**
      * Where the packed values of a keyword begin, and whether their units
      * are packed with them; false when its values are not packed.

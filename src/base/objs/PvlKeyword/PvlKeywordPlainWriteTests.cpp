@@ -30,7 +30,12 @@ namespace {
 
   class PlainKeywordGenerator : public OrvaTest::RandomText {
     public:
-      explicit PlainKeywordGenerator(unsigned seed) : RandomText(seed) {}
+      /**
+       * With quoted set, some values are texts the base formatter puts in
+       * double quotes and that read back from between them.
+       */
+      explicit PlainKeywordGenerator(unsigned seed, bool quoted = false)
+          : RandomText(seed), m_quoted(quoted) {}
 
       PvlKeyword keyword() {
         PvlKeyword k(from("ABCabc_:.09", 1, 14));
@@ -38,14 +43,37 @@ namespace {
         bool oneUnit = pick(2) == 0;
         std::string shared = unit();
         for (int v = 0; v < values; v++) {
-          std::string value = pick(10) == 0 ? "" : from("0123456789.abcXYZ-+/:", 1, pick(8) == 0 ? 90 : 8);
-          if (!value.empty() && value.back() == '-') value += "0";
+          std::string value;
+          if (m_quoted && pick(3) == 0) {
+            value = quotedValue();
+          }
+          else {
+            value = pick(10) == 0 ? "" : from("0123456789.abcXYZ-+/:", 1, pick(8) == 0 ? 90 : 8);
+            if (!value.empty() && value.back() == '-') value += "0";
+          }
           k.AddValue(value, oneUnit ? shared : unit());
         }
         return k;
       }
 
     private:
+      /**
+       * Words of letters, digits and the bytes that need quotes or may stand
+       * in them, joined by single blanks, beginning with a letter; or a word
+       * ending in a hyphen.
+       */
+      std::string quotedValue() {
+        if (pick(6) == 0) return from("abc09.", 1, 6) + "-";
+        std::string text = from("abc", 1, 1);
+        const int words = 1 + pick(pick(6) == 0 ? 30 : 4);
+        for (int w = 0; w < words; w++) {
+          text += from("abcXY09.(){},<>=:", 0, 7);
+          if (w + 1 < words) text += " ";
+        }
+        if (text.find_first_of(" (){},") == std::string::npos) text += ",";
+        return text;
+      }
+
       std::string unit() {
         switch (pick(4)) {
           case 0: return "km";
@@ -54,6 +82,7 @@ namespace {
         }
       }
 
+      bool m_quoted;
   };
 
   std::string written(PvlKeyword &k, PvlFormat *format, int indent, int width) {
@@ -87,6 +116,49 @@ TEST(PvlKeywordPlainWrite, PlainKeywordsAreWrittenAsByTheGeneralWay) {
     // And a copy of it.
     PvlKeyword copy(read);
     EXPECT_EQ(written(copy, &base, indent, width), expected);
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, QuotedValuesAreWrittenAsByTheGeneralWay) {
+  PlainKeywordGenerator generator(3301, true);
+  PvlFormat base;
+  SameStyleFormat same;
+  for (int i = 0; i < 1500; i++) {
+    PvlKeyword built = generator.keyword();
+    const int indent = generator.pick(4) * 2;
+    const int width = generator.pick(3) == 0 ? 20 : 0;
+    std::string expected = written(built, &same, indent, width);
+    EXPECT_EQ(written(built, &base, indent, width), expected);
+
+    std::istringstream in(written(built, &base, 0, 0) + "\n");
+    PvlKeyword read;
+    in >> read;
+    ASSERT_EQ(read.Size(), built.Size()) << expected;
+    for (int v = 0; v < built.Size(); v++) {
+      EXPECT_EQ(read[v], built[v].empty() ? std::string("Null") : std::string(built[v])) << expected;
+    }
+    EXPECT_EQ(written(read, &base, indent, width), expected);
+  }
+
+  // In a document, with comments.
+  for (int i = 0; i < 20; i++) {
+    Pvl pvl;
+    for (int g = 0; g < 3; g++) {
+      PvlGroup group("G" + std::to_string(g));
+      for (int k = 0; k < 6; k++) {
+        PvlKeyword keyword = generator.keyword();
+        if (generator.pick(4) == 0) keyword.AddComment("# about it");
+        group.AddKeyword(keyword);
+      }
+      pvl.AddGroup(group);
+    }
+    std::ostringstream usual, general;
+    usual << pvl;
+    pvl.SetFormat(&same);
+    general << pvl;
+    pvl.SetFormat(nullptr);
+    EXPECT_EQ(usual.str(), general.str());
   }
 }
 
