@@ -27,10 +27,13 @@ namespace {
   //! A focal-plane map whose detector lines fall on a grid of 1/1000 line, so offsets can be 0.
   class GridFocalPlane : public CameraFocalPlaneMap {
     public:
-      GridFocalPlane(Camera *camera, CameraFocalPlaneMap const &old)
+      //! The camera's map is replaced (and deleted) as this one is made, so
+      //! its detector origin and offset come as values.
+      GridFocalPlane(Camera *camera, double sampleOrigin, double lineOrigin,
+                     double sampleOffset, double lineOffset)
           : CameraFocalPlaneMap(camera, camera->NaifIkCode()) {
-        SetDetectorOrigin(old.DetectorSampleOrigin(), old.DetectorLineOrigin());
-        SetDetectorOffset(old.DetectorSampleOffset(), old.DetectorLineOffset());
+        SetDetectorOrigin(sampleOrigin, lineOrigin);
+        SetDetectorOffset(sampleOffset, lineOffset);
       }
       bool SetFocalPlane(const double dx, const double dy) override {
         CameraFocalPlaneMap::SetFocalPlane(dx, dy);
@@ -179,7 +182,8 @@ TEST_F(LineScanSearch, AZeroLineRateNeverWidensItsWindow) {
 TEST_F(LineScanSearch, AnOffsetOfZeroAtAWindowEndIsABracket) {
   open(OrvaTest::lineScanCube());
   CameraFocalPlaneMap *old = camera->FocalPlaneMap();
-  new GridFocalPlane(camera.get(), *old);
+  new GridFocalPlane(camera.get(), old->DetectorSampleOrigin(), old->DetectorLineOrigin(),
+                     old->DetectorSampleOffset(), old->DetectorLineOffset());
 
   // Seen right at the top edge of the first line: the offset at the cache start is 0.
   SurfacePoint edge = pointAt(8.0, 0.5);

@@ -1,5 +1,7 @@
 #include "MosaicController.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -359,9 +361,17 @@ namespace Orva {
   }
 
   void MosaicController::cubeClosed(QObject *cubeDisplay) {
-    CubeDisplayProperties *display = static_cast<CubeDisplayProperties *>(cubeDisplay);
-    m_pendingDisplays.removeAll(display);
-    if (m_displays.removeAll(display) && m_displays.isEmpty()) emit allCubesClosed();
+    // The display is past its own destructor: only its address is compared.
+    auto drop = [cubeDisplay](QList<CubeDisplayProperties *> &list) {
+      auto gone = std::remove_if(list.begin(), list.end(), [cubeDisplay](QObject *d) {
+        return d == cubeDisplay;
+      });
+      bool found = gone != list.end();
+      list.erase(gone, list.end());
+      return found;
+    };
+    drop(m_pendingDisplays);
+    if (drop(m_displays) && m_displays.isEmpty()) emit allCubesClosed();
   }
 
   void MosaicController::defaultFillChanged(bool fill) {

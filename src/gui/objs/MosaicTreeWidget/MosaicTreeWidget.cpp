@@ -24,6 +24,15 @@ namespace Orva {
       if (!item || item->type() != QTreeWidgetItem::UserType) return nullptr;
       return static_cast<MosaicTreeWidgetItem *>(item);
     }
+
+    //! The first cube row, in tree order, whose display is the object at this address.
+    MosaicTreeWidgetItem *rowOf(QTreeWidget *tree, QObject const *display) {
+      for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        MosaicTreeWidgetItem *row = cubeRow(*it);
+        if (row && static_cast<QObject const *>(row->cubeDisplay()) == display) return row;
+      }
+      return nullptr;
+    }
   }
 
   MosaicTreeWidget::MosaicTreeWidget(QWidget *parent)
@@ -319,7 +328,8 @@ namespace Orva {
 
   //! Removes the row of a destroyed display.
   void MosaicTreeWidget::cubeDeleted(QObject *display) {
-    MosaicTreeWidgetItem *row = treeItem(static_cast<CubeDisplayProperties *>(display));
+    // The display is past its own destructor: only its address is compared.
+    MosaicTreeWidgetItem *row = rowOf(this, display);
     if (!row || !row->parent()) return;
     row->forgetDisplay();
     row->parent()->takeChild(row->parent()->indexOfChild(row));
@@ -395,13 +405,7 @@ namespace Orva {
 
   //! The first cube row of that display, in tree order, or null.
   MosaicTreeWidgetItem *MosaicTreeWidget::treeItem(CubeDisplayProperties *display) {
-    QTreeWidgetItemIterator it(this);
-    while (*it) {
-      MosaicTreeWidgetItem *row = cubeRow(*it);
-      if (row && row->cubeDisplay() == display) return row;
-      ++it;
-    }
-    return nullptr;
+    return rowOf(this, display);
   }
 
   bool MosaicTreeWidget::groupInList(QList<QTreeWidgetItem *> items) {
