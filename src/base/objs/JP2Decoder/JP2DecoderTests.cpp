@@ -47,6 +47,25 @@ namespace {
     return out;
   }
 
+  //! Marks "keep the encoder's default colour transform" for encode().
+  constexpr int keepColourTransform = -1;
+
+  //! Encodes an image into a JP2 file at one resolution level and frees the image.
+  void encode(opj_image_t *image, const std::string &path, int colourTransform) {
+    opj_cparameters_t p;
+    opj_set_default_encoder_parameters(&p);
+    p.numresolution = 1;
+    if (colourTransform != keepColourTransform) p.tcp_mct = (char) colourTransform;
+    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    bool ok = opj_setup_encoder(codec, &p, image) && opj_start_compress(codec, image, stream) &&
+              opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    ASSERT_TRUE(ok);
+  }
+
   /**
    * Writes a JP2 file of zero samples whose components have the given
    * subsampling and precision, through the codec's own encoder.
@@ -66,18 +85,7 @@ namespace {
     ASSERT_NE(image, nullptr);
     image->x1 = width;
     image->y1 = height;
-    opj_cparameters_t p;
-    opj_set_default_encoder_parameters(&p);
-    p.numresolution = 1;
-    p.tcp_mct = 0;
-    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
-    opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
-    bool ok = opj_setup_encoder(codec, &p, image) && opj_start_compress(codec, image, stream) &&
-              opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    ASSERT_TRUE(ok);
+    encode(image, path, 0);
   }
 
   //! Writes a one-band JP2 file of one line holding the given samples.
@@ -95,17 +103,7 @@ namespace {
     image->x1 = parm.w;
     image->y1 = 1;
     std::copy(samples.begin(), samples.end(), image->comps[0].data);
-    opj_cparameters_t p;
-    opj_set_default_encoder_parameters(&p);
-    p.numresolution = 1;
-    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
-    opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
-    bool ok = opj_setup_encoder(codec, &p, image) && opj_start_compress(codec, image, stream) &&
-              opj_encode(codec, stream) && opj_end_compress(codec, stream);
-    opj_stream_destroy(stream);
-    opj_destroy_codec(codec);
-    opj_image_destroy(image);
-    ASSERT_TRUE(ok);
+    encode(image, path, keepColourTransform);
   }
 }
 
