@@ -132,6 +132,15 @@ namespace Orva {
         QMutexLocker locker(&p_listLock);
         if (p_lastFinal == p_overlaps.size()) break;
       }
+      // A pass that ran while the search still held the footprints saw a
+      // list; when the search then found nothing and emptied it, one more
+      // pass reports that no overlaps were found.
+      bool none;
+      {
+        QMutexLocker locker(&p_listLock);
+        none = p_overlaps.isEmpty();
+      }
+      if (none) WriteImageOverlaps(outputFile);
       bool more;
       {
         QMutexLocker locker(&p_listLock);
