@@ -89,8 +89,10 @@ namespace Orva {
         scale = (twoPi * localRadius) / (res * 360.0);
       }
       catch (iException &) {
-        iException::ClearNewerThan(before);
+        // The missing resolution's entries go only once Scale has replaced
+        // it; a failing Scale read reports both.
         scale = mapGroup.FindKeyword("Scale")[0].ToDouble();
+        iException::ClearNewerThan(before);
         res = (twoPi * localRadius) / (scale * 360.0);
       }
       if (!positiveFinite(res) || !positiveFinite(scale)) {

@@ -337,7 +337,11 @@ TEST(ProjectionFactoryForCube, Failures) {
     std::string second;   // the entry below "Unable to create projection"
   };
   std::vector<Case> cases;
-  cases.push_back({mapLabel(plus(sphereKeywords(DegreeSphere), range)), "**PVL ERROR**"});
+  // Neither PixelResolution nor Scale: the failed fallback keeps the missing
+  // resolution's entry below its own.
+  cases.push_back({mapLabel(plus(sphereKeywords(DegreeSphere), range)),
+                   "**PVL ERROR** Keyword [Scale] does not exist in [Group = Mapping]\n"
+                   "**PVL ERROR** Keyword [PixelResolution] does not exist in [Group = Mapping]"});
   cases.push_back({mapLabel(plus(sphereKeywords(DegreeSphere), {{"PixelResolution", "1"}})),
                    "**PROJECTION ERROR** Invalid ground range [MinimumLatitude,MaximumLatitude,"
                    "MinimumLongitude,MaximumLongitude] missing or invalid"});
