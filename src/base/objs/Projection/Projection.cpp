@@ -518,6 +518,8 @@ namespace Orva {
   std::string Projection::ToDMS(double angle) {
     refuseNonFinite(angle, "degrees, minutes and seconds");
     if (angle < 0.0) return "-" + ToDMS(-angle);
+    // Negative zero is no negative angle: its degrees are written "0", not "-0".
+    if (angle == 0.0) angle = 0.0;
 
     double rest;
     double degrees = splitWhole(angle, rest);

@@ -456,6 +456,7 @@ TEST(ProjectionConversions, AnglesAsText) {
   std::pair<double, std::string> dms[] = {
     {10.5, "10 30m 00.000s"}, {-0.25, "-0 15m 00.000s"}, {0.0001, "0 00m 00.360s"},
     {0.9999999999, "1 00m 00.000s"}, {359.999, "359 59m 56.400s"}, {0, "0 00m 00.000s"},
+    {-0.0, "0 00m 00.000s"}, {-1e-12, "-0 00m 00.000s"},
   };
   for (auto const &c : dms) EXPECT_EQ(c.second, Projection::ToDMS(c.first)) << c.first;
 
