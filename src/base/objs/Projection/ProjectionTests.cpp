@@ -452,6 +452,37 @@ TEST(ProjectionConversions, RadiusAndEllipsoidFunctionsAgreeWithNumpy) {
                         iException::ProjectionError, "Failed to converge in Projection::tCompute");
 }
 
+TEST(ProjectionConversions, EllipsoidFunctionsAgreeWithProj) {
+  // PROJ's ellipsoidal polar stereographic (true scale at the pole) puts a
+  // latitude at the distance 2 a t / e4 from the pole, and its Mercator with
+  // true scale at 30 degrees has y = -a m(30) ln t; phi2Compute inverts t.
+  auto p = plain(marsKeywords());
+  double a = 3396190.0;
+  std::vector<double> lats = {89.5, 85, 60, 30, 5, 0, -40};
+  std::ostringstream list;
+  list.precision(17);
+  for (double lat : lats) list << lat << ",";
+  std::string out = OrvaTest::python(
+      "from pyproj import Proj\n"
+      "import math\n"
+      "ps = Proj(proj='stere', lat_0=90, lat_ts=90, a=3396190.0, b=3376200.0)\n"
+      "merc = Proj(proj='merc', lat_ts=30, a=3396190.0, b=3376200.0)\n"
+      "for lat in [" + list.str() + "]:\n"
+      "    x, y = ps(0, lat)\n"
+      "    print(repr(math.hypot(x, y)), repr(merc(0, lat)[1]))\n");
+  std::istringstream in(out);
+  double m30 = p->mCompute(std::sin(30 * M_PI / 180), std::cos(30 * M_PI / 180));
+  for (double lat : lats) {
+    double rho, y;
+    ASSERT_TRUE(in >> rho >> y) << out;
+    double phi = lat * M_PI / 180;
+    double t = p->tCompute(phi, std::sin(phi));
+    EXPECT_NEAR(rho, 2 * a * t / p->e4Compute(), 1e-6) << lat;
+    EXPECT_NEAR(y, -a * m30 * std::log(t), 1e-6) << lat;
+    EXPECT_NEAR(phi, p->phi2Compute(std::exp(-y / (a * m30))), 1e-10) << lat;
+  }
+}
+
 TEST(ProjectionConversions, AnglesAsText) {
   std::pair<double, std::string> dms[] = {
     {10.5, "10 30m 00.000s"}, {-0.25, "-0 15m 00.000s"}, {0.0001, "0 00m 00.360s"},
@@ -468,8 +499,8 @@ TEST(ProjectionConversions, AnglesAsText) {
   EXPECT_EQ(2.0, Projection::ToHours(30));
 
   for (double bad : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL}) {
-    EXPECT_NE("", OrvaTest::errorsOf([&] { Projection::ToDMS(bad); }));
-    EXPECT_NE("", OrvaTest::errorsOf([&] { Projection::ToHMS(bad); }));
+    EXPECT_EQ(0u, OrvaTest::errorsOf([&] { Projection::ToDMS(bad); }).find("**PROGRAMMER ERROR**"));
+    EXPECT_EQ(0u, OrvaTest::errorsOf([&] { Projection::ToHMS(bad); }).find("**PROGRAMMER ERROR**"));
   }
 }
 
