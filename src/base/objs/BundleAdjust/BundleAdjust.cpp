@@ -2,6 +2,7 @@
 #include "BundleAdjust.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,36 @@ namespace Orva {
 
     bool cholesky(std::string const &method) {
       return method == "SPECIALK" || method == "SPARSE" || method == "OLDSPARSE";
+    }
+
+    /**
+     * The decimal number the text begins with (after blanks): sign, digits
+     * with an optional point, optional exponent. 0 when it begins with none;
+     * words such as "nan" or "inf" and hexadecimal forms are not numbers here.
+     */
+    double leadingDecimal(std::string const &text) {
+      std::size_t i = text.find_first_not_of(" \t");
+      if (i == std::string::npos) return 0.0;
+      std::size_t start = i;
+      auto digits = [&text, &i]() {
+        std::size_t from = i;
+        while (i < text.size() && std::isdigit((unsigned char) text[i])) i++;
+        return i - from;
+      };
+      if (text[i] == '+' || text[i] == '-') i++;
+      std::size_t mantissa = digits();
+      if (i < text.size() && text[i] == '.') {
+        i++;
+        mantissa += digits();
+      }
+      if (mantissa == 0) return 0.0;
+      std::size_t end = i;
+      if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        i++;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) i++;
+        if (digits() > 0) end = i;
+      }
+      return std::strtod(text.substr(start, end - start).c_str(), nullptr);
     }
   }
 
@@ -457,7 +488,7 @@ namespace Orva {
       weights.sigmaWeights.assign(6, 0.0);
       for (int j = 0; j < 6 && j + 2 < row.dim1(); j++) {
         // The leading number of the field; a field without one reads as 0.
-        double sigma = std::strtod(std::string(row[j + 2]).c_str(), nullptr);
+        double sigma = leadingDecimal(row[j + 2]);
         if (sigma == 0.0) continue;
         if (j < 3) weights.sigmaWeights[j] = 1.0e6 / (sigma * sigma);
         else weights.sigmaWeights[j] = 1.0 / (sigma * sigma * 0.00030461741978670857);

@@ -229,12 +229,18 @@ namespace Orva {
   void BundleAdjust::AddPartials(int nPointIndex) {
     ControlPoint *point = p_controlNet->GetPoint(nPointIndex);
     if (point->IsIgnored()) return;
-    // Without measures there is neither a camera for the derivatives nor a row.
-    if (point->GetNumMeasures() == 0) return;
+    // The derivatives depend on the point alone, so the ground map of the first
+    // measure with a camera serves. A measure ignored when the images were set up
+    // has none; a point without such a measure has no row to add.
+    CameraGroundMap *firstMap = nullptr;
+    for (int m = 0; m < point->GetNumMeasures() && !firstMap; m++) {
+      Camera *camera = point->GetMeasure(m)->Camera();
+      if (camera) firstMap = camera->GroundMap();
+    }
+    if (!firstMap) return;
 
     bool radius = p_solveRadius || p_solutionMethod == "OLDSPARSE";
     SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
-    CameraGroundMap *firstMap = point->GetMeasure(0)->Camera()->GroundMap();
     std::vector<double> dLat =
         firstMap->PointPartial(surfacePoint, CameraGroundMap::WithRespectToLatitude);
     std::vector<double> dLon =

@@ -1,5 +1,6 @@
 // The least-squares driver of a bundle adjustment on a synthetic block.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +141,54 @@ TEST(BundleLeastSquaresErrors, AnEmptyColumnNamesAnImageOrAPoint) {
                           "before netfit should catch these problems."),
               std::string::npos)
         << errors;
+  }
+}
+
+// A measure ignored before the images are set up gets no camera: the point's
+// derivatives come from a measure that has one, and a point left without any adds
+// no rows (an empty point column for the sparse method).
+TEST(BundleLeastSquaresErrors, MeasuresIgnoredBeforeTheSetUpHaveNoCamera) {
+  TempDir dir;
+  BundleBlock block(dir);
+  struct Case {
+    const char *method;
+    int point;          //!< network index of the point whose measures are ignored
+    bool all;           //!< all its measures, or only the first
+  };
+  // A Free point losing its first measure; a Fixed point losing all of them.
+  for (Case c : {Case{"SVD", block.layout.fixedPoints, false}, Case{"OLDSPARSE", 0, true}}) {
+    SCOPED_TRACE(c.method);
+    ControlNet net;
+    block.fillNetwork(net);
+    ControlPoint *point = net.GetPoint(c.point);
+    ASSERT_GE(point->GetNumMeasures(), 3);
+    for (int m = 0; m < (c.all ? point->GetNumMeasures() : 1); m++) {
+      point->GetMeasure(m)->SetIgnored(true);
+    }
+    SerialNumberList list(block.list), held(true);
+    std::string output;
+    std::unique_ptr<BundleAdjust> bundle;
+    captureStdout(output, [&] { bundle.reset(new BundleAdjust(net, list, held, false)); });
+    ASSERT_EQ(point->GetMeasure(0)->Camera(), nullptr);
+    bundle->SetSolutionMethod(c.method);
+    bundle->SetGlobalLatitudeAprioriSigma(-1.0);
+    bundle->SetGlobalLongitudeAprioriSigma(-1.0);
+    bundle->SetMaxIterations(10);
+    bundle->SetOutputFilePrefix(dir.file(c.method));
+    perturbPointing(net, block.layout.images, 5.0e-4);
+
+    if (!c.all) {
+      captureStdout(output, [&] { bundle->Solve(); });
+      EXPECT_TRUE(bundle->Converged());
+      EXPECT_LT(block.pointError(net), 1e-6) << output;
+    }
+    else {
+      std::string errors = errorsOf([&] { captureStdout(output, [&] { bundle->Solve(); }); });
+      EXPECT_NE(errors.find("indicates a point with no measures.  Running the program, "
+                            "tieaudit, before netfit should catch these problems."),
+                std::string::npos)
+          << errors;
+    }
   }
 }
 

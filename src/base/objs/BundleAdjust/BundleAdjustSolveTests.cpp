@@ -377,3 +377,30 @@ TEST(BundleSolveMethods, CholmodNeedsTheSparseMethod) {
   expectError([&] { run.bundle->SolveCholesky(); }, iException::UserError,
               "The CHOLMOD decomposition needs the solution method [SPARSE], not [SPECIALK]");
 }
+
+// With pointing and position held there are no image parameters and only the
+// points move: the dense method adjusts them, while CHOLMOD, which is never
+// started on an empty system, refuses to load the matrix instead of reaching
+// for a block column that does not exist.
+TEST(BundleSolveMethods, WithoutImageParametersOnlyThePointsMove) {
+  TempDir dir;
+  BundleBlock block(dir);
+  for (BundleAdjust::DecompositionMethod method :
+       {BundleAdjust::SPECIALK, BundleAdjust::CHOLMOD}) {
+    SCOPED_TRACE(method);
+    Adjustment run(block);
+    run.configure(method);
+    run.bundle->SetSolveCmatrix(BundleAdjust::CameraNone);
+    run.bundle->SetOutputFilePrefix(dir.file(method == BundleAdjust::CHOLMOD ? "sparse" : "dense"));
+    if (method == BundleAdjust::SPECIALK) {
+      run.run();
+      EXPECT_TRUE(run.bundle->Converged()) << run.output;
+      EXPECT_EQ(run.bundle->NumberImagePartials(), 0);
+      EXPECT_LT(block.pointError(run.net), 1e-6);
+    }
+    else {
+      expectError([&] { run.run(); }, iException::ProgrammerError,
+                  "CHOLMOD: Failed to load Triplet matrix");
+    }
+  }
+}

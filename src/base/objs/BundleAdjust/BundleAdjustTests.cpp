@@ -262,6 +262,21 @@ TEST_F(BundleBasics, SpacecraftSigmasFile) {
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].secondColumn, "");
   EXPECT_EQ(b->SpacecraftSigmaWeights()[2].sigmaWeights, std::vector<double>(6, 0.0));
 
+  // A sigma is the decimal number its field begins with; words and hexadecimal
+  // forms are no numbers and leave their weight 0.
+  std::string headings = text.substr(0, text.find("img1"));
+  writeFile(dir.file("words.csv"), headings + "img4,obs4,nan,0x10,inf,12abc, 5,2.5e1x\n");
+  EXPECT_TRUE(b->ReadSCSigmas(dir.file("words.csv")));
+  ASSERT_EQ(b->SpacecraftSigmaWeights().size(), 1u);
+  double const d = 0.017453292519943295;
+  expected = {0.0, 0.0, 0.0, 1.0 / std::pow(12 * d, 2), 1.0 / std::pow(5 * d, 2),
+              1.0 / std::pow(25 * d, 2)};
+  for (int j = 0; j < 6; j++) {
+    EXPECT_NEAR(b->SpacecraftSigmaWeights()[0].sigmaWeights[j], expected[j],
+                1e-9 * (1 + expected[j]))
+        << j;
+  }
+
   expectError([&] { b->ReadSCSigmas(dir.file("missing.csv")); }, iException::IoError,
               "Failed to read spacecraft sigmas file");
 }

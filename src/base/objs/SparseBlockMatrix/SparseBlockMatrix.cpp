@@ -177,17 +177,23 @@ namespace Orva {
     return true;
   }
 
-  //! A zero block of the size at (row block, column block) unless one is there.
+  /**
+   * A zero block of the size at (row block, column block) unless one is
+   * there. False for a column the matrix does not have.
+   */
   bool SparseBlockMatrix::InsertMatrixBlock(int nColumnBlock, int nRowBlock, int nRows,
                                             int nCols) {
+    if (nColumnBlock < 0 || nColumnBlock >= size() || !at(nColumnBlock)) return false;
     return (*this)[nColumnBlock]->InsertMatrixBlock(nRowBlock, nRows, nCols);
   }
 
   /**
    * The block at (row block, column block), or none; a missing block leaves
-   * an empty entry under the row-block index, as a map lookup does.
+   * an empty entry under the row-block index, as a map lookup does. A column
+   * the matrix does not have gives none and records nothing.
    */
   SparseBlock *SparseBlockMatrix::getBlock(int column, int row) {
+    if (column < 0 || column >= size() || !at(column)) return nullptr;
     return (*(*this)[column])[row];
   }
 

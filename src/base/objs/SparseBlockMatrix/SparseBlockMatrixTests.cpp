@@ -152,6 +152,15 @@ TEST(SparseBlockMatrixTest, UpperTriangleBlocksAndCounts) {
   m.wipe();
   EXPECT_EQ(0, m.size());
   EXPECT_EQ("Empty SparseBlockMatrix...\n", printed(m));
+
+  // A column the matrix does not have (none at all after wipe) holds no block
+  // and records nothing.
+  for (int column : {-1, 0, 3}) {
+    EXPECT_FALSE(m.InsertMatrixBlock(column, 0, 2, 2)) << column;
+    EXPECT_EQ(nullptr, m.getBlock(column, 0)) << column;
+  }
+  EXPECT_EQ(0, m.size());
+  EXPECT_EQ(0, m.numberOfBlocks());
 }
 
 TEST(SparseBlockMatrixTest, PrintsColumnsInOrder) {
