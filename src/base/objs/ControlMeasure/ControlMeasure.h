@@ -31,7 +31,8 @@ namespace Orva {
    */
   class ControlMeasure : public QObject {
     public:
-      enum MeasureType {
+      //! An int, so that a type outside 0 to 3 can be stored and reported.
+      enum MeasureType : int {
         Candidate = 0,
         Manual = 1,
         RegisteredPixel = 2,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <type_traits>
 
 #include <QSignalSpy>
 
@@ -209,6 +210,19 @@ TEST(ControlMeasure, TextConversionsAndGenericAccess) {
                 "Cannot test IsStatisticallyRelevant on Measure Data [" + std::to_string(value) +
                 "]");
   }
+}
+
+TEST(ControlMeasure, TypeOutsideTheTableIsStoredButNotWritten) {
+  EXPECT_TRUE((std::is_same<std::underlying_type<ControlMeasure::MeasureType>::type, int>::value));
+  ControlMeasure measure;
+  measure.SetCubeSerialNumber("S");
+  EXPECT_EQ(measure.SetType(ControlMeasure::MeasureType(4)), ControlMeasure::Success);
+  EXPECT_EQ(static_cast<int>(measure.GetType()), 4);
+  EXPECT_TRUE(measure.IsMeasured());
+  EXPECT_FALSE(measure.IsRegistered());
+  EXPECT_FALSE(measure.ToProtocolBuffer().has_type());
+  expectError([&] { measure.GetMeasureTypeString(); }, iException::ProgrammerError,
+              "Measure type [4] cannot be converted to a string");
 }
 
 TEST(ControlMeasure, LogData) {

@@ -17,10 +17,12 @@ namespace Orva {
    * file versions store.
    *
    * An entry is valid when its type is not 0 and its value is not Null.
+   * The type is a 32-bit integer: files may hold numbers that name no type,
+   * and such entries keep their number.
    */
   class ControlMeasureLogData {
     public:
-      enum NumericLogDataType {
+      enum NumericLogDataType : int {
         InvalidNumericLogDataType = 0,
         Eccentricity = 1,
         GoodnessOfFit = 2,

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <type_traits>
+
 #include "ControlMeasureLogData.h"
 #include "ControlNetFileV0001.pb.h"
 #include "ControlNetFileV0002.pb.h"
@@ -116,4 +120,26 @@ TEST(ControlMeasureLogData, MessageForms) {
   OrvaTest::expectError([] { Log(Log::PixelShift).ToProtocolBuffer(); },
                         iException::ProgrammerError,
                         "Cannot write an invalid log data entry to binary format");
+}
+
+TEST(ControlMeasureLogData, TypeNumbersThatNameNoTypeKeepTheirNumber) {
+  // The type is a 32-bit integer: a number from a file that names no type is
+  // kept as it is, and only the keyword form refuses it.
+  EXPECT_TRUE((std::is_same<std::underlying_type<Log::NumericLogDataType>::type, int>::value));
+  for (int number : {9, 100, -5, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(number);
+    ControlPointFileEntryV0002_Measure_MeasureLogData message;
+    message.set_doubledatatype(number);
+    message.set_doubledatavalue(1.5);
+    ControlNetLogDataProtoV0001_Point_Measure_DataEntry old;
+    old.set_datatype(number);
+    old.set_datavalue(1.5);
+    for (Log const &log : {Log(message), Log(old)}) {
+      EXPECT_EQ(static_cast<int>(log.GetDataType()), number);
+      EXPECT_TRUE(log.IsValid());
+      EXPECT_EQ(log.ToProtocolBuffer().doubledatatype(), number);
+      OrvaTest::expectError([&] { log.ToKeyword(); }, iException::ProgrammerError,
+                            "Unknown data type [" + std::to_string(number) + "]");
+    }
+  }
 }

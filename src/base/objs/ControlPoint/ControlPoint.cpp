@@ -159,38 +159,45 @@ namespace Orva {
       aprioriRadiusSourceFile = fileEntry.aprioriradiussourcefile();
     }
 
-    constraintStatus = 0;
-    if (fileEntry.has_apriorix() && fileEntry.has_aprioriy() && fileEntry.has_aprioriz()) {
-      SurfacePoint apriori(Displacement(fileEntry.apriorix(), Displacement::Meters),
-                           Displacement(fileEntry.aprioriy(), Displacement::Meters),
-                           Displacement(fileEntry.aprioriz(), Displacement::Meters));
-      if (fileEntry.aprioricovar_size() > 0) {
-        SurfacePoint::CovarianceMatrix matrix = covarianceOf(fileEntry.aprioricovar());
-        apriori.SetRectangularMatrix(matrix);
-        bool xValid = Displacement(matrix(0, 0), Displacement::Meters).Valid();
-        bool yValid = Displacement(matrix(1, 1), Displacement::Meters).Valid();
-        bool zValid = Displacement(matrix(2, 2), Displacement::Meters).Valid();
-        if (xValid || yValid) {
-          if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
-          if (fileEntry.longitudeconstrained()) constraintStatus |= LongitudeBit;
-          if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
+    // The surface points refuse a covariance at the body's centre.
+    try {
+      constraintStatus = 0;
+      if (fileEntry.has_apriorix() && fileEntry.has_aprioriy() && fileEntry.has_aprioriz()) {
+        SurfacePoint apriori(Displacement(fileEntry.apriorix(), Displacement::Meters),
+                             Displacement(fileEntry.aprioriy(), Displacement::Meters),
+                             Displacement(fileEntry.aprioriz(), Displacement::Meters));
+        if (fileEntry.aprioricovar_size() > 0) {
+          SurfacePoint::CovarianceMatrix matrix = covarianceOf(fileEntry.aprioricovar());
+          apriori.SetRectangularMatrix(matrix);
+          bool xValid = Displacement(matrix(0, 0), Displacement::Meters).Valid();
+          bool yValid = Displacement(matrix(1, 1), Displacement::Meters).Valid();
+          bool zValid = Displacement(matrix(2, 2), Displacement::Meters).Valid();
+          if (xValid || yValid) {
+            if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
+            if (fileEntry.longitudeconstrained()) constraintStatus |= LongitudeBit;
+            if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
+          }
+          else if (zValid) {
+            if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
+            if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
+          }
         }
-        else if (zValid) {
-          if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
-          if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
-        }
+        aprioriSurfacePoint = apriori;
       }
-      aprioriSurfacePoint = apriori;
-    }
 
-    if (fileEntry.has_adjustedx() && fileEntry.has_adjustedy() && fileEntry.has_adjustedz()) {
-      SurfacePoint adjusted(Displacement(fileEntry.adjustedx(), Displacement::Meters),
-                            Displacement(fileEntry.adjustedy(), Displacement::Meters),
-                            Displacement(fileEntry.adjustedz(), Displacement::Meters));
-      if (fileEntry.adjustedcovar_size() > 0) {
-        adjusted.SetRectangularMatrix(covarianceOf(fileEntry.adjustedcovar()));
+      if (fileEntry.has_adjustedx() && fileEntry.has_adjustedy() && fileEntry.has_adjustedz()) {
+        SurfacePoint adjusted(Displacement(fileEntry.adjustedx(), Displacement::Meters),
+                              Displacement(fileEntry.adjustedy(), Displacement::Meters),
+                              Displacement(fileEntry.adjustedz(), Displacement::Meters));
+        if (fileEntry.adjustedcovar_size() > 0) {
+          adjusted.SetRectangularMatrix(covarianceOf(fileEntry.adjustedcovar()));
+        }
+        adjustedSurfacePoint = adjusted;
       }
-      adjustedSurfacePoint = adjusted;
+    }
+    catch (iException &) {
+      discard();
+      throw;
     }
 
     if (majorRad.Valid() && minorRad.Valid() && polarRad.Valid()) {

@@ -508,6 +508,15 @@ TEST(ControlPoint, ReadingOrderAndReference) {
      "Control point [P] has an a priori covariance of [2] values; six are needed"},
     {"adjusted covariance", "adjustedCovar: [1, 2, 3, 4, 5]",
      "Control point [P] has an adjusted covariance of [5] values; six are needed"},
+    // The surface point refuses a covariance at the body's centre; the
+    // half-built point is released (the leak checkers of the sanitizer
+    // build and valgrind see it otherwise).
+    {"apriori covariance at the centre",
+     three + "aprioriX: 0 aprioriY: 0 aprioriZ: 0 aprioriCovar: [1, 0, 0, 1, 0, 1]",
+     "A point must be set before a variance/covariance matrix can be set."},
+    {"adjusted covariance at the centre",
+     three + "adjustedX: 0 adjustedY: 0 adjustedZ: 0 adjustedCovar: [1, 0, 0, 1, 0, 1]",
+     "A point must be set before a variance/covariance matrix can be set."},
   };
   for (Bad const &b : bad) {
     SCOPED_TRACE(b.what);
