@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include "CubeDisplayProperties.h"
 #include "Filename.h"
 #include "iException.h"
 #include "MosaicController.h"
@@ -121,9 +122,21 @@ namespace Orva {
   }
 
   MosaicMainWindow::~MosaicMainWindow() {
+    deleteController();
+    delete m_settings;
+  }
+
+  /**
+   * Closes the mosaic's cubes, then deletes the controller. The displays
+   * have no owner but the mosaic (the views only show them), so they go
+   * first, while the views can still let go of them; the controller then
+   * deletes what a running batch makes after that.
+   */
+  void MosaicMainWindow::deleteController() {
+    if (!m_controller) return;
+    for (CubeDisplayProperties *display : m_controller->displays()) delete display;
     delete m_controller;
     m_controller = nullptr;
-    delete m_settings;
   }
 
   /**
@@ -363,8 +376,7 @@ namespace Orva {
     if (m_controller) {
       for (QAction *action : m_projectActions) action->setEnabled(false);
       m_controller->saveSettings(*m_settings);
-      delete m_controller;
-      m_controller = nullptr;
+      deleteController();
       m_filename = "";
       m_displayed = false;
     }

@@ -65,6 +65,7 @@ namespace Orva {
       void setupMenus();
       void createController();
       void displayController();
+      void deleteController();
       void saveSettings2();
       bool updateMenuVisibility(QMenu *menu);
       static QStringList readList(QString const &listFile);

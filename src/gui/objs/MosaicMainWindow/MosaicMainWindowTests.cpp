@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -300,6 +301,25 @@ namespace {
     }
     EXPECT_FALSE(w.displayed());
     EXPECT_TRUE(w.controller()->displays().isEmpty());
+  }
+
+  TEST_F(MosaicMainWindowTest, ClosingTheMosaicOrTheWindowDeletesTheDisplays) {
+    QList<QPointer<CubeDisplayProperties>> closed, destroyed;
+    {
+      Window w;
+      w.openFiles({cube("a.cub"), cube("b.cub")});
+      waitIdle(w.controller());
+      for (CubeDisplayProperties *d : w.controller()->displays()) closed << d;
+      ASSERT_EQ(closed.size(), 2);
+      w.entry("&File", "Close Project")->trigger();
+      for (auto const &d : closed) EXPECT_TRUE(d.isNull());
+
+      w.openFiles({cube("c.cub")});
+      waitIdle(w.controller());
+      for (CubeDisplayProperties *d : w.controller()->displays()) destroyed << d;
+      ASSERT_EQ(destroyed.size(), 1);
+    }
+    EXPECT_TRUE(destroyed[0].isNull());
   }
 
   TEST_F(MosaicMainWindowTest, ClosingWritesTheSettingsAndTheNextStartRestoresThem) {
