@@ -2651,7 +2651,8 @@ namespace Orva {
      * The classes of the n bytes from from, or-ed, the bytes copied to to
      * when it is not null; four bytes a step.
      */
-    inline unsigned usualClasses(char *to, char const *from, size_t n) {
+    __attribute__((always_inline)) inline unsigned usualClasses(char *to, char const *from,
+                                                                size_t n) {
       unsigned char const *in = reinterpret_cast<unsigned char const *>(from);
       unsigned char const *of = kUsualClasses.of;
       unsigned a = 0, b = 0;
@@ -2673,9 +2674,106 @@ namespace Orva {
       return usualClasses(nullptr, text.data(), text.size());
     }
 
+    /*
+     * The classes of bytes sixteen at a time: each byte's low and high
+     * nibble look up a set of bits, and the bits both sets share tell the
+     * class. The bits, by the high nibbles whose bytes they mark:
+     *   0x01  controls and bytes above 0x7F (any low nibble): other;
+     *   0x02  '"', '#', '\'' (high nibble 2): other;
+     *   0x04  DEL (7): other;
+     *   0x08  blank, '(', ')', ',' (2): quoted;
+     *   0x10  '<', '=', '>' (3): quoted;
+     *   0x20  '{', '}' (7): quoted;
+     *   0x40  '*', '/' (2): mark.
+     * Written with the compiler's vector types, the lookups are single
+     * shuffles where the processor has them (SSSE3); the writers use this
+     * only in code built for such processors, into which every function
+     * that uses it must be inlined.
+     */
+    typedef unsigned char ByteBlock __attribute__((vector_size(16)));
+    typedef uint64_t WordBlock __attribute__((vector_size(16)));
+
+    constexpr ByteBlock kLowNibbleBits = {0x09, 0x01, 0x03, 0x03, 0x01, 0x01, 0x01, 0x03,
+                                          0x09, 0x09, 0x41, 0x21, 0x19, 0x31, 0x11, 0x45};
+    constexpr ByteBlock kHighNibbleBits = {0x01, 0x01, 0x4A, 0x10, 0x00, 0x00, 0x00, 0x24,
+                                           0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    //! Sixteen set bytes, then sixteen clear ones: from 16 - n on, the mask of n bytes.
+    alignas(32) const unsigned char kLeadingBytes[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+    __attribute__((always_inline)) inline ByteBlock blockBits(ByteBlock bytes) {
+      return __builtin_shuffle(kLowNibbleBits, bytes & 0x0F) &
+             __builtin_shuffle(kHighNibbleBits, bytes >> 4);
+    }
+
+    __attribute__((always_inline)) inline bool noBits(ByteBlock bits) {
+      WordBlock words = reinterpret_cast<WordBlock>(bits);
+      return (words[0] | words[1]) == 0;
+    }
+
+    /**
+     * The classes of the n bytes from from, or-ed, the bytes copied to to,
+     * which has room for at least 16 bytes from to whatever n is: blocks of
+     * sixteen bytes, the last one read where it ends with the text. A text
+     * below sixteen bytes is read with the bytes after it when they lie in
+     * the same page of memory (never past the page), else through a copy.
+     * A text that holds any byte but plain ones has its classes told byte by
+     * byte.
+     */
+    __attribute__((always_inline)) inline unsigned wideClasses(char *to, char const *from,
+                                                               size_t n) {
+      ByteBlock bits;
+      if (n >= 16) {
+        ByteBlock any = {};
+        size_t i = 0;
+        for (; i + 16 < n; i += 16) {
+          ByteBlock block;
+          std::memcpy(&block, from + i, 16);
+          std::memcpy(to + i, &block, 16);
+          any |= blockBits(block);
+        }
+        ByteBlock block;
+        std::memcpy(&block, from + n - 16, 16);
+        std::memcpy(to + n - 16, &block, 16);
+        bits = any | blockBits(block);
+      }
+      else {
+        ByteBlock block;
+#if defined(__SANITIZE_ADDRESS__)
+        const bool samePage = false;
+#else
+        const bool samePage = (reinterpret_cast<uintptr_t>(from) & 4095) <= 4096 - 16;
+#endif
+        if (__builtin_expect(samePage, 1)) {
+          std::memcpy(&block, from, 16);
+        }
+        else {
+          unsigned char copy[16] = {};
+          std::memcpy(copy, from, n);
+          std::memcpy(&block, copy, 16);
+        }
+        std::memcpy(to, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits = blockBits(block) & lanes;
+      }
+      if (__builtin_expect(noBits(bits), 1)) return 0;
+      return usualClasses(nullptr, from, n);
+    }
+
+    //! The classes of n bytes, copied from from to to, by blocks when Wide.
+    template <bool Wide>
+    __attribute__((always_inline)) inline unsigned copyClasses(char *to, char const *from,
+                                                               size_t n) {
+      if (Wide) return wideClasses(to, from, n);
+      return usualClasses(to, from, n);
+    }
+
     //! Copies a text to at, returning the end and or-ing the classes of its bytes into classes.
-    inline char *copyClassed(char *at, std::string_view text, unsigned &classes) {
-      classes |= usualClasses(at, text.data(), text.size());
+    template <bool Wide>
+    __attribute__((always_inline)) inline char *copyClassed(char *at, std::string_view text,
+                                                            unsigned &classes) {
+      classes |= copyClasses<Wide>(at, text.data(), text.size());
       return at + text.size();
     }
 
@@ -2759,13 +2857,15 @@ namespace Orva {
      * none of these; classes gains the classes of the bytes written, quoted
      * is set for a quoted value.
      */
-    inline char *putUsualValue(char *at, std::string_view value, unsigned &classes, bool &quoted) {
+    template <bool Wide>
+    __attribute__((always_inline)) inline char *putUsualValue(char *at, std::string_view value,
+                                                              unsigned &classes, bool &quoted) {
       if (value.empty()) {
         std::memcpy(at, "Null", 4);
         return at + 4;
       }
       unsigned seen = 0;
-      char *end = copyClassed(at, value, seen);
+      char *end = copyClassed<Wide>(at, value, seen);
       if ((seen & ~unsigned(kUsualMark)) == 0 && value.back() != '-') {
         classes |= seen;
         return end;
@@ -2804,7 +2904,7 @@ namespace Orva {
         values.next(value, unit);
         out.setEnd(at);
         at = out.room(value.size() + unit.size() + 12);
-        at = putUsualValue(at, value, ignored, quoted);
+        at = putUsualValue<false>(at, value, ignored, quoted);
         if (!unit.empty()) at = putUnit(at, unit);
         if (i != size - 1) {
           at[0] = ',';
@@ -2850,7 +2950,9 @@ namespace Orva {
      * a value or unit is not usual; classes and quoted as putUsualValue()
      * tells them.
      */
-    bool appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
+    template <bool Wide>
+    __attribute__((always_inline)) inline bool
+    appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
                            PvlFormat &format, size_t valueBegin, unsigned &classes,
                            bool &quoted) {
       const int size = keyword.Size();
@@ -2863,12 +2965,12 @@ namespace Orva {
         if (size > 1) *at++ = '(';
         for (int i = 0; i < size; i++) {
           values.next(value, unit);
-          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 40, 0)) {
             out.setEnd(at);
-            at = out.room(value.size() + unit.size() + 16);
+            at = out.room(value.size() + unit.size() + 40);
             limit = out.limit();
           }
-          at = putUsualValue(at, value, classes, quoted);
+          at = putUsualValue<Wide>(at, value, classes, quoted);
           if (!at) return false;
           at[0] = ',';
           at[1] = ' ';
@@ -2911,10 +3013,12 @@ namespace Orva {
      * place at the end of out; a value too long for its line is wrapped from
      * a copy.
      */
-    bool appendUsualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format,
-                              int indent, int width, int lead, bool withComments) {
+    template <bool Wide>
+    __attribute__((always_inline)) inline bool
+    usualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format, int indent,
+                   int width, int lead, bool withComments) {
       auto const *b = PvlKeywordAccess::body(keyword);
-      if (!b || b->size == 0 || typeid(format) != typeid(PvlFormat)) return false;
+      if (!b || b->size == 0) return false;
       const int size = b->size;
       std::vector<std::string> const *comments = nullptr;
       if (b->extra.load(std::memory_order_acquire)) {
@@ -2941,7 +3045,7 @@ namespace Orva {
       char *at = out.room(blanks + nameLength + pad + 2 * kBlankRun + 64);
       char *limit = out.limit();
       at = putBlanks(at, blanks);
-      const unsigned nameClasses = usualClasses(at, name.data(), nameLength);
+      const unsigned nameClasses = copyClasses<Wide>(at, name.data(), nameLength);
       if ((nameClasses & ~unsigned(kUsualMark)) != 0 ||
           (nameClasses != 0 && holdsCommentMark(name))) {
         out.truncate(start);
@@ -2961,27 +3065,31 @@ namespace Orva {
         const std::string_view value = PvlKeywordAccess::nextPacked(packed);
         const std::string_view unit =
             b->packedUnits ? PvlKeywordAccess::nextPacked(packed) : std::string_view();
-        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 40, 0)) {
           out.setEnd(at);
-          at = out.room(value.size() + unit.size() + 16);
+          at = out.room(value.size() + unit.size() + 40);
         }
-        at = putUsualValue(at, value, classes, quoted);
+        at = putUsualValue<Wide>(at, value, classes, quoted);
         if (!at) {
           out.truncate(start);
           return false;
         }
         if (!unit.empty()) {
-          const unsigned unitClasses = usualClassOf(unit);
+          at[0] = ' ';
+          at[1] = '<';
+          const unsigned unitClasses = copyClasses<Wide>(at + 2, unit.data(), unit.size());
           if ((unitClasses & ~unsigned(kUsualMark)) != 0) {
             out.truncate(start);
             return false;
           }
           classes |= unitClasses;
-          at = putUnit(at, unit);
+          at[unit.size() + 2] = '>';
+          at += unit.size() + 3;
         }
         out.setEnd(at);
       }
-      else if (!appendUsualValues(out, at, limit, keyword, format, valueBegin, classes, quoted)) {
+      else if (!appendUsualValues<Wide>(out, at, limit, keyword, format, valueBegin, classes,
+                                        quoted)) {
         out.truncate(start);
         return false;
       }
@@ -3005,6 +3113,13 @@ namespace Orva {
         wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;
+    }
+
+    //! The same with any formatter: false for all but the base formatter.
+    bool appendUsualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format,
+                              int indent, int width, int lead, bool withComments) {
+      if (typeid(format) != typeid(PvlFormat)) return false;
+      return usualStatement<false>(out, keyword, format, indent, width, lead, withComments);
     }
   }
 
@@ -3041,6 +3156,79 @@ namespace Orva {
   }
 
 
+
+
+  namespace {
+    //! See PvlKeywordAccess::appendPlainRun(); the base formatter only.
+    template <bool Wide>
+    __attribute__((always_inline)) inline int
+    plainRun(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+             PvlFormat &format, int indent, int width, size_t limit) {
+      // The base formatter's line end.
+      const char eol = '\n';
+      const int count = keywords.size();
+      const int lead = std::max(indent, 0);
+      int i = from;
+      while (i < count) {
+        PvlKeyword &keyword = keywords[i];
+        if (!usualStatement<Wide>(out, keyword, format, indent, width, lead, true)) break;
+        PvlKeywordAccess::endLoan(keyword);
+        written++;
+        i++;
+        if (written < count) {
+          char *at = out.room(2);
+          if (i < count && PvlKeywordAccess::hasComments(keywords[i])) *at++ = eol;
+          *at++ = eol;
+          out.setEnd(at);
+        }
+        if (out.size() >= limit) break;
+      }
+      return i;
+    }
+
+    __attribute__((target("ssse3"))) int
+    plainRunWide(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+                 PvlFormat &format, int indent, int width, size_t limit) {
+      return plainRun<true>(out, keywords, from, written, format, indent, width, limit);
+    }
+
+    int plainRunNarrow(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+                       PvlFormat &format, int indent, int width, size_t limit) {
+      return plainRun<false>(out, keywords, from, written, format, indent, width, limit);
+    }
+
+    //! Whether the processor has the byte shuffles of the wide byte classes, asked once at load.
+    bool wideBytes() {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3");
+    }
+    const bool kWideBytes = wideBytes();
+
+    __attribute__((target("ssse3"))) unsigned wideClassesOf(char *to, char const *from,
+                                                            size_t n) {
+      return wideClasses(to, from, n);
+    }
+  }
+
+
+  int PvlKeywordAccess::appendPlainRun(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from,
+                                       int &written, PvlFormat &format, int indent, int width,
+                                       size_t limit) {
+    if (typeid(format) != typeid(PvlFormat)) return from;
+    if (kWideBytes) return plainRunWide(out, keywords, from, written, format, indent, width, limit);
+    return plainRunNarrow(out, keywords, from, written, format, indent, width, limit);
+  }
+
+
+  unsigned PvlKeywordAccess::copyClasses(char *to, char const *from, size_t n, bool wide) {
+    if (wide && kWideBytes) return wideClassesOf(to, from, n);
+    return usualClasses(to, from, n);
+  }
+
+
+  bool PvlKeywordAccess::wideClassesWork() {
+    return kWideBytes;
+  }
 
 
   /**
