@@ -2723,7 +2723,10 @@ namespace Orva {
     __attribute__((always_inline)) inline unsigned wideClasses(char *to, char const *from,
                                                                size_t n) {
       ByteBlock bits;
-      if (n >= 16) {
+      if (n == 0) {
+        return 0;
+      }
+      else if (n >= 16) {
         ByteBlock any = {};
         size_t i = 0;
         for (; i + 16 < n; i += 16) {
