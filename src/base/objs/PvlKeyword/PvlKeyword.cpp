@@ -2712,13 +2712,35 @@ namespace Orva {
     }
 
     /**
+     * A block of sixteen bytes from from, of which the first n (at most 16)
+     * are a text's: read with the bytes after the text when they lie in the
+     * same page of memory (never past the page), else through a copy.
+     */
+    __attribute__((always_inline)) inline ByteBlock shortBlock(char const *from, size_t n) {
+      ByteBlock block;
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizer would take the bytes after the text for an overflow.
+      const bool samePage = false;
+#else
+      const bool samePage = (reinterpret_cast<uintptr_t>(from) & 4095) <= 4096 - 16;
+#endif
+      if (__builtin_expect(samePage, 1)) {
+        std::memcpy(&block, from, 16);
+      }
+      else {
+        unsigned char copy[16] = {};
+        std::memcpy(copy, from, n);
+        std::memcpy(&block, copy, 16);
+      }
+      return block;
+    }
+
+    /**
      * The classes of the n bytes from from, or-ed, the bytes copied to to,
      * which has room for at least 16 bytes from to whatever n is: blocks of
-     * sixteen bytes, the last one read where it ends with the text. A text
-     * below sixteen bytes is read with the bytes after it when they lie in
-     * the same page of memory (never past the page), else through a copy.
-     * A text that holds any byte but plain ones has its classes told byte by
-     * byte.
+     * sixteen bytes, the last one read where it ends with the text, a short
+     * text as shortBlock() reads it. A text that holds any byte but plain
+     * ones has its classes told byte by byte.
      */
     __attribute__((always_inline)) inline unsigned wideClasses(char *to, char const *from,
                                                                size_t n) {
@@ -2741,20 +2763,7 @@ namespace Orva {
         bits = any | blockBits(block);
       }
       else {
-        ByteBlock block;
-#if defined(__SANITIZE_ADDRESS__)
-        const bool samePage = false;
-#else
-        const bool samePage = (reinterpret_cast<uintptr_t>(from) & 4095) <= 4096 - 16;
-#endif
-        if (__builtin_expect(samePage, 1)) {
-          std::memcpy(&block, from, 16);
-        }
-        else {
-          unsigned char copy[16] = {};
-          std::memcpy(copy, from, n);
-          std::memcpy(&block, copy, 16);
-        }
+        const ByteBlock block = shortBlock(from, n);
         std::memcpy(to, &block, 16);
         ByteBlock lanes;
         std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
@@ -2891,6 +2900,43 @@ namespace Orva {
     }
 
     /**
+     * An array of packed values written from at (the end of out, with room
+     * up to limit): the values in parentheses with ", " between them, when
+     * each value is of plain bytes only, not empty, at most 16 bytes long and
+     * does not end in a hyphen; null otherwise, with out's text as it was up
+     * to at and anything after at. The bytes of all values are classed
+     * together once they are written.
+     */
+    __attribute__((always_inline)) inline char *
+    putPlainPackedArray(PvlTextBuffer &out, char *at, char *limit, char const *packed, int size) {
+      ByteBlock bits = {};
+      bool hyphen = false;
+      *at++ = '(';
+      for (int i = 0; i < size; i++) {
+        const size_t n = static_cast<unsigned char>(*packed++);
+        if (n == 0 || n > 16) return nullptr;
+        if (__builtin_expect(limit - at < 64, 0)) {
+          out.setEnd(at);
+          at = out.room(64);
+          limit = out.limit();
+        }
+        const ByteBlock block = shortBlock(packed, n);
+        std::memcpy(at, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits |= blockBits(block) & lanes;
+        hyphen |= packed[n - 1] == '-';
+        packed += n;
+        at[n] = ',';
+        at[n + 1] = ' ';
+        at += n + 2;
+      }
+      if (hyphen || !noBits(bits)) return nullptr;
+      at[-2] = ')';
+      return at - 1;
+    }
+
+    /**
      * Writes the values of a keyword with a unit after each value that has
      * one at the end of out, for a keyword whose values and units are known
      * to be usual.
@@ -2962,6 +3008,24 @@ namespace Orva {
       bool anyUnit = false;
       bool sameUnits = true;
       std::string_view firstUnit, unit;
+      if (Wide && size > 1) {
+        // Packed values without units, the usual array, in a loop of their own.
+        auto const *b = PvlKeywordAccess::body(keyword);
+        auto const *extra = b->extra.load(std::memory_order_acquire);
+        if (b->packed && !b->packedUnits &&
+            !(extra && extra->values.load(std::memory_order_acquire))) {
+          const size_t begin = static_cast<size_t>(at - out.data());
+          char const *packed = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+          if (char *end = putPlainPackedArray(out, at, limit, packed, size)) {
+            out.setEnd(end);
+            return true;
+          }
+          // Values of other kinds go the general way, from the start again.
+          out.truncate(begin);
+          at = out.room(64);
+          limit = out.limit();
+        }
+      }
       {
         UsualValues values(keyword);
         std::string_view value;
