@@ -2906,18 +2906,29 @@ namespace Orva {
      * does not end in a hyphen; null otherwise, with out's text as it was up
      * to at and anything after at. The bytes of all values are classed
      * together once they are written.
+     *
+     * With a room of at least 20 the text is wrapped as it is written, as
+     * wrapValue() wraps it: such a text breaks at the blank of the last
+     * separator within the room of its line, which the room always holds, and
+     * whose choice is settled once the line's text has grown past the room.
+     * The blank gives way to the line end and the continuation indent.
      */
     __attribute__((always_inline)) inline char *
-    putPlainPackedArray(PvlTextBuffer &out, char *at, char *limit, char const *packed, int size) {
+    putPlainPackedArray(PvlTextBuffer &out, char *at, char *limit, char const *packed, int size,
+                        int room, int continuation) {
       ByteBlock bits = {};
       bool hyphen = false;
+      const bool wrap = room >= 20;
+      const size_t lineRoom = static_cast<size_t>(room);
+      const size_t indent = static_cast<size_t>(continuation);
+      size_t lineStart = static_cast<size_t>(at - out.data());
       *at++ = '(';
       for (int i = 0; i < size; i++) {
         const size_t n = static_cast<unsigned char>(*packed++);
         if (n == 0 || n > 16) return nullptr;
-        if (__builtin_expect(limit - at < 64, 0)) {
+        if (__builtin_expect(static_cast<size_t>(limit - at) < 64 + indent, 0)) {
           out.setEnd(at);
-          at = out.room(64);
+          at = out.room(64 + indent);
           limit = out.limit();
         }
         const ByteBlock block = shortBlock(packed, n);
@@ -2927,13 +2938,32 @@ namespace Orva {
         bits |= blockBits(block) & lanes;
         hyphen |= packed[n - 1] == '-';
         packed += n;
-        at[n] = ',';
-        at[n + 1] = ' ';
-        at += n + 2;
+        if (i + 1 < size) {
+          at[n] = ',';
+          at[n + 1] = ' ';
+          at += n + 2;
+        }
+        else {
+          at[n] = ')';
+          at += n + 1;
+        }
+        char *line = out.data() + lineStart;
+        if (wrap && static_cast<size_t>(at - line) > lineRoom) {
+          // The rightmost blank within the room, one of the last value's
+          // separators at most.
+          char *cut = line + lineRoom;
+          while (cut > line && *cut != ' ') cut--;
+          if (cut == line) return nullptr;
+          const size_t tail = static_cast<size_t>(at - (cut + 1));
+          std::memmove(cut + 1 + indent, cut + 1, tail);
+          *cut = '\n';
+          std::memset(cut + 1, ' ', indent);
+          at += indent;
+          lineStart = static_cast<size_t>(cut + 1 + indent - out.data());
+        }
       }
       if (hyphen || !noBits(bits)) return nullptr;
-      at[-2] = ')';
-      return at - 1;
+      return at;
     }
 
     /**
@@ -3003,7 +3033,7 @@ namespace Orva {
     __attribute__((always_inline)) inline bool
     appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
                            PvlFormat &format, size_t valueBegin, unsigned &classes,
-                           bool &quoted) {
+                           bool &quoted, int room, int continuation, bool &wrapped) {
       const int size = keyword.Size();
       bool anyUnit = false;
       bool sameUnits = true;
@@ -3016,8 +3046,10 @@ namespace Orva {
             !(extra && extra->values.load(std::memory_order_acquire))) {
           const size_t begin = static_cast<size_t>(at - out.data());
           char const *packed = reinterpret_cast<char const *>(b + 1) + b->nameLength;
-          if (char *end = putPlainPackedArray(out, at, limit, packed, size)) {
+          if (char *end = putPlainPackedArray(out, at, limit, packed, size, room,
+                                              continuation)) {
             out.setEnd(end);
+            wrapped = room >= 20;
             return true;
           }
           // Values of other kinds go the general way, from the start again.
@@ -3122,6 +3154,12 @@ namespace Orva {
       std::memcpy(at, " = ", 3);
       at += 3;
       const size_t valueBegin = static_cast<size_t>(at - out.data());
+      // The room of each line of the value; the base formatter's line end is
+      // one byte. An array's lines go on one column right of its "(".
+      const int startColumn = std::max(indent, 0) +
+                              std::max(static_cast<int>(nameLength), width) + 3;
+      const int room = format.CharLimit() - 1 - startColumn - 1;
+      bool wrapped = false;
 
       // One packed value, the usual case, is read where it lies.
       unsigned classes = 0;
@@ -3156,7 +3194,7 @@ namespace Orva {
         out.setEnd(at);
       }
       else if (!appendUsualValues<Wide>(out, at, limit, keyword, format, valueBegin, classes,
-                                        quoted)) {
+                                        quoted, room, startColumn + 1, wrapped)) {
         out.truncate(start);
         return false;
       }
@@ -3171,12 +3209,8 @@ namespace Orva {
       }
 
       // A plain value text holds single blanks only, between values and
-      // before units, and quoted values hold single blanks. The base
-      // formatter's line end is one byte.
-      const int startColumn = std::max(indent, 0) +
-                              std::max(static_cast<int>(nameLength), width) + 3;
-      const int room = format.CharLimit() - 1 - startColumn - 1;
-      if (valueLength > static_cast<size_t>(std::max(room, 0))) {
+      // before units, and quoted values hold single blanks.
+      if (!wrapped && valueLength > static_cast<size_t>(std::max(room, 0))) {
         wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;

@@ -320,3 +320,47 @@ TEST(PvlKeywordPlainWrite, WideByteClassesNeverReadPastTheTextsPage) {
   }
   munmap(memory, 2 * page);
 }
+
+
+TEST(PvlKeywordPlainWrite, ArraysOfPlainValuesAreWrittenAsByTheGeneralWay) {
+  // Arrays of values without units, as groups hold and write them, at every
+  // name width that leaves some room and at several indents: mostly plain
+  // values of 1 to 17 bytes, now and then a value the array's own loop does
+  // not take (empty, ending in a hyphen, holding a comment mark byte).
+  OrvaTest::RandomText random(907);
+  SameStyleFormat same;
+  int arrays = 0;
+  for (int width = 1; width <= 76; width++) {
+    for (int indent : {0, 2, 6}) {
+      PvlGroup group("Arrays");
+      for (int k = 0; k < 3; k++) {
+        PvlKeyword keyword(std::string(static_cast<size_t>(width), 'N') + std::to_string(k));
+        keyword.SetName(keyword.Name().substr(0, static_cast<size_t>(width)));
+        const int values = 2 + random.pick(k == 0 ? 4 : 40);
+        const int maxLength = random.pick(3) == 0 ? 17 : 6;
+        for (int v = 0; v < values; v++) {
+          std::string value = random.from("0123456789.eE+", 1, maxLength);
+          switch (random.pick(60)) {
+            case 0: value = ""; break;
+            case 1: value += "-"; break;
+            case 2: value = "/" + value; break;
+            default: break;
+          }
+          keyword.AddValue(value);
+        }
+        group.AddKeyword(keyword);
+        arrays++;
+      }
+      group.SetIndent(indent);
+
+      std::ostringstream usual;
+      usual << group;
+      group.SetFormat(&same);
+      std::ostringstream general;
+      general << group;
+      group.SetFormat(nullptr);
+      ASSERT_EQ(usual.str(), general.str()) << "width " << width << ", indent " << indent;
+    }
+  }
+  EXPECT_EQ(arrays, 76 * 3 * 3);
+}
