@@ -1,6 +1,7 @@
 #include "PvlContainer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -612,7 +613,16 @@ namespace Orva {
       text.clear();
     };
     const int indent = container.Indent();
+    const bool plainRuns = done.empty() && (sink || os.width() == 0);
     for (int i = 0; i < count; i++) {
+      if (plainRuns) {
+        // Runs of usual statements are written in one loop; on another
+        // stream the text goes on every 64 KiB.
+        i = PvlKeywordAccess::appendPlainRun(text, keywords, i, written, *format, indent, width,
+                                             sink ? SIZE_MAX : size_t(1) << 16);
+        if (!sink && text.size() >= (1 << 16)) flush();
+        if (i >= count) break;
+      }
       if (!done.empty() && done[i]) continue;
       PvlKeyword &keyword = keywords[i];
       if ((sink || os.width() == 0) &&

@@ -28,6 +28,8 @@ namespace Orva {
       size_t size() const { return m_used; }
       bool empty() const { return m_used == 0; }
       char const *data() const { return m_bytes.data(); }
+      //! The text, to be written in place up to limit().
+      char *data() { return &m_bytes[0]; }
       std::string_view view() const { return std::string_view(m_bytes.data(), m_used); }
       char back() const { return m_bytes[m_used - 1]; }
       size_t capacity() const { return m_bytes.size(); }

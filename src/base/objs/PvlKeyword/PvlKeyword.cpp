@@ -2651,7 +2651,8 @@ namespace Orva {
      * The classes of the n bytes from from, or-ed, the bytes copied to to
      * when it is not null; four bytes a step.
      */
-    inline unsigned usualClasses(char *to, char const *from, size_t n) {
+    __attribute__((always_inline)) inline unsigned usualClasses(char *to, char const *from,
+                                                                size_t n) {
       unsigned char const *in = reinterpret_cast<unsigned char const *>(from);
       unsigned char const *of = kUsualClasses.of;
       unsigned a = 0, b = 0;
@@ -2673,9 +2674,118 @@ namespace Orva {
       return usualClasses(nullptr, text.data(), text.size());
     }
 
+    /*
+     * The classes of bytes sixteen at a time: each byte's low and high
+     * nibble look up a set of bits, and the bits both sets share tell the
+     * class. The bits, by the high nibbles whose bytes they mark:
+     *   0x01  controls and bytes above 0x7F (any low nibble): other;
+     *   0x02  '"', '#', '\'' (high nibble 2): other;
+     *   0x04  DEL (7): other;
+     *   0x08  blank, '(', ')', ',' (2): quoted;
+     *   0x10  '<', '=', '>' (3): quoted;
+     *   0x20  '{', '}' (7): quoted;
+     *   0x40  '*', '/' (2): mark.
+     * Written with the compiler's vector types, the lookups are single
+     * shuffles where the processor has them (SSSE3); the writers use this
+     * only in code built for such processors, into which every function
+     * that uses it must be inlined.
+     */
+    typedef unsigned char ByteBlock __attribute__((vector_size(16)));
+    typedef uint64_t WordBlock __attribute__((vector_size(16)));
+
+    constexpr ByteBlock kLowNibbleBits = {0x09, 0x01, 0x03, 0x03, 0x01, 0x01, 0x01, 0x03,
+                                          0x09, 0x09, 0x41, 0x21, 0x19, 0x31, 0x11, 0x45};
+    constexpr ByteBlock kHighNibbleBits = {0x01, 0x01, 0x4A, 0x10, 0x00, 0x00, 0x00, 0x24,
+                                           0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    //! Sixteen set bytes, then sixteen clear ones: from 16 - n on, the mask of n bytes.
+    alignas(32) const unsigned char kLeadingBytes[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+    __attribute__((always_inline)) inline ByteBlock blockBits(ByteBlock bytes) {
+      return __builtin_shuffle(kLowNibbleBits, bytes & 0x0F) &
+             __builtin_shuffle(kHighNibbleBits, bytes >> 4);
+    }
+
+    __attribute__((always_inline)) inline bool noBits(ByteBlock bits) {
+      WordBlock words = reinterpret_cast<WordBlock>(bits);
+      return (words[0] | words[1]) == 0;
+    }
+
+    /**
+     * A block of sixteen bytes from from, of which the first n (at most 16)
+     * are a text's: read with the bytes after the text when they lie in the
+     * same page of memory (never past the page), else through a copy.
+     */
+    __attribute__((always_inline)) inline ByteBlock shortBlock(char const *from, size_t n) {
+      ByteBlock block;
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizer would take the bytes after the text for an overflow.
+      const bool samePage = false;
+#else
+      const bool samePage = (reinterpret_cast<uintptr_t>(from) & 4095) <= 4096 - 16;
+#endif
+      if (__builtin_expect(samePage, 1)) {
+        std::memcpy(&block, from, 16);
+      }
+      else {
+        unsigned char copy[16] = {};
+        std::memcpy(copy, from, n);
+        std::memcpy(&block, copy, 16);
+      }
+      return block;
+    }
+
+    /**
+     * The classes of the n bytes from from, or-ed, the bytes copied to to,
+     * which has room for at least 16 bytes from to whatever n is: blocks of
+     * sixteen bytes, the last one read where it ends with the text, a short
+     * text as shortBlock() reads it. A text that holds any byte but plain
+     * ones has its classes told byte by byte.
+     */
+    __attribute__((always_inline)) inline unsigned wideClasses(char *to, char const *from,
+                                                               size_t n) {
+      ByteBlock bits;
+      if (n == 0) {
+        return 0;
+      }
+      else if (n >= 16) {
+        ByteBlock any = {};
+        size_t i = 0;
+        for (; i + 16 < n; i += 16) {
+          ByteBlock block;
+          std::memcpy(&block, from + i, 16);
+          std::memcpy(to + i, &block, 16);
+          any |= blockBits(block);
+        }
+        ByteBlock block;
+        std::memcpy(&block, from + n - 16, 16);
+        std::memcpy(to + n - 16, &block, 16);
+        bits = any | blockBits(block);
+      }
+      else {
+        const ByteBlock block = shortBlock(from, n);
+        std::memcpy(to, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits = blockBits(block) & lanes;
+      }
+      if (__builtin_expect(noBits(bits), 1)) return 0;
+      return usualClasses(nullptr, from, n);
+    }
+
+    //! The classes of n bytes, copied from from to to, by blocks when Wide.
+    template <bool Wide>
+    __attribute__((always_inline)) inline unsigned copyClasses(char *to, char const *from,
+                                                               size_t n) {
+      if (Wide) return wideClasses(to, from, n);
+      return usualClasses(to, from, n);
+    }
+
     //! Copies a text to at, returning the end and or-ing the classes of its bytes into classes.
-    inline char *copyClassed(char *at, std::string_view text, unsigned &classes) {
-      classes |= usualClasses(at, text.data(), text.size());
+    template <bool Wide>
+    __attribute__((always_inline)) inline char *copyClassed(char *at, std::string_view text,
+                                                            unsigned &classes) {
+      classes |= copyClasses<Wide>(at, text.data(), text.size());
       return at + text.size();
     }
 
@@ -2759,13 +2869,15 @@ namespace Orva {
      * none of these; classes gains the classes of the bytes written, quoted
      * is set for a quoted value.
      */
-    inline char *putUsualValue(char *at, std::string_view value, unsigned &classes, bool &quoted) {
+    template <bool Wide>
+    __attribute__((always_inline)) inline char *putUsualValue(char *at, std::string_view value,
+                                                              unsigned &classes, bool &quoted) {
       if (value.empty()) {
         std::memcpy(at, "Null", 4);
         return at + 4;
       }
       unsigned seen = 0;
-      char *end = copyClassed(at, value, seen);
+      char *end = copyClassed<Wide>(at, value, seen);
       if ((seen & ~unsigned(kUsualMark)) == 0 && value.back() != '-') {
         classes |= seen;
         return end;
@@ -2788,6 +2900,73 @@ namespace Orva {
     }
 
     /**
+     * An array of packed values written from at (the end of out, with room
+     * up to limit): the values in parentheses with ", " between them, when
+     * each value is of plain bytes only, not empty, at most 16 bytes long and
+     * does not end in a hyphen; null otherwise, with out's text as it was up
+     * to at and anything after at. The bytes of all values are classed
+     * together once they are written.
+     *
+     * With a room of at least 20 the text is wrapped as it is written, as
+     * wrapValue() wraps it: such a text breaks at the blank of the last
+     * separator within the room of its line, which the room always holds, and
+     * whose choice is settled once the line's text has grown past the room.
+     * The blank gives way to the line end and the continuation indent.
+     */
+    __attribute__((always_inline)) inline char *
+    putPlainPackedArray(PvlTextBuffer &out, char *at, char *limit, char const *packed, int size,
+                        int room, int continuation) {
+      ByteBlock bits = {};
+      bool hyphen = false;
+      const bool wrap = room >= 20;
+      const size_t lineRoom = static_cast<size_t>(room);
+      const size_t indent = static_cast<size_t>(continuation);
+      size_t lineStart = static_cast<size_t>(at - out.data());
+      *at++ = '(';
+      for (int i = 0; i < size; i++) {
+        const size_t n = static_cast<unsigned char>(*packed++);
+        if (n == 0 || n > 16) return nullptr;
+        if (__builtin_expect(static_cast<size_t>(limit - at) < 64 + indent, 0)) {
+          out.setEnd(at);
+          at = out.room(64 + indent);
+          limit = out.limit();
+        }
+        const ByteBlock block = shortBlock(packed, n);
+        std::memcpy(at, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits |= blockBits(block) & lanes;
+        hyphen |= packed[n - 1] == '-';
+        packed += n;
+        if (i + 1 < size) {
+          at[n] = ',';
+          at[n + 1] = ' ';
+          at += n + 2;
+        }
+        else {
+          at[n] = ')';
+          at += n + 1;
+        }
+        char *line = out.data() + lineStart;
+        if (wrap && static_cast<size_t>(at - line) > lineRoom) {
+          // The rightmost blank within the room, one of the last value's
+          // separators at most.
+          char *cut = line + lineRoom;
+          while (cut > line && *cut != ' ') cut--;
+          if (cut == line) return nullptr;
+          const size_t tail = static_cast<size_t>(at - (cut + 1));
+          std::memmove(cut + 1 + indent, cut + 1, tail);
+          *cut = '\n';
+          std::memset(cut + 1, ' ', indent);
+          at += indent;
+          lineStart = static_cast<size_t>(cut + 1 + indent - out.data());
+        }
+      }
+      if (hyphen || !noBits(bits)) return nullptr;
+      return at;
+    }
+
+    /**
      * Writes the values of a keyword with a unit after each value that has
      * one at the end of out, for a keyword whose values and units are known
      * to be usual.
@@ -2804,7 +2983,7 @@ namespace Orva {
         values.next(value, unit);
         out.setEnd(at);
         at = out.room(value.size() + unit.size() + 12);
-        at = putUsualValue(at, value, ignored, quoted);
+        at = putUsualValue<false>(at, value, ignored, quoted);
         if (!unit.empty()) at = putUnit(at, unit);
         if (i != size - 1) {
           at[0] = ',';
@@ -2850,25 +3029,47 @@ namespace Orva {
      * a value or unit is not usual; classes and quoted as putUsualValue()
      * tells them.
      */
-    bool appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
+    template <bool Wide>
+    __attribute__((always_inline)) inline bool
+    appendUsualValues(PvlTextBuffer &out, char *at, char *limit, PvlKeyword const &keyword,
                            PvlFormat &format, size_t valueBegin, unsigned &classes,
-                           bool &quoted) {
+                           bool &quoted, int room, int continuation, bool &wrapped) {
       const int size = keyword.Size();
       bool anyUnit = false;
       bool sameUnits = true;
       std::string_view firstUnit, unit;
+      if (Wide && size > 1) {
+        // Packed values without units, the usual array, in a loop of their own.
+        auto const *b = PvlKeywordAccess::body(keyword);
+        auto const *extra = b->extra.load(std::memory_order_acquire);
+        if (b->packed && !b->packedUnits &&
+            !(extra && extra->values.load(std::memory_order_acquire))) {
+          const size_t begin = static_cast<size_t>(at - out.data());
+          char const *packed = reinterpret_cast<char const *>(b + 1) + b->nameLength;
+          if (char *end = putPlainPackedArray(out, at, limit, packed, size, room,
+                                              continuation)) {
+            out.setEnd(end);
+            wrapped = room >= 20;
+            return true;
+          }
+          // Values of other kinds go the general way, from the start again.
+          out.truncate(begin);
+          at = out.room(64);
+          limit = out.limit();
+        }
+      }
       {
         UsualValues values(keyword);
         std::string_view value;
         if (size > 1) *at++ = '(';
         for (int i = 0; i < size; i++) {
           values.next(value, unit);
-          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+          if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 40, 0)) {
             out.setEnd(at);
-            at = out.room(value.size() + unit.size() + 16);
+            at = out.room(value.size() + unit.size() + 40);
             limit = out.limit();
           }
-          at = putUsualValue(at, value, classes, quoted);
+          at = putUsualValue<Wide>(at, value, classes, quoted);
           if (!at) return false;
           at[0] = ',';
           at[1] = ' ';
@@ -2911,10 +3112,12 @@ namespace Orva {
      * place at the end of out; a value too long for its line is wrapped from
      * a copy.
      */
-    bool appendUsualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format,
-                              int indent, int width, int lead, bool withComments) {
+    template <bool Wide>
+    __attribute__((always_inline)) inline bool
+    usualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format, int indent,
+                   int width, int lead, bool withComments) {
       auto const *b = PvlKeywordAccess::body(keyword);
-      if (!b || b->size == 0 || typeid(format) != typeid(PvlFormat)) return false;
+      if (!b || b->size == 0) return false;
       const int size = b->size;
       std::vector<std::string> const *comments = nullptr;
       if (b->extra.load(std::memory_order_acquire)) {
@@ -2941,7 +3144,7 @@ namespace Orva {
       char *at = out.room(blanks + nameLength + pad + 2 * kBlankRun + 64);
       char *limit = out.limit();
       at = putBlanks(at, blanks);
-      const unsigned nameClasses = usualClasses(at, name.data(), nameLength);
+      const unsigned nameClasses = copyClasses<Wide>(at, name.data(), nameLength);
       if ((nameClasses & ~unsigned(kUsualMark)) != 0 ||
           (nameClasses != 0 && holdsCommentMark(name))) {
         out.truncate(start);
@@ -2951,6 +3154,12 @@ namespace Orva {
       std::memcpy(at, " = ", 3);
       at += 3;
       const size_t valueBegin = static_cast<size_t>(at - out.data());
+      // The room of each line of the value; the base formatter's line end is
+      // one byte. An array's lines go on one column right of its "(".
+      const int startColumn = std::max(indent, 0) +
+                              std::max(static_cast<int>(nameLength), width) + 3;
+      const int room = format.CharLimit() - 1 - startColumn - 1;
+      bool wrapped = false;
 
       // One packed value, the usual case, is read where it lies.
       unsigned classes = 0;
@@ -2961,27 +3170,31 @@ namespace Orva {
         const std::string_view value = PvlKeywordAccess::nextPacked(packed);
         const std::string_view unit =
             b->packedUnits ? PvlKeywordAccess::nextPacked(packed) : std::string_view();
-        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 16, 0)) {
+        if (__builtin_expect(static_cast<size_t>(limit - at) < value.size() + unit.size() + 40, 0)) {
           out.setEnd(at);
-          at = out.room(value.size() + unit.size() + 16);
+          at = out.room(value.size() + unit.size() + 40);
         }
-        at = putUsualValue(at, value, classes, quoted);
+        at = putUsualValue<Wide>(at, value, classes, quoted);
         if (!at) {
           out.truncate(start);
           return false;
         }
         if (!unit.empty()) {
-          const unsigned unitClasses = usualClassOf(unit);
+          at[0] = ' ';
+          at[1] = '<';
+          const unsigned unitClasses = copyClasses<Wide>(at + 2, unit.data(), unit.size());
           if ((unitClasses & ~unsigned(kUsualMark)) != 0) {
             out.truncate(start);
             return false;
           }
           classes |= unitClasses;
-          at = putUnit(at, unit);
+          at[unit.size() + 2] = '>';
+          at += unit.size() + 3;
         }
         out.setEnd(at);
       }
-      else if (!appendUsualValues(out, at, limit, keyword, format, valueBegin, classes, quoted)) {
+      else if (!appendUsualValues<Wide>(out, at, limit, keyword, format, valueBegin, classes,
+                                        quoted, room, startColumn + 1, wrapped)) {
         out.truncate(start);
         return false;
       }
@@ -2996,15 +3209,18 @@ namespace Orva {
       }
 
       // A plain value text holds single blanks only, between values and
-      // before units, and quoted values hold single blanks. The base
-      // formatter's line end is one byte.
-      const int startColumn = std::max(indent, 0) +
-                              std::max(static_cast<int>(nameLength), width) + 3;
-      const int room = format.CharLimit() - 1 - startColumn - 1;
-      if (valueLength > static_cast<size_t>(std::max(room, 0))) {
+      // before units, and quoted values hold single blanks.
+      if (!wrapped && valueLength > static_cast<size_t>(std::max(room, 0))) {
         wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;
+    }
+
+    //! The same with any formatter: false for all but the base formatter.
+    bool appendUsualStatement(PvlTextBuffer &out, PvlKeyword const &keyword, PvlFormat &format,
+                              int indent, int width, int lead, bool withComments) {
+      if (typeid(format) != typeid(PvlFormat)) return false;
+      return usualStatement<false>(out, keyword, format, indent, width, lead, withComments);
     }
   }
 
@@ -3041,6 +3257,79 @@ namespace Orva {
   }
 
 
+
+
+  namespace {
+    //! See PvlKeywordAccess::appendPlainRun(); the base formatter only.
+    template <bool Wide>
+    __attribute__((always_inline)) inline int
+    plainRun(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+             PvlFormat &format, int indent, int width, size_t limit) {
+      // The base formatter's line end.
+      const char eol = '\n';
+      const int count = keywords.size();
+      const int lead = std::max(indent, 0);
+      int i = from;
+      while (i < count) {
+        PvlKeyword &keyword = keywords[i];
+        if (!usualStatement<Wide>(out, keyword, format, indent, width, lead, true)) break;
+        PvlKeywordAccess::endLoan(keyword);
+        written++;
+        i++;
+        if (written < count) {
+          char *at = out.room(2);
+          if (i < count && PvlKeywordAccess::hasComments(keywords[i])) *at++ = eol;
+          *at++ = eol;
+          out.setEnd(at);
+        }
+        if (out.size() >= limit) break;
+      }
+      return i;
+    }
+
+    __attribute__((target("ssse3"))) int
+    plainRunWide(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+                 PvlFormat &format, int indent, int width, size_t limit) {
+      return plainRun<true>(out, keywords, from, written, format, indent, width, limit);
+    }
+
+    int plainRunNarrow(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from, int &written,
+                       PvlFormat &format, int indent, int width, size_t limit) {
+      return plainRun<false>(out, keywords, from, written, format, indent, width, limit);
+    }
+
+    //! Whether the processor has the byte shuffles of the wide byte classes, asked once at load.
+    bool wideBytes() {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("ssse3");
+    }
+    const bool kWideBytes = wideBytes();
+
+    __attribute__((target("ssse3"))) unsigned wideClassesOf(char *to, char const *from,
+                                                            size_t n) {
+      return wideClasses(to, from, n);
+    }
+  }
+
+
+  int PvlKeywordAccess::appendPlainRun(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from,
+                                       int &written, PvlFormat &format, int indent, int width,
+                                       size_t limit) {
+    if (typeid(format) != typeid(PvlFormat)) return from;
+    if (kWideBytes) return plainRunWide(out, keywords, from, written, format, indent, width, limit);
+    return plainRunNarrow(out, keywords, from, written, format, indent, width, limit);
+  }
+
+
+  unsigned PvlKeywordAccess::copyClasses(char *to, char const *from, size_t n, bool wide) {
+    if (wide && kWideBytes) return wideClassesOf(to, from, n);
+    return usualClasses(to, from, n);
+  }
+
+
+  bool PvlKeywordAccess::wideClassesWork() {
+    return kWideBytes;
+  }
 
 
   /**

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QList>
+
 #include "PvlKeyword.h"
 
 namespace Orva {
@@ -48,6 +50,26 @@ namespace Orva {
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword);
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
                                      PvlFormat &format, int indent, int width);
+    /**
+     * The plain statements of a container's keywords from index from on, as
+     * the container writer writes them one by one with appendPlainStatement()
+     * and endLoan(), each followed by the line ends that the container puts
+     * after it (written counts the keywords written so far). Stops before the
+     * first keyword that needs the full writer and once out holds limit bytes;
+     * returns the index of the next keyword to write.
+     */
+    static int appendPlainRun(PvlTextBuffer &out, QList<PvlKeyword> &keywords, int from,
+                              int &written, PvlFormat &format, int indent, int width,
+                              size_t limit);
+    /**
+     * The byte classes of the usual statement's writer of n bytes, or-ed
+     * (0 plain, 1 comment mark bytes, 2 bytes plain only inside quotes, 4 any
+     * other), the bytes copied to to, which has room for 16 bytes more than
+     * n: sixteen bytes a step when wide and the processor can
+     * (wideClassesWork()), else byte by byte.
+     */
+    static unsigned copyClasses(char *to, char const *from, size_t n, bool wide);
+    static bool wideClassesWork();
     //! Takes back what a container lent a keyword: no formatter, indent 0, width 0.
     static void endLoan(PvlKeyword &keyword) {
       if (PvlKeyword::Body *b = keyword.p_body) {
@@ -65,7 +87,7 @@ namespace Orva {
      * The packed text at at, which then stands after it: its length (one
      * byte below 255, else 255 and four bytes) and its bytes.
      */
-    static std::string_view nextPacked(char const *&at) {
+    static __attribute__((always_inline)) inline std::string_view nextPacked(char const *&at) {
       size_t n = static_cast<unsigned char>(*at++);
       if (n == 255) {
         uint32_t n32;

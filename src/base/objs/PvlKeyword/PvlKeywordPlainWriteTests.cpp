@@ -5,11 +5,15 @@
 // the reader makes them and as they are built value by value, alone and in
 // whole documents.
 
+#include <cstring>
 #include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include "PvlFormat.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "PvlKeywordAccess.h"
 #include "PvlObject.h"
 
 using namespace Orva;
@@ -240,4 +245,122 @@ TEST(PvlKeywordPlainWrite, DocumentsAreWrittenAsByTheGeneralWay) {
     object.SetFormat(nullptr);
     EXPECT_EQ(alone.str(), aloneGeneral.str());
   }
+}
+
+
+namespace {
+  /**
+   * Whether the classes and copied bytes of a text told sixteen bytes a
+   * step are those told byte by byte.
+   */
+  bool wideClassesAgree(char const *text, size_t n) {
+    char wideCopy[64 + 16], narrowCopy[64 + 16];
+    const unsigned wide = PvlKeywordAccess::copyClasses(wideCopy, text, n, true);
+    const unsigned narrow = PvlKeywordAccess::copyClasses(narrowCopy, text, n, false);
+    return wide == narrow && std::memcmp(wideCopy, text, n) == 0 &&
+           std::memcmp(narrowCopy, text, n) == 0;
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, WideByteClassesAgreeWithByteByByte) {
+  if (!PvlKeywordAccess::wideClassesWork()) {
+    GTEST_SKIP() << "the processor has no byte shuffles; only the byte-by-byte classes run";
+  }
+  // Every byte at every place of texts of 0 to 40 bytes, at every offset of
+  // a 16-byte block, among plain, marked and blank neighbours.
+  char buffer[128];
+  int failures = 0;
+  for (char filler : {'a', '/', ' '}) {
+    for (size_t offset = 0; offset < 16; offset++) {
+      for (size_t n = 0; n <= 40; n++) {
+        std::memset(buffer, filler, sizeof(buffer));
+        char *text = buffer + offset;
+        if (!wideClassesAgree(text, n)) {
+          ADD_FAILURE() << "filler '" << filler << "', " << n << " bytes at offset " << offset;
+          failures++;
+        }
+        for (size_t at = 0; at < n && failures < 10; at++) {
+          for (int byte = 0; byte < 256; byte++) {
+            text[at] = static_cast<char>(byte);
+            if (!wideClassesAgree(text, n)) {
+              ADD_FAILURE() << "byte " << byte << " at " << at << " of " << n
+                            << " bytes at offset " << offset << ", filler '" << filler << "'";
+              failures++;
+            }
+          }
+          text[at] = filler;
+        }
+      }
+    }
+  }
+  // Bytes after the text never count: quotes and line ends just past its end.
+  for (size_t n = 0; n < 17; n++) {
+    std::memset(buffer, 'x', sizeof(buffer));
+    for (size_t k = n; k < 32; k++) buffer[k] = (k % 2) ? '"' : '\n';
+    EXPECT_TRUE(wideClassesAgree(buffer, n)) << n << " bytes before quotes";
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, WideByteClassesNeverReadPastTheTextsPage) {
+  // A text that ends at the end of a page followed by one that may not be
+  // read is told without touching that page; so is an empty text at the
+  // start of such a page.
+  const long page = sysconf(_SC_PAGESIZE);
+  void *memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  char *pages = static_cast<char *>(memory);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  for (size_t n = 0; n <= 20; n++) {
+    char *text = pages + page - n;
+    for (size_t i = 0; i < n; i++) text[i] = (i % 3 == 1) ? ',' : static_cast<char>('A' + i);
+    EXPECT_TRUE(wideClassesAgree(text, n)) << n << " bytes at the page's end";
+  }
+  munmap(memory, 2 * page);
+}
+
+
+TEST(PvlKeywordPlainWrite, ArraysOfPlainValuesAreWrittenAsByTheGeneralWay) {
+  // Arrays of values without units, as groups hold and write them, at every
+  // name width that leaves some room and at several indents: mostly plain
+  // values of 1 to 17 bytes, now and then a value the array's own loop does
+  // not take (empty, ending in a hyphen, holding a comment mark byte).
+  OrvaTest::RandomText random(907);
+  SameStyleFormat same;
+  int arrays = 0;
+  for (int width = 1; width <= 76; width++) {
+    for (int indent : {0, 2, 6}) {
+      PvlGroup group("Arrays");
+      for (int k = 0; k < 3; k++) {
+        PvlKeyword keyword(std::string(static_cast<size_t>(width), 'N') + std::to_string(k));
+        keyword.SetName(keyword.Name().substr(0, static_cast<size_t>(width)));
+        const int values = 2 + random.pick(k == 0 ? 4 : 40);
+        const int maxLength = random.pick(3) == 0 ? 17 : 6;
+        for (int v = 0; v < values; v++) {
+          std::string value = random.from("0123456789.eE+", 1, maxLength);
+          switch (random.pick(60)) {
+            case 0: value = ""; break;
+            case 1: value += "-"; break;
+            case 2: value = "/" + value; break;
+            default: break;
+          }
+          keyword.AddValue(value);
+        }
+        group.AddKeyword(keyword);
+        arrays++;
+      }
+      group.SetIndent(indent);
+
+      std::ostringstream usual;
+      usual << group;
+      group.SetFormat(&same);
+      std::ostringstream general;
+      general << group;
+      group.SetFormat(nullptr);
+      ASSERT_EQ(usual.str(), general.str()) << "width " << width << ", indent " << indent;
+    }
+  }
+  EXPECT_EQ(arrays, 76 * 3 * 3);
 }
