@@ -364,6 +364,8 @@ namespace Orva {
   }
 
   void Projection::SetWorldMapper(WorldMapper *mapper) {
+    // The projection owns its mapper, so one that is replaced goes with it.
+    if (mapper != m_mapper) delete m_mapper;
     m_mapper = mapper;
   }
 

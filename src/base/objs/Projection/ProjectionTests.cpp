@@ -266,6 +266,32 @@ TEST(ProjectionPoint, WorldCoordinatesGoThroughTheMapper) {
   EXPECT_DOUBLE_EQ(3396190.0 / 0.5, p->Scale());
 }
 
+namespace {
+  //! A mapper that counts its own destruction.
+  class CountedMapper : public TestMapper {
+    public:
+      CountedMapper(double resolution, int &deleted) : TestMapper(resolution, 0, 0), d(deleted) {}
+      ~CountedMapper() override { ++d; }
+      int &d;
+  };
+}
+
+TEST(ProjectionPoint, AReplacedMapperIsDeletedAndTheLastOneGoesWithTheProjection) {
+  int deleted = 0;
+  {
+    auto p = plain(marsKeywords());
+    CountedMapper *first = new CountedMapper(2.0, deleted);
+    p->SetWorldMapper(first);
+    p->SetWorldMapper(first);   // the same mapper again is kept
+    EXPECT_EQ(0, deleted);
+    EXPECT_EQ(2.0, p->Resolution());
+    p->SetWorldMapper(new CountedMapper(4.0, deleted));
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(4.0, p->Resolution());
+  }
+  EXPECT_EQ(2, deleted);
+}
+
 TEST(ProjectionPoint, RejectedPointsDoNotGrowTheExtent) {
   auto p = plain(marsKeywords());
   EXPECT_EQ(DBL_MAX, p->minimumX());
