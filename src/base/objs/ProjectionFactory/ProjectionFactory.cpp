@@ -73,7 +73,7 @@ namespace Orva {
      * The pixel resolution (meters per pixel) and scale (pixels per degree) of
      * a Mapping group, each from the other, written back into the group. A
      * group without a readable PixelResolution takes it from Scale; only the
-     * entries of that failed read are dropped.
+     * entries of that failed read are dropped, and only when Scale is read.
      */
     void resolutionAndScale(PvlGroup &mapGroup, double localRadius, double &res,
                             double &scale) {
@@ -89,8 +89,10 @@ namespace Orva {
         scale = (twoPi * localRadius) / (res * 360.0);
       }
       catch (iException &) {
-        iException::ClearNewerThan(before);
+        // Scale replaces the failed read only once it is read itself; without
+        // it both errors stay in the list.
         scale = mapGroup.FindKeyword("Scale")[0].ToDouble();
+        iException::ClearNewerThan(before);
         res = (twoPi * localRadius) / (scale * 360.0);
       }
       if (!positiveFinite(res) || !positiveFinite(scale)) {

@@ -163,3 +163,40 @@ TEST_F(CameraSizing, AnImageMissingTheTargetHasNoSize) {
   EXPECT_EQ(lines, -7);
   EXPECT_FALSE(label.FindGroup("Mapping").HasKeyword("UpperLeftCornerX"));
 }
+
+TEST_F(CameraSizing, TheScaleFallbackDropsTheResolutionErrorOnlyWhenScaleIsRead) {
+  std::unique_ptr<Camera> camera = open(CameraCube());
+  ASSERT_TRUE(camera->SetImage(4.5, 4.5));
+  double center = std::round(camera->UniversalLongitude());
+  struct Case {
+    std::string what;
+    bool scale;   // the group carries Scale instead of PixelResolution
+  } const cases[] = {{"scale only", true}, {"neither", false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    Pvl label = mapLabel(center, 10.0);
+    PvlGroup &mapping = label.FindGroup("Mapping");
+    mapping.DeleteKeyword("PixelResolution");
+    if (c.scale) mapping.AddKeyword(PvlKeyword("Scale", "5000"));
+    iException::Clear();
+    iException::Message(iException::UserError, "an earlier entry", "test", 1);
+    int samples = 0, lines = 0;
+    std::string errors = OrvaTest::errorsOf([&] {
+      delete ProjectionFactory::CreateForCube(label, samples, lines, *camera);
+      throw iException::Message(iException::UserError, "done", "test", 2);
+    });
+    EXPECT_NE(errors.find("an earlier entry"), std::string::npos) << errors;
+    size_t scaleError = errors.find("Keyword [Scale]");
+    size_t resolutionError = errors.find("Keyword [PixelResolution]");
+    if (c.scale) {
+      EXPECT_EQ(errors.find("**USER ERROR** done"), 0u) << errors;
+      EXPECT_EQ(resolutionError, std::string::npos) << errors;
+      EXPECT_GT(samples, 0);
+      continue;
+    }
+    EXPECT_EQ(errors.find("**PROJECTION ERROR** Unable to create projection"), 0u) << errors;
+    ASSERT_NE(scaleError, std::string::npos) << errors;
+    ASSERT_NE(resolutionError, std::string::npos) << errors;
+    EXPECT_LT(scaleError, resolutionError) << errors;
+  }
+}
