@@ -73,7 +73,7 @@ namespace Orva {
      * The pixel resolution (meters per pixel) and scale (pixels per degree) of
      * a Mapping group, each from the other, written back into the group. A
      * group without a readable PixelResolution takes it from Scale; only the
-     * entries of that failed read are dropped.
+     * entries of that failed read are dropped, and only when Scale is read.
      */
     void resolutionAndScale(PvlGroup &mapGroup, double localRadius, double &res,
                             double &scale) {

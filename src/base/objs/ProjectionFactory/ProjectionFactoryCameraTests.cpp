@@ -163,3 +163,110 @@ TEST_F(CameraSizing, AnImageMissingTheTargetHasNoSize) {
   EXPECT_EQ(lines, -7);
   EXPECT_FALSE(label.FindGroup("Mapping").HasKeyword("UpperLeftCornerX"));
 }
+
+TEST_F(CameraSizing, TheScaleFallbackDropsTheResolutionErrorOnlyWhenScaleIsRead) {
+  std::unique_ptr<Camera> camera = open(CameraCube());
+  ASSERT_TRUE(camera->SetImage(4.5, 4.5));
+  double center = std::round(camera->UniversalLongitude());
+  struct Case {
+    std::string what;
+    bool scale;   // the group carries Scale instead of PixelResolution
+  } const cases[] = {{"scale only", true}, {"neither", false}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    Pvl label = mapLabel(center, 10.0);
+    PvlGroup &mapping = label.FindGroup("Mapping");
+    mapping.DeleteKeyword("PixelResolution");
+    if (c.scale) mapping.AddKeyword(PvlKeyword("Scale", "5000"));
+    iException::Clear();
+    iException::Message(iException::UserError, "an earlier entry", "test", 1);
+    int samples = 0, lines = 0;
+    std::string errors = OrvaTest::errorsOf([&] {
+      delete ProjectionFactory::CreateForCube(label, samples, lines, *camera);
+      throw iException::Message(iException::UserError, "done", "test", 2);
+    });
+    EXPECT_NE(errors.find("an earlier entry"), std::string::npos) << errors;
+    size_t scaleError = errors.find("Keyword [Scale]");
+    size_t resolutionError = errors.find("Keyword [PixelResolution]");
+    if (c.scale) {
+      EXPECT_EQ(errors.find("**USER ERROR** done"), 0u) << errors;
+      EXPECT_EQ(resolutionError, std::string::npos) << errors;
+      EXPECT_GT(samples, 0);
+      continue;
+    }
+    EXPECT_EQ(errors.find("**PROJECTION ERROR** Unable to create projection"), 0u) << errors;
+    ASSERT_NE(scaleError, std::string::npos) << errors;
+    ASSERT_NE(resolutionError, std::string::npos) << errors;
+    EXPECT_LT(scaleError, resolutionError) << errors;
+  }
+}
+
+TEST_F(CameraSizing, AnImageAcrossTheLimbIsSizedByItsOutermostMappingPositions) {
+  // Detector sample 7000 from the boresight looks 63.4 degrees off nadir, where
+  // the limb lies: the image's left part sees the target, the right part space,
+  // and the limb crosses every line at another sample.
+  CameraCube c;
+  c.scene.samples = 40;
+  c.scene.lines = 30;
+  c.boresightSample = 7020.0;
+  std::unique_ptr<Camera> camera = open(c);
+  int ns = camera->Samples(), nl = camera->Lines();
+
+  // Every edge position with whether it maps; Python applies the walk's rule.
+  std::ostringstream py;
+  py.precision(17);
+  py << "import numpy as np\nfrom pyproj import Proj\n"
+     << "p = Proj(proj='eqc', R=3396190.0, lon_0=0)\n"
+     << "ns, nl = " << ns << ", " << nl << "\n"
+     << "rows = {}\n";
+  bool seen = false, missed = false;
+  for (int l = 0; l <= nl; l++) {
+    py << "rows[" << l << "] = [";
+    for (int s = 0; s <= ns; s++) {
+      if (camera->SetImage(s + 0.5, l + 0.5)) {
+        seen = true;
+        py << "(" << camera->UniversalLongitude() << ", " << camera->UniversalLatitude() << "), ";
+      }
+      else {
+        missed = true;
+        py << "None, ";
+      }
+    }
+    py << "]\n";
+  }
+  ASSERT_TRUE(seen && missed);
+  py << "pts = []\n"
+     << "for l in range(nl + 1):\n"
+     << "    row = rows[l]\n"
+     << "    if l in (0, nl):\n"
+     << "        pts += [q for q in row if q is not None]\n"
+     << "        continue\n"
+     << "    hits = [q for q in row if q is not None]\n"
+     << "    if hits:\n"
+     << "        pts += [hits[0], hits[-1]]\n"
+     << "x, y = p([q[0] for q in pts], [q[1] for q in pts])\n"
+     << "res = 1000.0\n"
+     << "minx, maxx, miny, maxy = min(x), max(x), min(y), max(y)\n"
+     << "r = abs(np.fmod(minx, res))\n"
+     << "if r > 1e-6 and res - r > 1e-6: minx = np.floor(minx / res) * res\n"
+     << "r = abs(np.fmod(maxy, res))\n"
+     << "if r > 1e-6 and res - r > 1e-6: maxy = np.ceil(maxy / res) * res\n"
+     << "print(int((maxx - minx) / res + 0.5), int((maxy - miny) / res + 0.5), "
+        "repr(minx), repr(maxy))\n";
+  std::string out = OrvaTest::python(py.str());
+  std::istringstream in(out);
+  int wantSamples, wantLines;
+  double cornerX, cornerY;
+  ASSERT_TRUE(in >> wantSamples >> wantLines >> cornerX >> cornerY) << out;
+
+  Pvl label = mapLabel(0.0, 1000.0);
+  int samples = 0, lines = 0;
+  std::unique_ptr<Projection> proj(
+      ProjectionFactory::CreateForCube(label, samples, lines, *camera));
+  ASSERT_TRUE(proj);
+  EXPECT_EQ(samples, wantSamples);
+  EXPECT_EQ(lines, wantLines);
+  PvlGroup &mapping = label.FindGroup("Mapping");
+  EXPECT_NEAR(mapping["UpperLeftCornerX"][0].ToDouble(), cornerX, 1e-3);
+  EXPECT_NEAR(mapping["UpperLeftCornerY"][0].ToDouble(), cornerY, 1e-3);
+}

@@ -41,8 +41,13 @@ namespace Orva {
     return h;
   }
 
-  //! Framelets of the cube: its parent lines over the framelet height in parent lines.
+  /**
+   * Framelets of the cube: its parent lines over the framelet height in
+   * parent lines (unrounded); a framelet lower than the line summing has no
+   * count, as it has no height.
+   */
   int PushFrameCameraDetectorMap::TotalFramelets() const {
+    ParentFrameletHeight();
     PushFrameCamera *camera = dynamic_cast<PushFrameCamera *>(p_camera);
     double parentLines = camera ? camera->ParentLines() : p_camera->Lines();
     return static_cast<int>(parentLines / (p_frameletHeight / LineScaleFactor()));

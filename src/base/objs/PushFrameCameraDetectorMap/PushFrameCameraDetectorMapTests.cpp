@@ -55,7 +55,8 @@ namespace {
         detector->SetExposureDuration(layout.exposure);
         detector->SetFrameletLineOffset(layout.lineOffset);
         detector->SetFrameletNumberOffset(layout.numberOffset);
-        detector->SetFrameletCount(static_cast<int>(Lines() * layout.summing / layout.height));
+        detector->SetFrameletCount(
+            layout.height > 0 ? static_cast<int>(Lines() * layout.summing / layout.height) : 0);
         detector->SetReversedFrameletLines(layout.reversed);
         detector->SetFrameletsInTimeOrder(layout.timeOrder);
         detector->SetLineSumming(layout.summing);
@@ -187,17 +188,32 @@ TEST_F(PushFrame, DetectorLinesInsideTheFrameletSucceedAndOutsideStillSetThePare
 }
 
 TEST_F(PushFrame, AFrameletLowerThanTheLineSummingIsRefused) {
-  Layout thin;
-  thin.height = 1;
-  thin.summing = 2.0;
-  std::unique_ptr<TestPushFrameCamera> camera = open(thin);
-  OrvaTest::expectError([&] { camera->detector->SetParent(1.0, 1.0); },
-                        iException::ProgrammerError,
-                        "The framelet height [1] is below the line summing [2.0]");
-  camera->detector->SetFramelet(1);
-  OrvaTest::expectError([&] { camera->detector->SetDetector(1.0, 1.0); },
-                        iException::ProgrammerError,
-                        "The framelet height [1] is below the line summing [2.0]");
+  struct Case {
+    int height;
+    double summing;
+    std::string message;
+  } const cases[] = {
+    {1, 2.0, "The framelet height [1] is below the line summing [2.0]"},
+    {0, 1.0, "The framelet height [0] is below the line summing [1.0]"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.message);
+    Layout thin;
+    thin.height = c.height;
+    thin.summing = c.summing;
+    std::unique_ptr<TestPushFrameCamera> camera = open(thin);
+    OrvaTest::expectError([&] { camera->detector->SetParent(1.0, 1.0); },
+                          iException::ProgrammerError, c.message);
+    camera->detector->SetFramelet(1);
+    OrvaTest::expectError([&] { camera->detector->SetDetector(1.0, 1.0); },
+                          iException::ProgrammerError, c.message);
+    // The framelet count, and so the framelet search, has no framelet height either.
+    OrvaTest::expectError([&] { camera->detector->TotalFramelets(); },
+                          iException::ProgrammerError, c.message);
+    OrvaTest::expectError([&] {
+      camera->ground->SetGround(Latitude(0.0, Angle::Degrees), Longitude(10.0, Angle::Degrees));
+    }, iException::ProgrammerError, c.message);
+  }
 }
 
 TEST_F(PushFrame, TheFrameletSearchAgreesWithABruteForceScanOfTheFramelets) {

@@ -277,12 +277,22 @@ TEST_F(Radars, MappingBeforeTheSettingsIsAProgrammerError) {
   OrvaTest::expectError([&] { bare->slant->SetFocalPlane(1.0, 0.0); },
                         iException::ProgrammerError,
                         "The slant range map has no coefficient set");
+  OrvaTest::expectError([&] { bare->slant->ComputeA(); }, iException::ProgrammerError,
+                        "The slant range map has no coefficient set");
   RadarSetup unweighted;
   unweighted.weights = false;
   std::unique_ptr<TestRadarCamera> camera = open(unweighted);
   OrvaTest::expectError([&] { camera->slant->SetUndistortedFocalPlane(1.0, 0.0); },
                         iException::ProgrammerError,
                         "The slant range map's range and Doppler weights are not set");
+  OrvaTest::expectError([&] { camera->slant->SetFocalPlane(1.0, 0.0); },
+                        iException::ProgrammerError,
+                        "The slant range map's range and Doppler weights are not set");
+  // Bringing the coefficients to the camera's time needs no weights.
+  camera->SetTime(iTime(1004.0));
+  camera->slant->ComputeA();
+  EXPECT_DOUBLE_EQ(camera->slant->Coefficient(0), 420000.0);
+  EXPECT_DOUBLE_EQ(camera->slant->Coefficient(1), 0.5);
   OrvaTest::expectError([&] { camera->ground->SetFocalPlane(420.0, 0.0, 0.0); },
                         iException::ProgrammerError,
                         "The radar ground map's range and Doppler weights are not set");

@@ -73,12 +73,17 @@ namespace Orva {
     p_c3.insert(p_c3.end(), c3.begin(), c3.end());
   }
 
-  void RadarSlantRangeMap::checkReady() const {
+  void RadarSlantRangeMap::checkCoefficients() const {
     if (p_times.empty()) {
       throw iException::Message(iException::ProgrammerError,
                                 "The slant range map has no coefficient set",
                                 "RadarSlantRangeMap.cpp", __LINE__);
     }
+  }
+
+  //! The mappings need the coefficient sets and both weights.
+  void RadarSlantRangeMap::checkReady() const {
+    checkCoefficients();
     if (std::isnan(p_rangeWeight) || std::isnan(p_dopplerWeight)) {
       throw iException::Message(iException::ProgrammerError,
                                 "The slant range map's range and Doppler weights are not set",
@@ -88,7 +93,7 @@ namespace Orva {
 
   //! The coefficients of the camera's time: the nearest end set outside, else interpolated.
   void RadarSlantRangeMap::ComputeA() {
-    checkReady();
+    checkCoefficients();
     double t = p_camera->Time().Et();
     std::vector<double> const *sets[4] = {&p_c0, &p_c1, &p_c2, &p_c3};
     if (t <= p_times.front()) {
@@ -112,6 +117,7 @@ namespace Orva {
 
   //! Ground range (m) to slant range: the focal length becomes the slant range; true.
   bool RadarSlantRangeMap::SetFocalPlane(const double dx, const double dy) {
+    checkReady();
     p_focalPlaneX = dx;
     p_focalPlaneY = dy;
     ComputeA();

@@ -33,6 +33,7 @@ namespace Orva {
       double Tolerance() const { return p_tolerance; }
 
     private:
+      void checkCoefficients() const;
       void checkReady() const;
       double slantRange(double groundRange) const;
 
