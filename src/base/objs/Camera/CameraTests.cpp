@@ -356,6 +356,18 @@ TEST_F(CameraCubes, InstrumentValuesBandsAndTheCubeEdges) {
   noPitch.FindObject("NaifKeywords").DeleteKeyword("INS-999001_PIXEL_PITCH");
   EXPECT_NE(OrvaTest::errorsOf([&] { delete CameraFactory::Create(noPitch); })
                 .find("INS-999001_PIXEL_PITCH"), std::string::npos);
+
+  // Without bands no corner gives a time, so the cache has no range.
+  Pvl noBands = *labels.back();
+  noBands.FindObject("OrvaCube").FindObject("Core").FindGroup("Dimensions")["Bands"] = "0";
+  std::string errors = OrvaTest::errorsOf([&] { delete CameraFactory::Create(noBands); });
+  EXPECT_NE(errors.find("**PROGRAMMER ERROR** Unable to find time range for the spice kernels"),
+            std::string::npos) << errors;
+
+  // Without ReferenceBand in the Instrument group there is no reference band.
+  std::unique_ptr<Camera> plain = open(CameraCube(), "plain.cub");
+  EXPECT_EQ(plain->ReferenceBand(), 0);
+  EXPECT_FALSE(plain->HasReferenceBand());
 }
 
 TEST_F(CameraCubes, GeometricTilingHints) {
@@ -645,6 +657,10 @@ namespace {
     std::string ikFile = dir.file(name + ".ti");
     writeInstrumentKernel(ikFile, c);
     std::string k = kernelDir();
+    // A leap-second kernel of the cube's own: the cache unloads what the
+    // cube furnished, and the process's own copy must stay loaded.
+    std::string lsk = dir.file(name + ".tls");
+    OrvaTest::writeFile(lsk, OrvaTest::readFile(k + "lsk/naif0001.tls"));
     c.edit = [&](Pvl &label) {
       label.DeleteObject("NaifKeywords");
       PvlGroup &g = label.FindGroup("Kernels", Pvl::Traverse);
@@ -658,7 +674,7 @@ namespace {
       g.AddKeyword(shape);
       g.AddKeyword(PvlKeyword("Instrument", ikFile));
       g.AddKeyword(PvlKeyword("InstrumentAddendum", "NULL"));
-      g.AddKeyword(PvlKeyword("LeapSecond", k + "lsk/naif0001.tls"));
+      g.AddKeyword(PvlKeyword("LeapSecond", lsk));
       g.AddKeyword(PvlKeyword("SpacecraftClock", k + "sclk/orvatest_one.tsc"));
       g.AddKeyword(PvlKeyword("CameraVersion", "1"));
     };
