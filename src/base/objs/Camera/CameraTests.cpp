@@ -62,10 +62,11 @@ namespace {
        * of the pixel, and a ray-ellipsoid quadratic.
        */
       std::vector<PeerPoint> peer(CameraCube const &c, std::vector<Pixel> const &pixels,
-                                  std::vector<double> const &times, SubArea const &sub = {}) {
+                                  std::vector<double> const &times, SubArea const &sub = {},
+                                  std::string const &scene = "") {
         std::ostringstream py;
         py.precision(17);
-        py << OrvaTest::pythonScene(c.scene)
+        py << (scene.empty() ? OrvaTest::pythonScene(c.scene) : scene)
            << "f, summing, fs, fl = " << c.focalLength << ", " << c.summing << ", "
            << c.firstSample << ", " << c.firstLine << "\n"
            << "bs, bl, line = " << c.boresightS() << ", " << c.boresightL() << ", "
@@ -123,16 +124,21 @@ namespace {
         return points;
       }
 
-      //! The camera's pixels against the peer, and each ground point back to its pixel.
+      /**
+       * The camera's pixels against the peer, and each ground point back to
+       * its pixel. scene, when given, is the peer's geometry instead of the
+       * cube's analytic one.
+       */
       void checkPixels(Camera &camera, CameraCube const &c, std::vector<Pixel> const &pixels,
-                       SubArea const &sub, double pixelTolerance) {
+                       SubArea const &sub, double pixelTolerance,
+                       std::string const &scene = "") {
         std::vector<double> times;
         std::vector<bool> hits;
         for (Pixel const &p : pixels) {
           hits.push_back(camera.SetImage(p.sample, p.line));
           times.push_back(camera.Time().Et());
         }
-        std::vector<PeerPoint> expected = peer(c, pixels, times, sub);
+        std::vector<PeerPoint> expected = peer(c, pixels, times, sub, scene);
         ASSERT_EQ(expected.size(), pixels.size());
         for (std::size_t i = 0; i < pixels.size(); i++) {
           SCOPED_TRACE("pixel " + iString(pixels[i].sample) + ", " + iString(pixels[i].line));
@@ -350,6 +356,18 @@ TEST_F(CameraCubes, InstrumentValuesBandsAndTheCubeEdges) {
   noPitch.FindObject("NaifKeywords").DeleteKeyword("INS-999001_PIXEL_PITCH");
   EXPECT_NE(OrvaTest::errorsOf([&] { delete CameraFactory::Create(noPitch); })
                 .find("INS-999001_PIXEL_PITCH"), std::string::npos);
+
+  // Without bands no corner gives a time, so the cache has no range.
+  Pvl noBands = *labels.back();
+  noBands.FindObject("OrvaCube").FindObject("Core").FindGroup("Dimensions")["Bands"] = "0";
+  std::string errors = OrvaTest::errorsOf([&] { delete CameraFactory::Create(noBands); });
+  EXPECT_NE(errors.find("**PROGRAMMER ERROR** Unable to find time range for the spice kernels"),
+            std::string::npos) << errors;
+
+  // Without ReferenceBand in the Instrument group there is no reference band.
+  std::unique_ptr<Camera> plain = open(CameraCube(), "plain.cub");
+  EXPECT_EQ(plain->ReferenceBand(), 0);
+  EXPECT_FALSE(plain->HasReferenceBand());
 }
 
 TEST_F(CameraCubes, GeometricTilingHints) {
@@ -592,43 +610,162 @@ TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
   EXPECT_FALSE(camera->SetRightAscensionDeclination(ra, dec));
 }
 
+namespace {
+  std::string kernelDir() {
+    return OrvaTest::testTree() + "/data/kernels/";
+  }
+
+  std::string values(double const v[3]) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "( " << v[0] << " " << v[1] << " " << v[2] << " )";
+    return s.str();
+  }
+
+  /**
+   * The camera's own instrument kernel: its frame tied to J2000 by a TK frame
+   * without rotation (the nadir pointing turns it) and the camera's values.
+   */
+  void writeInstrumentKernel(std::string const &path, CameraCube const &c) {
+    std::ostringstream ik;
+    ik.precision(17);
+    ik << "KPL/IK\n\\begindata\n"
+       << "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"
+       << "FRAME_-999001_CLASS = 4\nFRAME_-999001_CLASS_ID = -999001\n"
+       << "FRAME_-999001_CENTER = -999\nTKFRAME_-999001_RELATIVE = 'J2000'\n"
+       << "TKFRAME_-999001_SPEC = 'ANGLES'\nTKFRAME_-999001_UNITS = 'RADIANS'\n"
+       << "TKFRAME_-999001_AXES = ( 1 2 3 )\nTKFRAME_-999001_ANGLES = ( 0.0 0.0 0.0 )\n"
+       << "INS-999001_FOCAL_LENGTH = " << c.focalLength << "\n"
+       << "INS-999001_PIXEL_PITCH = " << c.pixelPitch << "\n"
+       << "INS-999001_TRANSX = " << values(c.transx) << "\n"
+       << "INS-999001_TRANSY = " << values(c.transy) << "\n"
+       << "INS-999001_ITRANSS = " << values(c.itranss) << "\n"
+       << "INS-999001_ITRANSL = " << values(c.itransl) << "\n"
+       << "INS-999001_OD_K = " << values(c.odk) << "\n"
+       << "INS-999001_BORESIGHT_SAMPLE = " << c.boresightS() << "\n"
+       << "INS-999001_BORESIGHT_LINE = " << c.boresightL() << "\n\\begintext\n";
+    OrvaTest::writeFile(path, ik.str());
+  }
+
+  /**
+   * The camera's cube on the kernel road: the generated ephemeris and
+   * orientation kernels, nadir pointing, and the camera's values in an
+   * instrument kernel beside the cube; no kernel values in the label.
+   */
+  std::unique_ptr<Pvl> kernelRoadCube(OrvaTest::TempDir &dir, CameraCube c,
+                                      std::string const &name) {
+    std::string ikFile = dir.file(name + ".ti");
+    writeInstrumentKernel(ikFile, c);
+    std::string k = kernelDir();
+    // A leap-second kernel of the cube's own: the cache unloads what the
+    // cube furnished, and the process's own copy must stay loaded.
+    std::string lsk = dir.file(name + ".tls");
+    OrvaTest::writeFile(lsk, OrvaTest::readFile(k + "lsk/naif0001.tls"));
+    c.edit = [&](Pvl &label) {
+      label.DeleteObject("NaifKeywords");
+      PvlGroup &g = label.FindGroup("Kernels", Pvl::Traverse);
+      g = PvlGroup("Kernels");
+      g.AddKeyword(PvlKeyword("NaifIkCode", "-999001"));
+      g.AddKeyword(PvlKeyword("TargetPosition", k + "spk/orvatest_main.bsp"));
+      g.AddKeyword(PvlKeyword("InstrumentPosition", k + "spk/orvatest_main.bsp"));
+      g.AddKeyword(PvlKeyword("InstrumentPointing", "Nadir"));
+      PvlKeyword shape("TargetAttitudeShape", k + "pck/pck00001.tpc");
+      shape.AddValue(k + "pck/orvatest_frames.tpc");
+      g.AddKeyword(shape);
+      g.AddKeyword(PvlKeyword("Instrument", ikFile));
+      g.AddKeyword(PvlKeyword("InstrumentAddendum", "NULL"));
+      g.AddKeyword(PvlKeyword("LeapSecond", lsk));
+      g.AddKeyword(PvlKeyword("SpacecraftClock", k + "sclk/orvatest_one.tsc"));
+      g.AddKeyword(PvlKeyword("CameraVersion", "1"));
+    };
+    std::string path = dir.file(name + ".cub");
+    OrvaTest::writeSpiceCube(path, c.scene, [&c](Pvl &label) { OrvaTest::applyCamera(label, c); },
+                             {});
+    return std::unique_ptr<Pvl>(new Pvl(path));
+  }
+
+  /**
+   * The peer's geometry of the kernel road, read and built apart from the
+   * library: the spacecraft relative to the planet from the generated SPK by
+   * jplephem (the file's comment marker asks for no correction); the nadir
+   * pointing from the spacecraft's state seen from the planet, corrected for
+   * light time (one iteration) and stellar aberration, put into axes as
+   * twovec does (boresight along the nadir, the velocity in the plane of the
+   * given axis); the planet's IAU rotation from the PCK's pole and prime
+   * meridian; the PCK's radii.
+   */
+  std::string kernelScene(int velocityAxis) {
+    std::ostringstream py;
+    py.precision(17);
+    py << "import numpy as np\n"
+       << "from jplephem.spk import SPK\n"
+       << "def aboutZ(a):\n"
+       << "    c, s = np.cos(a), np.sin(a)\n"
+       << "    return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1.0]])\n"
+       << "def aboutX(a):\n"
+       << "    c, s = np.cos(a), np.sin(a)\n"
+       << "    return np.array([[1.0, 0, 0], [0, c, s], [0, -s, c]])\n"
+       << "C = 299792.458\n"
+       << "EPS = np.radians(84381.448 / 3600.0)\n"
+       << "ECLIP = np.array([[1, 0, 0], [0, np.cos(EPS), -np.sin(EPS)],"
+       << " [0, np.sin(EPS), np.cos(EPS)]])\n"
+       << "segments = list(reversed(SPK.open('" << kernelDir()
+       << "spk/orvatest_main.bsp').segments))\n"
+       << "def link(b, et):\n"
+       << "    for s in segments:\n"
+       << "        if s.target == b and s.start_second <= et <= s.end_second:\n"
+       << "            p, v = s.compute_and_differentiate(2451545.0, et / 86400.0)\n"
+       << "            if s.data_type == 3:\n"
+       << "                p, v = p[:3], p[3:]\n"
+       << "            else:\n"
+       << "                v = v / 86400.0\n"
+       << "            if s.frame == 17:\n"
+       << "                p, v = ECLIP @ p, ECLIP @ v\n"
+       << "            return s.center, p, v\n"
+       << "    raise ValueError('no segment')\n"
+       << "def barycentric(b, et):\n"
+       << "    p, v = np.zeros(3), np.zeros(3)\n"
+       << "    while b != 0:\n"
+       << "        b, dp, dv = link(b, et)\n"
+       << "        p, v = p + dp, v + dv\n"
+       << "    return p, v\n"
+       << "def spacecraft(et):\n"
+       << "    return link(-999, et)[1:]\n"
+       << "def apparent(et):\n"
+       << "    op, ov = barycentric(499, et)\n"
+       << "    tp, tv = barycentric(-999, et)\n"
+       << "    tp, tv = barycentric(-999, et - np.linalg.norm(tp - op) / C)\n"
+       << "    r = tp - op\n"
+       << "    d = np.linalg.norm(r)\n"
+       << "    u = r / d\n"
+       << "    v = tv * (1 - u @ (tv - ov) / (C + u @ tv)) - ov\n"
+       << "    h = np.cross(u, ov / C)\n"
+       << "    phi = np.arcsin(np.linalg.norm(h))\n"
+       << "    h /= np.linalg.norm(h)\n"
+       << "    return d * (np.cos(phi) * u + np.sin(phi) * np.cross(h, u)), v\n"
+       << "def pointing(et):\n"
+       << "    p, v = apparent(et)\n"
+       << "    z = -p / np.linalg.norm(p)\n"
+       << "    if " << velocityAxis << " == 1:\n"
+       << "        y = np.cross(z, v); y /= np.linalg.norm(y); x = np.cross(y, z)\n"
+       << "    else:\n"
+       << "        x = np.cross(v, z); x /= np.linalg.norm(x); y = np.cross(z, x)\n"
+       << "    return np.array([x, y, z])\n"
+       << "def body(et):\n"
+       << "    T = et / 86400.0 / 36525.0\n"
+       << "    ra, dec = 317.68143 - 0.1061 * T, 52.88650 - 0.0609 * T\n"
+       << "    w = 176.630 + 350.89198226 * et / 86400.0\n"
+       << "    return aboutZ(np.radians(w)) @ aboutX(np.radians(90 - dec)) @"
+       << " aboutZ(np.radians(90 + ra))\n"
+       << "radii = np.array([3396.19, 3396.19, 3376.20])\n";
+    return py.str();
+  }
+}
+
 TEST_F(CameraCubes, TheKernelRoadLooksAtTheSubSpacecraftPointAndComesBack) {
-  // The generated ephemeris and orientation kernels, nadir pointing, and the
-  // camera's values in an instrument kernel of the test's own.
-  std::string k = OrvaTest::testTree() + "/data/kernels/";
-  OrvaTest::writeFile(dir.file("framecam.ti"), "KPL/IK\n\\begindata\n"
-      "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"
-      "FRAME_-999001_CLASS = 4\nFRAME_-999001_CLASS_ID = -999001\n"
-      "FRAME_-999001_CENTER = -999\nTKFRAME_-999001_RELATIVE = 'J2000'\n"
-      "TKFRAME_-999001_SPEC = 'ANGLES'\nTKFRAME_-999001_UNITS = 'RADIANS'\n"
-      "TKFRAME_-999001_AXES = ( 1 2 3 )\nTKFRAME_-999001_ANGLES = ( 0.0 0.0 0.0 )\n"
-      "INS-999001_FOCAL_LENGTH = 35.0\nINS-999001_PIXEL_PITCH = 0.01\n"
-      "INS-999001_TRANSX = ( 0.0 0.01 0.0 )\nINS-999001_TRANSY = ( 0.0 0.0 0.01 )\n"
-      "INS-999001_ITRANSS = ( 0.0 100.0 0.0 )\nINS-999001_ITRANSL = ( 0.0 0.0 100.0 )\n"
-      "INS-999001_OD_K = ( 0.0 0.0 0.0 )\n"
-      "INS-999001_BORESIGHT_SAMPLE = 4.5\nINS-999001_BORESIGHT_LINE = 4.5\n\\begintext\n");
   CameraCube c;
-  c.edit = [&](Pvl &label) {
-    label.DeleteObject("NaifKeywords");
-    PvlGroup &g = label.FindGroup("Kernels", Pvl::Traverse);
-    g = PvlGroup("Kernels");
-    g.AddKeyword(PvlKeyword("NaifIkCode", "-999001"));
-    g.AddKeyword(PvlKeyword("TargetPosition", k + "spk/orvatest_main.bsp"));
-    g.AddKeyword(PvlKeyword("InstrumentPosition", k + "spk/orvatest_main.bsp"));
-    g.AddKeyword(PvlKeyword("InstrumentPointing", "Nadir"));
-    PvlKeyword shape("TargetAttitudeShape", k + "pck/pck00001.tpc");
-    shape.AddValue(k + "pck/orvatest_frames.tpc");
-    g.AddKeyword(shape);
-    g.AddKeyword(PvlKeyword("Instrument", dir.file("framecam.ti")));
-    g.AddKeyword(PvlKeyword("InstrumentAddendum", "NULL"));
-    g.AddKeyword(PvlKeyword("LeapSecond", k + "lsk/naif0001.tls"));
-    g.AddKeyword(PvlKeyword("SpacecraftClock", k + "sclk/orvatest_one.tsc"));
-    g.AddKeyword(PvlKeyword("CameraVersion", "1"));
-  };
-  OrvaTest::writeSpiceCube(dir.file("kernels.cub"), c.scene,
-                           [&c](Pvl &label) { OrvaTest::applyCamera(label, c); }, {});
-  Pvl label(dir.file("kernels.cub"));
-  std::unique_ptr<Camera> camera(CameraFactory::Create(label));
+  std::unique_ptr<Pvl> label = kernelRoadCube(dir, c, "kernels");
+  std::unique_ptr<Camera> camera(CameraFactory::Create(*label));
   EXPECT_NEAR(camera->Time().Et(), 1005.0, 1e-6);
   EXPECT_DOUBLE_EQ(camera->FocalLength(), 35.0);
 
@@ -649,6 +786,21 @@ TEST_F(CameraCubes, TheKernelRoadLooksAtTheSubSpacecraftPointAndComesBack) {
     EXPECT_NEAR(camera->Sample(), p.sample, 1e-6);
     EXPECT_NEAR(camera->Line(), p.line, 1e-6);
   }
+
+  // Every pixel against the peer that reads the same kernels itself (the
+  // velocity lies along the focal plane's y: TRANSX grows with the sample).
+  checkPixels(*camera, c, corners, SubArea(), 1e-6, kernelScene(2));
+}
+
+TEST_F(CameraCubes, ALineScanCameraOnTheKernelRoad) {
+  // Its lines run along x, the direction of flight of the nadir pointing.
+  CameraCube c = OrvaTest::lineScanCube();
+  std::unique_ptr<Pvl> label = kernelRoadCube(dir, c, "linekernels");
+  std::unique_ptr<Camera> camera(CameraFactory::Create(*label));
+  EXPECT_EQ(camera->GetCameraType(), 2);
+  EXPECT_NEAR(camera->CacheStartTime().Et(), 1002.0, 1e-6);
+  EXPECT_NEAR(camera->CacheEndTime().Et(), 1007.0, 1e-6);
+  checkPixels(*camera, c, linePixels, SubArea(), 1e-6, kernelScene(1));
 }
 
 TEST_F(CameraCubes, AMapProjectedSkyCubeMapsPixelsToDirections) {

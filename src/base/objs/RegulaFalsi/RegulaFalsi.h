@@ -10,7 +10,7 @@ namespace Orva {
    */
   class RegulaFalsi {
     public:
-      //! The bracket of two probes; the one with the smaller offset (the first on a tie) is low.
+      //! The bracket of two probes; the one with the smaller offset (the second on a tie) is low.
       RegulaFalsi(double t0, double f0, double t1, double f1) {
         bool firstLow = f1 > f0;
         m_tLow = firstLow ? t0 : t1;
