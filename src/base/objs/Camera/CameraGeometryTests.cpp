@@ -555,3 +555,112 @@ TEST_F(CameraGeometry, BasicMappingDescribesTheImage) {
   EXPECT_EQ(std::string(map.FindObject("OrvaCube").FindGroup("Mapping")["LongitudeDomain"][0]),
             "180");
 }
+
+namespace {
+  //! The sample on a line where the image passes the limb, found from the side that misses.
+  double limbSample(Camera &camera, double line, double miss, double hit) {
+    for (int i = 0; i < 80; i++) {
+      double mid = 0.5 * (miss + hit);
+      (camera.SetImage(mid, line) ? hit : miss) = mid;
+    }
+    return hit;
+  }
+}
+
+TEST_F(CameraGeometry, AtTheLimbStepsOffTheTargetGiveNoAzimuthAndNoNormal) {
+  // The limb crosses line 4.5 between samples 4.5 (past it) and 5 (on the target).
+  CameraCube c;
+  c.boresightSample = 7012.5;
+  std::unique_ptr<Camera> camera = open(c);
+  ASSERT_FALSE(camera->SetImage(4.5, 4.5));
+  ASSERT_TRUE(camera->SetImage(5.0, 4.5));
+  double edge = limbSample(*camera, 4.5, 4.5, 5.0);
+  double sslat, sslon;
+  camera->SubSpacecraftPoint(sslat, sslon);
+  Distance radius(3396.19, Distance::Kilometers);
+
+  // A half-pixel step away from the sub-spacecraft point leaves the visible side.
+  struct Case {
+    double sample;
+    bool zero;
+  } const cases[] = {{edge, true}, {6.0, false}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.sample);
+    ASSERT_TRUE(camera->SetImage(k.sample, 4.5));
+    double away = camera->ComputeAzimuth(radius, -sslat, sslon + 180.0);
+    if (k.zero) {
+      EXPECT_EQ(away, 0.0);
+    }
+    else {
+      EXPECT_GT(away, 0.0);
+    }
+    expectAt(*camera, k.sample, 4.5);
+    EXPECT_TRUE(camera->HasIntersection());
+  }
+
+  // At the edge the pixels above and below are past the limb too: both fall
+  // back to the centre and there is no normal.
+  ASSERT_TRUE(camera->SetImage(edge, 4.5));
+  double normal[3] = {1.0, 1.0, 1.0};
+  camera->GetLocalNormal(normal);
+  EXPECT_EQ(normal[0], 0.0);
+  EXPECT_EQ(normal[1], 0.0);
+  EXPECT_EQ(normal[2], 0.0);
+  Angle phase(1.0, Angle::Degrees), incidence(2.0, Angle::Degrees), emission(3.0, Angle::Degrees);
+  bool success = true;
+  camera->LocalPhotometricAngles(phase, incidence, emission, success);
+  EXPECT_FALSE(success);
+  EXPECT_DOUBLE_EQ(emission.GetAngle(Angle::Degrees), 3.0);
+  expectAt(*camera, edge, 4.5);
+
+  // A quarter pixel inside only the left neighbour falls back: the normal is
+  // formed from the centre instead and still points out of the target.
+  double inside = edge + 0.25;
+  ASSERT_TRUE(camera->SetImage(inside, 4.5));
+  camera->GetLocalNormal(normal);
+  expectAt(*camera, inside, 4.5);
+  double pB[3];
+  camera->Coordinate(pB);
+  double r = std::sqrt(pB[0] * pB[0] + pB[1] * pB[1] + pB[2] * pB[2]);
+  EXPECT_NEAR(std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]),
+              1.0, 1e-12);
+  EXPECT_GT((normal[0] * pB[0] + normal[1] * pB[1] + normal[2] * pB[2]) / r, 0.99);
+  camera->LocalPhotometricAngles(phase, incidence, emission, success);
+  EXPECT_TRUE(success);
+}
+
+namespace {
+  //! The walked ranges of a camera, which a test may set to shapes no real image gives.
+  struct WalkedRange : Camera {
+    static constexpr double Camera::*MinLon = &WalkedRange::p_minlon;
+    static constexpr double Camera::*MaxLon = &WalkedRange::p_maxlon;
+  };
+}
+
+TEST_F(CameraGeometry, GroundRangeConventionsOfWalkedLongitudes) {
+  std::unique_ptr<Camera> camera = open(CameraCube());
+  camera->GroundRangeResolution();
+  struct Case {
+    double minlon, maxlon;
+    std::string direction;
+    double expectedMin, expectedMax;
+    bool seam;
+  } const cases[] = {
+    {0.25, 359.75, "PositiveEast", 0.25, 359.75, true},    // 359.5 degrees
+    {0.5, 359.5, "PositiveEast", 0.5, 359.5, false},       // 359 degrees
+    {10.0, 20.0, "PositiveWest", 340.0, 350.0, false},
+    {350.0, 370.0, "PositiveEast", 350.0, 370.0, false},   // the maximum follows
+    {-30.0, -10.0, "PositiveEast", 330.0, 350.0, false},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.minlon << " " << k.maxlon << " " << k.direction);
+    (*camera).*WalkedRange::MinLon = k.minlon;
+    (*camera).*WalkedRange::MaxLon = k.maxlon;
+    Pvl pvl = mappingOf({{"LongitudeDirection", k.direction}});
+    double minlat, maxlat, minlon, maxlon;
+    EXPECT_EQ(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl), k.seam);
+    EXPECT_DOUBLE_EQ(minlon, k.expectedMin);
+    EXPECT_DOUBLE_EQ(maxlon, k.expectedMax);
+    EXPECT_EQ(camera->IntersectsLongitudeDomain(pvl), k.seam);
+  }
+}
