@@ -12,6 +12,8 @@
 #include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraFixture.h"
+#include "CubeManager.h"
+#include "DemFixture.h"
 #include "iException.h"
 #include "iString.h"
 #include "OrvaTestSupport.h"
@@ -662,5 +664,76 @@ TEST_F(CameraGeometry, GroundRangeConventionsOfWalkedLongitudes) {
     EXPECT_DOUBLE_EQ(minlon, k.expectedMin);
     EXPECT_DOUBLE_EQ(maxlon, k.expectedMax);
     EXPECT_EQ(camera->IntersectsLongitudeDomain(pvl), k.seam);
+  }
+}
+
+TEST_F(CameraGeometry, TheLocalNormalOfAnElevationModel) {
+  // A level model and one rising 500 m per degree of longitude: the normal is
+  // the gradient of |p| - r(longitude), the radial direction tilted west.
+  struct Case {
+    std::string name;
+    double slope;  // meters per degree of longitude
+  } const cases[] = {{"level", 0.0}, {"sloped", 500.0}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string dem = dir.file(k.name + "dem.cub");
+    double slope = k.slope;
+    OrvaTest::writeDem(dem, [slope](double, double lon) {
+      return 3401000.0 + slope * (lon - 355.0);
+    });
+    CameraCube c;
+    c.edit = [dem](Pvl &label) {
+      label.FindGroup("Kernels", Pvl::Traverse).AddKeyword(PvlKeyword("ElevationModel", dem));
+    };
+    std::unique_ptr<Camera> camera = open(c, k.name + ".cub");
+    ASSERT_TRUE(camera->SetImage(3.0, 6.0));
+    double pB[3];
+    camera->Coordinate(pB);
+    double lat = camera->UniversalLatitude() * M_PI / 180.0;
+    double lon = camera->UniversalLongitude() * M_PI / 180.0;
+    double r = std::sqrt(pB[0] * pB[0] + pB[1] * pB[1] + pB[2] * pB[2]);
+    EXPECT_NEAR(r, 3401.0 + slope / 1000.0 * (lon * 180.0 / M_PI - 355.0), 1e-3);
+
+    double drdlon = slope / 1000.0 * 180.0 / M_PI;  // km per radian
+    double east[3] = {-std::sin(lon), std::cos(lon), 0.0};
+    double expected[3], norm = 0.0;
+    for (int i = 0; i < 3; i++) {
+      expected[i] = pB[i] / r - drdlon / (r * std::cos(lat)) * east[i];
+      norm += expected[i] * expected[i];
+    }
+    for (double &v : expected) v /= std::sqrt(norm);
+
+    double normal[3];
+    camera->GetLocalNormal(normal);
+    expectAt(*camera, 3.0, 6.0);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(normal[i], expected[i], 1e-6) << i;
+
+    // Emission and incidence are measured against that normal.
+    double s[3], toSpacecraft[3], toSun[3], sun[3];
+    camera->InstrumentPosition(s);
+    camera->SunPosition(sun);
+    for (int i = 0; i < 3; i++) {
+      toSpacecraft[i] = s[i] - pB[i];
+      toSun[i] = sun[i] - pB[i];
+    }
+    auto angle = [](double const a[3], double const b[3]) {
+      double ab = 0.0, aa = 0.0, bb = 0.0;
+      for (int i = 0; i < 3; i++) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+      }
+      return std::acos(ab / std::sqrt(aa * bb)) * 180.0 / M_PI;
+    };
+    Angle phase, incidence, emission;
+    bool success = false;
+    camera->LocalPhotometricAngles(phase, incidence, emission, success);
+    ASSERT_TRUE(success);
+    EXPECT_NEAR(emission.GetAngle(Angle::Degrees), angle(toSpacecraft, expected), 1e-4);
+    EXPECT_NEAR(incidence.GetAngle(Angle::Degrees), angle(toSun, expected), 1e-4);
+    EXPECT_NEAR(phase.GetAngle(Angle::Degrees), camera->PhaseAngle(), 1e-9);
+    camera.reset();
+    labels.clear();
+    CubeManager::p_instance.CleanCubes();
   }
 }
