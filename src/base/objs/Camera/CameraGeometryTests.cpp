@@ -737,3 +737,22 @@ TEST_F(CameraGeometry, TheLocalNormalOfAnElevationModel) {
     CubeManager::p_instance.CleanCubes();
   }
 }
+
+TEST_F(CameraGeometry, TheMeridianOf180WidensOnlyTheMinus180To180Range) {
+  CameraCube c = overLongitudeZero();
+  c.scene.spinRate -= M_PI / Et;
+  std::unique_ptr<Camera> camera = open(c);
+  double sslat, sslon;
+  camera->SubSpacecraftPoint(sslat, sslon);
+  EXPECT_NEAR(sslon, 180.0, 0.5);
+  double minlat, maxlat, minlon, maxlon;
+  Pvl pvl360 = mappingOf({});
+  Pvl pvl180 = mappingOf({{"LongitudeDomain", "180"}});
+  EXPECT_FALSE(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl360));
+  EXPECT_LT(minlon, 180.0);
+  EXPECT_GT(maxlon, 180.0);
+  EXPECT_LT(maxlon - minlon, 1.0);
+  EXPECT_TRUE(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl180));
+  EXPECT_EQ(minlon, -180.0);
+  EXPECT_EQ(maxlon, 180.0);
+}
