@@ -756,3 +756,21 @@ TEST_F(CameraGeometry, TheMeridianOf180WidensOnlyTheMinus180To180Range) {
   EXPECT_EQ(minlon, -180.0);
   EXPECT_EQ(maxlon, 180.0);
 }
+
+TEST_F(CameraGeometry, ASkyImageAcrossRightAscensionZeroSpansTheCircle) {
+  // Looking along J2000 +x: right ascension 0, declination 0, no celestial pole.
+  CameraCube c = sky();
+  c.scene.orbitPeriod = 2.0 * Et;
+  std::unique_ptr<Camera> camera = open(c);
+  camera->SetImage(4.5, 4.5);
+  double centre = camera->RightAscension();
+  EXPECT_TRUE(centre < 1e-6 || centre > 360.0 - 1e-6) << centre;
+  double minra, maxra, mindec, maxdec;
+  ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
+  expectAt(*camera, 4.5, 4.5);
+  EXPECT_EQ(minra, 0.0);
+  EXPECT_EQ(maxra, 360.0);
+  EXPECT_LT(mindec, 0.0);
+  EXPECT_GT(maxdec, 0.0);
+  EXPECT_LT(maxdec - mindec, 1.0);
+}
