@@ -210,8 +210,12 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
     if (half >= 0.0) return;
     t = cc / (-half + root);
   }
+  else if (cc == 0.0) {
+    // On the surface: the vertex itself is the first crossing, whichever way the ray points.
+    t = 0.0;
+  }
   else {
-    // Inside or on the surface: the crossing ahead, where the ray leaves.
+    // Inside: the crossing ahead, where the ray leaves.
     t = (half <= 0.0) ? -half + root : -cc / (half + root);
   }
   for (int i = 0; i < 3; i++) point[i] = radii[i] * (p[i] + t * d[i]);

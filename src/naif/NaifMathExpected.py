@@ -69,10 +69,11 @@ def surfpt(p, u, radii):
     if disc < 0:
         return None
     roots = sorted([(-B - np.sqrt(disc)) / (2 * A), (-B + np.sqrt(disc)) / (2 * A)])
-    t = roots[0] if C > 0 else roots[1]
-    if t < 0:
+    # The first crossing ahead of the vertex: the exit from inside, the vertex itself on the surface.
+    ahead = [t for t in roots if t >= 0]
+    if not ahead:
         return None
-    return radii * (P + t * D)
+    return radii * (P + ahead[0] * D)
 
 for p, u, radii in [((5000.0, 1000.0, -200.0), (-1.0, -0.1, 0.05), (3396.19, 3396.19, 3376.2)),
                     ((10.0, 20.0, 30.0), (0.3, -0.2, 0.9), (3396.19, 3396.19, 3376.2)),
@@ -80,6 +81,16 @@ for p, u, radii in [((5000.0, 1000.0, -200.0), (-1.0, -0.1, 0.05), (3396.19, 339
                     ((5000.0, 0.0, 0.0), (1.0, 0.0, 0.0), (3396.19, 3396.19, 3376.2)),
                     ((5000.0, 0.0, 0.0), (0.0, 1.0, 0.0), (3396.19, 3396.19, 3376.2)),
                     ((-4.0, 0.5, 0.2), (2.0, 0.1, 0.0), (3.0, 2.0, 1.0))]:
+    q = surfpt(p, u, radii)
+    found = "true" if q is not None else "false"
+    print(f"{{{fmt(p)}, {fmt(u)}, {fmt(radii)}, {found}, {fmt(q if q is not None else [0, 0, 0])}}},")
+
+print("// surfpt from a vertex on the surface, looking in, along and out")
+for p, u, radii in [((3.0, 0.0, 0.0), (-1.0, 0.0, 0.0), (3.0, 2.0, 1.0)),
+                    ((3.0, 0.0, 0.0), (-1.0, 0.5, 0.25), (3.0, 2.0, 1.0)),
+                    ((3.0, 0.0, 0.0), (0.0, 1.0, 0.0), (3.0, 2.0, 1.0)),
+                    ((3.0, 0.0, 0.0), (1.0, -0.5, 0.0), (3.0, 2.0, 1.0)),
+                    ((0.0, 0.0, -1.0), (0.2, 0.1, 1.0), (3.0, 2.0, 1.0))]:
     q = surfpt(p, u, radii)
     found = "true" if q is not None else "false"
     print(f"{{{fmt(p)}, {fmt(u)}, {fmt(radii)}, {found}, {fmt(q if q is not None else [0, 0, 0])}}},")

@@ -12,6 +12,8 @@
 #include "Camera.h"
 #include "CameraFactory.h"
 #include "CameraFixture.h"
+#include "CubeManager.h"
+#include "DemFixture.h"
 #include "iException.h"
 #include "iString.h"
 #include "OrvaTestSupport.h"
@@ -554,4 +556,221 @@ TEST_F(CameraGeometry, BasicMappingDescribesTheImage) {
   // The cube's own Mapping group is untouched.
   EXPECT_EQ(std::string(map.FindObject("OrvaCube").FindGroup("Mapping")["LongitudeDomain"][0]),
             "180");
+}
+
+namespace {
+  //! The sample on a line where the image passes the limb, found from the side that misses.
+  double limbSample(Camera &camera, double line, double miss, double hit) {
+    for (int i = 0; i < 80; i++) {
+      double mid = 0.5 * (miss + hit);
+      (camera.SetImage(mid, line) ? hit : miss) = mid;
+    }
+    return hit;
+  }
+}
+
+TEST_F(CameraGeometry, AtTheLimbStepsOffTheTargetGiveNoAzimuthAndNoNormal) {
+  // The limb crosses line 4.5 between samples 4.5 (past it) and 5 (on the target).
+  CameraCube c;
+  c.boresightSample = 7012.5;
+  std::unique_ptr<Camera> camera = open(c);
+  ASSERT_FALSE(camera->SetImage(4.5, 4.5));
+  ASSERT_TRUE(camera->SetImage(5.0, 4.5));
+  double edge = limbSample(*camera, 4.5, 4.5, 5.0);
+  double sslat, sslon;
+  camera->SubSpacecraftPoint(sslat, sslon);
+  Distance radius(3396.19, Distance::Kilometers);
+
+  // A half-pixel step away from the sub-spacecraft point leaves the visible side.
+  struct Case {
+    double sample;
+    bool zero;
+  } const cases[] = {{edge, true}, {6.0, false}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.sample);
+    ASSERT_TRUE(camera->SetImage(k.sample, 4.5));
+    double away = camera->ComputeAzimuth(radius, -sslat, sslon + 180.0);
+    if (k.zero) {
+      EXPECT_EQ(away, 0.0);
+    }
+    else {
+      EXPECT_GT(away, 0.0);
+    }
+    expectAt(*camera, k.sample, 4.5);
+    EXPECT_TRUE(camera->HasIntersection());
+  }
+
+  // At the edge the pixels above and below are past the limb too: both fall
+  // back to the centre and there is no normal.
+  ASSERT_TRUE(camera->SetImage(edge, 4.5));
+  double normal[3] = {1.0, 1.0, 1.0};
+  camera->GetLocalNormal(normal);
+  EXPECT_EQ(normal[0], 0.0);
+  EXPECT_EQ(normal[1], 0.0);
+  EXPECT_EQ(normal[2], 0.0);
+  Angle phase(1.0, Angle::Degrees), incidence(2.0, Angle::Degrees), emission(3.0, Angle::Degrees);
+  bool success = true;
+  camera->LocalPhotometricAngles(phase, incidence, emission, success);
+  EXPECT_FALSE(success);
+  EXPECT_DOUBLE_EQ(emission.GetAngle(Angle::Degrees), 3.0);
+  expectAt(*camera, edge, 4.5);
+
+  // A quarter pixel inside only the left neighbour falls back: the normal is
+  // formed from the centre instead and still points out of the target.
+  double inside = edge + 0.25;
+  ASSERT_TRUE(camera->SetImage(inside, 4.5));
+  camera->GetLocalNormal(normal);
+  expectAt(*camera, inside, 4.5);
+  double pB[3];
+  camera->Coordinate(pB);
+  double r = std::sqrt(pB[0] * pB[0] + pB[1] * pB[1] + pB[2] * pB[2]);
+  EXPECT_NEAR(std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]),
+              1.0, 1e-12);
+  EXPECT_GT((normal[0] * pB[0] + normal[1] * pB[1] + normal[2] * pB[2]) / r, 0.99);
+  camera->LocalPhotometricAngles(phase, incidence, emission, success);
+  EXPECT_TRUE(success);
+}
+
+namespace {
+  //! The walked ranges of a camera, which a test may set to shapes no real image gives.
+  struct WalkedRange : Camera {
+    static constexpr double Camera::*MinLon = &WalkedRange::p_minlon;
+    static constexpr double Camera::*MaxLon = &WalkedRange::p_maxlon;
+  };
+}
+
+TEST_F(CameraGeometry, GroundRangeConventionsOfWalkedLongitudes) {
+  std::unique_ptr<Camera> camera = open(CameraCube());
+  camera->GroundRangeResolution();
+  struct Case {
+    double minlon, maxlon;
+    std::string direction;
+    double expectedMin, expectedMax;
+    bool seam;
+  } const cases[] = {
+    {0.25, 359.75, "PositiveEast", 0.25, 359.75, true},    // 359.5 degrees
+    {0.5, 359.5, "PositiveEast", 0.5, 359.5, false},       // 359 degrees
+    {10.0, 20.0, "PositiveWest", 340.0, 350.0, false},
+    {350.0, 370.0, "PositiveEast", 350.0, 370.0, false},   // the maximum follows
+    {-30.0, -10.0, "PositiveEast", 330.0, 350.0, false},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.minlon << " " << k.maxlon << " " << k.direction);
+    (*camera).*WalkedRange::MinLon = k.minlon;
+    (*camera).*WalkedRange::MaxLon = k.maxlon;
+    Pvl pvl = mappingOf({{"LongitudeDirection", k.direction}});
+    double minlat, maxlat, minlon, maxlon;
+    EXPECT_EQ(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl), k.seam);
+    EXPECT_DOUBLE_EQ(minlon, k.expectedMin);
+    EXPECT_DOUBLE_EQ(maxlon, k.expectedMax);
+    EXPECT_EQ(camera->IntersectsLongitudeDomain(pvl), k.seam);
+  }
+}
+
+TEST_F(CameraGeometry, TheLocalNormalOfAnElevationModel) {
+  // A level model and one rising 500 m per degree of longitude: the normal is
+  // the gradient of |p| - r(longitude), the radial direction tilted west.
+  struct Case {
+    std::string name;
+    double slope;  // meters per degree of longitude
+  } const cases[] = {{"level", 0.0}, {"sloped", 500.0}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string dem = dir.file(k.name + "dem.cub");
+    double slope = k.slope;
+    OrvaTest::writeDem(dem, [slope](double, double lon) {
+      return 3401000.0 + slope * (lon - 355.0);
+    });
+    CameraCube c;
+    c.edit = [dem](Pvl &label) {
+      label.FindGroup("Kernels", Pvl::Traverse).AddKeyword(PvlKeyword("ElevationModel", dem));
+    };
+    std::unique_ptr<Camera> camera = open(c, k.name + ".cub");
+    ASSERT_TRUE(camera->SetImage(3.0, 6.0));
+    double pB[3];
+    camera->Coordinate(pB);
+    double lat = camera->UniversalLatitude() * M_PI / 180.0;
+    double lon = camera->UniversalLongitude() * M_PI / 180.0;
+    double r = std::sqrt(pB[0] * pB[0] + pB[1] * pB[1] + pB[2] * pB[2]);
+    EXPECT_NEAR(r, 3401.0 + slope / 1000.0 * (lon * 180.0 / M_PI - 355.0), 1e-3);
+
+    double drdlon = slope / 1000.0 * 180.0 / M_PI;  // km per radian
+    double east[3] = {-std::sin(lon), std::cos(lon), 0.0};
+    double expected[3], norm = 0.0;
+    for (int i = 0; i < 3; i++) {
+      expected[i] = pB[i] / r - drdlon / (r * std::cos(lat)) * east[i];
+      norm += expected[i] * expected[i];
+    }
+    for (double &v : expected) v /= std::sqrt(norm);
+
+    double normal[3];
+    camera->GetLocalNormal(normal);
+    expectAt(*camera, 3.0, 6.0);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(normal[i], expected[i], 1e-6) << i;
+
+    // Emission and incidence are measured against that normal.
+    double s[3], toSpacecraft[3], toSun[3], sun[3];
+    camera->InstrumentPosition(s);
+    camera->SunPosition(sun);
+    for (int i = 0; i < 3; i++) {
+      toSpacecraft[i] = s[i] - pB[i];
+      toSun[i] = sun[i] - pB[i];
+    }
+    auto angle = [](double const a[3], double const b[3]) {
+      double ab = 0.0, aa = 0.0, bb = 0.0;
+      for (int i = 0; i < 3; i++) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+      }
+      return std::acos(ab / std::sqrt(aa * bb)) * 180.0 / M_PI;
+    };
+    Angle phase, incidence, emission;
+    bool success = false;
+    camera->LocalPhotometricAngles(phase, incidence, emission, success);
+    ASSERT_TRUE(success);
+    EXPECT_NEAR(emission.GetAngle(Angle::Degrees), angle(toSpacecraft, expected), 1e-4);
+    EXPECT_NEAR(incidence.GetAngle(Angle::Degrees), angle(toSun, expected), 1e-4);
+    EXPECT_NEAR(phase.GetAngle(Angle::Degrees), camera->PhaseAngle(), 1e-9);
+    camera.reset();
+    labels.clear();
+    CubeManager::p_instance.CleanCubes();
+  }
+}
+
+TEST_F(CameraGeometry, TheMeridianOf180WidensOnlyTheMinus180To180Range) {
+  CameraCube c = overLongitudeZero();
+  c.scene.spinRate -= M_PI / Et;
+  std::unique_ptr<Camera> camera = open(c);
+  double sslat, sslon;
+  camera->SubSpacecraftPoint(sslat, sslon);
+  EXPECT_NEAR(sslon, 180.0, 0.5);
+  double minlat, maxlat, minlon, maxlon;
+  Pvl pvl360 = mappingOf({});
+  Pvl pvl180 = mappingOf({{"LongitudeDomain", "180"}});
+  EXPECT_FALSE(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl360));
+  EXPECT_LT(minlon, 180.0);
+  EXPECT_GT(maxlon, 180.0);
+  EXPECT_LT(maxlon - minlon, 1.0);
+  EXPECT_TRUE(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl180));
+  EXPECT_EQ(minlon, -180.0);
+  EXPECT_EQ(maxlon, 180.0);
+}
+
+TEST_F(CameraGeometry, ASkyImageAcrossRightAscensionZeroSpansTheCircle) {
+  // Looking along J2000 +x: right ascension 0, declination 0, no celestial pole.
+  CameraCube c = sky();
+  c.scene.orbitPeriod = 2.0 * Et;
+  std::unique_ptr<Camera> camera = open(c);
+  camera->SetImage(4.5, 4.5);
+  double centre = camera->RightAscension();
+  EXPECT_TRUE(centre < 1e-6 || centre > 360.0 - 1e-6) << centre;
+  double minra, maxra, mindec, maxdec;
+  ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
+  expectAt(*camera, 4.5, 4.5);
+  EXPECT_EQ(minra, 0.0);
+  EXPECT_EQ(maxra, 360.0);
+  EXPECT_LT(mindec, 0.0);
+  EXPECT_GT(maxdec, 0.0);
+  EXPECT_LT(maxdec - mindec, 1.0);
 }

@@ -318,3 +318,29 @@ TEST_F(PointInfo, CubesAreNeededReusedAndNotKeptAfterAFailure) {
   EXPECT_NE(OrvaTest::errorsOf([&]() { info.SetCube(dir.file("missing.cub")); }), "");
   everySetter();
 }
+
+TEST_F(PointInfo, ThePixelIsBandOneOfTheCubeAsOpened) {
+  CameraCube c;
+  c.scene.bands = 3;
+  std::string bands = dir.file("bands.cub");
+  OrvaTest::writeCameraCube(bands, c);
+  {
+    Cube cube;
+    cube.open(bands, "rw");
+    LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      for (int i = 0; i < line.size(); i++) line[i] = 100.0 * line.Band() + i;
+      cube.write(line);
+    }
+    cube.close();
+  }
+  struct Case {
+    std::string name, text;
+  } const cases[] = {{bands, "102"}, {bands + "+3", "302"}, {bands + "+2,1", "202"}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.name);
+    info.SetCube(k.name);
+    std::unique_ptr<PvlGroup> g = take(info.SetImage(3.0, 4.0));
+    EXPECT_EQ(value(*g, "PixelValue"), k.text);
+  }
+}

@@ -203,3 +203,22 @@ TEST_F(CameraStats, TheFileConstructorAndIncrementsBelowOne) {
   }
   EXPECT_NE(OrvaTest::errorsOf([&]() { CameraStatistics(dir.file("none.cub"), 1, 1); }), "");
 }
+
+TEST_F(CameraStats, ProgressEndsWithTheLastGridLine) {
+  // (Lines - 2) / linc + 2 steps per band, one for each grid line after the first report.
+  struct Case {
+    int lines, linc;
+  } const cases[] = {{1000, 100}, {1001, 100}, {2, 5}, {1, 1}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(iString(k.lines) + " lines, linc " + iString(k.linc));
+    std::unique_ptr<Camera> camera = open(sized(2, k.lines));
+    testing::internal::CaptureStdout();
+    std::string errors = OrvaTest::errorsOf([&]() { CameraStatistics(camera.get(), 1, k.linc); });
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(errors, "");
+    std::size_t done = out.find("100% Processed\n");
+    EXPECT_NE(done, std::string::npos) << out;
+    EXPECT_EQ(out.find("100% Processed", done + 1), std::string::npos) << out;
+    labels.clear();
+  }
+}

@@ -9,6 +9,7 @@
 #include "Angle.h"
 #include "Cube.h"
 #include "CubeManager.h"
+#include "DemFixture.h"
 #include "Displacement.h"
 #include "Distance.h"
 #include "iException.h"
@@ -31,6 +32,7 @@
 #include "TableRecord.h"
 
 using namespace Orva;
+using OrvaTest::DemOptions;
 
 // Expected values come from SensorExpected.py and SensorDemExpected.py
 // (numpy, scipy and PROJ) on the scene of OrvaTest::SpiceScene at one of its
@@ -38,9 +40,6 @@ using namespace Orva;
 
 namespace {
   const double Et = 1005.0;
-  const double DemRadiusA = 3396190.0;               // meters, the DEM projection's sphere
-  const double DemResolution = DemRadiusA * M_PI / 180.0;  // one degree per pixel
-  const int DemSamples = 362, DemLines = 182;         // padded by a post beyond every edge
 
   //! The hill of the hill DEM, meters: the formula of SensorDemExpected.py.
   double hill(double lat, double lon) {
@@ -62,14 +61,6 @@ namespace {
       using Sensor::p_minimumRadius;
       using Sensor::p_maximumRadius;
       using Sensor::p_elevationScale;
-  };
-
-  struct DemOptions {
-    std::string projection = "Equirectangular";
-    bool statistics = true;
-    std::string scale = "1.0";
-    bool ownRange = false;                  //!< the table holds these, not the posts' range
-    double minimum = 0.0, maximum = 0.0;    //!< km
   };
 
   class SensorCubes : public ::testing::Test {
@@ -95,71 +86,11 @@ namespace {
         });
       }
 
-      /**
-       * Writes a global DEM of one post per degree whose post (s, l) at
-       * latitude 91.5 - l and (equirectangular) longitude s - 1.5 holds
-       * radius(lat, lon) meters; a sinusoidal DEM passes its posts' own
-       * longitudes.
-       */
+      //! A global DEM of radius(lat, lon) meters (OrvaTest::writeDem).
       std::string dem(std::string const &name, std::function<double(double, double)> const &radius,
                       DemOptions const &options = {}) {
         std::string path = dir.file(name + ".cub");
-        double minimum = DBL_MAX, maximum = -DBL_MAX;
-        {
-          Cube cube;
-          cube.setDimensions(DemSamples, DemLines, 1);
-          cube.setPixelType(Real);
-          cube.create(path);
-          LineManager line(cube);
-          for (line.begin(); !line.end(); line.next()) {
-            for (int i = 0; i < line.size(); i++) {
-              double lat = 91.5 - line.Line(), lon = (i + 1) - 1.5;
-              if (options.projection == "Sinusoidal") {
-                lon = 180.0 + (lon - 180.0) / std::cos(lat * M_PI / 180.0);
-              }
-              double v = radius(lat, lon);
-              line[i] = v;
-              if (!IsSpecial(v)) {
-                double stored = (float) v;
-                minimum = std::min(minimum, stored);
-                maximum = std::max(maximum, stored);
-              }
-            }
-            cube.write(line);
-          }
-
-          PvlGroup mapping("Mapping");
-          auto add = [&mapping](std::string const &key, iString const &value) {
-            mapping.AddKeyword(PvlKeyword(key, value));
-          };
-          add("ProjectionName", options.projection);
-          add("EquatorialRadius", iString(DemRadiusA, 17));
-          add("PolarRadius", iString(DemRadiusA, 17));
-          add("LatitudeType", "Planetocentric");
-          add("LongitudeDirection", "PositiveEast");
-          add("LongitudeDomain", "360");
-          add("CenterLongitude", "180.0");
-          add("CenterLatitude", "0.0");
-          add("PixelResolution", iString(DemResolution, 17));
-          add("Scale", options.scale);
-          add("UpperLeftCornerX", iString(-181.0 * DemResolution, 17));
-          add("UpperLeftCornerY", iString(91.0 * DemResolution, 17));
-          cube.putGroup(mapping);
-
-          if (options.statistics) {
-            TableRecord record;
-            TableField minField("MinimumRadius", TableField::Double);
-            TableField maxField("MaximumRadius", TableField::Double);
-            record += minField;
-            record += maxField;
-            record[0] = options.ownRange ? options.minimum : minimum / 1000.0;
-            record[1] = options.ownRange ? options.maximum : maximum / 1000.0;
-            Table table("ShapeModelStatistics", record);
-            table += record;
-            cube.write(table);
-          }
-          cube.close();
-        }
+        OrvaTest::writeDem(path, radius, options);
         return path;
       }
 
