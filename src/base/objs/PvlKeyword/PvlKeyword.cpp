@@ -3232,24 +3232,9 @@ namespace Orva {
 
 
   /**
-   * Appends the statement of a keyword, with its comment lines and its
-   * indentation, as the keyword writer writes it on a stream without a field
-   * width when the usual layout plainly reads back with the keyword's
-   * formatter; false, with out as it was, when the keyword needs the full
-   * writer.
-   */
-  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword) {
-    PvlFormat *format = keyword.GetFormat();
-    if (!format) return false;
-    const int indent = keyword.Indent();
-    return appendUsualStatement(out, keyword, *format, indent, keyword.Width(),
-                                std::max(indent, 0), true);
-  }
-
-
-  /**
-   * The same for a keyword as a container lends it its formatter, indent and
-   * width while it writes it; the keyword itself is not looked at for them.
+   * The statement of a keyword as appendPlainStatement(out, keyword) appends
+   * it, for a keyword as a container lends it its formatter, indent and width
+   * while it writes it; the keyword itself is not looked at for them.
    */
   bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
                                               PvlFormat &format, int indent, int width) {
@@ -3367,10 +3352,38 @@ namespace Orva {
     }
     const bool kWideBytes = wideBytes();
 
+    __attribute__((target("ssse3"))) bool shortStatementWide(PvlTextBuffer &out,
+                                                            PvlKeyword const &keyword,
+                                                            size_t lead, size_t width,
+                                                            int charLimit) {
+      return putShortStatement(out, keyword, lead, width, charLimit);
+    }
+
     __attribute__((target("ssse3"))) unsigned wideClassesOf(char *to, char const *from,
                                                             size_t n) {
       return wideClasses(to, from, n);
     }
+  }
+
+
+  /**
+   * Appends the statement of a keyword, with its comment lines and its
+   * indentation, as the keyword writer writes it on a stream without a field
+   * width when the usual layout plainly reads back with the keyword's
+   * formatter; false, with out as it was, when the keyword needs the full
+   * writer.
+   */
+  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword) {
+    PvlFormat *format = keyword.GetFormat();
+    if (!format) return false;
+    const int indent = keyword.Indent();
+    const int lead = std::max(indent, 0);
+    if (kWideBytes && typeid(*format) == typeid(PvlFormat) &&
+        shortStatementWide(out, keyword, static_cast<size_t>(lead),
+                           static_cast<size_t>(std::max(keyword.Width(), 0)), format->CharLimit())) {
+      return true;
+    }
+    return appendUsualStatement(out, keyword, *format, indent, keyword.Width(), lead, true);
   }
 
 
