@@ -2819,7 +2819,7 @@ namespace Orva {
     const size_t kBlankRun = sizeof(kBlanks) - 1;
 
     //! Writes n blanks at at; kBlankRun bytes from at may be written whatever n is.
-    inline char *putBlanks(char *at, size_t n) {
+    __attribute__((always_inline)) inline char *putBlanks(char *at, size_t n) {
       while (n > kBlankRun) {
         std::memcpy(at, kBlanks, kBlankRun);
         at += kBlankRun;
@@ -3232,24 +3232,9 @@ namespace Orva {
 
 
   /**
-   * Appends the statement of a keyword, with its comment lines and its
-   * indentation, as the keyword writer writes it on a stream without a field
-   * width when the usual layout plainly reads back with the keyword's
-   * formatter; false, with out as it was, when the keyword needs the full
-   * writer.
-   */
-  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword) {
-    PvlFormat *format = keyword.GetFormat();
-    if (!format) return false;
-    const int indent = keyword.Indent();
-    return appendUsualStatement(out, keyword, *format, indent, keyword.Width(),
-                                std::max(indent, 0), true);
-  }
-
-
-  /**
-   * The same for a keyword as a container lends it its formatter, indent and
-   * width while it writes it; the keyword itself is not looked at for them.
+   * The statement of a keyword as appendPlainStatement(out, keyword) appends
+   * it, for a keyword as a container lends it its formatter, indent and width
+   * while it writes it; the keyword itself is not looked at for them.
    */
   bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
                                               PvlFormat &format, int indent, int width) {
@@ -3260,6 +3245,63 @@ namespace Orva {
 
 
   namespace {
+    /**
+     * The usual statement's commonest case in fewer steps, for the wide
+     * byte classes: a keyword with one packed value, no comments or other
+     * extra fields, and a name, value and unit (if any) of 1 to 16 plain
+     * bytes each, the value not ending in a hyphen, whose value text fits the
+     * room of its line. False, with out's text as it was, for any other
+     * keyword, which usualStatement() then writes.
+     */
+    __attribute__((always_inline)) inline bool
+    putShortStatement(PvlTextBuffer &out, PvlKeyword const &keyword, size_t lead, size_t width,
+                      int charLimit) {
+      auto const *b = PvlKeywordAccess::body(keyword);
+      if (!b || b->size != 1 || !b->packed || b->extra.load(std::memory_order_acquire)) {
+        return false;
+      }
+      const size_t nameLength = b->nameLength;
+      char const *name = reinterpret_cast<char const *>(b + 1);
+      char const *value = name + nameLength + 1;
+      const size_t valueLength = static_cast<unsigned char>(value[-1]);
+      char const *unit = value + valueLength + 1;
+      const size_t unitLength = b->packedUnits ? static_cast<unsigned char>(unit[-1]) : 0;
+      if (nameLength - 1 >= 16 || valueLength - 1 >= 16 || unitLength > 16) return false;
+      if (value[valueLength - 1] == '-') return false;
+      const size_t nameWidth = std::max(nameLength, width);
+      const long room = charLimit - 1 - static_cast<long>(lead + nameWidth + 3) - 1;
+      if (static_cast<long>(valueLength + (unitLength ? unitLength + 3 : 0)) > room) return false;
+
+      char *at = out.room(lead + nameWidth + 2 * kBlankRun + 64);
+      at = putBlanks(at, lead);
+      ByteBlock lanes;
+      const ByteBlock nameBlock = shortBlock(name, nameLength);
+      std::memcpy(at, &nameBlock, 16);
+      std::memcpy(&lanes, kLeadingBytes + 16 - nameLength, 16);
+      ByteBlock bits = blockBits(nameBlock) & lanes;
+      at = putBlanks(at + nameLength, nameWidth - nameLength);
+      std::memcpy(at, " = ", 3);
+      at += 3;
+      const ByteBlock valueBlock = shortBlock(value, valueLength);
+      std::memcpy(at, &valueBlock, 16);
+      std::memcpy(&lanes, kLeadingBytes + 16 - valueLength, 16);
+      bits |= blockBits(valueBlock) & lanes;
+      at += valueLength;
+      if (unitLength) {
+        at[0] = ' ';
+        at[1] = '<';
+        const ByteBlock unitBlock = shortBlock(unit, unitLength);
+        std::memcpy(at + 2, &unitBlock, 16);
+        std::memcpy(&lanes, kLeadingBytes + 16 - unitLength, 16);
+        bits |= blockBits(unitBlock) & lanes;
+        at[unitLength + 2] = '>';
+        at += unitLength + 3;
+      }
+      if (!noBits(bits)) return false;
+      out.setEnd(at);
+      return true;
+    }
+
     //! See PvlKeywordAccess::appendPlainRun(); the base formatter only.
     template <bool Wide>
     __attribute__((always_inline)) inline int
@@ -3269,10 +3311,15 @@ namespace Orva {
       const char eol = '\n';
       const int count = keywords.size();
       const int lead = std::max(indent, 0);
+      const int charLimit = format.CharLimit();
       int i = from;
       while (i < count) {
         PvlKeyword &keyword = keywords[i];
-        if (!usualStatement<Wide>(out, keyword, format, indent, width, lead, true)) break;
+        if (!(Wide && putShortStatement(out, keyword, static_cast<size_t>(lead),
+                                        static_cast<size_t>(std::max(width, 0)), charLimit)) &&
+            !usualStatement<Wide>(out, keyword, format, indent, width, lead, true)) {
+          break;
+        }
         PvlKeywordAccess::endLoan(keyword);
         written++;
         i++;
@@ -3305,10 +3352,38 @@ namespace Orva {
     }
     const bool kWideBytes = wideBytes();
 
+    __attribute__((target("ssse3"))) bool shortStatementWide(PvlTextBuffer &out,
+                                                            PvlKeyword const &keyword,
+                                                            size_t lead, size_t width,
+                                                            int charLimit) {
+      return putShortStatement(out, keyword, lead, width, charLimit);
+    }
+
     __attribute__((target("ssse3"))) unsigned wideClassesOf(char *to, char const *from,
                                                             size_t n) {
       return wideClasses(to, from, n);
     }
+  }
+
+
+  /**
+   * Appends the statement of a keyword, with its comment lines and its
+   * indentation, as the keyword writer writes it on a stream without a field
+   * width when the usual layout plainly reads back with the keyword's
+   * formatter; false, with out as it was, when the keyword needs the full
+   * writer.
+   */
+  bool PvlKeywordAccess::appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword) {
+    PvlFormat *format = keyword.GetFormat();
+    if (!format) return false;
+    const int indent = keyword.Indent();
+    const int lead = std::max(indent, 0);
+    if (kWideBytes && typeid(*format) == typeid(PvlFormat) &&
+        shortStatementWide(out, keyword, static_cast<size_t>(lead),
+                           static_cast<size_t>(std::max(keyword.Width(), 0)), format->CharLimit())) {
+      return true;
+    }
+    return appendUsualStatement(out, keyword, *format, indent, keyword.Width(), lead, true);
   }
 
 

@@ -364,3 +364,42 @@ TEST(PvlKeywordPlainWrite, ArraysOfPlainValuesAreWrittenAsByTheGeneralWay) {
   }
   EXPECT_EQ(arrays, 76 * 3 * 3);
 }
+
+
+TEST(PvlKeywordPlainWrite, SingleValuesInGroupsAreWrittenAsByTheGeneralWay) {
+  // Keywords of one value with or without a unit, as groups hold and write
+  // them: names, values and units of 1 to 18 bytes, at every name width and
+  // at several indents, so that value texts end on both sides of their
+  // line's room; now and then a value or unit of bytes that need the general
+  // writer.
+  OrvaTest::RandomText random(4711);
+  SameStyleFormat same;
+  for (int width = 1; width <= 76; width++) {
+    for (int indent : {0, 2, 8}) {
+      PvlGroup group("Values");
+      for (int k = 0; k < 8; k++) {
+        const int nameLength = k == 0 ? width : 1 + random.pick(std::min(width, 18));
+        std::string name = random.from("ABCabc_:.09", nameLength, nameLength);
+        std::string value = random.from("0123456789.eE+abc", 1, 1 + random.pick(18));
+        std::string unit = random.pick(3) == 0 ? "" : random.from("KMkms", 1, 1 + random.pick(18));
+        switch (random.pick(40)) {
+          case 0: value += "-"; break;
+          case 1: value = "a/" + value; break;
+          case 2: unit = "k/" + unit; break;
+          case 3: value = "two words"; break;
+          default: break;
+        }
+        group.AddKeyword(PvlKeyword(name, value, unit));
+      }
+      group.SetIndent(indent);
+
+      std::ostringstream usual;
+      usual << group;
+      group.SetFormat(&same);
+      std::ostringstream general;
+      general << group;
+      group.SetFormat(nullptr);
+      ASSERT_EQ(usual.str(), general.str()) << "width " << width << ", indent " << indent;
+    }
+  }
+}
