@@ -16,6 +16,11 @@ namespace Orva {
 
   UniversalGroundMap::UniversalGroundMap(Cube &cube, CameraPriority priority)
       : p_camera(nullptr), p_projection(nullptr) {
+    // A cube that is not open has no label to build from.
+    if (!cube.getLabel()) {
+      throw iException::Message(iException::ProgrammerError, "No cube opened",
+                                "UniversalGroundMap", __LINE__);
+    }
     Init(*cube.getLabel(), priority);
   }
 

@@ -139,3 +139,9 @@ TEST_F(UniversalGroundMapTest, ALabelWithNeitherNamesItsFile) {
   EXPECT_EQ(std::string::npos, errors.find("camera model")) << errors;
   EXPECT_NE(std::string::npos, errors.find("an earlier entry")) << errors;
 }
+
+TEST(UniversalGroundMapCube, ACubeThatIsNotOpenIsAnErrorNotACrash) {
+  Cube cube;
+  OrvaTest::expectError([&] { UniversalGroundMap map(cube); }, iException::ProgrammerError,
+                        "No cube opened");
+}
