@@ -36,14 +36,18 @@ namespace {
 
   /**
    * Whether one comma-separated list of whole numbers and ranges a-b (either
-   * way round) holds version. Every item is read, so an item that is not a
-   * number sets bad and makes the list fail even after a listing item.
+   * way round) holds version. Items are taken up to each comma until no text
+   * is left, so an empty item before a comma ("1,,2" or ",2") is an item that
+   * is not a number. Every item is read, so an item that is not a number sets
+   * bad and makes the list fail even after a listing item.
    */
   bool listed(string const &list, int version, bool &bad) {
-    vector<string> items;
-    iString::Split(',', list, items, false);
     bool found = false;
-    for (string item : items) {
+    string rest = list;
+    while (!rest.empty()) {
+      size_t comma = rest.find(',');
+      string item = rest.substr(0, comma);
+      rest = (comma == string::npos) ? string() : rest.substr(comma + 1);
       item = iString::Trim(" ", item);
       try {
         size_t dash = item.find('-', 1);

@@ -128,6 +128,11 @@ TEST_F(KernelDbTest, MatchesTimesConditionsAndCameraVersions) {
     {"CameraVersion = 2000000000-1\n", "2005-01-01T00:00:00", 2000000001, false},
     {"CameraVersion = \"x,2\"\n", "2005-01-01T00:00:00", 2, false},
     {"CameraVersion = \"2,x\"\n", "2005-01-01T00:00:00", 2, false},
+    // Items run up to each comma: an empty one is not a number; a last comma
+    // leaves nothing behind it.
+    {"CameraVersion = \"1,,2\"\n", "2005-01-01T00:00:00", 2, false},
+    {"CameraVersion = \",2\"\n", "2005-01-01T00:00:00", 2, false},
+    {"CameraVersion = \"2,\"\n", "2005-01-01T00:00:00", 2, true},
     {"CameraVersion = \"1-3,x\"\n", "2005-01-01T00:00:00", 2, false},
     {"CameraVersion = (\"2,x\", 2)\n", "2005-01-01T00:00:00", 2, false},
     {"CameraVersion = 2\nCameraVersion = 3\n", "2005-01-01T00:00:00", 2, false},
