@@ -18,7 +18,9 @@ namespace Orva {
 
 
   //! The defaults, then the attributes written after the first "+" of name.
-  DidoDidributeOutput::DidoDidributeOutput(const iString &name) : DidoDidribute(name) {
+  DidoDidributeOutput::DidoDidributeOutput(const iString &name) {
+    // Unlike the input form, the base keeps the whole name as its text.
+    p_attribute = name;
     setDefaults();
     parse(name);
   }

@@ -209,6 +209,10 @@ TEST(DidoDidributeOutput, ParsesNames) {
     SCOPED_TRACE(c.name);
     DidoDidributeOutput att(c.name);
     EXPECT_EQ(written(att), c.written);
+    // The base keeps the whole name, file name included.
+    std::string baseText;
+    att.DidoDidribute::Write(baseText);
+    EXPECT_EQ(baseText, c.name);
     EXPECT_EQ(att.UserPixelType(), c.userType);
     EXPECT_EQ(att.PropagatePixelType(), !c.userType);
     if (c.userType) {

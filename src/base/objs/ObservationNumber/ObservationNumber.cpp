@@ -124,10 +124,7 @@ namespace Orva {
     Translators &translators = missionTranslators();
     Translators::iterator entry = translators.find(key);
     if (entry == translators.end()) {
-      iString directory = dataDir().FindKeyword(mission)[0];
-      Filename snFile(directory + "/translations/" + instrument + "SerialNumber????.trn");
-      snFile.HighestVersion();
-      std::string tableFile = snFile.Expanded();
+      std::string tableFile = SerialTableFile(dataDir(), mission, instrument);
 
       // The table is read once as plain PVL for its top-level keyword.
       Pvl table(tableFile);

@@ -102,6 +102,7 @@ TEST(ObservationNumber, ComposesFirstKeys) {
     {"no table on disk", "MISSING", "", ""},
     {"unreadable table", "BROKEN", "", ""},
     {"unknown instrument", "NOT_AN_INSTRUMENT", "", ""},
+    {"instrument name leading out of the table folder", "ESCAPE", "", ""},
   };
   OrvaTest::TempDir dir;
   for (const Case &c : cases) {

@@ -133,10 +133,7 @@ namespace Orva {
     std::map<std::string, PvlTranslationManager> &translators = missionTranslators();
     std::map<std::string, PvlTranslationManager>::iterator entry = translators.find(key);
     if (entry == translators.end()) {
-      iString directory = dataDir().FindKeyword(mission)[0];
-      Filename snFile(directory + "/translations/" + instrument + "SerialNumber????.trn");
-      snFile.HighestVersion();
-      PvlTranslationManager manager(snFile.Expanded());
+      PvlTranslationManager manager(SerialTableFile(dataDir(), mission, instrument));
       entry = translators.insert(std::make_pair(key, manager)).first;
     }
 
@@ -174,5 +171,29 @@ namespace Orva {
       return Filename(label.FileName()).Name();
     }
     return "Unknown";
+  }
+
+
+  /**
+   * The highest version on disk of the serial-number table of a mission and
+   * instrument, expanded: the mission's data directory (the DataDirectory
+   * keyword named by the mission), "/translations/", the instrument name and
+   * "SerialNumber????.trn".
+   *
+   * The instrument name is the stem of a file in that folder. Since it is
+   * translated out of label content, a name holding "/" could lead the path
+   * out of the data area; such a name is refused.
+   */
+  std::string SerialNumber::SerialTableFile(PvlGroup &dataDir, const std::string &mission,
+                                            const std::string &instrument) {
+    if (instrument.find('/') != std::string::npos) {
+      std::string msg = "The instrument name [" + instrument +
+                        "] cannot name a serial-number table: it holds a \"/\"";
+      throw iException::Message(iException::UserError, msg, "SerialNumber", __LINE__);
+    }
+    iString directory = dataDir.FindKeyword(mission)[0];
+    Filename snFile(directory + "/translations/" + instrument + "SerialNumber????.trn");
+    snFile.HighestVersion();
+    return snFile.Expanded();
   }
 }

@@ -45,6 +45,8 @@ namespace Orva {
 
     protected:
       static std::string Fallback(const Pvl &label, bool def2filename);
+      static std::string SerialTableFile(PvlGroup &dataDir, const std::string &mission,
+                                         const std::string &instrument);
   };
 }
 

@@ -112,6 +112,7 @@ TEST(SerialNumber, ComposesThroughTables) {
     {"unreadable table", alphaLabel("BROKEN"), ""},
     {"no table on disk", alphaLabel("MISSING"), ""},
     {"instrument not in the instrument table", alphaLabel("NOT_AN_INSTRUMENT"), ""},
+    {"instrument name leading out of the table folder", alphaLabel("ESCAPE"), ""},
     {"no instrument keyword", makeLabel({{"SpacecraftName", "ALPHA_ORBITER"}}), ""},
     {"no mission keyword", makeLabel({{"InstrumentId", "CAM"}}), ""},
     {"mission without data directory",
@@ -225,6 +226,13 @@ TEST(SerialNumber, FindSerialTranslation) {
   Pvl missing = alphaLabel("MISSING");
   errors = OrvaTest::errorsOf([&]() { SerialNumber::FindSerialTranslation(missing); });
   EXPECT_NE(errors.find("No versions available for file ["), std::string::npos) << errors;
+
+  // An instrument name holding "/" would lead the table path out of its folder.
+  Pvl escape = alphaLabel("ESCAPE");
+  errors = OrvaTest::errorsOf([&]() { SerialNumber::FindSerialTranslation(escape); });
+  EXPECT_NE(errors.find("**USER ERROR** The instrument name [../../alpha/translations/Camera] "
+                        "cannot name a serial-number table: it holds a \"/\""),
+            std::string::npos) << errors;
 }
 
 TEST(SerialNumber, CreateSerialNumber) {

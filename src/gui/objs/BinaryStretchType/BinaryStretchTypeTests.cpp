@@ -134,8 +134,12 @@ TEST_F(Binary, StartWhoseRampPassesMaxIsRefusedToTheCaller) {
   Histogram histogram = ramp(0, 255, 256);
   BinaryStretchType editor(histogram, Stretch(), "Gray", Qt::gray);
   end(&editor)->setText("300");
+  // Qt's widgets, built without exception support, drop their references to
+  // the old and the new text when the error passes through setText; literal
+  // texts own no memory, so none is lost.
+  start(&editor)->setText(QStringLiteral("100"));
   std::string before = editor.getStretch().Text();
-  OrvaTest::expectError([&] { start(&editor)->setText("254.5"); }, iException::ProgrammerError,
-                        "Input pairs must be in ascending order");
+  OrvaTest::expectError([&] { start(&editor)->setText(QStringLiteral("254.5")); },
+                        iException::ProgrammerError, "Input pairs must be in ascending order");
   EXPECT_EQ(before, editor.getStretch().Text());
 }
