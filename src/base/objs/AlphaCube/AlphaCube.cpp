@@ -78,10 +78,12 @@ namespace Orva {
    * object maps the new coordinates onto its own alpha coordinates.
    */
   void AlphaCube::Rehash(AlphaCube &add) {
-    double sl = AlphaLine(add.AlphaLine(0.5));
-    double ss = AlphaSample(add.AlphaSample(0.5));
-    double el = AlphaLine(add.AlphaLine(add.BetaLines() + 0.5));
-    double es = AlphaSample(add.AlphaSample(add.BetaSamples() + 0.5));
+    // add's edges are taken from its fields: its slopes are not needed for
+    // the starting edges, which stay finite when add has no beta pixels.
+    double sl = AlphaLine(add.p_alphaStartingLine);
+    double ss = AlphaSample(add.p_alphaStartingSample);
+    double el = AlphaLine(add.p_lineSlope * add.p_betaLines + add.p_alphaStartingLine);
+    double es = AlphaSample(add.p_sampSlope * add.p_betaSamples + add.p_alphaStartingSample);
 
     p_alphaStartingLine = sl;
     p_alphaStartingSample = ss;

@@ -228,3 +228,20 @@ TEST(AlphaCube, ZeroBetaCountGivesInfiniteSlopeWithoutError) {
   EXPECT_EQ(OrvaTest::errorsOf([&]() { a.ComputeSlope(); }), "");
   EXPECT_TRUE(std::isinf(a.AlphaSample(1.0)));
 }
+
+
+TEST(AlphaCube, ComposedStartingEdgesComeFromTheAddedEdgesEvenWithoutBetaPixels) {
+  // A 10 x 10 cube cut from a 100 x 100 one (slopes 10), then a cut of it
+  // whose beta counts are 0 (infinite slopes): the starting edges are those
+  // of the added cut mapped through the existing group; the ending edges
+  // are undefined.
+  Pvl label = cubeLabel(10, 10);
+  AlphaCube(100, 100, 10, 10).UpdateGroup(label);
+  AlphaCube add(10, 10, 0, 0, 2.5, 3.5, 8.5, 9.5);
+  add.UpdateGroup(label);
+  PvlGroup &g = label.FindObject("OrvaCube").FindGroup("AlphaCube");
+  EXPECT_EQ(std::string(g["AlphaStartingSample"][0]), "20.5");
+  EXPECT_EQ(std::string(g["AlphaStartingLine"][0]), "30.5");
+  EXPECT_EQ(std::string(g["BetaSamples"][0]), "0");
+  EXPECT_EQ(std::string(g["BetaLines"][0]), "0");
+}

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "Application.h"
 #include "Blob.h"
 #include "Buffer.h"
 #include "CubeBsqHandler.h"
@@ -33,6 +34,7 @@
 #include "LineManager.h"
 #include "Message.h"
 #include "Preference.h"
+#include "ProgramLauncher.h"
 #include "Progress.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -119,6 +121,34 @@ namespace Orva {
       if (slash == std::string::npos) return "";
       if (slash == 0) return "/";
       return path.substr(0, slash);
+    }
+
+    /**
+     * Runs "$ZEZUZODU/bin/pds2orva from=... to=tempName" without a shell and
+     * waits for it; a status other than 0 is the error of a failed command.
+     */
+    void runConverter(const iString &labelFileName, const iString &tempName) {
+      iString program = Filename("$ZEZUZODU/bin/pds2orva").Expanded();
+      QStringList arguments;
+      arguments << iString::ToQt("from=" + labelFileName) << iString::ToQt("to=" + tempName);
+      iString command = program + " from=" + labelFileName + " to=" + tempName;
+
+      QProcess process;
+      process.setProcessChannelMode(QProcess::ForwardedChannels);
+      process.start(program.ToQt(), arguments);
+      int status;
+      if (!process.waitForStarted(-1)) {
+        status = 127;
+      }
+      else {
+        process.waitForFinished(-1);
+        status = (process.exitStatus() == QProcess::NormalExit) ? process.exitCode() : -1;
+      }
+      if (status != 0) {
+        std::string msg = "Executing command [" + command +
+                          "] failed with return status [" + iString(status) + "]";
+        throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+      }
     }
   }
 
@@ -1336,9 +1366,10 @@ namespace Orva {
 
   /**
    * Converts a cube of the older format into a temporary cube with the
-   * suite's import program and takes the temporary cube's label. The
-   * program is started directly with its two parameters, without a shell,
-   * so the file names cannot change the command.
+   * suite's import program and takes the temporary cube's label. Within a
+   * running application the program runs as its child; otherwise it is
+   * started directly with its two parameters. Neither way uses a shell, so
+   * the file names cannot change the command.
    */
   void Cube::convertOldFormat(const iString &cfile) {
     (void) cfile;
@@ -1347,26 +1378,13 @@ namespace Orva {
     iString tempName = temp.Expanded();
     m_tempCube = tempName;
 
-    iString program = Filename("$ZEZUZODU/bin/pds2orva").Expanded();
-    QStringList arguments;
-    arguments << iString::ToQt("from=" + m_labelFileName) << iString::ToQt("to=" + tempName);
-    iString command = program + " from=" + m_labelFileName + " to=" + tempName;
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program.ToQt(), arguments);
-    int status;
-    if (!process.waitForStarted(-1)) {
-      status = 127;
+    if (iApp) {
+      ProgramLauncher::RunOrvaProgram("pds2orva",
+                                      ProgramLauncher::QuotedParameter("from", m_labelFileName) +
+                                      " " + ProgramLauncher::QuotedParameter("to", tempName));
     }
     else {
-      process.waitForFinished(-1);
-      status = (process.exitStatus() == QProcess::NormalExit) ? process.exitCode() : -1;
-    }
-    if (status != 0) {
-      std::string msg = "Executing command [" + command +
-                        "] failed with return status [" + iString(status) + "]";
-      throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
+      runConverter(m_labelFileName, tempName);
     }
 
     Pvl *label = new Pvl();

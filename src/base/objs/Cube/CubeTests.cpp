@@ -15,16 +15,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+
 #include "BandManager.h"
 #include "Blob.h"
 #include "BoxcarManager.h"
 #include "Brick.h"
 #include "Cube.h"
 #include "CubeCachingAlgorithm.h"
+#include "Environment.h"
 #include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
+#include "ProcessTestCubes.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -1400,6 +1404,114 @@ TEST(Cube, OlderFormatIsConvertedIntoATemporaryCube) {
     EXPECT_NE(errors.find("Executing command [" + tree.file("bin/pds2orva") + " from=" + old +
                           " to="), std::string::npos) << errors;
     EXPECT_NE(errors.find("failed with return status [3]"), std::string::npos) << errors;
+    EXPECT_FALSE(cube.isOpen());
+    EXPECT_EQ(temporaries(), 0);
+  }
+}
+
+
+TEST(Cube, OlderFormatIsConvertedByAChildProgramOfARunningApplication) {
+  TempDir dir;
+  TempDir tree;
+  TempDir work;
+  OrvaTest::WorkingDirectory cwd(work.path());
+  OrvaTest::RunningApplication app(dir.path(), "cubehost",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<application name=\"cubehost\">\n"
+      "  <brief>Opens cubes</brief>\n"
+      "  <description>Opens older cubes as a program of the suite.</description>\n"
+      "  <category><item>Test</item></category>\n"
+      "  <groups>\n"
+      "    <group name=\"Run\">\n"
+      "      <parameter name=\"VALUE\">\n"
+      "        <type>string</type>\n"
+      "        <brief>Unused</brief>\n"
+      "        <internalDefault>None</internalDefault>\n"
+      "      </parameter>\n"
+      "    </group>\n"
+      "  </groups>\n"
+      "</application>\n",
+      {"VALUE=none"});
+
+  // A child that records its arguments, copies the converted cube to "to=",
+  // connects to this program's server and ends with the status in status.txt.
+  makeCube(dir.file("converted"), 3, 2, 1, Real, Cube::Bsq, true, 20.0);
+  ASSERT_EQ(::mkdir(tree.file("bin").c_str(), 0755), 0);
+  std::string server = QDir::tempPath().toStdString() + "/orva_" +
+                       std::string(Environment::userName()) + "_" + std::to_string(::getpid());
+  std::string script = tree.file("bin/pds2orva");
+  OrvaTest::writeFile(script,
+      "#!/bin/sh\n"
+      "printf '%s\\n' \"$@\" > \"" + dir.file("args.txt") + "\"\n"
+      "for a in \"$@\"; do\n"
+      "  case \"$a\" in\n"
+      "    to=*) cp \"" + dir.file("converted.cub") + "\" \"${a#to=}\" ;;\n"
+      "  esac\n"
+      "done\n"
+      "/usr/bin/python3 -c 'import socket, sys\n"
+      "s = socket.socket(socket.AF_UNIX)\n"
+      "s.connect(sys.argv[1])\n"
+      "s.close()' \"" + server + "\"\n"
+      "exit $(cat \"" + dir.file("status.txt") + "\" 2>/dev/null || echo 0)\n");
+  ::chmod(script.c_str(), 0755);
+  EnvironmentValue zezuzodu("ZEZUZODU", tree.path());
+
+  // A blank and a double quote in the name reach the child unchanged.
+  const std::string old = dir.file("old \"image\".img");
+  OrvaTest::writeFile(old,
+      "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\n"
+      "Object = Qube\n"
+      "  Axes = 3\n"
+      "End_Object\n"
+      "End\n");
+
+  auto temporaries = [&]() {
+    int n = 0;
+    DIR *d = ::opendir(work.path().c_str());
+    while (d) {
+      struct dirent *entry = ::readdir(d);
+      if (!entry) break;
+      if (std::string(entry->d_name).find("Temporary_old") == 0) n++;
+    }
+    if (d) ::closedir(d);
+    return n;
+  };
+
+  {
+    Cube cube;
+    cube.open(old);
+    EXPECT_TRUE(cube.isReadOnly());
+    EXPECT_EQ(cube.getFilename(), old);
+    std::vector<std::string> args;
+    std::istringstream lines(OrvaTest::readFile(dir.file("args.txt")));
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "from=" + old);
+    EXPECT_EQ(args[1].rfind("to=/", 0), 0u) << args[1];
+    EXPECT_NE(args[1].find("/Temporary_old \"image\".img"), std::string::npos) << args[1];
+    EXPECT_EQ(args[2], "-pid=" + std::to_string(::getpid()));
+    EXPECT_EQ(temporaries(), 1);
+    std::vector<uint64_t> pixels = allPixels(cube);
+    ASSERT_EQ(pixels.size(), 6u);
+    EXPECT_EQ(pixels[5], bitsOf(25.0));
+    cube.close();
+    EXPECT_EQ(temporaries(), 0);
+  }
+
+  OrvaTest::writeFile(dir.file("status.txt"), "3\n");
+  {
+    Cube cube;
+    expectError([&]() { cube.open(old); }, iException::SystemError,
+                "Running Orva program [pds2orva] failed with return status [3]");
+    EXPECT_FALSE(cube.isOpen());
+    EXPECT_EQ(temporaries(), 0);
+  }
+
+  ASSERT_EQ(::unlink(script.c_str()), 0);
+  {
+    Cube cube;
+    expectError([&]() { cube.open(old); }, iException::SystemError,
+                "Program [pds2orva] does not appear to be a valid Orva 3 program");
     EXPECT_FALSE(cube.isOpen());
     EXPECT_EQ(temporaries(), 0);
   }

@@ -4,6 +4,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "Pipeline.h"
+#include "ProgramLauncher.h"
 #include "UserInterface.h"
 
 namespace Orva {
@@ -485,12 +486,7 @@ namespace Orva {
 
   //! name="value", with each double quote of the value written as three.
   iString PipelineApplication::assignment(iString const &name, iString const &value) {
-    iString text = name + "=\"";
-    for (char c : value) {
-      if (c == '"') text += "\"\"\"";
-      else text += c;
-    }
-    return text + "\"";
+    return ProgramLauncher::QuotedParameter(name, value);
   }
 
 

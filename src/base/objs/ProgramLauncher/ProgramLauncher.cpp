@@ -201,6 +201,21 @@ namespace Orva {
 
 
   /**
+   * name="value" as one word of RunOrvaProgram's parameter text, each double
+   * quote of the value written as three, so that blanks and quotes in the
+   * value survive the split into arguments.
+   */
+  iString ProgramLauncher::QuotedParameter(iString const &name, iString const &value) {
+    iString text = name + "=\"";
+    for (char c : value) {
+      if (c == '"') text += "\"\"\"";
+      else text += c;
+    }
+    return text + "\"";
+  }
+
+
+  /**
    * Carries out one record of a child. Progress, captions, results and log
    * text go on through the running application (nothing happens without
    * one); error entries join the calling thread's error list in any case.

@@ -29,6 +29,7 @@ namespace Orva {
       static void RunSystemCommand(iString commandLine);
       static void RunOrvaProgram(iString programName, iString parameters);
       static void ProcessOrvaMessageFromChild(iString code, iString message);
+      static iString QuotedParameter(iString const &name, iString const &value);
 
     private:
       ProgramLauncher() = delete;
