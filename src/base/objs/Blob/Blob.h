@@ -61,12 +61,14 @@ namespace Orva {
 
       std::string DetachedFilename(std::string const &labelFile) const;
 
-    protected:
+      // The hooks of the kinds of blob.
       virtual void ReadInit();
       virtual void ReadData(std::istream &stream);
       virtual void WriteInit();
-      void AppendText(const std::string &text, const char *sourceName);
       virtual void WriteData(std::fstream &stream);
+
+    protected:
+      void AppendText(const std::string &text, const char *sourceName);
 
       static long long StreamLength(std::istream &stream);
 

@@ -33,7 +33,7 @@ namespace Orva {
       using Blob::Read;
       void Read(Pvl const &label, std::istream &stream);
 
-    protected:
+    public:
       void WriteInit();
 
     private:

@@ -59,7 +59,7 @@ namespace Orva {
       static double DistanceSquared(geos::geom::Coordinate const *p1,
                                     geos::geom::Coordinate const *p2);
 
-    protected:
+    public:
       void ReadData(std::istream &stream) override;
       void WriteInit() override;
       void WriteData(std::fstream &stream) override;

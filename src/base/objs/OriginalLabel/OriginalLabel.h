@@ -21,7 +21,7 @@ namespace Orva {
 
       Pvl ReturnLabels();
 
-    protected:
+    public:
       void WriteInit();
 
     private:

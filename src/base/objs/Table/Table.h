@@ -57,7 +57,7 @@ namespace Orva {
       //! The cube axis the records go with.
       Association GetAssociation() const { return p_assoc; }
 
-    protected:
+    public:
       void ReadInit();
       void ReadData(std::istream &stream);
       void WriteInit();
