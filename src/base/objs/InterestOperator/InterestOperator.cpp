@@ -270,16 +270,17 @@ namespace Orva {
     std::unique_ptr<const geos::geom::MultiPolygon> ownedOverlap;
     if (m_hasOverlaps) {
       overlap = FindOverlap(point);
-      if (overlap == nullptr) {
-        throw iException::Message(iException::UserError,
-                                  "Unable to find overlap polygon for point [" +
-                                  point.GetId() + "]", "InterestOperator", __LINE__);
-      }
       bool fromSet = false;
       for (int i = 0; i < m_overlaps.OverlapCount(); i++) {
         if (m_overlaps.OverlapAt(i)->AreaPolygon() == overlap) fromSet = true;
       }
       if (!fromSet) ownedOverlap.reset(overlap);
+      // Footprints that share no area leave the point without an overlap polygon.
+      if (overlap == nullptr || overlap->isEmpty()) {
+        throw iException::Message(iException::UserError,
+                                  "Unable to find overlap polygon for point [" +
+                                  point.GetId() + "]", "InterestOperator", __LINE__);
+      }
     }
 
     releaseResults();

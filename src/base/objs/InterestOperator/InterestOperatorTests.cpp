@@ -618,3 +618,37 @@ TEST_F(OverlapTest, AnOverlapListHoldingExactlyThePointsCubesIsUsed) {
   EXPECT_GT(computed->getArea(), 0.0);
   EXPECT_LT(computed->getArea(), found->getArea() * 10);
 }
+
+TEST_F(OverlapTest, FootprintsSharingNoAreaLeaveThePointWithoutAnOverlap) {
+  // D is exposed so much later that its ground lies beyond A's.
+  std::vector<std::string> both = {files[0],
+                                   OrvaTest::interestCube(dir, "503", 16, 16,
+                                                          OrvaTest::positionPixels(16, 16),
+                                                          1008.0, true)};
+  std::string pair = OrvaTest::makeList(dir, both, "apart.lis");
+  // An overlap list whose only entry is A alone, so the footprints decide.
+  std::string overlaps = dir.file("alone.txt");
+  OrvaTest::python(shapelyScene() +
+                   "with open('" + overlaps + "', 'w') as f:\n"
+                   "    f.write('" + OrvaTest::serialOf("500") + "\\n' + "
+                   "shapely.wkb.dumps(a, hex=True))\n");
+
+  Pvl pvl = OrvaTest::interestDefinition("Probe", 1, 1, 1, 1, 0);
+  Probe probe(pvl);
+  Orva::ControlNet network;
+  ControlPoint *p = OrvaTest::addPoint(network, "Apart",
+                                       {OrvaTest::measureAt(OrvaTest::serialOf("500"), 8, 8),
+                                        OrvaTest::measureAt(OrvaTest::serialOf("503"), 8, 8)});
+  probe.ReadSerialNumbers(pair);
+  std::unique_ptr<const geos::geom::MultiPolygon> none(probe.FindOverlap(*p));
+  ASSERT_NE(nullptr, none);
+  ASSERT_TRUE(none->isEmpty());
+
+  std::string errors = OrvaTest::errorsOf([&] { probe.Operate(network, pair, overlaps); });
+  EXPECT_EQ(0u, errors.find("**USER ERROR** Unable to find overlap polygon for point [Apart]"))
+      << errors;
+  // The run stopped at the point: nothing logged, no totals, the measures untouched.
+  EXPECT_EQ(0, probe.GetLogPvl()->Objects());
+  EXPECT_EQ(0, probe.GetLogPvl()->Groups());
+  EXPECT_FALSE(p->GetMeasure(1)->IsIgnored());
+}
