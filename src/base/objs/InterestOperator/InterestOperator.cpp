@@ -1,6 +1,7 @@
 #include "InterestOperator.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -368,8 +369,18 @@ namespace Orva {
     const char *const commentChooser = "Application anchorpick(Interest)";
 
     //! "sample,line" of the integer parts.
+    /**
+     * The integer part of a position. A value no int holds (the Null of a
+     * record the search never set) gives the least int, which such a
+     * conversion gave on the machines the logs were first written on.
+     */
+    int wholePart(double value) {
+      if (!(value > -2147483649.0 && value < 2147483648.0)) return INT_MIN;
+      return static_cast<int>(value);
+    }
+
     std::string location(double sample, double line) {
-      return iString(static_cast<int>(sample)) + "," + iString(static_cast<int>(line));
+      return iString(wholePart(sample)) + "," + iString(wholePart(line));
     }
 
     PvlKeyword number(const char *name, double value) {

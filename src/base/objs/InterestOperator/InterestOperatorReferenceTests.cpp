@@ -514,6 +514,20 @@ TEST_F(ReferenceChoiceTest, ABestInterestAtTheWorstDropsThePointAndRunsAppendTot
             "PointsModified=0 ReferenceChanged=0 MeasuresModified=0 ", values);
 }
 
+TEST_F(ReferenceChoiceTest, APreviousReferenceIgnoredBeforeTheSearchHasNoLocationOfItsOwn) {
+  ControlNet net;
+  ControlPoint *point = add(net, "PrevIgnored", {{C, 12, 8, true}, {B, 12, 8}, {A, 12, 8}});
+  point->SetRefMeasure(0);
+  ASSERT_EQ(0, point->IndexOfRefMeasure());
+  std::unique_ptr<InterestOperator> op = variance(1.0);
+  op->Operate(net, list, "");
+  PvlObject const &entry = op->GetLogPvl()->Object(0);
+  ASSERT_TRUE(entry.HasGroup("ReferenceChangeDetails")) << render(entry);
+  PvlGroup const &change = entry.FindGroup("ReferenceChangeDetails");
+  EXPECT_EQ("", std::string(change["PrevSerialNumber"][0]));
+  EXPECT_EQ("-2147483648,-2147483648", std::string(change["PrevLocation"][0]));
+}
+
 TEST_F(ReferenceChoiceTest, MorePointsThanMeasuresStillReportProgress) {
   ControlNet net;
   add(net, "E1", {});
