@@ -275,6 +275,17 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
                         "The from list file [" + paths[1] +
                         "] does not have any corresponding file in the stats list.");
 
+  // Every group is looked up for its file name, also after each input found its own.
+  Orva::Pvl unnamed = doc;
+  Orva::PvlGroup nameless("Normalization");
+  nameless.AddKeyword(Orva::PvlKeyword("Band1", "1.0"));
+  unnamed.FindObject("EqualizationInformation").AddGroup(nameless);
+  unnamed.Write(dir.file("unnamed.pvl"));
+  std::string lookup = OrvaTest::errorsOf([&] { eq.importStatistics(dir.file("unnamed.pvl")); });
+  EXPECT_NE(std::string::npos,
+            lookup.find("**PVL ERROR** Keyword [Filename] does not exist in [Group = Normalization]"))
+      << lookup;
+
   // A group with fewer band keywords than the cubes have bands.
   Orva::Pvl shortGroup = doc;
   shortGroup.FindObject("EqualizationInformation").Group(1).DeleteKeyword("Band1");
@@ -284,6 +295,19 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
       << errors;
   // The adjustments are unchanged by the refused import.
   EXPECT_NO_THROW(eq.evaluate(10.0, 0, 0));
+
+  // A band with fewer than three values fails in the read-only value lookup.
+  Orva::Pvl twoValues = doc;
+  Orva::PvlKeyword &band1 = twoValues.FindObject("EqualizationInformation").Group(1)["Band1"];
+  Orva::PvlKeyword shortBand("Band1", band1[0]);
+  shortBand.AddValue(band1[1]);
+  band1 = shortBand;
+  twoValues.Write(dir.file("twovalues.pvl"));
+  OrvaTest::expectError([&] { eq.importStatistics(dir.file("twovalues.pvl")); },
+                        iException::ProgrammerError, "Array subscript [2] is out of array bounds");
+  // The failed import emptied the adjustments.
+  EXPECT_THROW(eq.evaluate(10.0, 0, 0), iException);
+  iException::Clear();
 }
 
 TEST(EqualizationDefault, StartsWithoutInputsAtTheStartValues) {
