@@ -338,11 +338,12 @@ namespace Orva {
       if (groups < 2) {
         throw iException::Message(iException::UserError, missing, "Equalization", __LINE__);
       }
-      // Each input takes its first matching group, so there is one position per input.
+      // Every group is looked at (a group without a file name fails), and each
+      // input takes its first matching group, so there is one position per input.
       int found = -1;
-      for (unsigned int g = 1; g < groups && found < 0; g++) {
-        PvlGroup &normalization = equalInfo.Group(static_cast<int>(g));
-        if (std::string(normalization.FindKeyword("Filename")[0]) == input) {
+      for (unsigned int g = 1; g < groups; g++) {
+        PvlGroup const &normalization = equalInfo.Group(static_cast<int>(g));
+        if (std::string(normalization.FindKeyword("Filename")[0]) == input && found < 0) {
           found = static_cast<int>(g);
         }
       }
@@ -378,7 +379,7 @@ namespace Orva {
       PvlGroup &normalization = equalInfo.Group(positions[p]);
       ImageAdjustment *adjustment = new ImageAdjustment();
       for (int k = 1; k < normalization.Keywords(); k++) {
-        PvlKeyword &band = normalization[k];
+        PvlKeyword const &band = normalization[k];
         try {
           adjustment->addGain(band[0].ToDouble());
           adjustment->addOffset(band[1].ToDouble());

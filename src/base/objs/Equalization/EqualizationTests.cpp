@@ -142,6 +142,38 @@ TEST_F(EqualizationTest, RecoversTheGainsAndOffsetsWithTheFirstHeld) {
   EXPECT_EQ(120u, readCube(dir.file("b.equ.cub")).size());
 }
 
+TEST_F(EqualizationTest, ImageAveragesSampleEveryIncrementLine) {
+  // Percent 100 reads all six lines, 30 every third line from the first (1 and 4),
+  // 50 every second (1, 3 and 5); the averages against numpy on the same lines.
+  for (double percent : {100.0, 30.0, 50.0}) {
+    Equalization eq(fromList);
+    eq.addHolds(listOf({paths[0]}, "hold.lis"));
+    eq.calculateStatistics(percent, 1, false, Orva::OverlapNormalization::GainsAndOffsets);
+    int inc = static_cast<int>(100.0 / percent + 0.5);
+    std::string out = OrvaTest::python(
+        "import numpy as np\n"
+        "def f(c, l): return 10.0 + ((c * 7 + l * 13) % 17) + 0.25 * c\n"
+        "def img(k, c, l): return [f(c, l), 2 * f(c, l) + 5, 3 * f(c, l) - 2][k]\n"
+        "inc = " + std::to_string(inc) + "\n"
+        "print(*[repr(float(np.mean([img(k, c, l) for l in range(1, 7, inc)"
+        " for c in range(10 * k, 10 * k + 20) if not (k == 2 and c == 20 and l == 1)])))"
+        " for k in range(3)])\n");
+    std::istringstream in(out);
+    std::vector<double> expected(3);
+    ASSERT_TRUE(in >> expected[0] >> expected[1] >> expected[2]) << out;
+    Orva::PvlGroup results = eq.getResults();
+    int image = 0;
+    for (int k = 0; k < results.Keywords(); k++) {
+      if (results[k].Name() != "Band1") continue;
+      ASSERT_LT(image, 3);
+      EXPECT_NEAR(expected[image], results[k][2].ToDouble(), 1e-12 * expected[image])
+          << "percent " << percent << " image " << image;
+      image++;
+    }
+    EXPECT_EQ(3, image);
+  }
+}
+
 TEST_F(EqualizationTest, StatisticsFileRoundTrip) {
   Equalization eq(fromList);
   eq.addHolds(listOf({paths[1]}, "hold.lis"));
@@ -275,6 +307,17 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
                         "The from list file [" + paths[1] +
                         "] does not have any corresponding file in the stats list.");
 
+  // Every group is looked up for its file name, also after each input found its own.
+  Orva::Pvl unnamed = doc;
+  Orva::PvlGroup nameless("Normalization");
+  nameless.AddKeyword(Orva::PvlKeyword("Band1", "1.0"));
+  unnamed.FindObject("EqualizationInformation").AddGroup(nameless);
+  unnamed.Write(dir.file("unnamed.pvl"));
+  std::string lookup = OrvaTest::errorsOf([&] { eq.importStatistics(dir.file("unnamed.pvl")); });
+  EXPECT_NE(std::string::npos,
+            lookup.find("**PVL ERROR** Keyword [Filename] does not exist in [Group = Normalization]"))
+      << lookup;
+
   // A group with fewer band keywords than the cubes have bands.
   Orva::Pvl shortGroup = doc;
   shortGroup.FindObject("EqualizationInformation").Group(1).DeleteKeyword("Band1");
@@ -284,6 +327,19 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
       << errors;
   // The adjustments are unchanged by the refused import.
   EXPECT_NO_THROW(eq.evaluate(10.0, 0, 0));
+
+  // A band with fewer than three values fails in the read-only value lookup.
+  Orva::Pvl twoValues = doc;
+  Orva::PvlKeyword &band1 = twoValues.FindObject("EqualizationInformation").Group(1)["Band1"];
+  Orva::PvlKeyword shortBand("Band1", band1[0]);
+  shortBand.AddValue(band1[1]);
+  band1 = shortBand;
+  twoValues.Write(dir.file("twovalues.pvl"));
+  OrvaTest::expectError([&] { eq.importStatistics(dir.file("twovalues.pvl")); },
+                        iException::ProgrammerError, "Array subscript [2] is out of array bounds");
+  // The failed import emptied the adjustments.
+  EXPECT_THROW(eq.evaluate(10.0, 0, 0), iException);
+  iException::Clear();
 }
 
 TEST(EqualizationDefault, StartsWithoutInputsAtTheStartValues) {

@@ -122,6 +122,9 @@ namespace Orva {
       }
     }
 
+    // Only the two gain types solve the gains; any other value solves nothing.
+    if (type != GainsOnly && type != GainsAndOffsets) return;
+
     std::vector<std::vector<double>> rows;
     std::vector<double> values, weights;
     for (std::size_t k = 0; k < p_overlaps.size(); k++) {

@@ -59,6 +59,16 @@ TEST(OverlapNormalization, OffsetsOnlyKeepTheGains) {
   EXPECT_EQ(1.0, norm.Gain(0));
   EXPECT_EQ(1.0, norm.Gain(1));
   EXPECT_NEAR(-5.0, norm.Offset(1), 1e-9);
+
+  // A type outside the three solves neither part and leaves the object unsolved.
+  OverlapNormalization other(images({{1, 2}, {3, 4}}));
+  other.AddOverlap(statsOf({1, 2, 3}), 0, statsOf({5, 8, 11}), 1);
+  other.AddHeldImage(0);
+  other.Solve(static_cast<OverlapNormalization::SolutionType>(3));
+  EXPECT_EQ(1.0, other.Gain(1));
+  EXPECT_EQ(0.0, other.Offset(1));
+  OrvaTest::expectError([&] { other.Evaluate(5.0, 1); }, iException::ProgrammerError,
+                        "The least squares equation has not been successfully solved yet.");
 }
 
 TEST(OverlapNormalization, AddOverlapTestsInOrder) {
