@@ -355,7 +355,19 @@ TEST_F(ImageOverlapSetTest, CubeSearchesRecordMissingCubesAndEnd) {
       }
       else {
         EXPECT_EQ(3, set.OverlapCount());
+        set.WriteImageOverlaps(file);
       }
+      // Either way the list is a partition of the two stored footprints, by the peers.
+      std::vector<std::unique_ptr<ImagePolygon>> stored;
+      std::map<std::string, const MultiPolygon *> footprints;
+      for (int k = 0; k < list.Size(); k++) {
+        Cube cube;
+        cube.open(list.Filename(k));
+        stored.push_back(std::make_unique<ImagePolygon>());
+        cube.read(*stored.back());
+        footprints[list.SerialNumber(k)] = stored.back()->Polygons();
+      }
+      EXPECT_EQ("OK 3\n", peerCheck(dir, file, footprints));
     }
   }
 }
@@ -536,6 +548,19 @@ TEST_F(ImageOverlapSetTest, AThirtyCubeSearchWithACubeMissingEndsEitherWay) {
       EXPECT_GT(count, 29);
       direct.WriteImageOverlaps(dir.file("direct29.lis"));
       EXPECT_EQ(OrvaTest::readFile(dir.file("direct29.lis")), OrvaTest::readFile(file));
+
+      // The file is a partition of the 29 stored footprints, by the peers.
+      std::vector<std::unique_ptr<ImagePolygon>> stored;
+      std::map<std::string, const MultiPolygon *> footprints;
+      for (int k = 0; k < list.Size(); k++) {
+        if (k == 13) continue;
+        Cube cube;
+        cube.open(list.Filename(k));
+        stored.push_back(std::make_unique<ImagePolygon>());
+        cube.read(*stored.back());
+        footprints[list.SerialNumber(k)] = stored.back()->Polygons();
+      }
+      EXPECT_EQ("OK " + std::to_string(count) + "\n", peerCheck(dir, file, footprints));
     }
     else {
       EXPECT_NE("", directErrors) << "the open failure passes on";
