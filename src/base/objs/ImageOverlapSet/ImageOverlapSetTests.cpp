@@ -117,6 +117,22 @@ namespace {
         "/src/base/objs/ImageOverlapSet/testdata/check_partition.py', run_name='__main__')\n");
   }
 
+  //! The footprints stored in the listed cubes (all but the index skip), by serial number.
+  struct StoredFootprints {
+    std::vector<std::unique_ptr<ImagePolygon>> polygons;
+    std::map<std::string, const MultiPolygon *> bySerial;
+  };
+  void readStoredFootprints(SerialNumberList &list, StoredFootprints &out, int skip = -1) {
+    for (int k = 0; k < list.Size(); k++) {
+      if (k == skip) continue;
+      Cube cube;
+      cube.open(list.Filename(k));
+      out.polygons.push_back(std::make_unique<ImagePolygon>());
+      cube.read(*out.polygons.back());
+      out.bySerial[list.SerialNumber(k)] = out.polygons.back()->Polygons();
+    }
+  }
+
   class ImageOverlapSetTest : public ::testing::Test {
     protected:
       void SetUp() override { iException::Clear(); }
@@ -355,7 +371,12 @@ TEST_F(ImageOverlapSetTest, CubeSearchesRecordMissingCubesAndEnd) {
       }
       else {
         EXPECT_EQ(3, set.OverlapCount());
+        set.WriteImageOverlaps(file);
       }
+      // Either way the list is a partition of the two stored footprints, by the peers.
+      StoredFootprints stored;
+      readStoredFootprints(list, stored);
+      EXPECT_EQ("OK 3\n", peerCheck(dir, file, stored.bySerial));
     }
   }
 }
@@ -407,17 +428,10 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
   EXPECT_EQ(count, back.OverlapCount());
 
   // The threaded file is a partition of the cubes' stored footprints.
-  std::vector<std::unique_ptr<ImagePolygon>> stored;
-  std::map<std::string, const MultiPolygon *> footprints;
-  for (int k = 0; k < list.Size(); k++) {
-    Cube cube;
-    cube.open(list.Filename(k));
-    stored.push_back(std::make_unique<ImagePolygon>());
-    cube.read(*stored.back());
-    footprints[list.SerialNumber(k)] = stored.back()->Polygons();
-  }
+  StoredFootprints stored;
+  readStoredFootprints(list, stored);
   EXPECT_EQ("OK " + std::to_string(count) + "\n",
-            peerCheck(dir, dir.file("threaded.lis"), footprints));
+            peerCheck(dir, dir.file("threaded.lis"), stored.bySerial));
   EXPECT_EQ(OrvaTest::readFile(dir.file("direct.lis")),
             OrvaTest::readFile(dir.file("threaded.lis")));
 
@@ -536,6 +550,11 @@ TEST_F(ImageOverlapSetTest, AThirtyCubeSearchWithACubeMissingEndsEitherWay) {
       EXPECT_GT(count, 29);
       direct.WriteImageOverlaps(dir.file("direct29.lis"));
       EXPECT_EQ(OrvaTest::readFile(dir.file("direct29.lis")), OrvaTest::readFile(file));
+
+      // The file is a partition of the 29 stored footprints, by the peers.
+      StoredFootprints stored;
+      readStoredFootprints(list, stored, 13);
+      EXPECT_EQ("OK " + std::to_string(count) + "\n", peerCheck(dir, file, stored.bySerial));
     }
     else {
       EXPECT_NE("", directErrors) << "the open failure passes on";
