@@ -236,7 +236,9 @@ TEST(iExceptionThreads, ConcurrentRecording) {
   const int perThread = 200;
   std::vector<std::thread> workers;
   std::vector<iException *> objects(threads, nullptr);
-  std::vector<bool> ok(threads, false);
+  // One byte per thread: the bits of a std::vector<bool> share words, and
+  // threads setting their own bits at once would race.
+  std::vector<char> ok(threads, 0);
   std::atomic<bool> go(false);
   for (int t = 0; t < threads; t++) {
     workers.emplace_back([&, t]() {
