@@ -1324,6 +1324,32 @@ TEST(Cube, ReadWriteWithVirtualBandsIsRefused) {
 }
 
 
+namespace {
+  //! Writes the label of a cube in the older format at path.
+  void writeOlderFormatLabel(std::string const &path) {
+    OrvaTest::writeFile(path,
+        "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\n"
+        "Object = Qube\n"
+        "  Axes = 3\n"
+        "End_Object\n"
+        "End\n");
+  }
+
+  //! The number of entries of a folder whose names begin with prefix.
+  int entriesStartingWith(std::string const &folder, std::string const &prefix) {
+    int n = 0;
+    DIR *d = ::opendir(folder.c_str());
+    while (d) {
+      struct dirent *entry = ::readdir(d);
+      if (!entry) break;
+      if (std::string(entry->d_name).find(prefix) == 0) n++;
+    }
+    if (d) ::closedir(d);
+    return n;
+  }
+}
+
+
 TEST(Cube, OlderFormatIsConvertedIntoATemporaryCube) {
   TempDir dir;
   TempDir tree;
@@ -1347,24 +1373,9 @@ TEST(Cube, OlderFormatIsConvertedIntoATemporaryCube) {
   EnvironmentValue zezuzodu("ZEZUZODU", tree.path());
 
   const std::string old = dir.file("old image.img");
-  OrvaTest::writeFile(old,
-      "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\n"
-      "Object = Qube\n"
-      "  Axes = 3\n"
-      "End_Object\n"
-      "End\n");
+  writeOlderFormatLabel(old);
 
-  auto temporaries = [&]() {
-    int n = 0;
-    DIR *d = ::opendir(work.path().c_str());
-    while (d) {
-      struct dirent *entry = ::readdir(d);
-      if (!entry) break;
-      if (std::string(entry->d_name).find("Temporary_old image.img") == 0) n++;
-    }
-    if (d) ::closedir(d);
-    return n;
-  };
+  auto temporaries = [&]() { return entriesStartingWith(work.path(), "Temporary_old image.img"); };
 
   {
     Cube cube;
@@ -1458,24 +1469,9 @@ TEST(Cube, OlderFormatIsConvertedByAChildProgramOfARunningApplication) {
 
   // A blank and a double quote in the name reach the child unchanged.
   const std::string old = dir.file("old \"image\".img");
-  OrvaTest::writeFile(old,
-      "CCSD3ZF0000100000001NJPL3IF0PDS200000001 = SFDU_LABEL\n"
-      "Object = Qube\n"
-      "  Axes = 3\n"
-      "End_Object\n"
-      "End\n");
+  writeOlderFormatLabel(old);
 
-  auto temporaries = [&]() {
-    int n = 0;
-    DIR *d = ::opendir(work.path().c_str());
-    while (d) {
-      struct dirent *entry = ::readdir(d);
-      if (!entry) break;
-      if (std::string(entry->d_name).find("Temporary_old") == 0) n++;
-    }
-    if (d) ::closedir(d);
-    return n;
-  };
+  auto temporaries = [&]() { return entriesStartingWith(work.path(), "Temporary_old"); };
 
   {
     Cube cube;
