@@ -103,16 +103,20 @@ namespace OrvaTest {
     writeSpiceCube(path, camera.scene, [&camera](Pvl &label) { applyCamera(label, camera); });
   }
 
+  std::string pythonRotations() {
+    return "def aboutZ(a):\n"
+           "    c, s = np.cos(a), np.sin(a)\n"
+           "    return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1.0]])\n"
+           "def aboutX(a):\n"
+           "    c, s = np.cos(a), np.sin(a)\n"
+           "    return np.array([[1.0, 0, 0], [0, c, s], [0, -s, c]])\n";
+  }
+
   std::string pythonScene(SpiceScene const &s) {
     std::ostringstream py;
     py << std::setprecision(17)
        << "import numpy as np\n"
-       << "def aboutZ(a):\n"
-       << "    c, s = np.cos(a), np.sin(a)\n"
-       << "    return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1.0]])\n"
-       << "def aboutX(a):\n"
-       << "    c, s = np.cos(a), np.sin(a)\n"
-       << "    return np.array([[1.0, 0, 0], [0, c, s], [0, -s, c]])\n"
+       << pythonRotations()
        << "def spacecraft(et):\n"
        << "    w = 2 * np.pi / " << s.orbitPeriod << "\n"
        << "    a, r, i = w * et, " << s.orbitRadius << ", " << s.inclination << "\n"

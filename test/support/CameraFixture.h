@@ -57,6 +57,9 @@ namespace OrvaTest {
   //! UTC text of an ephemeris time, as the label's StartTime.
   std::string utcOf(double et);
 
+  //! Python (numpy) rotation matrices aboutZ(a) and aboutX(a), for peer scripts.
+  std::string pythonRotations();
+
   /**
    * Python (numpy) definitions of the scene's geometry: spacecraft(et),
    * body(et) and pointing(et) as numpy arrays, for peer scripts.

@@ -699,12 +699,7 @@ namespace {
     py.precision(17);
     py << "import numpy as np\n"
        << "from jplephem.spk import SPK\n"
-       << "def aboutZ(a):\n"
-       << "    c, s = np.cos(a), np.sin(a)\n"
-       << "    return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1.0]])\n"
-       << "def aboutX(a):\n"
-       << "    c, s = np.cos(a), np.sin(a)\n"
-       << "    return np.array([[1.0, 0, 0], [0, c, s], [0, -s, c]])\n"
+       << OrvaTest::pythonRotations()
        << "C = 299792.458\n"
        << "EPS = np.radians(84381.448 / 3600.0)\n"
        << "ECLIP = np.array([[1, 0, 0], [0, np.cos(EPS), -np.sin(EPS)],"

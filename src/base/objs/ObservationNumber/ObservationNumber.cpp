@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Cube.h"
-#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "Preference.h"

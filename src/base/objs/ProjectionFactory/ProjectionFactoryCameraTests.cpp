@@ -70,7 +70,20 @@ namespace {
                << "), ";
           }
         }
-        py << extra << "]\n"
+        py << extra << "]\n";
+        expectSnappedSize(py.str(), res, label, samples, lines);
+      }
+
+      /**
+       * Projects the ground points "pts" of a script with its projection "p",
+       * snaps the range to the resolution as the sizing does and expects the
+       * size and corner numpy gives.
+       */
+      void expectSnappedSize(std::string const &script, double res, Pvl &label, int samples,
+                             int lines) {
+        std::ostringstream py;
+        py.precision(17);
+        py << script
            << "x, y = p([q[0] for q in pts], [q[1] for q in pts])\n"
            << "res = " << res << "\n"
            << "minx, maxx, miny, maxy = min(x), max(x), min(y), max(y)\n"
@@ -243,30 +256,12 @@ TEST_F(CameraSizing, AnImageAcrossTheLimbIsSizedByItsOutermostMappingPositions) 
      << "        continue\n"
      << "    hits = [q for q in row if q is not None]\n"
      << "    if hits:\n"
-     << "        pts += [hits[0], hits[-1]]\n"
-     << "x, y = p([q[0] for q in pts], [q[1] for q in pts])\n"
-     << "res = 1000.0\n"
-     << "minx, maxx, miny, maxy = min(x), max(x), min(y), max(y)\n"
-     << "r = abs(np.fmod(minx, res))\n"
-     << "if r > 1e-6 and res - r > 1e-6: minx = np.floor(minx / res) * res\n"
-     << "r = abs(np.fmod(maxy, res))\n"
-     << "if r > 1e-6 and res - r > 1e-6: maxy = np.ceil(maxy / res) * res\n"
-     << "print(int((maxx - minx) / res + 0.5), int((maxy - miny) / res + 0.5), "
-        "repr(minx), repr(maxy))\n";
-  std::string out = OrvaTest::python(py.str());
-  std::istringstream in(out);
-  int wantSamples, wantLines;
-  double cornerX, cornerY;
-  ASSERT_TRUE(in >> wantSamples >> wantLines >> cornerX >> cornerY) << out;
+     << "        pts += [hits[0], hits[-1]]\n";
 
   Pvl label = mapLabel(0.0, 1000.0);
   int samples = 0, lines = 0;
   std::unique_ptr<Projection> proj(
       ProjectionFactory::CreateForCube(label, samples, lines, *camera));
   ASSERT_TRUE(proj);
-  EXPECT_EQ(samples, wantSamples);
-  EXPECT_EQ(lines, wantLines);
-  PvlGroup &mapping = label.FindGroup("Mapping");
-  EXPECT_NEAR(mapping["UpperLeftCornerX"][0].ToDouble(), cornerX, 1e-3);
-  EXPECT_NEAR(mapping["UpperLeftCornerY"][0].ToDouble(), cornerY, 1e-3);
+  expectSnappedSize(py.str(), 1000.0, label, samples, lines);
 }

@@ -90,6 +90,22 @@ namespace {
       bool m_quoted;
   };
 
+  /**
+   * A container written the usual way (no formatter) and through a
+   * formatter of the same style, which takes the general way; the container
+   * keeps no formatter afterwards.
+   */
+  template <class Container>
+  std::pair<std::string, std::string> usualAndGeneral(Container &container) {
+    static SameStyleFormat same;
+    std::ostringstream usual, general;
+    usual << container;
+    container.SetFormat(&same);
+    general << container;
+    container.SetFormat(nullptr);
+    return {usual.str(), general.str()};
+  }
+
   std::string written(PvlKeyword &k, PvlFormat *format, int indent, int width) {
     k.SetFormat(format);
     k.SetIndent(indent);
@@ -158,12 +174,8 @@ TEST(PvlKeywordPlainWrite, QuotedValuesAreWrittenAsByTheGeneralWay) {
       }
       pvl.AddGroup(group);
     }
-    std::ostringstream usual, general;
-    usual << pvl;
-    pvl.SetFormat(&same);
-    general << pvl;
-    pvl.SetFormat(nullptr);
-    EXPECT_EQ(usual.str(), general.str());
+    auto texts = usualAndGeneral(pvl);
+    EXPECT_EQ(texts.first, texts.second);
   }
 }
 
@@ -238,12 +250,8 @@ TEST(PvlKeywordPlainWrite, DocumentsAreWrittenAsByTheGeneralWay) {
 
     // Objects and groups written alone.
     PvlObject &object = pvl.Object(i % 6);
-    std::ostringstream alone, aloneGeneral;
-    alone << object;
-    object.SetFormat(&same);
-    aloneGeneral << object;
-    object.SetFormat(nullptr);
-    EXPECT_EQ(alone.str(), aloneGeneral.str());
+    auto alone = usualAndGeneral(object);
+    EXPECT_EQ(alone.first, alone.second);
   }
 }
 
@@ -328,7 +336,6 @@ TEST(PvlKeywordPlainWrite, ArraysOfPlainValuesAreWrittenAsByTheGeneralWay) {
   // values of 1 to 17 bytes, now and then a value the array's own loop does
   // not take (empty, ending in a hyphen, holding a comment mark byte).
   OrvaTest::RandomText random(907);
-  SameStyleFormat same;
   int arrays = 0;
   for (int width = 1; width <= 76; width++) {
     for (int indent : {0, 2, 6}) {
@@ -353,13 +360,8 @@ TEST(PvlKeywordPlainWrite, ArraysOfPlainValuesAreWrittenAsByTheGeneralWay) {
       }
       group.SetIndent(indent);
 
-      std::ostringstream usual;
-      usual << group;
-      group.SetFormat(&same);
-      std::ostringstream general;
-      general << group;
-      group.SetFormat(nullptr);
-      ASSERT_EQ(usual.str(), general.str()) << "width " << width << ", indent " << indent;
+      auto texts = usualAndGeneral(group);
+      ASSERT_EQ(texts.first, texts.second) << "width " << width << ", indent " << indent;
     }
   }
   EXPECT_EQ(arrays, 76 * 3 * 3);
@@ -373,7 +375,6 @@ TEST(PvlKeywordPlainWrite, SingleValuesInGroupsAreWrittenAsByTheGeneralWay) {
   // line's room; now and then a value or unit of bytes that need the general
   // writer.
   OrvaTest::RandomText random(4711);
-  SameStyleFormat same;
   for (int width = 1; width <= 76; width++) {
     for (int indent : {0, 2, 8}) {
       PvlGroup group("Values");
@@ -393,13 +394,8 @@ TEST(PvlKeywordPlainWrite, SingleValuesInGroupsAreWrittenAsByTheGeneralWay) {
       }
       group.SetIndent(indent);
 
-      std::ostringstream usual;
-      usual << group;
-      group.SetFormat(&same);
-      std::ostringstream general;
-      general << group;
-      group.SetFormat(nullptr);
-      ASSERT_EQ(usual.str(), general.str()) << "width " << width << ", indent " << indent;
+      auto texts = usualAndGeneral(group);
+      ASSERT_EQ(texts.first, texts.second) << "width " << width << ", indent " << indent;
     }
   }
 }
