@@ -51,8 +51,8 @@ namespace {
         kclear_c();
         OrvaTest::writeFile(dir.file("cam_addendum.ti"), "\\begindata\nINS-999_F = 1\n");
         OrvaTest::writeFile(dir.file("cam_Addendum_v2.ti"), "KPL/IK\n\\begindata\nX = 1\n");
-        OrvaTest::writeFile(dir.file("dem.cub"), "Object = IsisCube\nEnd_Object\nEnd\n");
-        label = "Object = IsisCube\n  Group = Kernels\n"
+        OrvaTest::writeFile(dir.file("dem.cub"), "Object = OrvaCube\nEnd_Object\nEnd\n");
+        label = "Object = OrvaCube\n  Group = Kernels\n"
                 "    TargetPosition = (Table, \"$base/kernels/spk/orvatest_main.bsp\")\n"
                 "    InstrumentPosition = (TABLE, Null)\n"
                 "    InstrumentPointing = (\"$base/kernels/spk/orvatest.bc\", Nadir)\n"
@@ -149,7 +149,7 @@ TEST_F(KernelsTest, TypesComeFromTheIdentificationWordThenTheExtension) {
     {"h.txt", "hello", "UNKNOWN"},
     {"i.ti", "KPL/IK", "IK"},
     {"j_ADDENDUM.ti", "text", "IAK"},
-    {"k.cub", "Object = IsisCube", "DEM"},
+    {"k.cub", "Object = OrvaCube", "DEM"},
   };
   Kernels k;
   for (Case const &c : cases) {

@@ -81,7 +81,7 @@ namespace {
 
 
 TEST_F(HelpToolTest, ActionsInTheMenuAndOnTheToolBar) {
-  QCoreApplication::setApplicationName("qview");
+  QCoreApplication::setApplicationName("pixscope");
   attach();
   QCoreApplication::setApplicationName("renamed");
   QAction *what = help->whatsThisAction();
@@ -92,7 +92,7 @@ TEST_F(HelpToolTest, ActionsInTheMenuAndOnTheToolBar) {
   EXPECT_EQ(what->whatsThis(), "<b>Function:</b> Use this to get longer descriptions of button "
                                "      functions       <p><b>Shortcut:</b> Shift+F1</p>");
   QAction *about = help->aboutAction();
-  EXPECT_EQ(about->text(), "About qview");
+  EXPECT_EQ(about->text(), "About pixscope");
   EXPECT_EQ(about->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_H));
   EXPECT_EQ(window->getMenu("&Help")->actions(), QList<QAction *>({what, about}));
   EXPECT_TRUE(window->permanentToolBar()->actions().contains(what));
@@ -107,7 +107,7 @@ TEST_F(HelpToolTest, ThePageGoesToTheBrowserAsOneWord) {
   std::string script = standIn();
   browser(script);
   std::string marker = dir.file("ran");
-  for (std::string name : {std::string("qview"), std::string("my viewer"),
+  for (std::string name : {std::string("pixscope"), std::string("my viewer"),
                            "x'; touch " + marker + "; echo '", "q`touch " + marker + "`\"z"}) {
     SCOPED_TRACE(name);
     TearDown();

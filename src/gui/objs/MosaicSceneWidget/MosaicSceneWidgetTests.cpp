@@ -496,7 +496,7 @@ TEST_F(MosaicSceneWidgetTest, ANewMapFileReprojectsBothScenes) {
                    " LatitudeType = Planetocentric\n LongitudeDirection = PositiveEast\n"
                    " LongitudeDomain = 180\n CenterLongitude = 0\nEnd_Group\nEnd\n",
      "-180", "180"},
-    {"domain 360", "Object = IsisCube\n Group = Mapping\n  ProjectionName = Sinusoidal\n"
+    {"domain 360", "Object = OrvaCube\n Group = Mapping\n  ProjectionName = Sinusoidal\n"
                    "  TargetName = Mars\n  LatitudeType = Planetocentric\n"
                    "  LongitudeDirection = PositiveEast\n  LongitudeDomain = 360\n"
                    "  CenterLongitude = 0\n End_Group\nEnd_Object\nEnd\n", "0", "360"},
