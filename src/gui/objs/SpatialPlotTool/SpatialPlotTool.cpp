@@ -38,24 +38,27 @@ namespace Orva {
 
     /**
      * Samples one band of a viewport's cube at fractional cube positions
-     * through a portal of the interpolator's window, placed so that its
-     * first pixel is at floor(position - window / 2 + 0.5).
+     * through a portal of the interpolator's window, placed by the
+     * interpolator's hot spot: nearest neighbour reads the pixel that holds
+     * the position, bilinear the 2 x 2 pixels whose first is the pixel
+     * centre at or before the position, cubic convolution the 4 x 4 pixels
+     * around those, so that the pixels on both sides of the position are
+     * weighed by its fraction.
      */
     class Sampler {
       public:
         Sampler(MdiCubeViewport *viewport, Interpolator::interpType type)
           : m_cube(viewport->cube()), m_band(profileBand(viewport)), m_interpolator(type),
             m_portal(m_interpolator.Samples(), m_interpolator.Lines(),
-                     viewport->cube()->getPixelType(), -0.5, -0.5) {
+                     viewport->cube()->getPixelType(), m_interpolator.HotSample(),
+                     m_interpolator.HotLine()) {
         }
 
         //! The value at (s, l), or false when it is a special pixel.
         bool sample(double s, double l, double &value) {
-          double sp = s - m_interpolator.Samples() / 2.0;
-          double lp = l - m_interpolator.Lines() / 2.0;
-          m_portal.SetPosition(sp, lp, m_band);
+          m_portal.SetPosition(s, l, m_band);
           m_cube->read(m_portal);
-          value = m_interpolator.Interpolate(sp, lp, m_portal.DoubleBuffer());
+          value = m_interpolator.Interpolate(s, l, m_portal.DoubleBuffer());
           return !IsSpecial(value);
         }
 

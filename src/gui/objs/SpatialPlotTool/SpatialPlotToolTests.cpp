@@ -1,9 +1,9 @@
 // The spatial plot tool in a viewer window: its tool bar; line profiles
-// (points, lengths, the unsampled end) and rotated-rectangle profiles with
-// nearest and bilinear sampling against a numpy transcription of the
-// sampling rule, cubic convolution on a linear ramp; special rows; replots
-// on a change of interpolation; linked viewports; new target windows;
-// invalid figures; forgotten viewports; a screenshot of a profile.
+// (points, lengths, the unsampled end) with nearest, bilinear and cubic
+// sampling against scipy, cubic convolution on a linear ramp; rotated-rectangle
+// profiles and special rows; replots on a change of interpolation; linked
+// viewports; new target windows; invalid figures; forgotten viewports; a
+// screenshot of a profile.
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -67,34 +67,48 @@ namespace {
   };
 
   /**
-   * numpy's transcription of the profile of a line from (s0, l0) to (s1, l1)
-   * of the pattern: n = round(length) points at fractions i / n, each from
-   * the window of w x w pixels whose first pixel is floor(p - w / 2 + 0.5),
-   * interpolated at the fraction of p - w / 2.
+   * The profile of a line from (s0, l0) to (s1, l1) of the pattern of an
+   * ns x nl cube, computed by scipy: n = round(length) points at fractions
+   * i / n, each the value of scipy.ndimage.map_coordinates (order 0 for
+   * nearest neighbour, 1 for bilinear) at that cube position, pixel centres
+   * at whole cube coordinates; for cubic convolution the sum over every
+   * pixel of its value weighted by Keys' kernel (a = -1) of its distances.
    */
-  std::vector<double> numpyLine(double s0, double l0, double s1, double l1, int w) {
+  std::vector<double> numpyLine(double s0, double l0, double s1, double l1, int type,
+                                int ns = 30, int nl = 30) {
     std::ostringstream script;
     script.precision(17);
-    script << "import numpy as np, math\n"
-           << "def f(s, l):\n    return " << patternPython << "\n"
-           << "s0, l0, s1, l1, w = " << s0 << ", " << l0 << ", " << s1 << ", " << l1 << ", " << w
-           << "\n"
+    script << "import math\nimport numpy as np\nfrom scipy import ndimage\n"
+           << "ns, nl = " << ns << ", " << nl << "\n"
+           << "s, l = np.meshgrid(np.arange(1, ns + 1), np.arange(1, nl + 1))\n"
+           << "image = (" << patternPython << ").astype(float)\n"
+           << "s0, l0, s1, l1, kind = " << s0 << ", " << l0 << ", " << s1 << ", " << l1 << ", "
+           << type << "\n"
            << "n = int(math.floor(math.hypot(s1 - s0, l1 - l0) + 0.5))\n"
-           << "for i in range(n):\n"
-           << "    s = s0 + (s1 - s0) * i / n; l = l0 + (l1 - l0) * i / n\n"
-           << "    sp, lp = s - w / 2.0, l - w / 2.0\n"
-           << "    fs, fl = int(math.floor(sp + 0.5)), int(math.floor(lp + 0.5))\n"
-           << "    if w == 1:\n        v = f(fs, fl)\n"
-           << "    else:\n"
-           << "        a, b = sp - math.trunc(sp), lp - math.trunc(lp)\n"
-           << "        win = np.array([[f(fs + x, fl + y) for x in range(2)] for y in range(2)])\n"
-           << "        v = (1-a)*(1-b)*win[0,0] + a*(1-b)*win[0,1] + (1-a)*b*win[1,0] + a*b*win[1,1]\n"
-           << "    print(repr(float(v)))\n";
+           << "f = np.arange(n) / n\n"
+           << "ps, pl = s0 + (s1 - s0) * f, l0 + (l1 - l0) * f\n"
+           << "def keys(x):\n"
+           << "    x = np.abs(x)\n"
+           << "    return np.where(x <= 1, x**3 - 2 * x**2 + 1,\n"
+           << "                    np.where(x < 2, -x**3 + 5 * x**2 - 8 * x + 4, 0.0))\n"
+           << "if kind == 4:\n"
+           << "    v = [float((image * keys(s - a) * keys(l - b)).sum()) for a, b in zip(ps, pl)]\n"
+           << "else:\n"
+           << "    v = ndimage.map_coordinates(image, [pl - 1, ps - 1], order=kind - 1)\n"
+           << "for x in v:\n    print(repr(float(x)))\n";
     std::istringstream in(OrvaTest::python(script.str()));
     std::vector<double> values;
     double v;
     while (in >> v) values.push_back(v);
     return values;
+  }
+
+  //! The cube positions of the ends of the line on the viewport, as the tool reads them.
+  void lineEnds(MdiCubeViewport *vp, double &s0, double &l0, double &s1, double &l1) {
+    QList<QPoint> v = RubberBandTool::getVertices();
+    ASSERT_GE(v.size(), 2);
+    vp->viewportToCube(v[0].x(), v[0].y(), s0, l0);
+    vp->viewportToCube(v[1].x(), v[1].y(), s1, l1);
   }
 
 }
@@ -128,28 +142,40 @@ TEST_F(SpatialPlotToolTest, ToolBar) {
 }
 
 
-TEST_F(SpatialPlotToolTest, LineProfilesFollowTheSamplingRule) {
+TEST_F(SpatialPlotToolTest, LineProfilesMatchScipy) {
   MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("p.cub"), 30, 30, 1, pattern));
   ASSERT_EQ(RubberBandTool::getMode(), RubberBandTool::LineMode);
-  for (auto const &choice : std::vector<std::pair<QString, int>>({{"BiLinear", 2},
-                                                                  {"Nearest Neighbor", 1}})) {
-    interpolation(choice.first);
-    drag(vp, at(vp, 10, 20), at(vp, 13, 24));  // length 5
-    PlotWindow *w = tool->selectedWindow(false);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), "Spatial Plot");
-    EXPECT_EQ(w->xAxisUnits(), PlotCurve::PixelNumber);
-    EXPECT_EQ(w->yAxisUnits(), PlotCurve::PixelValue);
-    CubePlotCurve *curve = tool->curveOf(vp);
-    ASSERT_NE(curve, nullptr);
-    EXPECT_EQ(curve->title().text().left(9), "DN Values");
-    EXPECT_EQ(curve->color(), QColor(Qt::white));
-    EXPECT_EQ(xs(curve), std::vector<double>({1, 2, 3, 4, 5}));
-    std::vector<double> expected = numpyLine(10, 20, 13, 24, choice.second);
-    ASSERT_EQ(expected.size(), 5u);
-    std::vector<double> got = ys(curve);
-    ASSERT_EQ(got.size(), 5u) << choice.first.toStdString();
-    for (int i = 0; i < 5; i++) EXPECT_NEAR(got[i], expected[i], 1e-9) << i;
+  // Points whose fractions lie below and above one half, in samples and lines.
+  struct Line {
+    double s0, l0, s1, l1;
+  };
+  for (Line line : std::vector<Line>({{10, 20, 13, 24}, {6.2, 8.3, 17.1, 12.4}})) {
+    for (auto const &choice : std::vector<std::pair<QString, int>>(
+             {{"BiLinear", 2}, {"Nearest Neighbor", 1}, {"Cubic Convolution", 4}})) {
+      interpolation(choice.first);
+      drag(vp, at(vp, line.s0, line.l0), at(vp, line.s1, line.l1));
+      PlotWindow *w = tool->selectedWindow(false);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->windowTitle(), "Spatial Plot");
+      EXPECT_EQ(w->xAxisUnits(), PlotCurve::PixelNumber);
+      EXPECT_EQ(w->yAxisUnits(), PlotCurve::PixelValue);
+      CubePlotCurve *curve = tool->curveOf(vp);
+      ASSERT_NE(curve, nullptr);
+      EXPECT_EQ(curve->title().text().left(9), "DN Values");
+      EXPECT_EQ(curve->color(), QColor(Qt::white));
+      double s0, l0, s1, l1;
+      lineEnds(vp, s0, l0, s1, l1);
+      std::vector<double> expected = numpyLine(s0, l0, s1, l1, choice.second);
+      ASSERT_GE(expected.size(), 5u);
+      std::vector<double> positions;
+      for (size_t i = 1; i <= expected.size(); i++) positions.push_back((double) i);
+      EXPECT_EQ(xs(curve), positions);
+      std::vector<double> got = ys(curve);
+      ASSERT_EQ(got.size(), expected.size()) << choice.first.toStdString();
+      for (size_t i = 0; i < got.size(); i++) {
+        EXPECT_NEAR(got[i], expected[i], 1e-9) << choice.first.toStdString() << " " << i;
+      }
+    }
   }
 }
 
@@ -169,21 +195,21 @@ TEST_F(SpatialPlotToolTest, LengthsRoundToPointCountsAndStartsAreSampledExactly)
     EXPECT_EQ((size_t) positions.size(), c.points) << c.s1;
   }
 
-  // Nearest at (10.7, 20.2) reads pixel (10, 20); bilinear reads (10, 19) .. (11, 20)
-  // with the fractions 0.7 and 0.2.
+  // Nearest at (10.7, 20.2) reads the pixel that holds it, (11, 20); bilinear
+  // reads (10, 20) .. (11, 21) with the fractions 0.7 and 0.2.
   interpolation("Nearest Neighbor");
   drag(vp, at(vp, 10.7, 20.2), at(vp, 13.7, 24.2));
   QVector<double> positions, values;
   tool->getSpatialStatistics(positions, values, vp);
   ASSERT_FALSE(values.isEmpty());
-  EXPECT_DOUBLE_EQ(values[0], pattern(10, 20, 1));
+  EXPECT_DOUBLE_EQ(values[0], pattern(11, 20, 1));
   interpolation("BiLinear");
   positions.clear();
   values.clear();
   tool->getSpatialStatistics(positions, values, vp);
   ASSERT_FALSE(values.isEmpty());
-  double bilinear = 0.3 * 0.8 * pattern(10, 19, 1) + 0.7 * 0.8 * pattern(11, 19, 1) +
-                    0.3 * 0.2 * pattern(10, 20, 1) + 0.7 * 0.2 * pattern(11, 20, 1);
+  double bilinear = 0.3 * 0.8 * pattern(10, 20, 1) + 0.7 * 0.8 * pattern(11, 20, 1) +
+                    0.3 * 0.2 * pattern(10, 21, 1) + 0.7 * 0.2 * pattern(11, 21, 1);
   EXPECT_NEAR(values[0], bilinear, 1e-9);
   EXPECT_EQ(positions.size(), 5);
 }
