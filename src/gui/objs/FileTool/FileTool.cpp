@@ -301,6 +301,10 @@ namespace Orva {
       return;
     }
 
+    // Unsaved edits sit in the viewport cube's cache until it writes them to
+    // the file; the copy is read from the file, so they go there first.
+    vp->cube()->clearIoCache();
+
     // The source is read only: a read-write handle would rewrite its label on close.
     std::unique_ptr<Cube> source(new Cube);
     source->open(vp->cube()->getFilename(), "r");

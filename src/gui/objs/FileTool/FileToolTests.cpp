@@ -2,7 +2,9 @@
 // commands refused without a viewport, Save following the active viewport's
 // "*" mark, save and discard, Open's filters and folder, Export View's
 // suffix rules and the written images, Save Info, printing to a PDF file,
-// Close All and Exit with a refused close, and a screenshot of the open menu.
+// Close All and Exit with a refused close, Save As of unsaved edits, and a
+// screenshot of the open menu.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -27,6 +31,7 @@
 
 #include "BrowseDialog.h"
 #include "Cube.h"
+#include "EditTool.h"
 #include "FileDialog.h"
 #include "FileTool.h"
 #include "GuiTestSupport.h"
@@ -110,6 +115,17 @@ namespace {
                             .fileName().toStdString());
         }
         return files;
+      }
+
+      //! Save As shown for the viewport, the dialog's choice set to the type (0, 1 or 2).
+      void chooseSaveAs(MdiCubeViewport *vp, int type) {
+        tool->setCubeViewport(vp);
+        tool->saveAs();
+        QList<QRadioButton *> choices = tool->saveAsDialog()->findChildren<QRadioButton *>();
+        ASSERT_EQ(choices.size(), 3);
+        choices[type]->click();
+        ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), type);
+        tool->setCubeViewport(vp);
       }
 
       //! The newest dialog of the type among the main window's children.
@@ -526,13 +542,8 @@ TEST_F(FileToolTest, SaveAsFullImageAndAtFullResolutionOpenTheCopy) {
   for (int l = l0; l <= l1; l++) {
     for (int s = s0; s <= s1; s++) expected.push_back((float) ViewportTest::gradient(s, l, 1));
   }
-  tool->saveAs();
   // The dialog's third choice, Full Resolution.
-  QList<QRadioButton *> choices = tool->saveAsDialog()->findChildren<QRadioButton *>();
-  ASSERT_EQ(choices.size(), 3);
-  choices[2]->click();
-  ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), 2);
-  tool->setCubeViewport(vp);
+  chooseSaveAs(vp, 2);
   std::string window = dir.file("window.cub");
   tool->saveAsCubeByOption(QString::fromStdString(window));
   Cube copy;
@@ -610,15 +621,9 @@ TEST_F(FileToolTest, SaveAsShownEnlargesOrReducesTheVisibleArea) {
     SCOPED_TRACE(c.name);
     vp->setScale(c.scale, 17.0, 12.0);
     ASSERT_TRUE(loaded(vp));
-    tool->setCubeViewport(vp);
     double ss, es, sl, el;
     vp->getCubeArea(ss, es, sl, el);
-    tool->saveAs();
-    QList<QRadioButton *> choices = tool->saveAsDialog()->findChildren<QRadioButton *>();
-    ASSERT_EQ(choices.size(), 3);
-    choices[1]->click();
-    ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), 1);
-    tool->setCubeViewport(vp);
+    chooseSaveAs(vp, 1);
     tool->enableSave(true);
     std::string out = dir.file("shown" + std::to_string(count++) + ".cub");
     std::remove(out.c_str());
@@ -757,10 +762,7 @@ TEST_F(FileToolTest, AFailedEnlargedSaveSaysSoAndStops) {
   MdiCubeViewport *vp = open("enlarge.cub");
   vp->setScale(3.0);
   ASSERT_TRUE(loaded(vp));
-  tool->setCubeViewport(vp);
-  tool->saveAs();
-  tool->saveAsDialog()->findChildren<QRadioButton *>()[1]->click();
-  tool->setCubeViewport(vp);
+  chooseSaveAs(vp, 1);
   tool->enableSave(true);
   QString last = tool->lastFile();
   std::string bad = dir.file("missing/dir/out.cub");
@@ -820,10 +822,7 @@ TEST_F(FileToolTest, FullSavesCarryGroupsBlobsAndKernelValues) {
     SCOPED_TRACE(c.name);
     vp->setScale(c.scale, 17.0, 12.0);
     ASSERT_TRUE(loaded(vp));
-    tool->setCubeViewport(vp);
-    tool->saveAs();
-    tool->saveAsDialog()->findChildren<QRadioButton *>()[c.type]->click();
-    tool->setCubeViewport(vp);
+    chooseSaveAs(vp, c.type);
     std::string out = dir.file(c.type == 0 ? "richfull.cub" : "richpart.cub");
     tool->saveAsCubeByOption(QString::fromStdString(out));
 
@@ -878,4 +877,84 @@ TEST_F(FileToolTest, FullSavesCarryGroupsBlobsAndKernelValues) {
     }
   }
   EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(FileToolTest, SaveAsAfterAnEditWritesTheEditedPixels) {
+  EditTool *edit = new EditTool(window.get());
+  edit->addTo(window.get());
+  // Connected as the viewer program connects them.
+  QObject::connect(edit, SIGNAL(cubeChanged(bool)), tool, SLOT(enableSave(bool)));
+  QObject::connect(edit, SIGNAL(save()), tool, SLOT(save()));
+  QObject::connect(edit, SIGNAL(saveAs()), tool, SLOT(saveAs()));
+  QObject::connect(tool, SIGNAL(saveChanges(MdiCubeViewport *)), edit,
+                   SLOT(save(MdiCubeViewport *)));
+  QObject::connect(tool, SIGNAL(discardChanges(MdiCubeViewport *)), edit,
+                   SLOT(undoAll(MdiCubeViewport *)));
+
+  std::string file = cube("edited.cub");
+  MdiCubeViewport *vp = open("edited.cub");
+  vp->setScale(4.0, 20.5, 15.5);
+  ASSERT_TRUE(loaded(vp));
+  edit->activate(true);
+  // Line 12 and then the pixel (20, 15) become 1000, unsaved.
+  edit->dnField()->setText("1000");
+  QMetaObject::invokeMethod(edit->dnField(), "editingFinished");
+  auto clickOn = [vp](EditTool *edit, int shape, int s, int l) {
+    edit->shapeComboBox()->setCurrentIndex(shape);
+    QMetaObject::invokeMethod(edit->shapeComboBox(), "activated", Q_ARG(int, shape));
+    int x, y;
+    vp->cubeToViewport(s + 0.25, l + 0.25, x, y);
+    apply(vp->viewport(), {press(x, y), release(x, y)});
+  };
+  clickOn(edit, EditTool::HorizontalLine, 20, 12);
+  clickOn(edit, EditTool::Point, 20, 15);
+  ASSERT_EQ(edit->undoDepth(vp), 2);
+  ASSERT_TRUE(tool->saveAction()->isEnabled());
+  auto shown = [](int s, int l) {
+    return (l == 12 || (s == 20 && l == 15)) ? 1000.0 : (float) ViewportTest::gradient(s, l, 1);
+  };
+
+  // Every kind of Save As writes the pixels as the viewport shows them.
+  struct Case { std::string name; int type; double scale; };
+  int count = 0;
+  for (Case const &c : {Case{"full image", 0, 4.0}, Case{"full resolution", 2, 20.0},
+                        Case{"as is, enlarged", 1, 2.0}, Case{"as is, reduced", 1, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    vp->setScale(c.scale, 20.5, 15.5);
+    ASSERT_TRUE(loaded(vp));
+    double ss, es, sl, el;
+    vp->getCubeArea(ss, es, sl, el);
+    chooseSaveAs(vp, c.type);
+    std::string out = dir.file("copy" + std::to_string(count++) + ".cub");
+    tool->saveAsCubeByOption(QString::fromStdString(out));
+
+    Cube copy;
+    copy.open(out, "r");
+    int ns = copy.getSampleCount(), nl = copy.getLineCount();
+    copy.close();
+    std::vector<double> got = pixels(out);
+    ASSERT_EQ(got.size(), (size_t) (ns * nl));
+    if (c.type == 1) {
+      // The zoomed copies sample the visible area: the edited line crosses them.
+      EXPECT_NE(std::count(got.begin(), got.end(), 1000.0), 0);
+      continue;
+    }
+    int s0 = c.type == 0 ? 1 : (int) (ss + 0.5), l0 = c.type == 0 ? 1 : (int) (sl + 0.5);
+    ASSERT_TRUE(c.type == 0 || ns < 40 || nl < 30);
+    std::vector<double> expected;
+    for (int l = l0; l < l0 + nl; l++) {
+      for (int s = s0; s < s0 + ns; s++) expected.push_back(shown(s, l));
+    }
+    EXPECT_EQ(got, expected);
+  }
+
+  // The edits stay unsaved in the source: a discard takes them back out of its file.
+  tool->setCubeViewport(vp);
+  tool->discard();
+  vp->cube()->reopen("rw");
+  std::vector<double> original;
+  for (int l = 1; l <= 30; l++) {
+    for (int s = 1; s <= 40; s++) original.push_back((float) ViewportTest::gradient(s, l, 1));
+  }
+  EXPECT_EQ(pixels(file), original);
 }
