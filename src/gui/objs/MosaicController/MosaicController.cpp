@@ -61,11 +61,13 @@ namespace Orva {
   }
 
   /**
-   * Waits for the running batch to finish and deletes every display no view
-   * received, so that no cube stays open. The batch is not cancelled: a
-   * cancelled future drops the results its running workers report
-   * afterwards, and the displays of those results would leak with their
-   * cubes open.
+   * Waits for the running batch to finish, then deletes every display of
+   * the mosaic, those its views show and those no view received, so that no
+   * display outlives the mosaic and no cube stays open. The displays go
+   * while the views still exist, so that the views let go of them. The
+   * batch is not cancelled: a cancelled future drops the results its
+   * running workers report afterwards, and the displays of those results
+   * would leak with their cubes open.
    */
   MosaicController::~MosaicController() {
     if (m_watcher) {
@@ -80,11 +82,17 @@ namespace Orva {
       delete m_watcher;
       m_watcher = nullptr;
     }
+    // Taken out of the lists first: each deletion reaches cubeClosed().
+    QList<CubeDisplayProperties *> displays = m_displays;
     for (CubeDisplayProperties *display : m_pendingDisplays) {
-      m_displays.removeAll(display);
+      if (!displays.contains(display)) displays << display;
+    }
+    m_displays.clear();
+    m_pendingDisplays.clear();
+    for (CubeDisplayProperties *display : displays) {
+      disconnect(display, nullptr, this, nullptr);
       delete display;
     }
-    m_pendingDisplays.clear();
 
     if (m_fileList) m_fileList->deleteLater();
     if (m_scene) m_scene->deleteLater();

@@ -1,3 +1,4 @@
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -55,13 +57,11 @@ namespace {
         settings.reset(new QSettings(settingsFile, QSettings::NativeFormat));
       }
 
-      //! A controller on the test's settings, whose displays are deleted with it.
+      //! A controller on the test's settings, deleted with its views and displays.
       struct Owned {
         explicit Owned(QSettings &settings) : controller(new MosaicController(&status, settings)) {}
         ~Owned() {
-          Displays displays = controller->displays();
           delete controller;
-          qDeleteAll(displays);
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QStatusBar status;
@@ -389,6 +389,49 @@ namespace {
       EXPECT_TRUE(owned->controller->displays().isEmpty());
     }
     EXPECT_EQ(openCount(a), 0);
+  }
+
+  TEST_F(MosaicControllerTest, NoDisplayOutlivesItsController) {
+    QString a = cube("a.cub"), b = cube("b.cub");
+    struct Case {
+      char const *owner;
+      std::function<void(MosaicController *)> end;
+    };
+    std::vector<Case> cases = {
+        {"deleted", [](MosaicController *c) { delete c; }},
+        {"deleted later", [](MosaicController *c) { c->deleteLater(); }},
+        {"deleted with its parent", [](MosaicController *c) {
+           QObject *owner = new QObject;
+           c->setParent(owner);
+           delete owner;
+         }}};
+    for (Case const &k : cases) {
+      SCOPED_TRACE(k.owner);
+      QStatusBar status;
+      MosaicController *c = new MosaicController(&status, *settings);
+      c->openCubes({a, b, a});
+      waitIdle(*c);
+      // Every display as the views hold it, counted while it lives.
+      QList<QPointer<CubeDisplayProperties>> displays;
+      for (CubeDisplayProperties *d : c->displays()) displays << d;
+      ASSERT_EQ(displays.size(), 3);
+      EXPECT_EQ(c->getMosaicScene()->items().size(), 3);
+      MosaicTreeWidget *tree = c->getMosaicFileList()->findChild<MosaicTreeWidget *>();
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(tree->topLevelItem(0)->childCount(), 3);
+      QPointer<MosaicSceneWidget> scene(c->getMosaicScene());
+      k.end(c);
+      // A deferred deletion schedules the views' own.
+      for (int i = 0; i < 2; i++) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(scene.isNull());
+      int alive = 0;
+      for (QPointer<CubeDisplayProperties> const &d : displays) {
+        if (d) alive++;
+      }
+      EXPECT_EQ(alive, 0);
+      for (QPointer<CubeDisplayProperties> const &d : displays) delete d.data();
+      EXPECT_EQ(openCount(a) + openCount(b), 0);
+    }
   }
 
   TEST_F(MosaicControllerTest, SavedListFollowsOpeningOrder) {

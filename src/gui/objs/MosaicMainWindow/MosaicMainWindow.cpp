@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "CubeDisplayProperties.h"
 #include "Filename.h"
 #include "iException.h"
 #include "MosaicController.h"
@@ -126,15 +125,9 @@ namespace Orva {
     delete m_settings;
   }
 
-  /**
-   * Closes the mosaic's cubes, then deletes the controller. The displays
-   * have no owner but the mosaic (the views only show them), so they go
-   * first, while the views can still let go of them; the controller then
-   * deletes what a running batch makes after that.
-   */
+  //! Deletes the controller, which takes the mosaic's displays with it.
   void MosaicMainWindow::deleteController() {
     if (!m_controller) return;
-    for (CubeDisplayProperties *display : m_controller->displays()) delete display;
     delete m_controller;
     m_controller = nullptr;
   }
