@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   qtbase5-dev libqt5sql5-sqlite libqt5sql5-psql libqt5svg5-dev libqt5opengl5-dev
   libqwt-qt5-dev libxerces-c-dev libprotobuf-dev protobuf-compiler

@@ -22,5 +22,13 @@ btype=RelWithDebInfo
 export CCACHE_BASEDIR="$root"
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=$btype -DORVA_SANITIZE=$sanitize
 cmake --build "$builddir" -j "$jobs"
-cd "$builddir"
-ctest -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600
+
+# The clang fuzzing build (the one scripts/fuzz.sh runs campaigns in): the library and the
+# harnesses with AddressSanitizer and UndefinedBehaviorSanitizer, every corpus replayed through it.
+fuzzdir=build-fuzz
+cmake -S . -B "$fuzzdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVA_FUZZ=ON \
+  -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_BENCH=OFF
+cmake --build "$fuzzdir" -j "$jobs"
+ctest --test-dir "$fuzzdir" -j "$jobs" --output-on-failure --timeout 600

@@ -2701,9 +2701,24 @@ namespace Orva {
     alignas(32) const unsigned char kLeadingBytes[32] = {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_shuffle)
+#define ORVA_PVL_VECTOR_SHUFFLE 1
+#endif
+#endif
+
     __attribute__((always_inline)) inline ByteBlock blockBits(ByteBlock bytes) {
+#if defined(ORVA_PVL_VECTOR_SHUFFLE)
       return __builtin_shuffle(kLowNibbleBits, bytes & 0x0F) &
              __builtin_shuffle(kHighNibbleBits, bytes >> 4);
+#else
+      // Compilers without a variable vector shuffle look the nibbles up one lane at a time.
+      ByteBlock bits;
+      for (int i = 0; i < 16; i++) {
+        bits[i] = kLowNibbleBits[bytes[i] & 0x0F] & kHighNibbleBits[bytes[i] >> 4];
+      }
+      return bits;
+#endif
     }
 
     __attribute__((always_inline)) inline bool noBits(ByteBlock bits) {
@@ -2711,28 +2726,43 @@ namespace Orva {
       return (words[0] | words[1]) == 0;
     }
 
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                  "the block loads below put a text's first byte in a word's low byte");
+
+    //! n (at most 8) bytes from from as the low bytes of a word, the rest zero.
+    __attribute__((always_inline)) inline uint64_t shortWord(char const *from, size_t n) {
+      if (n >= 4) {
+        // Two loads of four that overlap where n < 8; the shared bytes are equal.
+        uint32_t low, high;
+        std::memcpy(&low, from, 4);
+        std::memcpy(&high, from + n - 4, 4);
+        return uint64_t(low) | (uint64_t(high) << (8 * (n - 4)));
+      }
+      if (n == 0) return 0;
+      const auto *bytes = reinterpret_cast<unsigned char const *>(from);
+      return uint64_t(bytes[0]) | (uint64_t(bytes[n / 2]) << (8 * (n / 2))) |
+             (uint64_t(bytes[n - 1]) << (8 * (n - 1)));
+    }
+
     /**
-     * A block of sixteen bytes from from, of which the first n (at most 16)
-     * are a text's: read with the bytes after the text when they lie in the
-     * same page of memory (never past the page), else through a copy.
+     * A block of sixteen bytes whose first n (at most 16) are the text at
+     * from, the rest zero. Only the text's own bytes are read: loads of
+     * eight and four that overlap within the text, never past its end.
      */
     __attribute__((always_inline)) inline ByteBlock shortBlock(char const *from, size_t n) {
-      ByteBlock block;
-#if defined(__SANITIZE_ADDRESS__)
-      // The sanitizer would take the bytes after the text for an overflow.
-      const bool samePage = false;
-#else
-      const bool samePage = (reinterpret_cast<uintptr_t>(from) & 4095) <= 4096 - 16;
-#endif
-      if (__builtin_expect(samePage, 1)) {
-        std::memcpy(&block, from, 16);
+      WordBlock words;
+      if (n >= 8) {
+        uint64_t low, high;
+        std::memcpy(&low, from, 8);
+        std::memcpy(&high, from + n - 8, 8);
+        words[0] = low;
+        words[1] = n == 8 ? 0 : high >> (8 * (16 - n));
       }
       else {
-        unsigned char copy[16] = {};
-        std::memcpy(copy, from, n);
-        std::memcpy(&block, copy, 16);
+        words[0] = shortWord(from, n);
+        words[1] = 0;
       }
-      return block;
+      return reinterpret_cast<ByteBlock>(words);
     }
 
     /**

@@ -126,7 +126,9 @@ namespace Orva {
    */
   // Kept out of the SLP vectorizer: packing the scalar sums (and the range)
   // into vector pairs puts shuffles on their loop-carried chains.
+#if defined(__GNUC__) && !defined(__clang__)
   __attribute__((optimize("no-tree-slp-vectorize")))
+#endif
   void Statistics::AddData(const double *values, unsigned int count) {
     // Work on locals: the array could alias this object as far as the
     // compiler knows, and the loop runs once per pixel of whole cubes.

@@ -455,8 +455,12 @@ namespace Orva {
     if (p_saveEnabled) caption += "*";
 
     // Without a parent the viewport is its own window and carries the caption itself.
-    if (parentWidget()) parentWidget()->setWindowTitle(caption);
-    else setWindowTitle(caption);
+    if (parentWidget()) {
+      parentWidget()->setWindowTitle(caption);
+    }
+    else {
+      setWindowTitle(caption);
+    }
     emit windowTitleChanged();
   }
 
