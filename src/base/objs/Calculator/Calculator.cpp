@@ -187,7 +187,8 @@ namespace Orva {
 
   /**
    * Removes and returns the top vector. With keepSpecials, NaN becomes Null,
-   * +infinity Hrs and -infinity Lrs.
+   * +infinity Hrs, and -infinity and the largest negative double (the value
+   * low saturations are pushed as, whose bits are those of Hrs) become Lrs.
    */
   QVector<double> Calculator::Pop(bool keepSpecials) {
     if (p_valStack.isEmpty()) {
@@ -198,7 +199,7 @@ namespace Orva {
       for (double &v : top) {
         if (std::isnan(v)) v = Null;
         else if (v > DBL_MAX) v = Hrs;
-        else if (v < -DBL_MAX) v = Lrs;
+        else if (v <= -DBL_MAX) v = Lrs;
       }
     }
     return top;

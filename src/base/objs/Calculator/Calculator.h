@@ -18,7 +18,8 @@ namespace Orva {
    * Special pixels travel through the arithmetic as plain IEEE values:
    * Push(Buffer &) turns Null into NaN, the high saturations into the largest
    * finite double and the low saturations into its negative; Pop(true) turns
-   * NaN back into Null and the infinities into Hrs and Lrs.
+   * NaN back into Null, +infinity into Hrs, and -infinity and the negative
+   * of the largest double (a low saturation still) into Lrs.
    */
   class Calculator {
     public:

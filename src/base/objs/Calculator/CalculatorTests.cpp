@@ -95,8 +95,16 @@ TEST(Calculator, SpecialPixelsTravelAsIeeeValues) {
   calc.Push(buf);
   EXPECT_TRUE(sameValues({qnan, 4, big, big, -big, -big, 0}, calc.Pop(false)));
 
+  // A low saturation comes back low: the largest negative double has the
+  // bits of Hrs, so it is mapped to Lrs; the largest double stays a value.
   calc.Push(buf);
-  EXPECT_TRUE(sameValues({Null, 4, big, big, -big, -big, 0}, calc.Pop(true)));
+  EXPECT_TRUE(sameValues({Null, 4, big, big, Lrs, Lrs, 0}, calc.Pop(true)));
+  QVector<double> extremes = vec({-big, big, -INFINITY, INFINITY});
+  calc.Push(extremes);
+  QVector<double> popped = calc.Pop(true);
+  EXPECT_TRUE(sameValues({Lrs, big, Lrs, Hrs}, popped));
+  EXPECT_TRUE(IsLrsPixel(popped[0]));
+  EXPECT_FALSE(IsSpecial(popped[1]));
 
   calc.Push(buf);
   calc.Push(2.0);

@@ -10,12 +10,12 @@
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
 #include "ControlNetFileV0002.h"
+#include "ControlNetTargetRadii.h"
 #include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "Filename.h"
 #include "iException.h"
 #include "Progress.h"
-#include "Projection.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SpecialPixel.h"
@@ -68,24 +68,26 @@ namespace Orva {
   }
 
   /**
-   * Copies the points of the other network in its table's order. The graph
-   * of the copy holds the valid measures of valid points, without
-   * connections.
+   * Copies every point of the other network, ignored ones included, in the
+   * other's order of adding. The copies enter the graph as added points do,
+   * so the copy's graph has the other's nodes, measures and connections.
    */
   void ControlNet::copyPointsFrom(ControlNet const &other) {
-    for (ControlPoint *source : *other.points) {
-      ControlPoint *point = new ControlPoint(*source);
-      point->parentNetwork = this;
-      points->insert(point->GetId().ToQt(), point);
-      pointIds->append(point->GetId().ToQt());
-      if (point->IsIgnored()) continue;
-      for (ControlMeasure *measure : point->getMeasures(true)) {
-        QString serial = measure->GetCubeSerialNumber().ToQt();
-        ControlCubeGraphNode *&node = (*cubeGraphNodes)[serial];
-        if (!node) node = new ControlCubeGraphNode(serial);
-        node->addMeasure(measure);
-      }
+    for (QString const &id : *other.pointIds) {
+      adoptPoint(new ControlPoint(*other.points->value(id)));
     }
+  }
+
+  /**
+   * Takes a point whose id is free into the tables and puts all its
+   * measures, ignored ones included, into the graph; emits nothing.
+   */
+  void ControlNet::adoptPoint(ControlPoint *point) {
+    QString id = point->GetId().ToQt();
+    points->insert(id, point);
+    pointIds->append(id);
+    point->parentNetwork = this;
+    for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
   }
 
   void ControlNet::copyHeaderFrom(ControlNet const &other) {
@@ -168,7 +170,7 @@ namespace Orva {
       p_targetRadii << Distance() << Distance() << Distance();
       return;
     }
-    PvlGroup radii = Projection::TargetRadii(target);
+    PvlGroup radii = ControlNetTargetRadii::Lookup(target);
     double equatorial = radii["EquatorialRadius"][0].ToDouble();
     double polar = radii["PolarRadius"][0].ToDouble();
     p_targetRadii << Distance(equatorial, Distance::Meters)
@@ -181,10 +183,7 @@ namespace Orva {
     QString id = point->GetId().ToQt();
     if (points->contains(id)) throw programmerError("ControlPoint must have unique Id", __LINE__);
 
-    points->insert(id, point);
-    pointIds->append(id);
-    point->parentNetwork = this;
-    for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
+    adoptPoint(point);
     emit networkStructureModified();
   }
 

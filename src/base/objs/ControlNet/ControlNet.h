@@ -34,7 +34,8 @@ namespace Orva {
    * binary version 2 or PVL, both through ControlNetVersioner.
    *
    * The point table iterates by id, the graph-node table by serial number, so
-   * copies, listings and the graph analysis are the same in every run.
+   * listings and the graph analysis are the same in every run. A copy holds
+   * every point in the same order, with the same graph.
    */
   class ControlNet : public QObject {
       Q_OBJECT
@@ -136,6 +137,7 @@ namespace Orva {
 
       void nullifyControlCubeGraphNodes();
       void copyPointsFrom(ControlNet const &other);
+      void adoptPoint(ControlPoint *point);
       void copyHeaderFrom(ControlNet const &other);
       void checkMeasure(ControlMeasure *measure) const;
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QSignalSpy>
@@ -15,9 +19,11 @@
 #include "ControlNet.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlNetFixtures.h"
+#include "ControlNetTargetRadii.h"
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "iException.h"
+#include "NaifLayer.h"
 #include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
 
@@ -394,27 +400,135 @@ TEST(ControlNet, CopyAndAssignment) {
   source.SetNetworkId("Net");
   source.SetTarget("Mars");
   source.SetDescription("d");
-  fill(source, {"Z1 A B", "-M2 A C", "A3 B -C"});
+  fill(source, {"Z1 A B", "-M2 A C", "A3 B -C", "-K4 D", "Q5 E -F"});
+  std::string const points = table(source);
+  std::string const nodes = graph(source);
+
+  // A copy holds every point and measure, ignored ones included, in the
+  // same order, with the whole graph, its connections included.
   ControlNet copy(source);
-  // The copy lists its points in the table's (id) order.
-  EXPECT_EQ(copy.GetPointIds(), (QList<QString>{"A3", "M2", "Z1"}));
+  EXPECT_EQ(copy.GetPointIds(), (QList<QString>{"Z1", "M2", "A3", "K4", "Q5"}));
+  EXPECT_EQ(table(copy), points);
+  EXPECT_EQ(graph(copy), nodes);
+  EXPECT_EQ(copy.GetCubeSerials(), (QList<QString>{"A", "B", "C", "D", "E", "F"}));
+  EXPECT_EQ(copy.getEdgeCount(), source.getEdgeCount());
+  EXPECT_EQ(copy.GetMeasuresInCube("C").size(), 2);
   EXPECT_EQ(copy.GetNetworkId(), "Net");
   EXPECT_EQ(copy.GetTargetRadii().size(), 3);
-  EXPECT_EQ(copy.GetPoint(0)->Parent(), &copy);
-  // Its graph holds the valid measures of valid points and no connections.
-  EXPECT_EQ(copy.GetCubeSerials(), (QList<QString>{"A", "B"}));
-  EXPECT_EQ(copy.getEdgeCount(), 0);
-  EXPECT_EQ(copy.getGraphNode("B")->getMeasureCount(), 2);
+  for (ControlPoint *p : copy.getPoints()) EXPECT_EQ(p->Parent(), &copy);
+  for (ControlCubeGraphNode *node : copy.GetCubeGraphNodes()) {
+    for (ControlMeasure *m : node->getMeasures()) EXPECT_EQ(m->Parent()->Parent(), &copy);
+  }
+
+  // The copy's graph follows its own changes; the source keeps its own.
   EXPECT_EQ(copy.DeletePoint(iString("Z1")), 1);
+  copy.GetPoint(QString("M2"))->SetIgnored(false);
+  copy.DeleteMeasuresWithId("D");
+  expectGraphMatchesModel(copy, "copy edited");
+  EXPECT_EQ(graph(source), nodes);
 
   ControlNet assigned;
   fill(assigned, {"Old X Y"});
   assigned = source;
-  EXPECT_EQ(assigned.GetPointIds(), (QList<QString>{"A3", "M2", "Z1"}));
+  EXPECT_EQ(assigned.GetPointIds(), source.GetPointIds());
+  EXPECT_EQ(table(assigned), points);
+  EXPECT_EQ(graph(assigned), nodes);
   for (int i = 0; i < assigned.GetNumPoints(); i++) EXPECT_NO_THROW(assigned.GetPoint(i));
   EXPECT_EQ(assigned.Description(), "d");
-  EXPECT_EQ(source.getPoints().size(), 3);
+  assigned.GetPoint(QString("A3"))->SetIgnored(true);
+  expectGraphMatchesModel(assigned, "assigned edited");
+  EXPECT_EQ(source.getPoints().size(), 5);
   EXPECT_EQ(source.getPoints()[0]->GetId(), "A3");
+}
+
+TEST(ControlNet, PointAssignmentKeepsTheTablesAndTheGraph) {
+  ControlNet net;
+  fill(net, {"P1 X Y", "P2 Y Z", "P3 Z"});
+
+  // A point assigned another point's contents is found under its new id,
+  // at its old position.
+  std::unique_ptr<ControlPoint> other(point("-Q X Z -W"));
+  ControlPoint *p2 = net.GetPoint(1);
+  *p2 = *other;
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"P1", "Q", "P3"}));
+  EXPECT_EQ(net.GetPoint(QString("Q")), p2);
+  EXPECT_FALSE(net.ContainsPoint("P2"));
+  EXPECT_TRUE(p2->IsIgnored());
+  // The copied measures entered the graph as measures of an ignored point.
+  expectGraphMatchesModel(net, "assigned an ignored point");
+  p2->SetIgnored(false);
+  expectGraphMatchesModel(net, "un-ignored");
+
+  // An id held by another point of the network is refused; nothing changes.
+  std::string const before = table(net);
+  ControlPoint taken("P3");
+  taken.Add(new ControlMeasure);
+  expectError([&] { *net.GetPoint(0) = taken; }, iException::ProgrammerError,
+              "ControlPoint must have unique Id");
+  EXPECT_EQ(table(net), before);
+  expectGraphMatchesModel(net, "refused");
+
+  // Assigning a point of the same id keeps its key.
+  std::unique_ptr<ControlPoint> same(point("P1 V"));
+  *net.GetPoint(0) = *same;
+  EXPECT_EQ(net.GetPoint(QString("P1"))->GetNumMeasures(), 1);
+  EXPECT_EQ(net.GetPointIds(), (QList<QString>{"P1", "Q", "P3"}));
+  expectGraphMatchesModel(net, "same id");
+}
+
+TEST(ControlNet, SetTargetReadsTheRadiiUnderTheLookupLock) {
+  // The lookup lock, taken once to learn which mutex it is.
+  std::recursive_mutex *lookupMutex = ControlNetTargetRadii::Lock().mutex();
+
+  // A kernel reader that recognizes nothing and, while a kernel is loaded
+  // on the thread of a SetTarget, asks from another thread whether that
+  // lock is free.
+  struct LockProbe : NaifLayer::KernelReader {
+    static std::atomic<bool> &probing() { static std::atomic<bool> on(false); return on; }
+    static std::atomic<int> &freeSeen() { static std::atomic<int> n(0); return n; }
+    static std::atomic<int> &heldSeen() { static std::atomic<int> n(0); return n; }
+    static std::recursive_mutex *&mutex() { static std::recursive_mutex *m = nullptr; return m; }
+    bool recognizes(std::string const &) const override {
+      if (!probing()) return false;
+      std::thread probe([] {
+        if (mutex()->try_lock()) {
+          mutex()->unlock();
+          freeSeen()++;
+        }
+        else {
+          heldSeen()++;
+        }
+      });
+      probe.join();
+      return false;
+    }
+    bool load(std::string const &, std::string &, std::string &, int &) override {
+      return false;
+    }
+    void unload(int) override {}
+  };
+  static bool const added = [] { NaifLayer::addKernelReader(new LockProbe); return true; }();
+  ASSERT_TRUE(added);
+  LockProbe::mutex() = lookupMutex;
+
+  std::string error;
+  QList<Distance> radii;
+  LockProbe::probing() = true;
+  std::thread setter([&] {
+    error = errorsOf([&] {
+      ControlNet net;
+      net.SetTarget("Mars");
+      radii = net.GetTargetRadii();
+    });
+  });
+  setter.join();
+  LockProbe::probing() = false;
+
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(radii.size(), 3);
+  EXPECT_DOUBLE_EQ(radii[2].GetMeters(), 3376200.0);
+  EXPECT_EQ(LockProbe::freeSeen(), 0);
+  EXPECT_GT(LockProbe::heldSeen(), 0);
 }
 
 TEST(ControlNet, GraphAnalysis) {

@@ -543,6 +543,31 @@ TEST_F(ControlNetFilterTest, CubeFiltersCountCubesLeftWithoutMeasuresAsEmpty) {
   EXPECT_EQ("P2:", pointMeasures(net));
 }
 
+TEST_F(ControlNetFilterTest, FilteringACopyKeepsItsIgnoredPointsAndMeasures) {
+  // Cubes 1 and 3 have three points each, P3 (ignored) among those of cube
+  // 3; cube 2 has two, P3's measure among them, so it goes with its
+  // measures, and so does cube 4.
+  standardNetwork();
+  auto filtered = [&](ControlNet &network, std::string const &name) {
+    ControlNetFilter f(&network, listFile, nullptr);
+    f.SetOutputFile(dir.file(name));
+    f.CubeNumPointsFilter(definition({{"GreaterThan", "3"}}), false);
+    f.CubeNumPointsFilter(definition({{"GreaterThan", "1"}}), true);
+    return readFile(dir.file(name)) + pointMeasures(network);
+  };
+  ControlNet copy(net);
+  ControlNet assigned;
+  assigned = net;
+  std::string const original = filtered(net, "original.csv");
+  EXPECT_EQ(cubeHeader + "\n" + cube(2) + ", 3, 1, 1, 1, 1, 1, " +
+            printfText("%.15g", 250.0 / 60000) + "\n" + cube(0) + ", 3, 0, 1, 1, 0, 2, " +
+            printfText("%.15g", 175.0 / 20000) + "\n" + "P1:" + serials[0] + " P2:" +
+            serials[0] + "," + serials[2] + " P3:" + serials[2] + " P4: P5:" + serials[0] +
+            "," + serials[2], original);
+  EXPECT_EQ(original, filtered(copy, "copy.csv"));
+  EXPECT_EQ(original, filtered(assigned, "assigned.csv"));
+}
+
 TEST_F(ControlNetFilterTest, CubeDistanceSkipsCoincidentMeasures) {
   addPoint(net, "A", {measureAt(serials[0], 5, 5)});
   addPoint(net, "B", {measureAt(serials[0], 5, 5)});

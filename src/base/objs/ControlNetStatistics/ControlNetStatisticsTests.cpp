@@ -393,6 +393,41 @@ TEST_F(ControlNetStatisticsImages, ImageStatisticsFileAndSummary) {
   }
 }
 
+TEST_F(ControlNetStatisticsImages, ACopyOfTheNetworkGivesTheSameStatistics) {
+  std::string s1 = serialOf("1"), s2 = serialOf("2"), s3 = serialOf("3");
+  cube("1", 100, 100);
+  cube("2", 100, 100);
+  cube("3", 100, 100);
+  addPoint(net, "Z1", {measureAt(s1, 1, 1), measureAt(s2, 1, 1)});
+  addPoint(net, "B2", {measureAt(s1, 90, 1), measureAt(s2, 90, 1), measureAt(s3, 5, 5)})
+      ->SetIgnored(true);
+  ControlPoint *m3 = addPoint(net, "M3", {measureAt(s1, 1, 90), measureAt(s3, 50, 50)},
+                              ControlPoint::Fixed);
+  m3->GetMeasure(1)->SetIgnored(true);
+  m3->SetEditLock(true);
+  addPoint(net, "A4", {measureAt(s3, 9, 40)})->SetIgnored(true);
+
+  //! Every report of the statistics of a network, as text.
+  auto reports = [&](ControlNet &network) {
+    ControlNetStatistics stats(&network, list(), nullptr);
+    stats.PrintImageStats(dir.file("images.csv"));
+    stats.GeneratePointStats(dir.file("points.csv"));
+    PvlGroup summary("ControlNetSummary");
+    stats.GenerateControlNetStats(summary);
+    std::ostringstream text;
+    text << readFile(dir.file("images.csv")) << readFile(dir.file("points.csv")) << summary;
+    return text.str();
+  };
+  std::string const original = reports(net);
+  EXPECT_NE(std::string::npos, original.find(s3 + ", 3, 2, 1, 1, 0, 2, 0.06975\n")) << original;
+
+  ControlNet copy(net);
+  EXPECT_EQ(original, reports(copy));
+  ControlNet assigned;
+  assigned = net;
+  EXPECT_EQ(original, reports(assigned));
+}
+
 TEST_F(ControlNetStatisticsImages, ImageStatisticsErrors) {
   cube("1", 10, 10);
   addPoint(net, "P1", {measureAt(serialOf("1"), 1, 1)});

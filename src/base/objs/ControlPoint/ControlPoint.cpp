@@ -290,16 +290,34 @@ namespace Orva {
     constraintStatus = other.constraintStatus;
   }
 
+  /**
+   * Takes everything of the other point but its network. In a network the
+   * point is re-keyed under the other's id, which must not be another
+   * point's there (checked before anything changes), and its ignore flag is
+   * taken before the copied measures enter the graph, so that their
+   * connections follow it.
+   */
   ControlPoint &ControlPoint::operator=(ControlPoint const &other) {
     if (this == &other) return *this;
+    iString oldId = id;
+    checkIdFree(other.id);
     editLock = false;
     for (int i = cubeSerials->size() - 1; i >= 0; i--) {
       (*measures)[cubeSerials->at(i)]->SetEditLock(false);
       Delete(cubeSerials->at(i));
     }
+    ignore = other.ignore;
     CopyMeasures(other, true);
     CopyFields(other);
+    if (parentNetwork && id != oldId) parentNetwork->UpdatePointReference(this, oldId);
     return *this;
+  }
+
+  //! Refuses an id that another point of the parent network holds.
+  void ControlPoint::checkIdFree(iString const &newId) const {
+    if (parentNetwork && newId != id && parentNetwork->ContainsPoint(newId)) {
+      throw programmerError("ControlPoint must have unique Id", __LINE__);
+    }
   }
 
   bool ControlPoint::operator==(ControlPoint const &other) const {
@@ -513,9 +531,7 @@ namespace Orva {
   int ControlPoint::SetId(iString newId) {
     if (editLock) return PointLocked;
     iString oldId = id;
-    if (parentNetwork && newId != oldId && parentNetwork->ContainsPoint(newId)) {
-      throw programmerError("ControlPoint must have unique Id", __LINE__);
-    }
+    checkIdFree(newId);
     id = newId;
     if (parentNetwork) parentNetwork->UpdatePointReference(this, oldId);
     return Success;

@@ -181,6 +181,7 @@ namespace Orva {
       void Init();
       void CopyFields(ControlPoint const &other);
       void CopyMeasures(ControlPoint const &other, bool assign);
+      void checkIdFree(iString const &newId) const;
       Statistics residualStatistics(bool sample, bool line) const;
 
       ControlNet *parentNetwork;                   //!< The owning network; not owned.

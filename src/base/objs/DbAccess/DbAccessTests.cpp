@@ -220,3 +220,44 @@ TEST(DbAccess, FileErrors) {
   errors = OrvaTest::errorsOf([&] { DbAccess a(dir.file("nested.conf"), ""); });
   EXPECT_NE(std::string::npos, errors.find("Unable to find object [Database]")) << errors;
 }
+
+TEST(DbAccess, ParseErrorsNeverShowAPassword) {
+  OrvaTest::TempDir dir;
+  struct Case {
+    std::string name;
+    std::string passwordLine;   // the faulty or the good line of the password
+    std::string otherLine;      // a further line inside the object
+    std::vector<std::string> secrets;
+    std::string shown;          // a text that the errors still show
+  };
+  Case const cases[] = {
+    {"extra words", "  Password = hunter2 and more", "", {"hunter2", "and more"},
+     "[Password = *****]"},
+    {"no assignment", "  PASSWORD topsecret", "", {"topsecret", "[t]"}, "found [*****]"},
+    {"open array", "  password = (s3cr3t, w0rd", "", {"s3cr3t", "w0rd"}, "*****"},
+    {"open quote", "  Password = \"letmein", "  User = reader", {"letmein"},
+     "[Password = *****]"},
+    {"another faulty line", "  Password = opensesame", "  Host = (a.example, b", {"opensesame"},
+     "a.example"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = dir.file("access.conf");
+    OrvaTest::writeFile(file, "Object = Database\n  User = me\n" + c.passwordLine + "\n" +
+                        (c.otherLine.empty() ? "" : c.otherLine + "\n") + "End_Object\nEnd\n");
+    std::string errors = OrvaTest::errorsOf([&] { DbAccess a(file, ""); });
+    EXPECT_NE(std::string::npos, errors.find("Unable to read PVL file [" + file + "]"))
+        << errors;
+    EXPECT_NE(std::string::npos, errors.find("Error in pvl on line [")) << errors;
+    EXPECT_NE(std::string::npos, errors.find(c.shown)) << errors;
+    for (std::string const &secret : c.secrets) {
+      EXPECT_EQ(std::string::npos, errors.find(secret)) << errors;
+    }
+  }
+
+  // A file that reads gives the password to the profile as it is.
+  OrvaTest::writeFile(dir.file("good.conf"),
+                      "Object = Database\n  Password = \"hunter2 and more\"\nEnd_Object\nEnd\n");
+  DbAccess good(dir.file("good.conf"), "");
+  EXPECT_EQ("hunter2 and more", good.value("Password"));
+}

@@ -14,6 +14,8 @@
 #include "Enlarge.h"
 #include "iException.h"
 #include "Interpolator.h"
+#include "iString.h"
+#include "MapCubeTestSupport.h"
 #include "OrvaTestSupport.h"
 #include "ProcessRubberSheet.h"
 #include "ProcessTestCubes.h"
@@ -208,6 +210,39 @@ TEST_F(EnlargeTest, DifferentScalesDropTheMappingGroup) {
   ocube.open(out);
   EXPECT_FALSE(ocube.hasGroup("Mapping"));
   EXPECT_TRUE(ocube.hasGroup("AlphaCube"));
+}
+
+
+TEST_F(EnlargeTest, AMappingGroupWithoutScaleGetsTheEnlargedResolutionAndScale) {
+  // Scale in pixels per degree at the equator: 2 pi R / (360 x resolution).
+  struct Case {
+    double resolution, radius, scale;
+    std::string newResolution;
+  };
+  Case const cases[] = {
+    {1.0, 57.29577951308232, 2, "0.5"},
+    {100.0, 3396190.0, 4, "25.0"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.newResolution);
+    std::string path = dir.file("map.cub");
+    writeMapCube(path, 20, 10, 1, degreeMapping(0, 0, c.resolution, c.radius),
+                 [](int s, int l, int) { return s + 100.0 * l; });
+    PvlGroup results;
+    std::string out = enlarge(path, c.scale, c.scale, Interpolator::NearestNeighborType,
+                              &results);
+    EXPECT_FALSE(results.HasKeyword("MappingGroupDeleted"));
+    Cube ocube;
+    ocube.open(out);
+    PvlGroup &mapping = ocube.getGroup("Mapping");
+    EXPECT_EQ(mapping["PixelResolution"][0], c.newResolution);
+    double resolution = c.resolution / c.scale;
+    EXPECT_EQ(mapping["Scale"][0],
+              iString(6.283185307179586 * c.radius / (360.0 * resolution), 14));
+    EXPECT_EQ(mapping["Scale"].Unit(), "pixels/degree");
+    EXPECT_EQ(mapping["UpperLeftCornerX"][0], "0.0");
+    EXPECT_EQ(ocube.getSampleCount(), 20 * c.scale);
+  }
 }
 
 

@@ -310,7 +310,7 @@ namespace Orva {
     std::vector<iString> branches;
     if (last) branches = last->OutputBranches();
     iString branchName = branch >= 0 && branch < static_cast<int>(branches.size())
-                           ? branches[branch] : iString();
+                           ? branchFileName(branches[branch]) : iString();
 
     if (p_finalOutput.size() > 1) {
       iString input = branch < static_cast<int>(p_originalInput.size())
@@ -328,6 +328,24 @@ namespace Orva {
     if (!addModifiers) return output;
     Filename name(output);
     return name.Path() + "/" + name.Basename() + "." + branchName + "." + extension;
+  }
+
+
+  /**
+   * The form of a branch name that goes into file names. A branch of an
+   * input list file is named after the list's expanded name, a blank and
+   * the line number; in file names that start is the list's base name
+   * followed directly by the number, so that no folder of the list enters a
+   * file name. Other branch names are taken as they are.
+   */
+  iString Pipeline::branchFileName(iString const &branch) const {
+    for (iString const &list : p_inputLists) {
+      std::string start = list + " ";
+      if (branch.compare(0, start.size(), start) == 0) {
+        return Filename(list).Basename() + branch.substr(start.size());
+      }
+    }
+    return branch;
   }
 
 

@@ -76,6 +76,7 @@ namespace Orva {
       friend class PipelineApplication;
 
       static std::vector<iString> readList(iString const &listFile);
+      iString branchFileName(iString const &branch) const;
       PipelineApplication *lastProgram() const;
       void appendApplication(iString const &appname, iString const &identifier);
       void removeBandStep();

@@ -140,6 +140,10 @@ TEST_F(PipelineTests, FinalOutputNames) {
      [](Pipeline &p) { p.SetOutputListFile(iString("TOLIST")); }, {}, 0, false, "in.cub"},
     {"output list", listInput, [&](Pipeline &p) { p.SetOutputListFile(Filename(outputs)); },
      {}, 1, true, "second.cub"},
+    // A branch of a list file enters names as the list's base name and the line number.
+    {"input list, one name, modifiers", listInput,
+     [](Pipeline &p) { p.SetOutputFile(Filename("/out/final.cub")); }, {}, 1, true,
+     "/out/final.inputs2.lbl"},
   };
   for (Case const &c : cases) {
     Pipeline p;
@@ -535,4 +539,38 @@ TEST_F(PipelineTests, ListFilesHoldExactlyThePlannedNames) {
   EXPECT_FALSE(exists(list));
   EXPECT_FALSE(exists(folder + "/a.two.one.FROMLIST1.txt"));
   EXPECT_TRUE(exists(dir.file("a.two.txt")));
+}
+
+TEST_F(PipelineTests, TwoStepsOverAListFileKeepTheirTemporariesInTheFolder) {
+  std::string folder = dir.file("temporary");
+  ::mkdir(folder.c_str(), 0755);
+  temporaryFolder(folder);
+  ::mkdir(dir.file("lists").c_str(), 0755);
+  std::string inputs = dir.file("lists/inputs.lis");
+  OrvaTest::writeFile(inputs, "/data/a.cub\n/data/b.cub\n");
+  host({"A=unused"});
+  OrvaTest::WorkingDirectory cwd(dir.path());
+
+  Pipeline p;
+  p.SetInputListFile(Filename(inputs));
+  traceStep(p, "first", "ok", "one");
+  traceStep(p, "second", "ok", "two");
+  // The branches keep their names: the list file and the line number.
+  EXPECT_EQ((Strings{inputs + " 1", inputs + " 2"}), strings(p.OriginalBranches()));
+
+  p.KeepTemporaryFiles(true);
+  run(p);
+  for (std::string const name : {"a", "b"}) {
+    std::string number(1, "12"[name[0] - 'a']);
+    std::string temporary = folder + "/" + name + ".two.one.inputs" + number + ".txt";
+    EXPECT_EQ("ok /data/" + name + ".cub\n", OrvaTest::readFile(temporary));
+    EXPECT_EQ("ok " + temporary + "\n", OrvaTest::readFile(dir.file(name + ".two.txt")));
+  }
+
+  p.KeepTemporaryFiles(false);
+  EXPECT_NE(std::string::npos,
+            listing(p).find("rm " + folder + "/a.two.one.inputs1.txt\n"));
+  run(p);
+  EXPECT_FALSE(exists(folder + "/b.two.one.inputs2.txt"));
+  EXPECT_TRUE(exists(dir.file("b.two.txt")));
 }

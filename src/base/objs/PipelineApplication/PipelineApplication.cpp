@@ -403,7 +403,8 @@ namespace Orva {
       bool recordNow = static_cast<int>(p_outputs.size()) == before;
       if (!last && withOutput != 1) {
         iString branchFile = folder + "/" + Filename(result).Basename() + "." +
-                             p_outBranches[branch] + "." + p_outputExtension;
+                             p_pipeline->branchFileName(p_outBranches[branch]) + "." +
+                             p_outputExtension;
         if (recordNow) p_outputs.push_back(branchFile);
         if (!splits) result = branchFile;
       }

@@ -1,5 +1,7 @@
 #include "SubArea.h"
 
+#include <cmath>
+
 #include "AlphaCube.h"
 #include "Cube.h"
 #include "iException.h"
@@ -106,10 +108,19 @@ namespace Orva {
 
       if (p_linc == p_sinc && p_linc != 1.0) {
         PvlKeyword &resolution = mapgroup.FindKeyword("PixelResolution");
-        PvlKeyword &scale = mapgroup.FindKeyword("Scale");
         resolution.SetValue(iString(iString(resolution[0]).ToDouble() * p_linc, 14),
                             resolution.Unit());
-        scale.SetValue(iString(iString(scale[0]).ToDouble() / p_linc, 14), scale.Unit());
+        if (mapgroup.HasKeyword("Scale")) {
+          PvlKeyword &scale = mapgroup.FindKeyword("Scale");
+          scale.SetValue(iString(iString(scale[0]).ToDouble() / p_linc, 14), scale.Unit());
+        }
+        else {
+          // A group with the resolution alone gets the scale of the new
+          // resolution, in pixels per degree at the true-scale latitude; the
+          // input's projection holds the old resolution.
+          double scale = icube->getProjection()->Scale() * M_PI / 180.0 / p_linc;
+          mapgroup.AddKeyword(PvlKeyword("Scale", iString(scale, 14), "pixels/degree"));
+        }
       }
 
       if (p_sl != 1 || p_ss != 1 || p_el != p_nl || p_es != p_ns) {
