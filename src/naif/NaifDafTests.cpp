@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -341,6 +342,33 @@ TEST_F(NaifDaf, DamagedFilesAreRefusedWithAPendingError) {
   OrvaTest::writeFile(dir.file("tiny.bsp"), "DAF/SPK ");
   furnsh_c(dir.file("tiny.bsp").c_str());
   EXPECT_EQ(shortMessage(), "SPICE(FILEREADFAILED)");
+}
+
+TEST_F(NaifDaf, AFailingReloadKeepsTheLoadedCopy) {
+  // The file is replaced by a damaged one and loaded again: the copy loaded
+  // before still answers under its handle.
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("kernel.bsp"), damaged = dir.file("damaged.bsp");
+  OrvaTest::copyFile(spk("orvatest_main.bsp"), file);
+  furnsh_c(file.c_str());
+  SpiceInt handle = handleOf(file);
+  ASSERT_NE(handle, 0) << longMessage();
+  OrvaTest::copyFile(spk("orvatest_truncated.bsp"), damaged);
+  ASSERT_EQ(0, std::rename(damaged.c_str(), file.c_str()));
+  furnsh_c(file.c_str());
+  EXPECT_EQ(shortMessage(), "SPICE(FILEREADFAILED)");
+  reset_c();
+  EXPECT_EQ(handleOf(file), handle);
+  std::vector<double> a(4);
+  dafgda_c(handle, 9010, 9013, a.data());
+  EXPECT_FALSE(failed_c()) << longMessage();
+  EXPECT_EQ(a, (std::vector<double>{0.0, 900.0, 80.0, 96.0}));
+  SpiceInt count = 0;
+  ktotal_c("ALL", &count);
+  EXPECT_EQ(count, 1);
+  // Only the load that read well is counted.
+  unload_c(file.c_str());
+  EXPECT_EQ(handleOf(file), 0);
 }
 
 TEST_F(NaifDaf, SearchWithoutACurrentArrayFails) {

@@ -45,6 +45,9 @@ namespace {
     int handle;
     NaifLayer::KernelReader *reader;   //!< null for text kernels
     std::vector<std::string> names;     //!< the variables it assigns
+    //! furnsh_c calls not yet matched by an unload_c: every user of the
+    //! file holds it until that user unloads it.
+    int loads = 1;
   };
 
   struct PoolState {
@@ -140,21 +143,29 @@ namespace {
 
   /**
    * Checks that every "+=" of a kernel appends values of the variable's
-   * type, as the pool would hold it at that point.
+   * type, as the pool would hold it at that point; the definitions of the
+   * kernel replaced (its earlier copy when it is reloaded, else -1) do not
+   * count.
    */
-  bool typesAgree(std::string const &path, std::vector<NaifLayer::Assignment> const &list) {
+  bool typesAgree(std::string const &path, std::vector<NaifLayer::Assignment> const &list,
+                  int replaced) {
     std::unordered_map<std::string, bool> types;
     for (NaifLayer::Assignment const &a : list) {
       auto known = types.find(a.name);
       bool has = known != types.end();
       bool isText = has ? known->second : false;
       if (!has) {
+        // The type is that of the newest definition left by the other
+        // kernels (a reload replaces the file's own definitions).
         auto var = pool().variables.find(a.name);
         if (var != pool().variables.end()) {
-          std::vector<double> const *n;
-          std::vector<std::string> const *s;
-          current(var->second, isText, n, s);
-          has = true;
+          std::vector<Definition> const &defs = var->second.definitions;
+          for (auto d = defs.rbegin(); d != defs.rend(); ++d) {
+            if (d->kernel == replaced) continue;
+            isText = d->assignment.isText;
+            has = true;
+            break;
+          }
         }
       }
       if (a.append && has && isText != a.isText) {
@@ -291,19 +302,18 @@ void furnsh_c(ConstSpiceChar *file) {
   }
   probe.close();
 
-  // Loading a loaded kernel again reloads it, as the newest.
-  auto loaded = findKernel(path);
-  if (loaded != pool().kernels.end()) {
-    release(*loaded);
-    pool().kernels.erase(loaded);
-  }
-
+  // Loading a loaded kernel again reads it anew, as the newest, and counts
+  // one more load of it. The earlier copy stays until the new read has
+  // succeeded, so a failing read leaves the pool as it was.
   PoolState &p = pool();
+  auto loaded = findKernel(path);
+  bool reload = loaded != p.kernels.end();
   LoadedKernel k;
   k.id = p.nextKernel++;
   k.file = path;
   k.handle = 0;
   k.reader = nullptr;
+  if (reload) k.loads = loaded->loads + 1;
 
   std::string head = fileHead(path);
   for (auto const &reader : p.readers) {
@@ -312,22 +322,27 @@ void furnsh_c(ConstSpiceChar *file) {
       break;
     }
   }
+  std::vector<NaifLayer::Assignment> assignments;
   if (k.reader) {
     if (!k.reader->load(path, k.type, k.source, k.handle)) return;
-    p.kernels.push_back(k);
-    return;
   }
-  if (head.compare(0, 4, "DAF/") == 0 || head.compare(0, 8, "NAIF/DAF") == 0 ||
-      head.compare(0, 4, "DAS/") == 0) {
-    NaifLayer::signalError("SPICE(UNKNOWNKERNELTYPE)", "The kernel '" + path +
-                           "' is a binary kernel of a kind this layer does not read.");
-    return;
+  else {
+    if (head.compare(0, 4, "DAF/") == 0 || head.compare(0, 8, "NAIF/DAF") == 0 ||
+        head.compare(0, 4, "DAS/") == 0) {
+      NaifLayer::signalError("SPICE(UNKNOWNKERNELTYPE)", "The kernel '" + path +
+                             "' is a binary kernel of a kind this layer does not read.");
+      return;
+    }
+    if (!NaifLayer::parseTextKernel(path, assignments)) return;
+    if (!typesAgree(path, assignments, reload ? loaded->id : -1)) return;
+    k.type = "TEXT";
   }
 
-  std::vector<NaifLayer::Assignment> assignments;
-  if (!NaifLayer::parseTextKernel(path, assignments)) return;
-  if (!typesAgree(path, assignments)) return;
-  k.type = "TEXT";
+  if (reload) {
+    LoadedKernel old = std::move(*loaded);
+    p.kernels.erase(loaded);
+    release(old);
+  }
   for (NaifLayer::Assignment &a : assignments) {
     k.names.push_back(a.name);
     define(k.id, std::move(a));
@@ -342,6 +357,8 @@ void unload_c(ConstSpiceChar *file) {
   if (failed_c()) return;
   auto it = findKernel(NaifLayer::text(file));
   if (it == pool().kernels.end()) return;
+  // Another load of the file is still unmatched: its user keeps it.
+  if (--it->loads > 0) return;
   LoadedKernel k = std::move(*it);
   pool().kernels.erase(it);
   release(k);

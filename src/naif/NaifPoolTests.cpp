@@ -3,6 +3,7 @@
 // text-kernel reader (NaifPoolExpected.py, beside this file).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
@@ -147,6 +148,86 @@ TEST_F(NaifPool, LoadUnloadAndReloadMatchSkyfield) {
   numbers("BODY499_GM", &present);
   EXPECT_FALSE(present);
   EXPECT_FALSE(failed_c());
+}
+
+TEST_F(NaifPool, EachLoadIsUndoneByAnUnloadOfItsOwn) {
+  // Two users load one file; the first to unload it leaves it to the other.
+  std::string path = load("shared.tk", "\\begindata\nX = 1\n");
+  furnsh_c(path.c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  EXPECT_EQ(loaded(), 1);
+  unload_c(path.c_str());
+  EXPECT_EQ(numbers("X"), (std::vector<double>{1}));
+  EXPECT_EQ(loaded(), 1);
+  unload_c(path.c_str());
+  bool present = true;
+  numbers("X", &present);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(loaded(), 0);
+  unload_c(path.c_str());
+  EXPECT_FALSE(failed_c());
+}
+
+TEST_F(NaifPool, AReloadReplacesTheOldCopyOnlyWhenItReadsWell) {
+  std::string path = load("k.tk", "\\begindata\nX = 1\nY = ( 1 2 )\n");
+  std::string later = load("later.tk", "\\begindata\nZ = 5\n");
+  // Read anew as the newest kernel: the pool is what the new text says.
+  OrvaTest::writeFile(path, "\\begindata\nX = 2\n");
+  furnsh_c(path.c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  EXPECT_EQ(numbers("X"), (std::vector<double>{2}));
+  bool present = true;
+  numbers("Y", &present);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(loaded(), 2);
+
+  auto newest = [] {
+    char file[512], type[8], source[8];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kdata_c(1, "ALL", 512, 8, 8, file, type, source, &handle, &found);
+    return std::string(found ? file : "");
+  };
+  EXPECT_EQ(newest(), path);
+
+  // Reads that fail leave the pool, the kernel list and the load count as they were.
+  struct Bad { std::string text; char const *shortMessage; };
+  for (Bad const &b : {Bad{"\\begindata\nX = ( 3\n", "SPICE(BADVARASSIGN)"},
+                       Bad{"\\begindata\nX = 3\nX += 'a'\n", "SPICE(TYPEMISMATCH)"},
+                       Bad{"", "SPICE(NOSUCHFILE)"}}) {
+    SCOPED_TRACE(b.shortMessage);
+    if (b.text.empty()) {
+      std::remove(path.c_str());
+    }
+    else {
+      OrvaTest::writeFile(path, b.text);
+    }
+    furnsh_c(path.c_str());
+    EXPECT_EQ(shortMessage(), b.shortMessage);
+    reset_c();
+    EXPECT_EQ(numbers("X"), (std::vector<double>{2}));
+    EXPECT_EQ(numbers("Z"), (std::vector<double>{5}));
+    EXPECT_EQ(loaded(), 2);
+    EXPECT_EQ(newest(), path);
+  }
+
+  // The new copy is checked against the pool without the old one: text may
+  // follow where the old copy held numbers.
+  OrvaTest::writeFile(path, "\\begindata\nX += 'a'\n");
+  furnsh_c(path.c_str());
+  ASSERT_FALSE(failed_c()) << longMessage();
+  EXPECT_EQ(strings("X"), (std::vector<std::string>{"a"}));
+
+  // Three loads read well; the third unload removes the kernel.
+  unload_c(path.c_str());
+  unload_c(path.c_str());
+  EXPECT_EQ(strings("X"), (std::vector<std::string>{"a"}));
+  unload_c(path.c_str());
+  numbers("X", &present);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(loaded(), 1);
+  unload_c(later.c_str());
+  EXPECT_EQ(loaded(), 0);
 }
 
 TEST_F(NaifPool, KernelListReportsTextKernels) {

@@ -203,13 +203,16 @@ void sigerr_c(ConstSpiceChar *message);
  * exponents), quoted strings ('' stands for a quote) or "@" dates (seconds
  * past J2000 with every day 86400 s long). Lines may end in CR-LF. A kernel
  * is loaded whole or not at all: a malformed one leaves an error naming the
- * file and line pending. Loading a loaded file again reloads it.
+ * file and line pending. Loading a loaded file again reads it anew as the
+ * newest kernel and counts a further load; the earlier copy stays in use
+ * until the new read has succeeded, so a failing read changes nothing.
  */
 void furnsh_c(ConstSpiceChar *file);
 /**
- * Unloads a kernel loaded under this name: the pool is as if the kernel had
- * never been loaded (earlier definitions come back; pdpool_c values stay).
- * An unknown name is ignored.
+ * Undoes one load of a kernel loaded under this name. When every load of it
+ * has been undone, the pool is as if the kernel had never been loaded
+ * (earlier definitions come back; pdpool_c values stay); until then the
+ * kernel stays for its other users. An unknown name is ignored.
  */
 void unload_c(ConstSpiceChar *file);
 /**

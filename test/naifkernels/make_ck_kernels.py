@@ -15,6 +15,8 @@ orvatest_ck_b.bc: 500 to 700 s, every 5 s, with angular velocity; loaded
     after the first file, it takes priority there; and after it in the file,
     640 to 660 s, every 5 s, without angular velocity, which takes priority
     over the first segment of the file.
+orvatest_ck_turnback.bc: the first file's motion of 2000 to 3000 s (turning
+    at -0.004 rad/s), every 20 s, with angular velocity, one interval.
 orvatest_ck_badcount.bc, orvatest_ck_badinterval.bc: the first segment with
     a record count, an interval count that do not fit its size.
 """
@@ -91,6 +93,11 @@ write_daf(os.path.join(OUT, 'orvatest_ck_b.bc'), 'DAF/CK', 2, 6,
           [segment('LATE', t3, late, late_av, [500.0], True),
            segment('LATER IN FILE', t4, later, later_av, [640.0], False)],
           'Orva test pointing, second file.')
+
+write_daf(os.path.join(OUT, 'orvatest_ck_turnback.bc'), 'DAF/CK', 2, 6,
+          [segment('TURNING BACK', np.arange(2000.0, 3000.0 + 1, 20.0), second, second_av,
+                   [2000.0], True)],
+          'Orva test pointing, turning back with its rate.')
 
 # The first segment with one count forged: the record count (the last
 # number), then the interval count (the one before it).

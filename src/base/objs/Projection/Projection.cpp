@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "Displacement.h"
@@ -31,6 +32,21 @@ namespace Orva {
       double whole = std::floor(value);
       rest = value - whole;
       return whole;
+    }
+
+    /**
+     * Records one corner coordinate in a Mapping group. A keyword that
+     * already holds this value stays as written; one of another value is
+     * replaced, so that every later look-up sees the new corner.
+     */
+    void setCorner(PvlGroup &mapping, const char *name, double meters) {
+      if (mapping.HasKeyword(name)) {
+        std::string text = mapping[name][0];
+        char *end = nullptr;
+        double current = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && current == meters) return;
+      }
+      mapping.AddKeyword(PvlKeyword(name, iString(meters), "meters"), PvlContainer::Replace);
     }
 
     void refuseNonFinite(double angle, std::string const &form) {
@@ -357,10 +373,8 @@ namespace Orva {
   }
 
   void Projection::SetUpperLeftCorner(const Displacement &x, const Displacement &y) {
-    m_mappingGrp.AddKeyword(PvlKeyword("UpperLeftCornerX", iString(x.GetMeters()), "meters"),
-                            PvlContainer::Append);
-    m_mappingGrp.AddKeyword(PvlKeyword("UpperLeftCornerY", iString(y.GetMeters()), "meters"),
-                            PvlContainer::Append);
+    setCorner(m_mappingGrp, "UpperLeftCornerX", x.GetMeters());
+    setCorner(m_mappingGrp, "UpperLeftCornerY", y.GetMeters());
   }
 
   void Projection::SetWorldMapper(WorldMapper *mapper) {

@@ -356,10 +356,13 @@ TEST(ProjectionMapping, KeywordsInTheirOrder) {
   EXPECT_EQ("meters", mapping["UpperLeftCornerY"].Unit());
   EXPECT_EQ("2500.0", std::string(mapping["UpperLeftCornerY"][0]));
 
-  // A second corner is appended: the first one stays the one found.
+  // A second corner replaces the first.
   p->SetUpperLeftCorner(Orva::Displacement(7, Orva::Displacement::Meters),
                         Orva::Displacement(8, Orva::Displacement::Meters));
-  EXPECT_EQ("-1500.5", std::string(p->Mapping()["UpperLeftCornerX"][0]));
+  mapping = p->Mapping();
+  EXPECT_EQ("7.0", std::string(mapping["UpperLeftCornerX"][0]));
+  EXPECT_EQ("8.0", std::string(mapping["UpperLeftCornerY"][0]));
+  EXPECT_EQ(names.size(), static_cast<size_t>(mapping.Keywords()));
 
   PvlGroup lats = p->MappingLatitudes();
   ASSERT_EQ(2, lats.Keywords());

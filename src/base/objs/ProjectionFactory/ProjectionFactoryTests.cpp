@@ -326,6 +326,14 @@ TEST(ProjectionFactoryForCube, CubeLabelsKeepOrChangeTheirSize) {
   EXPECT_EQ(2, lines);
   EXPECT_NEAR(10.0, mapping(resize)["UpperLeftCornerX"][0].ToDouble(), 1e-9);
   EXPECT_NEAR(2.0, mapping(resize)["UpperLeftCornerY"][0].ToDouble(), 1e-9);
+  // The returned projection's own group holds the new corner, once.
+  PvlGroup own = resized->Mapping();
+  EXPECT_NEAR(10.0, own["UpperLeftCornerX"][0].ToDouble(), 1e-9);
+  EXPECT_NEAR(2.0, own["UpperLeftCornerY"][0].ToDouble(), 1e-9);
+  EXPECT_EQ("meters", own["UpperLeftCornerX"].Unit());
+  ASSERT_TRUE(resized->SetWorld(0.5, 0.5));
+  EXPECT_NEAR(10.0, resized->XCoordinate(), 1e-9);
+  EXPECT_NEAR(2.0, resized->YCoordinate(), 1e-9);
 }
 
 TEST(ProjectionFactoryForCube, Failures) {

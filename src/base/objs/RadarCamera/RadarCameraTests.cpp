@@ -314,24 +314,33 @@ TEST_F(Radars, ACacheWithoutExtentIsACameraError) {
 }
 
 TEST_F(Radars, TheSlantRangeCircleMeetsTheSphereOnTheLookedAtSide) {
+  // A spinning body's table holds no rates: the body-fixed velocity still
+  // carries the spin (the peer differentiates the body rotation).
+  double const spin = 7.088e-5;  // rad/s
   struct Case {
     Radar::LookDirection look;
     double et, slant;  // s, km
     bool ok;
-  } const cases[] = {{Radar::Right, 1004.0, 420.0, true}, {Radar::Left, 1004.0, 420.0, true},
-                     {Radar::Right, 1006.5, 405.0, true}, {Radar::Left, 1003.0, 550.0, true},
-                     {Radar::Right, 1004.0, 399.0, false}};
+    double spinRate;
+  } const cases[] = {{Radar::Right, 1004.0, 420.0, true, 0.0}, {Radar::Left, 1004.0, 420.0, true, 0.0},
+                     {Radar::Right, 1006.5, 405.0, true, 0.0}, {Radar::Left, 1003.0, 550.0, true, 0.0},
+                     {Radar::Right, 1004.0, 399.0, false, 0.0},
+                     {Radar::Right, 1004.0, 420.0, true, spin}, {Radar::Left, 1006.5, 420.0, true, spin},
+                     {Radar::Left, 1003.0, 550.0, true, -spin}};
   for (Case const &c : cases) {
-    SCOPED_TRACE(iString(c.et) + " " + iString(c.slant) + " " + iString(int(c.look)));
+    SCOPED_TRACE(iString(c.et) + " " + iString(c.slant) + " " + iString(int(c.look)) + " " +
+                 iString(c.spinRate));
     RadarSetup setup;
     setup.look = c.look;
+    cube.scene.spinRate = c.spinRate;
     std::unique_ptr<TestRadarCamera> camera = open(setup);
     camera->SetTime(iTime(c.et));
     std::ostringstream py;
     py.precision(17);
     py << "p, v = spacecraft(" << c.et << ")\n"
        << "B = body(" << c.et << ")\n"
-       << "pB, vB = B @ p, B @ v\n"
+       << "dB = (body(" << c.et << " + 0.01) - body(" << c.et << " - 0.01)) / 0.02\n"
+       << "pB, vB = B @ p, B @ v + dB @ p\n"
        << "vh = vB / np.linalg.norm(vB)\n"
        << "u = pB - (pB @ vh) * vh; u /= np.linalg.norm(u)\n"
        << "w = np.cross(vh, u)\n"

@@ -5,7 +5,7 @@
 
 #include "Angle.h"
 #include "Cube.h"
-#include "CubeManager.h"
+#include "DidoDidributeInput.h"
 #include "iException.h"
 #include "iString.h"
 #include "iTime.h"
@@ -112,7 +112,12 @@ namespace Orva {
 
       if (!demFile.empty()) {
         p_useElevationModel = true;
-        p_elevationCube = CubeManager::p_instance.OpenCube(demFile);
+        // The sensor's own read-only handle on the model, so that closing the
+        // process-wide open cubes (after every program run, for one) cannot
+        // take it away while the sensor lives.
+        p_elevationCube = new Cube();
+        p_elevationCube->setVirtualBands(DidoDidributeInput(demFile).Bands());
+        p_elevationCube->open(demFile, "r");
         p_elevationCube->addCachingAlgorithm(new UniqueIOCachingAlgorithm(DemCachedRequests));
         p_elevationProjection = p_elevationCube->getProjection();
 
@@ -173,12 +178,12 @@ namespace Orva {
     p_onSurface = false;
   }
 
-  //! Deletes what the sensor owns; the elevation model cube stays with CubeManager.
+  //! Deletes what the sensor owns, the elevation model cube among it.
   Sensor::~Sensor() {
     releaseOwned();
   }
 
-  //! Deletes the owned members and forgets the shared elevation model.
+  //! Deletes the owned members; the model's projection goes with its cube.
   void Sensor::releaseOwned() {
     delete p_groundPoint;
     p_groundPoint = NULL;
@@ -190,8 +195,9 @@ namespace Orva {
     p_minimumRadius = NULL;
     delete p_maximumRadius;
     p_maximumRadius = NULL;
-    p_elevationCube = NULL;
     p_elevationProjection = NULL;
+    delete p_elevationCube;
+    p_elevationCube = NULL;
     p_useElevationModel = false;
   }
 

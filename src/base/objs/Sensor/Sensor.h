@@ -90,7 +90,7 @@ namespace Orva {
 
       bool SetGroundLocal(bool backCheck);
 
-      //! The elevation model cube; shared through CubeManager, never closed here.
+      //! The elevation model cube, opened read-only by the sensor; owned.
       Cube *p_elevationCube;
       //! The current surface point; owned.
       SurfacePoint *p_groundPoint;

@@ -119,6 +119,12 @@ namespace {
     return scene;
   }
 
+  //! The bilinear surface of the hill model at a few places (SensorDemExpected.py), km.
+  struct HillSpot { double lat, lon, km; };
+  const HillSpot HillSpots[] = {{23.0, 10.0, 3427.9992499999998}, {24.3, 8.6, 3417.0077150000002},
+                                {21.75, 11.5, 3416.7731250000002}, {0.0, 0.25, 3390},
+                                {-10.0, 359.8, 3389.9999999999995}};
+
   //! The nadir ellipsoid point of the sphere scene (km).
   const std::vector<double> SphereNadir = {2728.8324107928429, -242.7577542259819,
                                            2007.1494370548698};
@@ -587,10 +593,7 @@ TEST_F(SensorCubes, HillModelMatchesTheBilinearSurface) {
   SensorProbe sensor(lab);
   sensor.SetTime(iTime(Et));
 
-  struct Spot { double lat, lon, km; };
-  for (Spot const &s : {Spot{23.0, 10.0, 3427.9992499999998}, Spot{24.3, 8.6, 3417.0077150000002},
-                        Spot{21.75, 11.5, 3416.7731250000002}, Spot{0.0, 0.25, 3390},
-                        Spot{-10.0, 359.8, 3389.9999999999995}}) {
+  for (HillSpot const &s : HillSpots) {
     EXPECT_NEAR(sensor.DemRadius(s.lat, s.lon), s.km, 1e-9) << s.lat << " " << s.lon;
     EXPECT_NEAR(sensor.LocalRadius(s.lat, s.lon).GetKilometers(), s.km, 1e-9);
     Latitude lat(s.lat, Angle::Degrees);
@@ -635,6 +638,28 @@ TEST_F(SensorCubes, HillModelMatchesTheBilinearSurface) {
                   iterated ? 1e-4 : 2e-4);
     }
   }
+}
+
+TEST_F(SensorCubes, TheModelOutlivesTheProcessWideOpenCubes) {
+  // The process-wide open cubes are emptied (as after every program run)
+  // while the sensor lives; its model still answers, also after other cubes
+  // have taken the memory.
+  std::string file = hillDem();
+  Pvl lab = cubeWithDem(file);
+  SensorProbe sensor(lab);
+  CubeManager::p_instance.OpenCube(file);
+  CubeManager::p_instance.CleanCubes();
+  for (int i = 0; i < 4; i++) CubeManager::p_instance.OpenCube(constantDem("other" + iString(i), 1.0));
+  CubeManager::p_instance.CleanCubes();
+  sensor.SetTime(iTime(Et));
+  for (HillSpot const &s : HillSpots) {
+    EXPECT_NEAR(sensor.DemRadius(s.lat, s.lon), s.km, 1e-9) << s.lat << " " << s.lon;
+  }
+  std::vector<double> nadir = {0, 0, 1};
+  ASSERT_TRUE(sensor.SetLookDirection(nadir.data()));
+  double p[3];
+  sensor.Coordinate(p);
+  EXPECT_LT(distance({2723.8587571919525, -242.31529650169119, 2003.4911449642123}, p), 1e-4);
 }
 
 TEST_F(SensorCubes, PlacesWithoutModelValues) {

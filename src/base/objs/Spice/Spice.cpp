@@ -241,6 +241,10 @@ namespace Orva {
       }
       iString expanded = file.Expanded();
       furnsh_c(expanded.c_str());
+      // Only a load that succeeded is this object's to undo: the toolkit
+      // counts the loads of a file, and an unload of a failed one would
+      // take the file away from another user that loaded it.
+      NaifStatus::CheckErrors();
       p_loadedKernels.push_back(value);
     }
     NaifStatus::CheckErrors();

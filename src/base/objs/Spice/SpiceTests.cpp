@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "iException.h"
+#include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -885,6 +887,10 @@ namespace {
   class SpiceKernels : public SpiceCubes {
     protected:
       void SetUp() override {
+        // Times load the leap-second kernel once per process, for good: that
+        // happens here, before the pool is emptied, so the tests count only
+        // what the objects furnish whichever test runs first.
+        if (m_timesLoadFirst) iTime().LoadLeapSecondKernel();
         SpiceCubes::SetUp();
         OrvaTest::writeFile(dir.file("orvacam.ti"), "KPL/IK\n\\begindata\n"
             "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"
@@ -929,6 +935,14 @@ namespace {
         lab.AddObject(cubeObject);
         return lab;
       }
+
+      bool m_timesLoadFirst = true;
+  };
+
+  //! The kernel tests in a process whose times have not loaded their kernel yet.
+  class SpiceKernelsFirstTime : public SpiceKernels {
+    protected:
+      SpiceKernelsFirstTime() { m_timesLoadFirst = false; }
   };
 }
 
@@ -1125,4 +1139,50 @@ TEST_F(SpiceKernels, TheDestructorUnloadsOnlyWhatTheObjectFurnished) {
     EXPECT_EQ(loadedKernels(), 1);
   }
   EXPECT_EQ(loadedKernels(), 1);
+}
+
+namespace {
+  //! The ephemeris time of a UTC text, or NaN when the toolkit cannot convert it.
+  double utcEt(std::string const &utc) {
+    double et = iTime(utc).Et();
+    try {
+      NaifStatus::CheckErrors();
+    }
+    catch (iException &) {
+      iException::Clear();
+      return std::nan("");
+    }
+    return et;
+  }
+}
+
+TEST_F(SpiceKernelsFirstTime, KernelsThatOthersLoadedStayLoaded) {
+  // The leap-second kernel that times load for the process, named by the
+  // label too: neither the destructor nor the cache may take it away.
+  std::string utc = "2009-07-05T12:00:00";
+  double expected = std::stod(OrvaTest::python(
+      "from astropy.time import Time\n"
+      "t = Time('" + utc + "', scale='utc').tdb\n"
+      "print(repr(((t.jd1 - 2451545.0) + t.jd2) * 86400.0))\n"));
+  Pvl lab = kernelLabel();
+  kernels(lab)["LeapSecond"].SetValue("$base/kernels/lsk/naif0001.tls");
+  auto run = [&] {
+    iTime first(3e8);   // a fresh process: this loads the leap-second kernel
+    if (loadedKernels() != 1) std::exit(2);
+    {
+      Spice spice(lab);
+      // The label's file is the one already loaded, not a second entry.
+      if (loadedKernels() != 6) std::exit(3);
+    }
+    if (!(std::fabs(utcEt(utc) - expected) < 1e-4)) std::exit(4);
+    {
+      Spice spice(lab);
+      spice.CreateCache(iTime(1000.0), iTime(2000.0), 10, 1e-3);
+      if (!(std::fabs(utcEt(utc) - expected) < 1e-4)) std::exit(5);
+    }
+    if (!(std::fabs(utcEt(utc) - expected) < 1e-4)) std::exit(6);
+    std::exit(loadedKernels() == 1 ? 0 : 7);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }

@@ -219,6 +219,12 @@ namespace Orva {
       vscl_c(f, p_cacheAv[index + 1].data(), b);
       vadd_c(a, b, p_av.data());
     }
+    else if (t2 != t1) {
+      // Records without rates: the rate of the interval's own turn (J2000
+      // axis, angle over its length), so that states in the frame still
+      // carry the frame's motion, as for a spinning body.
+      vscl_c(angle / (t2 - t1), axis, p_av.data());
+    }
   }
 
   /**
@@ -905,13 +911,17 @@ namespace Orva {
   /**
    * The time-based rotation carried to another time by the current angular
    * velocity (a copy of it without one); the object is not changed.
+   *
+   * The angular velocity is the frame's, in J2000 (dC/dt = -C [w]x): the
+   * frame's axes turn about it, so C(t + dt) = C(t) R(w, |w| dt)^T with R
+   * the turn of vectors by that angle about w.
    */
   std::vector<double> SpiceRotation::Extrapolate(double timeEt) {
     NaifStatus::CheckErrors(true);
     if (!p_hasAngularVelocity) return p_CJ;
     double r[3][3], out[3][3];
     axisar_c(p_av.data(), vnorm_c(p_av.data()) * (timeEt - p_et), r);
-    mxm_c(r, cm(p_CJ), out);
+    mxmt_c(cm(p_CJ), r, out);
     return flat(out);
   }
 

@@ -846,12 +846,60 @@ TEST_F(SpiceRotationTest, ExtrapolateTurnsAboutTheAngularVelocity) {
   std::unique_ptr<SpiceRotation> without = cached({{0.0, c1, {}}});
   without->SetEphemerisTime(0.0);
   expectNear(c1, without->Extrapolate(50.0), 1e-15);
+  // A frame whose axes turn about J2000 z at 0.02 rad/s: C(t) = C(0) Rz(0.02 t)^T,
+  // Rz turning vectors about z.
   std::unique_ptr<SpiceRotation> with = cached({{0.0, c1, {0.0, 0.0, 0.02}}});
   with->SetEphemerisTime(0.0);
-  double axis[3] = {0, 0, 1}, r[3][3];
-  axisar_c(axis, 0.02 * 50.0, r);
-  expectNear(product(Vec(&r[0][0], &r[0][0] + 9), c1), with->Extrapolate(50.0), 1e-15);
+  double c = std::cos(1.0), s = std::sin(1.0);
+  expectNear(product(c1, {c, s, 0, -s, c, 0, 0, 0, 1}), with->Extrapolate(50.0), 1e-15);
   expectNear(c1, with->Matrix(), 1e-15);
+
+  // The pointing kernels turn at constant rates: 0.01 and 0.02 rad/s from 0 to
+  // 1000 s, -0.004 rad/s from 2000 to 3000 s (with its rates in a file of its
+  // own). Extrapolating from one time meets the kernels' own attitude (scipy)
+  // at the other, ahead and back.
+  loadPointing();
+  load({"ck/orvatest_ck_turnback.bc"});
+  struct Case { double from, to; } const cases[] = {
+    {0.0, 10.0}, {10.0, 123.4}, {123.4, 0.0}, {500.0, 612.5}, {612.5, 500.0},
+    {2000.0, 2390.0}, {2987.25, 2600.0}, {2390.0, 2987.25}};
+  for (Case const &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.from << " to " << k.to);
+    SpiceRotation ck(-77000);
+    ck.SetEphemerisTime(k.from);
+    ASSERT_TRUE(ck.HasAngularVelocity());
+    expectNear(expectedRotation("J2000", "ORVA_SC", k.to), ck.Extrapolate(k.to), 1e-12);
+  }
+}
+
+TEST_F(SpiceRotationTest, CachesWithoutRatesTakeTheRateOfTheirRecords) {
+  // Records of the first file's turn of -0.004 rad/s about (0, 0.6, 0.8), which
+  // the file stores without rates: the angular velocity is that turn.
+  std::vector<Point> points;
+  for (double t : {2000.0, 2390.0, 2600.0, 2987.25}) {
+    points.push_back({t, expectedRotation("J2000", "ORVA_SC", t), {}});
+  }
+  std::unique_ptr<SpiceRotation> r = cached(points);
+  ASSERT_FALSE(r->HasAngularVelocity());
+  Vec fixed = {1.0, -2.0, 0.5};
+  double const h = 1e-3;
+  for (double t : {2000.0, 2100.0, 2390.0, 2700.0, 2987.25, 3050.0}) {
+    SCOPED_TRACE(t);
+    r->SetEphemerisTime(t);
+    expectNear({0.0, -0.0024, -0.0032}, r->AngularVelocity(), 1e-12);
+    // States in the frame carry its motion: the velocity of a fixed J2000
+    // point seen from the frame is the rate of change of its coordinates.
+    Vec state = r->ReferenceVector({fixed[0], fixed[1], fixed[2], 0.0, 0.0, 0.0});
+    r->SetEphemerisTime(t + h);
+    Vec ahead = rotateBy(r->Matrix(), fixed);
+    r->SetEphemerisTime(t - h);
+    Vec behind = rotateBy(r->Matrix(), fixed);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR((ahead[i] - behind[i]) / (2 * h), state[3 + i], 1e-10) << i;
+  }
+  // One record has no interval to turn over: no rate.
+  std::unique_ptr<SpiceRotation> one = cached({points[0]});
+  one->SetEphemerisTime(2100.0);
+  expectNear({0.0, 0.0, 0.0}, one->AngularVelocity(), 0.0);
 }
 
 // ---------------------------------------------------------------------------
