@@ -65,6 +65,19 @@ namespace OrvaTest {
     return path;
   }
 
+  //! Every pixel of a closed cube, band by band, line by line.
+  inline std::vector<double> cubeValues(const std::string &path) {
+    Orva::Cube cube;
+    cube.open(path);
+    Orva::LineManager line(cube);
+    std::vector<double> out;
+    for (line.begin(); !line.end(); line.next()) {
+      cube.read(line);
+      for (int i = 0; i < line.size(); i++) out.push_back(line[i]);
+    }
+    return out;
+  }
+
   //! The pixel (s, l, b) of a closed cube.
   inline double readPixel(const std::string &path, int s, int l, int b) {
     Orva::Cube cube;

@@ -10,7 +10,6 @@
 #include "DidoDidributeOutput.h"
 #include "iString.h"
 #include "JP2Encoder.h"
-#include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "ProcessExportPds.h"
 #include "ProcessImportPds.h"
@@ -93,22 +92,12 @@ TEST(Jp2ExportEndToEnd, AnExportedJp2ProductDecodesAndImportsToTheStretchedPixel
     imp.StartProcess();
     imp.EndProcess();
   }
-  Cube cube;
-  cube.open(out);
-  LineManager line(cube);
-  std::vector<double> got;
-  for (line.begin(); !line.end(); line.next()) {
-    cube.read(line);
-    for (int i = 0; i < line.size(); i++) got.push_back(line[i]);
-  }
+  std::vector<double> got = OrvaTest::cubeValues(out);
   ASSERT_EQ(got.size(), g_stretched.size());
-  // OFFSET + SCALING_FACTOR x the stretched byte; the byte 1 is the label's
-  // null and low-saturation code, so it comes back as a special pixel.
+  // OFFSET + SCALING_FACTOR x the stretched byte; every stretched byte, the
+  // lowest one included, comes back as a valid value.
   for (size_t i = 0; i < got.size(); i++) {
-    if (IsSpecial(got[i])) {
-      EXPECT_EQ(1, g_stretched[i]) << i;
-      continue;
-    }
+    ASSERT_FALSE(IsSpecial(got[i])) << i << " " << g_stretched[i];
     double want = (double) (float) (-21.685770750988 + 1.1857707509881 * g_stretched[i]);
     EXPECT_NEAR(got[i], want, 1e-4) << i;
   }

@@ -153,29 +153,61 @@ namespace Orva {
     p_specialSet[SpHrs] = true;
   }
 
-  //! The output of Null: the value set, else the output minimum.
+  /**
+   * The value a special pixel is written as when no output is set for it:
+   * the output pixel type's own code of that special pixel, outside the range
+   * that valid values are stretched onto, so that no valid value is written
+   * as a special code. The 8-bit type has one low code (0) and one high code
+   * (255) only; Real uses the 32-bit special-pixel patterns.
+   */
+  double ProcessExport::specialOutput(Special kind) const {
+    if (p_specialSet[kind]) return p_special[kind];
+    switch (p_pixelType) {
+      case UnsignedByte: {
+        const unsigned char codes[SpCount] = {NULL1, LOW_INSTR_SAT1, LOW_REPR_SAT1,
+                                              HIGH_INSTR_SAT1, HIGH_REPR_SAT1};
+        return codes[kind];
+      }
+      case UnsignedWord: {
+        const double codes[SpCount] = {0.0, 2.0, 1.0, 65534.0, 65535.0};
+        return codes[kind];
+      }
+      case SignedWord: {
+        const short codes[SpCount] = {NULL2, LOW_INSTR_SAT2, LOW_REPR_SAT2, HIGH_INSTR_SAT2,
+                                      HIGH_REPR_SAT2};
+        return codes[kind];
+      }
+      default: {
+        const float codes[SpCount] = {NULL4, LOW_INSTR_SAT4, LOW_REPR_SAT4, HIGH_INSTR_SAT4,
+                                      HIGH_REPR_SAT4};
+        return codes[kind];
+      }
+    }
+  }
+
+  //! The output of Null: the value set, else the output type's Null code.
   double ProcessExport::OutputNull() const {
-    return p_specialSet[SpNull] ? p_special[SpNull] : p_outputMinimum;
+    return specialOutput(SpNull);
   }
 
-  //! The output of Lis: the value set, else the output minimum.
+  //! The output of Lis: the value set, else the output type's Lis code.
   double ProcessExport::OutputLis() const {
-    return p_specialSet[SpLis] ? p_special[SpLis] : p_outputMinimum;
+    return specialOutput(SpLis);
   }
 
-  //! The output of Lrs and of values below the input range: the value set, else the output minimum.
+  //! The output of Lrs and of values below the input range: the value set, else the type's code.
   double ProcessExport::OutputLrs() const {
-    return p_specialSet[SpLrs] ? p_special[SpLrs] : p_outputMinimum;
+    return specialOutput(SpLrs);
   }
 
-  //! The output of His: the value set, else the output maximum.
+  //! The output of His: the value set, else the output type's His code.
   double ProcessExport::OutputHis() const {
-    return p_specialSet[SpHis] ? p_special[SpHis] : p_outputMaximum;
+    return specialOutput(SpHis);
   }
 
-  //! The output of Hrs and of values above the input range: the value set, else the output maximum.
+  //! The output of Hrs and of values above the input range: the value set, else the type's code.
   double ProcessExport::OutputHrs() const {
-    return p_specialSet[SpHrs] ? p_special[SpHrs] : p_outputMaximum;
+    return specialOutput(SpHrs);
   }
 
 

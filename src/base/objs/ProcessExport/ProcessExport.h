@@ -119,6 +119,8 @@ namespace Orva {
       double p_special[SpCount];
       bool p_specialSet[SpCount];
 
+      double specialOutput(Special kind) const;
+
       void initProcess(bool byPixel);
       void checkRange(double minimum, double middle, double maximum) const;
       void checkSameDimensions(bool bip) const;

@@ -70,14 +70,18 @@ namespace {
 
 
 TEST_F(ProcessExportTest, OutputTypesInstallTheirRangesAndSpecialOutputs) {
+  // Special pixels are written as the type's own codes, outside the range
+  // that valid values are stretched onto.
   struct Case {
     PixelType type;
     double min, mid, max;
+    double null, lis, lrs, his, hrs;
   } cases[] = {
-    {UnsignedByte, 1.0, 127.5, 254.0},
-    {UnsignedWord, 3.0, 32762.5, 65522.0},
-    {SignedWord, -32752.0, 7.5, 32767.0},
-    {Real, -DBL_MAX, 0.0, DBL_MAX},
+    {UnsignedByte, 1.0, 127.5, 254.0, 0, 0, 0, 255, 255},
+    {UnsignedWord, 3.0, 32762.5, 65522.0, 0, 2, 1, 65534, 65535},
+    {SignedWord, -32752.0, 7.5, 32767.0, -32768, -32766, -32767, -32765, -32764},
+    {Real, -DBL_MAX, 0.0, DBL_MAX, NULL4, LOW_INSTR_SAT4, LOW_REPR_SAT4, HIGH_INSTR_SAT4,
+     HIGH_REPR_SAT4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -86,11 +90,11 @@ TEST_F(ProcessExportTest, OutputTypesInstallTheirRangesAndSpecialOutputs) {
     EXPECT_EQ(c.min, p.OutputMinimum());
     EXPECT_EQ(c.mid, p.OutputMiddle());
     EXPECT_EQ(c.max, p.OutputMaximum());
-    EXPECT_EQ(c.min, p.OutputNull());
-    EXPECT_EQ(c.min, p.OutputLis());
-    EXPECT_EQ(c.min, p.OutputLrs());
-    EXPECT_EQ(c.max, p.OutputHis());
-    EXPECT_EQ(c.max, p.OutputHrs());
+    EXPECT_EQ(c.null, p.OutputNull());
+    EXPECT_EQ(c.lis, p.OutputLis());
+    EXPECT_EQ(c.lrs, p.OutputLrs());
+    EXPECT_EQ(c.his, p.OutputHis());
+    EXPECT_EQ(c.hrs, p.OutputHrs());
   }
 
   ProcessExport p;
@@ -103,9 +107,9 @@ TEST_F(ProcessExportTest, OutputTypesInstallTheirRangesAndSpecialOutputs) {
   p.SetOutputNull(0.5);
   p.SetOutputHrs(300);
   EXPECT_EQ(0.5, p.OutputNull());
-  EXPECT_EQ(10.0, p.OutputLrs());
+  EXPECT_EQ(0.0, p.OutputLrs());
   EXPECT_EQ(300.0, p.OutputHrs());
-  EXPECT_EQ(20.0, p.OutputHis());
+  EXPECT_EQ(255.0, p.OutputHis());
 }
 
 
@@ -178,19 +182,22 @@ TEST_F(ProcessExportTest, WritersStretchRoundAndOrderBytes) {
     std::string bytes;
   } cases[] = {
     {"real as it is", Real, Lsb, false, false, {1.5, -2.0}, "00 00 C0 3F 00 00 00 C0"},
-    {"real specials take the largest magnitudes", Real, Lsb, false, false,
-     {nul, lis, lrs, his, hrs}, "FF FF 7F FF FF FF 7F FF FF FF 7F FF FF FF 7F 7F FF FF 7F 7F"},
+    {"real specials take the 32-bit special patterns", Real, Lsb, false, false,
+     {nul, lis, lrs, his, hrs}, "FB FF 7F FF FD FF 7F FF FC FF 7F FF FE FF 7F FF FF FF 7F FF"},
     {"real most significant byte first", Real, Msb, false, false, {1.5}, "3F C0 00 00"},
     {"real rounds to single precision", Real, Lsb, false, false, {0.1}, "CD CC CC 3D"},
     {"bytes stretched", UnsignedByte, Lsb, true, false, {0, 50, 100, -5, 120, nul},
-     "01 80 FE 01 FE 01"},
+     "01 80 FE 00 FF 00"},
     {"bytes with explicit outputs", UnsignedByte, Lsb, true, true, {0, 120, nul, his},
-     "01 FF 00 FE"},
+     "01 FF 00 FF"},
     {"bytes unstretched clamp", UnsignedByte, Lsb, false, false, {-3, 0.49, 0.5, 254.5, 300},
      "00 00 01 FF FF"},
     {"signed words halves away from zero", SignedWord, Lsb, false, false,
      {2.5, -2.5, 40000, -40000, 2.49, -2.49}, "03 00 FD FF FF 7F 00 80 02 00 FE FF"},
-    {"signed words specials", SignedWord, Msb, false, false, {nul, hrs}, "80 10 7F FF"},
+    {"signed words specials", SignedWord, Msb, false, false, {nul, lrs, lis, his, hrs},
+     "80 00 80 01 80 02 80 03 80 04"},
+    {"unsigned words specials", UnsignedWord, Lsb, false, false, {nul, lrs, lis, his, hrs},
+     "00 00 01 00 02 00 FE FF FF FF"},
     {"unsigned words msb", UnsignedWord, Msb, false, false, {258, -1, 70000}, "01 02 00 00 FF FF"},
     {"unsigned words lsb", UnsignedWord, Lsb, false, false, {258, 1.5}, "02 01 02 00"},
   };
@@ -253,9 +260,10 @@ TEST_F(ProcessExportTest, StretchesAndWritersAgreeWithNumpy) {
     "import numpy as np\n"
     "d = '" + dir.path() + "'\n"
     "v = np.loadtxt(d + '/values.txt')\n"
-    "def stretch(v, omin, omax, mid):\n"
-    "    # SetInputRange(0, 100) has the middle 50: two pieces meeting there.\n"
-    "    return np.interp(v, [0, mid, 100], [omin, (omin + omax) * 0.5, omax])\n"
+    "def stretch(v, omin, omax, mid, below, above):\n"
+    "    # SetInputRange(0, 100) has the middle 50: two pieces meeting there;\n"
+    "    # values outside the range take the low and high saturation codes.\n"
+    "    return np.interp(v, [0, mid, 100], [omin, (omin + omax) * 0.5, omax], below, above)\n"
     "def half_up(x, lo, hi):\n"
     "    return np.where(x <= lo, lo, np.where(x >= hi, hi, np.floor(x + 0.5)))\n"
     "def away(x):\n"
@@ -267,11 +275,11 @@ TEST_F(ProcessExportTest, StretchesAndWritersAgreeWithNumpy) {
     "    if got.shape != expect.shape or not np.array_equal(got.astype(np.float64), expect):\n"
     "        i = np.nonzero(got.astype(np.float64) != expect)[0][:3]\n"
     "        bad.append(name + str([(v[k], got[k], expect[k]) for k in i]))\n"
-    "check('u8', np.uint8, half_up(stretch(v, 1, 254, 50), 0, 255))\n"
-    "check('u8p', np.uint8, half_up(stretch(v, 1, 254, 30), 0, 255))\n"
-    "check('u16', '>u2', half_up(stretch(v, 3, 65522, 50), 0, 65535))\n"
-    "check('s16', '<i2', away(stretch(v, -32752, 32767, 30)))\n"
-    "check('s16m', '>i2', away(stretch(v, -32752, 32767, 50)))\n"
+    "check('u8', np.uint8, half_up(stretch(v, 1, 254, 50, 0, 255), 0, 255))\n"
+    "check('u8p', np.uint8, half_up(stretch(v, 1, 254, 30, 0, 255), 0, 255))\n"
+    "check('u16', '>u2', half_up(stretch(v, 3, 65522, 50, 1, 65535), 0, 65535))\n"
+    "check('s16', '<i2', away(stretch(v, -32752, 32767, 30, -32767, -32764)))\n"
+    "check('s16m', '>i2', away(stretch(v, -32752, 32767, 50, -32767, -32764)))\n"
     "check('f32', '>f4', v.astype(np.float32).astype(np.float64))\n"
     "print('bad:' + ','.join(bad))\n";
   EXPECT_EQ("bad:\n", OrvaTest::python(script));
@@ -372,8 +380,9 @@ TEST_F(ProcessExportTest, FunctionWalksOverAllInputs) {
     for (int k = 0; k < 2; k++) {
       EXPECT_EQ(1, g_calls[j][k].s);
       EXPECT_EQ(j + 1, g_calls[j][k].l);
-      // (1 + 1000 l) stretched from 0..2..3000 onto the Real range's halves.
-      EXPECT_GT(g_calls[j][k].first, 0.0);
+      // (1 + 1000 l + 1000000) lies above the input range 0..3000: the high
+      // representation saturation code of Real.
+      EXPECT_EQ((double) HIGH_REPR_SAT4, g_calls[j][k].first);
     }
   }
 

@@ -1,5 +1,6 @@
 #include "ProcessExportPds.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -254,7 +255,9 @@ namespace Orva {
     if (p_pixelType == Real) {
       throw programmerError("JPEG2000 does not support floating point data", __LINE__);
     }
-    long long storage = (long long) cube.getSampleCount() * cube.getLineCount();
+    // The uncompressed data hold every band.
+    long long storage = (long long) cube.getSampleCount() * cube.getLineCount() *
+                        cube.getBandCount();
     if (words) storage *= 2;
     compressed.AddKeyword(PvlKeyword("REQUIRED_STORAGE_BYTES", iString(storage)));
     label.AddObject(compressed);
@@ -366,11 +369,20 @@ namespace Orva {
     if (m_sampleBits) image.AddKeyword(PvlKeyword("SAMPLE_BITS", bits));
     if (m_sampleBitMask) image.AddKeyword(PvlKeyword("SAMPLE_BIT_MASK", iString(mask)));
     if (m_sampleType) image.AddKeyword(PvlKeyword("SAMPLE_TYPE", type));
-    if (m_coreNull) image.AddKeyword(PvlKeyword("CORE_NULL", iString(core[0])));
-    if (m_coreLrs) image.AddKeyword(PvlKeyword("CORE_LOW_REPR_SATURATION", iString(core[1])));
-    if (m_coreLis) image.AddKeyword(PvlKeyword("CORE_LOW_INSTR_SATURATION", iString(core[2])));
-    if (m_coreHrs) image.AddKeyword(PvlKeyword("CORE_HIGH_REPR_SATURATION", iString(core[3])));
-    if (m_coreHis) image.AddKeyword(PvlKeyword("CORE_HIGH_INSTR_SATURATION", iString(core[4])));
+    // Each code is declared once: a reader takes a value declared by two
+    // keywords as the first of them, so a later keyword naming a code already
+    // declared (the 8-bit type has one low and one high code for its five
+    // special pixels) is left out.
+    const bool wanted[5] = {m_coreNull, m_coreLrs, m_coreLis, m_coreHrs, m_coreHis};
+    const char *names[5] = {"CORE_NULL", "CORE_LOW_REPR_SATURATION", "CORE_LOW_INSTR_SATURATION",
+                            "CORE_HIGH_REPR_SATURATION", "CORE_HIGH_INSTR_SATURATION"};
+    std::vector<int> declared;
+    for (int k = 0; k < 5; k++) {
+      if (!wanted[k]) continue;
+      if (std::find(declared.begin(), declared.end(), core[k]) != declared.end()) continue;
+      declared.push_back(core[k]);
+      image.AddKeyword(PvlKeyword(names[k], iString(core[k])));
+    }
 
     format.Add(table(typeMap));
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -144,29 +146,34 @@ TEST_F(ProcessExportPdsTest, ImageObjectPerOutputTypeAndByteOrder) {
     ByteOrder order;
     std::string tail;  // the keywords after the translated ones
   } cases[] = {
+    // One low and one high code: each declared once.
     {UnsignedByte, Lsb,
-     "  SAMPLE_BITS                = 8\n  SAMPLE_BIT_MASK            = 2#11111111#\n"
-     "  SAMPLE_TYPE                = MSB_UNSIGNED_INTEGER\n  CORE_NULL                  = 1\n"
-     "  CORE_LOW_REPR_SATURATION   = 1\n  CORE_LOW_INSTR_SATURATION  = 1\n"
-     "  CORE_HIGH_REPR_SATURATION  = 254\n  CORE_HIGH_INSTR_SATURATION = 254\n"},
+     "OBJECT = IMAGE\n  LINES                     = 2\n  LINE_SAMPLES              = 3\n"
+     "  BANDS                     = 1\n  BAND_STORAGE_TYPE         = BAND_SEQUENTIAL\n"
+     "  OFFSET                    = 0.0\n  SCALING_FACTOR            = 1.0\n"
+     "  SAMPLE_BITS               = 8\n  SAMPLE_BIT_MASK           = 2#11111111#\n"
+     "  SAMPLE_TYPE               = MSB_UNSIGNED_INTEGER\n  CORE_NULL                 = 0\n"
+     "  CORE_HIGH_REPR_SATURATION = 255\n"},
     {UnsignedWord, Msb,
      "  SAMPLE_BITS                = 16\n  SAMPLE_BIT_MASK            = 2#1111111111111111#\n"
-     "  SAMPLE_TYPE                = MSB_UNSIGNED_INTEGER\n  CORE_NULL                  = 3\n"
-     "  CORE_LOW_REPR_SATURATION   = 3\n  CORE_LOW_INSTR_SATURATION  = 3\n"
-     "  CORE_HIGH_REPR_SATURATION  = 65522\n  CORE_HIGH_INSTR_SATURATION = 65522\n"},
+     "  SAMPLE_TYPE                = MSB_UNSIGNED_INTEGER\n  CORE_NULL                  = 0\n"
+     "  CORE_LOW_REPR_SATURATION   = 1\n  CORE_LOW_INSTR_SATURATION  = 2\n"
+     "  CORE_HIGH_REPR_SATURATION  = 65535\n  CORE_HIGH_INSTR_SATURATION = 65534\n"},
     {UnsignedWord, Lsb, "LSB_UNSIGNED_INTEGER"},
     {SignedWord, Msb, "MSB_INTEGER"},
     {SignedWord, Lsb,
      "  SAMPLE_BITS                = 16\n  SAMPLE_BIT_MASK            = 2#1111111111111111#\n"
-     "  SAMPLE_TYPE                = LSB_INTEGER\n  CORE_NULL                  = -32752\n"
-     "  CORE_LOW_REPR_SATURATION   = -32752\n  CORE_LOW_INSTR_SATURATION  = -32752\n"
-     "  CORE_HIGH_REPR_SATURATION  = 32767\n  CORE_HIGH_INSTR_SATURATION = 32767\n"},
+     "  SAMPLE_TYPE                = LSB_INTEGER\n  CORE_NULL                  = -32768\n"
+     "  CORE_LOW_REPR_SATURATION   = -32767\n  CORE_LOW_INSTR_SATURATION  = -32766\n"
+     "  CORE_HIGH_REPR_SATURATION  = -32764\n  CORE_HIGH_INSTR_SATURATION = -32765\n"},
     {Real, Msb,
      "  SAMPLE_BITS                = 32\n"
      "  SAMPLE_BIT_MASK            = 2#11111111111111111111111111111111#\n"
-     "  SAMPLE_TYPE                = IEEE_REAL\n  CORE_NULL                  = -8388613\n"
-     "  CORE_LOW_REPR_SATURATION   = -8388612\n  CORE_LOW_INSTR_SATURATION  = -8388611\n"
-     "  CORE_HIGH_REPR_SATURATION  = -8388609\n  CORE_HIGH_INSTR_SATURATION = -8388610\n"},
+     "  SAMPLE_TYPE                = IEEE_REAL\n  CORE_NULL                  = 16#FF7FFFFB#\n"
+     "  CORE_LOW_REPR_SATURATION   = 16#FF7FFFFC#\n"
+     "  CORE_LOW_INSTR_SATURATION  = 16#FF7FFFFD#\n"
+     "  CORE_HIGH_REPR_SATURATION  = 16#FF7FFFFF#\n"
+     "  CORE_HIGH_INSTR_SATURATION = 16#FF7FFFFE#\n"},
     {Real, Lsb, "PC_REAL"},
   };
   for (const Case &c : cases) {
@@ -181,7 +188,10 @@ TEST_F(ProcessExportPdsTest, ImageObjectPerOutputTypeAndByteOrder) {
         "OBJECT = IMAGE\n  LINES                      = 2\n  LINE_SAMPLES               = 3\n"
         "  BANDS                      = 1\n  BAND_STORAGE_TYPE          = BAND_SEQUENTIAL\n"
         "  OFFSET                     = 0.0\n  SCALING_FACTOR             = 1.0\n";
-    if (c.tail.find('\n') != std::string::npos) {
+    if (c.tail.find("OBJECT = IMAGE") == 0) {
+      EXPECT_EQ(c.tail + "END_OBJECT = IMAGE\nEnd", image);
+    }
+    else if (c.tail.find('\n') != std::string::npos) {
       EXPECT_EQ(head + c.tail + "END_OBJECT = IMAGE\nEnd", image);
     }
     else {
@@ -203,9 +213,9 @@ TEST_F(ProcessExportPdsTest, ScalingAndSpecialValuesFollowTheExportSettings) {
     double nullOut;                           // Null output, or Null for none
     std::string offset, factor, coreNull;
   } cases[] = {
-    {"bytes from 10..263", UnsignedByte, {{10, 263}}, Null, "9.0", "1.0", "1"},
+    {"bytes from 10..263", UnsignedByte, {{10, 263}}, Null, "9.0", "1.0", "0"},
     {"two inputs take the widest range", UnsignedByte, {{0, 100}, {-50, 60}}, Null,
-     iString(-50 - 1 * (150.0 / 253)), iString(150.0 / 253), "1"},
+     iString(-50 - 1 * (150.0 / 253)), iString(150.0 / 253), "0"},
     {"real ignores ranges and outputs", Real, {{0, 100}}, 5.0, "0.0", "1.0", "-8388613"},
     {"explicit null truncated", UnsignedByte, {}, 0.7, "0.0", "1.0", "0"},
     {"negative null truncated toward zero", SignedWord, {}, -1.5, "0.0", "1.0", "-1"},
@@ -240,9 +250,9 @@ TEST_F(ProcessExportPdsTest, KeywordSwitches) {
   on.SetOutputType(UnsignedByte);
   on.SetInputCube(in, DidoDidributeInput());
   std::string all = object(on.StandardPdsLabel(ProcessExportPds::Image), "IMAGE");
-  EXPECT_NE(std::string::npos, all.find("  BAND_NAME                  = \"Red\"\n"
-                                        "  CENTER_FILTER_WAVELENGTH   = 0.65\n"
-                                        "  BANDWIDTH                  = 0.1\n")) << all;
+  EXPECT_NE(std::string::npos, all.find("  BAND_NAME                 = \"Red\"\n"
+                                        "  CENTER_FILTER_WAVELENGTH  = 0.65\n"
+                                        "  BANDWIDTH                 = 0.1\n")) << all;
   on.EndProcess();
 
   ProcessExportPds off;
@@ -440,8 +450,8 @@ TEST_F(ProcessExportPdsTest, JpegTwoThousandFileObjects) {
     PixelType type;
     std::string bytes, recordBytes;
   } cases[] = {
-    {SignedWord, "10000", "200"},
-    {UnsignedByte, "5000", "100"},
+    {SignedWord, "30000", "200"},
+    {UnsignedByte, "15000", "100"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -468,7 +478,7 @@ TEST_F(ProcessExportPdsTest, JpegTwoThousandFileObjects) {
                            "  FILE_RECORDS = 50\n"
                            "  ^IMAGE       = \"img.cub\"\n\n"
                            "  OBJECT = IMAGE\n    LINES ")) << unc;
-    EXPECT_NE(std::string::npos, unc.find("    BANDS                      = 3\n")) << unc;
+    EXPECT_TRUE(std::regex_search(unc, std::regex("\n    BANDS +  = 3\n"))) << unc;
 
     // Written unchanged, without padding.
     std::string before = text(label);
@@ -717,6 +727,169 @@ TEST_F(ProcessExportPdsTest, GdalReadsEveryExportedProduct) {
     "            bad.append(name + ':geotransform ' + str(have))\n"
     "print('bad:' + ','.join(bad))\n";
   EXPECT_EQ("bad:\n", OrvaTest::python(script));
+}
+
+
+TEST_F(ProcessExportPdsTest, EveryPixelTypeExportsAndImportsBackToItsValues) {
+  // Every value the stretch can write and every special pixel, through an
+  // attached product of each pixel type and byte order. GDAL reads the
+  // product, and the label's special codes are parsed from its text; the
+  // PDS import reads it back as well. Valid values come back exactly; each
+  // special pixel comes back as itself, except where the 8-bit type has one
+  // low and one high code for its five special pixels.
+  struct Case {
+    const char *name;
+    PixelType type;
+    ByteOrder order;
+    double outMin, outMax;  // the output range; 0, 0 for Real (no stretch)
+  } cases[] = {
+    {"u8", UnsignedByte, Lsb, 1, 254},
+    {"u16l", UnsignedWord, Lsb, 3, 65522},
+    {"u16m", UnsignedWord, Msb, 3, 65522},
+    {"s16l", SignedWord, Lsb, -32752, 32767},
+    {"s16m", SignedWord, Msb, -32752, 32767},
+    {"f32l", Real, Lsb, 0, 0},
+    {"f32m", Real, Msb, 0, 0},
+  };
+  const int ns = 256;
+  std::ostringstream manifest;
+  std::map<std::string, std::vector<double>> expected;
+  std::vector<std::string> products;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // Inputs: a band of input values in = 10 + 0.5 x (code - outMin) for every
+    // code of the output range, then the five special pixels and one value
+    // below and one above the input range.
+    std::vector<double> in, want;
+    const bool bytes = (c.type == UnsignedByte);
+    if (c.type == Real) {
+      for (float v : {0.0f, -0.0f, 1.5f, -2.25e-41f, 3.0e-39f, 1.0e30f, -7.5e37f, VALID_MIN4,
+                      VALID_MAX4, 0.1f}) {
+        in.push_back(v);
+      }
+      for (int k = 0; k < 500; k++) in.push_back((float) (k * 37.25 - 9000.0));
+    }
+    else {
+      for (double code = c.outMin; code <= c.outMax; code++) {
+        in.push_back(10.0 + 0.5 * (code - c.outMin));
+      }
+    }
+    want = in;
+    const double inMin = 10.0, inMax = 10.0 + 0.5 * (c.outMax - c.outMin);
+    const double specials[] = {Null, Lrs, Lis, His, Hrs};
+    const double backs[] = {Null, bytes ? Null : Lrs, bytes ? Null : Lis, bytes ? Hrs : His, Hrs};
+    for (int k = 0; k < 5; k++) {
+      in.push_back(specials[k]);
+      want.push_back(backs[k]);
+    }
+    if (c.type != Real) {
+      in.push_back(inMin - 0.5);
+      want.push_back(bytes ? Null : Lrs);
+      in.push_back(inMax + 0.5);
+      want.push_back(Hrs);
+    }
+    const int nl = ((int) in.size() + ns - 1) / ns;
+    while ((int) in.size() < ns * nl) {
+      in.push_back(in[in.size() % 7]);
+      want.push_back(want[want.size() % 7]);
+    }
+    std::string cubeFile = OrvaTest::writeCube(dir.file(std::string(c.name) + ".cub"), ns, nl, 1,
+        [&](int s, int l, int) { return in[(size_t) (l - 1) * ns + s - 1]; });
+
+    std::string product = dir.file(std::string(c.name) + ".img");
+    {
+      ProcessExportPds p;
+      p.SetOutputType(c.type);
+      p.SetOutputEndian(c.order);
+      p.SetInputCube(cubeFile, DidoDidributeInput());
+      if (c.type != Real) p.SetInputRange(inMin, inMax);
+      p.StandardPdsLabel(ProcessExportPds::Image);
+      std::ofstream os(product.c_str(), std::ios::binary | std::ios::trunc);
+      p.OutputLabel(os);
+      p.StartProcess(os);
+      p.EndProcess();
+    }
+    manifest << c.name << "|" << product << "|" << dir.file(std::string(c.name) + ".gdal")
+             << "\n";
+    expected[c.name] = want;
+    products.push_back(c.name);
+
+    // The library's own import of the product.
+    std::string back = dir.file(std::string(c.name) + ".back.cub");
+    {
+      ProcessImportPds imp;
+      Pvl lab;
+      imp.SetPdsFile(product, "", lab);
+      imp.SetOutputCube(back, DidoDidributeOutput("+Real"));
+      imp.StartProcess();
+      imp.EndProcess();
+    }
+    std::vector<double> got = OrvaTest::cubeValues(back);
+    ASSERT_EQ(got.size(), want.size());
+    int wrong = 0;
+    for (size_t i = 0; i < want.size() && wrong < 5; i++) {
+      bool same = IsSpecial(want[i]) ? (std::memcmp(&got[i], &want[i], 8) == 0)
+                                     : got[i] == want[i];
+      if (!same) {
+        wrong++;
+        ADD_FAILURE() << "import: pixel " << i << " got " << got[i] << " want " << want[i];
+      }
+    }
+  }
+  OrvaTest::writeFile(dir.file("roundtrip.txt"), manifest.str());
+
+  std::string script =
+    "import re\n"
+    "import numpy as np\n"
+    "from osgeo import gdal\n"
+    "gdal.UseExceptions()\n"
+    "# The library's 8-byte special pixels, by the keyword that declares each code.\n"
+    "SPECIAL = {b'CORE_NULL': 0xFFEFFFFFFFFFFFFB, b'CORE_LOW_REPR_SATURATION': 0xFFEFFFFFFFFFFFFC,\n"
+    "           b'CORE_LOW_INSTR_SATURATION': 0xFFEFFFFFFFFFFFFD,\n"
+    "           b'CORE_HIGH_INSTR_SATURATION': 0xFFEFFFFFFFFFFFFE,\n"
+    "           b'CORE_HIGH_REPR_SATURATION': 0xFFEFFFFFFFFFFFFF}\n"
+    "bad = []\n"
+    "for line in open('" + dir.file("roundtrip.txt") + "'):\n"
+    "    name, product, out = line.rstrip('\\n').split('|')\n"
+    "    text = open(product, 'rb').read()\n"
+    "    label = text[:text.index(b'\\r\\nEND\\r\\n')]\n"
+    "    real = re.search(rb'SAMPLE_TYPE\\s*=\\s*\\w*REAL', label) is not None\n"
+    "    codes = {}\n"
+    "    for key, value in re.findall(rb'(CORE_\\w+)\\s*=\\s*(\\S+)', label):\n"
+    "        code = int(value[3:-1], 16) if value.startswith(b'16#') else int(value)\n"
+    "        if real and code < 0:\n"
+    "            code += 1 << 32\n"
+    "        if code in codes:\n"
+    "            bad.append(name + ':code %d twice' % code)\n"
+    "        codes[code] = key\n"
+    "    ds = gdal.OpenEx(product, allowed_drivers=['PDS'])\n"
+    "    raw = ds.ReadAsArray().ravel()\n"
+    "    band = ds.GetRasterBand(1)\n"
+    "    scale, offset = band.GetScale() or 1.0, band.GetOffset() or 0.0\n"
+    "    keys = raw.view(np.uint32).astype(np.int64) if real else raw.astype(np.int64)\n"
+    "    values = (raw.astype(np.float64) * scale + offset).view(np.uint64)\n"
+    "    for code, key in codes.items():\n"
+    "        values[keys == code] = SPECIAL[key]\n"
+    "    values.astype('<u8').tofile(out)\n"
+    "print('bad:' + ','.join(bad))\n";
+  EXPECT_EQ("bad:\n", OrvaTest::python(script));
+  for (const std::string &name : products) {
+    SCOPED_TRACE(name + " through GDAL");
+    std::string bytes = OrvaTest::readFile(dir.file(name + ".gdal"));
+    const std::vector<double> &want = expected[name];
+    ASSERT_EQ(bytes.size(), want.size() * 8);
+    int wrong = 0;
+    for (size_t i = 0; i < want.size() && wrong < 5; i++) {
+      double got;
+      std::memcpy(&got, bytes.data() + i * 8, 8);
+      bool same = IsSpecial(want[i]) ? (std::memcmp(&got, &want[i], 8) == 0)
+                                     : (float) got == (float) want[i];
+      if (!same) {
+        wrong++;
+        ADD_FAILURE() << "pixel " << i << " got " << got << " want " << want[i];
+      }
+    }
+  }
 }
 
 

@@ -97,10 +97,9 @@ namespace Orva {
    */
   class ProcessImport::Run {
     public:
-      Run(ProcessImport &import, void (*funct)(Buffer &), long long unitValues, long long steps)
-          : m_import(import), m_funct(funct), m_unitValues(unitValues),
+      Run(ProcessImport &import, void (*funct)(Buffer &), long long unitBytes, long long steps)
+          : m_import(import), m_funct(funct), m_unitBytes(unitBytes),
             m_swapper(iString(ByteOrderName(import.p_byteOrder)).UpCase()) {
-        m_valueBytes = SizeOf(import.p_pixelType);
 
         std::string path = Filename(import.p_inputFile).Expanded();
         m_in.open(path.c_str(), std::ios::in | std::ios::binary);
@@ -154,7 +153,7 @@ namespace Orva {
 
       //! Reads the next unit of pixels with one read; the raw bytes stay valid until the next.
       const char *unit() {
-        long long bytes = m_unitValues * m_valueBytes;
+        long long bytes = m_unitBytes;
         long long pos = position();
         if (!fits(pos, bytes)) throw readFailure(pos, bytes, __LINE__);
         if (m_raw.empty()) m_raw.resize((size_t) bytes);
@@ -244,8 +243,7 @@ namespace Orva {
 
       ProcessImport &m_import;
       void (*m_funct)(Buffer &);
-      long long m_unitValues;         //!< Raw values per read unit.
-      int m_valueBytes;               //!< Bytes per raw value.
+      long long m_unitBytes;          //!< Bytes per read unit.
       EndianSwapper m_swapper;
       std::ifstream m_in;
       long long m_size;               //!< Bytes in the file.
@@ -269,6 +267,8 @@ namespace Orva {
     p_dataTrailerBytes = 0;
     p_dataPrefixBytes = 0;
     p_dataSuffixBytes = 0;
+    p_pixelSuffixBytes = 0;
+    p_lineTrailerBytes = 0;
     p_saveFileHeader = false;
     p_saveDataHeader = false;
     p_saveDataTrailer = false;
@@ -532,7 +532,7 @@ namespace Orva {
         decoder.Read(reinterpret_cast<short int **>(raw.data()));
       }
       for (int band = 1; band <= p_bands; band++) {
-        convert(raw[band - 1], p_samples, 1, band, swapper, *out);
+        convert(raw[band - 1], p_samples, (size_t) bytes, band, swapper, *out);
         if (funct != nullptr) {
           out->SetBasePosition(1, line, band);
           funct(*out);
@@ -560,16 +560,15 @@ namespace Orva {
 
 
   /**
-   * Converts count raw values, every stride-th value of raw, into the first
-   * count values of out: byte order, special-pixel ranges, then the band's
-   * base and multiplier for values that are not special.
+   * Converts count raw values, one every step bytes from raw on, into the
+   * first count values of out: byte order, special-pixel ranges, then the
+   * band's base and multiplier for values that are not special.
    */
-  void ProcessImport::convert(const char *raw, int count, int stride, int band,
+  void ProcessImport::convert(const char *raw, int count, size_t step, int band,
                               EndianSwapper &swapper, Buffer &out) {
     double base = baseOf(band);
     double mult = multiplierOf(band);
     double *values = out.DoubleBuffer();
-    size_t step = (size_t) stride * SizeOf(p_pixelType);
     SpecialRanges ranges = specialRanges();
 
     auto each = [&](auto read) {
@@ -599,7 +598,8 @@ namespace Orva {
 
   //! The band-sequential loop: band by band, line by line.
   void ProcessImport::ProcessBsq(void (*funct)(Buffer &out)) {
-    Run run(*this, funct, p_samples, (long long) p_lines * p_bands);
+    const int bytes = SizeOf(p_pixelType);
+    Run run(*this, funct, (long long) p_samples * bytes, (long long) p_lines * p_bands);
 
     for (int band = 1; band <= p_bands; band++) {
       run.piece(p_dataHeaderBytes, p_saveDataHeader, &p_dataHeader);
@@ -608,7 +608,7 @@ namespace Orva {
       for (int line = 1; line <= p_lines; line++) {
         run.piece(p_dataPrefixBytes, p_saveDataPrefix, prefixes.list());
         const char *raw = run.unit();
-        convert(raw, p_samples, 1, band, run.swapper(), run.out());
+        convert(raw, p_samples, bytes, band, run.swapper(), run.out());
         run.pass(line, band);
         run.step();
         run.piece(p_dataSuffixBytes, p_saveDataSuffix, suffixes.list());
@@ -624,49 +624,55 @@ namespace Orva {
 
   /**
    * The loop of files interleaved by line: line by line, and within a line
-   * band by band. Data headers and trailers play no part.
+   * band by band, then the line's trailer bytes. Data headers and trailers
+   * play no part.
    */
   void ProcessImport::ProcessBil(void (*funct)(Buffer &out)) {
-    Run run(*this, funct, p_samples, (long long) p_lines * p_bands);
+    const int bytes = SizeOf(p_pixelType);
+    Run run(*this, funct, (long long) p_samples * bytes, (long long) p_lines * p_bands);
 
     for (int line = 1; line <= p_lines; line++) {
       for (int band = 1; band <= p_bands; band++) {
         Pieces prefixes, suffixes;
         run.piece(p_dataPrefixBytes, p_saveDataPrefix, prefixes.list());
         const char *raw = run.unit();
-        convert(raw, p_samples, 1, band, run.swapper(), run.out());
+        convert(raw, p_samples, bytes, band, run.swapper(), run.out());
         run.pass(line, band);
         run.step();
         run.piece(p_dataSuffixBytes, p_saveDataSuffix, suffixes.list());
         prefixes.moveTo(p_dataPrefix, p_saveDataPrefix);
         suffixes.moveTo(p_dataSuffix, p_saveDataSuffix);
       }
+      run.piece(p_lineTrailerBytes, false, nullptr);
     }
     run.finish();
   }
 
 
   /**
-   * The loop of files interleaved by pixel: one read per line of all bands,
-   * one prefix per line and one suffix per band. Data headers and trailers
-   * play no part.
+   * The loop of files interleaved by pixel: one read per line of all bands
+   * (with the pixel suffix bytes after the bands of each pixel), one prefix
+   * per line and one suffix per band, then the line's trailer bytes. Data
+   * headers and trailers play no part.
    */
   void ProcessImport::ProcessBip(void (*funct)(Buffer &out)) {
-    Run run(*this, funct, (long long) p_samples * p_bands, p_lines);
-    int bytes = SizeOf(p_pixelType);
+    const int bytes = SizeOf(p_pixelType);
+    const long long pixelBytes = (long long) p_bands * bytes + p_pixelSuffixBytes;
+    Run run(*this, funct, (long long) p_samples * pixelBytes, p_lines);
 
     for (int line = 1; line <= p_lines; line++) {
       Pieces prefixes, suffixes;
       run.piece(p_dataPrefixBytes, p_saveDataPrefix, prefixes.list());
       const char *raw = run.unit();
       for (int band = 1; band <= p_bands; band++) {
-        convert(raw + (size_t) (band - 1) * bytes, p_samples, p_bands, band, run.swapper(),
-                run.out());
+        convert(raw + (size_t) (band - 1) * bytes, p_samples, (size_t) pixelBytes, band,
+                run.swapper(), run.out());
         run.pass(line, band);
         run.piece(p_dataSuffixBytes, p_saveDataSuffix, suffixes.list());
         prefixes.moveTo(p_dataPrefix, p_saveDataPrefix);
         suffixes.moveTo(p_dataSuffix, p_saveDataSuffix);
       }
+      run.piece(p_lineTrailerBytes, false, nullptr);
       run.step();
     }
     run.finish();

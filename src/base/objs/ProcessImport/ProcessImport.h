@@ -1,6 +1,7 @@
 #ifndef ProcessImport_h
 #define ProcessImport_h
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ namespace Orva {
    *   - interleaved by pixel: the same lists, but a line's one prefix lies in
    *     its band-1 list and the other bands' prefix lists are empty.
    * The interleaved loops neither skip nor keep data headers and trailers.
+   * Importers whose labels describe more of the layout (a qube's suffix
+   * planes) also set bytes that follow each pixel of a pixel-interleaved
+   * file and each line of an interleaved file; these are skipped.
    *
    * Every read is bounded by the file's size before any buffer is allocated
    * for it, so a description that does not fit the file ends in the read
@@ -147,6 +151,10 @@ namespace Orva {
       double p_lrsMax;
       double p_lisMin;                   //!< Raw range that becomes Lis.
       double p_lisMax;
+      //! Pixel-interleaved files: bytes after the bands of each pixel, skipped.
+      int p_pixelSuffixBytes;
+      //! Interleaved files: bytes after all the bands of each line, skipped.
+      int p_lineTrailerBytes;
 
     private:
       ProcessImport(const ProcessImport &other);
@@ -175,7 +183,7 @@ namespace Orva {
       void checkScaling() const;
       double baseOf(int band) const;
       double multiplierOf(int band) const;
-      void convert(const char *raw, int count, int stride, int band,
+      void convert(const char *raw, int count, size_t step, int band,
                    EndianSwapper &swapper, Buffer &out);
   };
 }

@@ -22,7 +22,6 @@
 #include "iString.h"
 #include "JP2Decoder.h"
 #include "Jp2Fixtures.h"
-#include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "ProcessImport.h"
 #include "ProcessTestCubes.h"
@@ -31,6 +30,7 @@
 #include "UserInterface.h"
 
 using namespace Orva;
+using OrvaTest::cubeValues;
 using OrvaTest::TempDir;
 using OrvaTest::expectError;
 
@@ -212,19 +212,6 @@ namespace {
     if (std::isnan(v)) return Lrs;
     if (IsSpecial(v)) return v;
     return (double) (float) v;
-  }
-
-  //! Every pixel of a closed cube, band by band, line by line.
-  std::vector<double> cubeValues(const std::string &path) {
-    Cube cube;
-    cube.open(path);
-    LineManager line(cube);
-    std::vector<double> out;
-    for (line.begin(); !line.end(); line.next()) {
-      cube.read(line);
-      for (int i = 0; i < line.size(); i++) out.push_back(line[i]);
-    }
-    return out;
   }
 
   std::vector<std::string> hexList(const std::vector<char *> &list, size_t bytes) {

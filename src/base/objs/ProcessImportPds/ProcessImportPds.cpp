@@ -241,22 +241,41 @@ namespace Orva {
 
     SetDataPrefixBytes(0);
 
-    // Suffix planes: long long keeps a crafted count from wrapping before the
-    // setters refuse what the byte counts cannot hold.
+    // Suffix planes. Every record of the first axis is followed by the
+    // suffix items of that axis; after the records of each step along the
+    // third axis come the suffix records of the second axis, each as long as
+    // a record with its suffix (n0 + s0 items of the suffix item size). The
+    // third axis's own suffix planes follow all the data. By organisation:
+    // band-sequential qubes have a suffix after each line and a trailer
+    // after each band; line-interleaved ones a suffix after each line of
+    // each band and the band suffix records after each line; pixel-
+    // interleaved ones the band suffix after each pixel and the sample
+    // suffix pixels after each line. long long keeps a crafted count from
+    // wrapping before the setters refuse what the byte counts cannot hold.
     long long item = iString::ToInteger(pdsXlater.Translate("SuffixItemSize"));
     long long suffix0 = iString::ToInteger(pdsXlater.Translate("AxisSuffixCount", 0));
     long long suffix1 = iString::ToInteger(pdsXlater.Translate("AxisSuffixCount", 1));
-    long long samples = iString::ToInteger(pdsXlater.Translate("CoreSamples", samplePos));
+    bool bip = (p_organization == ProcessImport::BIP);
+    long long first = bip ? iString::ToInteger(pdsXlater.Translate("CoreBands", bandPos))
+                          : iString::ToInteger(pdsXlater.Translate("CoreSamples", samplePos));
     long long suffixBytes = suffix0 * item;
-    long long trailerBytes = suffix1 * item * samples + suffix0 * item;
+    long long rowItems = first + suffix0;
+    long long trailerBytes = 0;
+    if (__builtin_mul_overflow(suffix1 * item, rowItems, &trailerBytes)) trailerBytes = LLONG_MAX;
     if (suffixBytes < INT_MIN || suffixBytes > INT_MAX ||
         trailerBytes < INT_MIN || trailerBytes > INT_MAX) {
       throw iException::Message(iException::IoError,
           "Suffix planes of [" + iString(trailerBytes) + "] bytes are too large to import, in [" +
           p_labelFile + "]", "ProcessImportPds", __LINE__);
     }
+    // The setters refuse negative counts before they are placed.
     SetDataSuffixBytes((int) suffixBytes);
     SetDataTrailerBytes((int) trailerBytes);
+    bool bsq = (p_organization == ProcessImport::BSQ);
+    if (bip) SetDataSuffixBytes(0);
+    if (!bsq) SetDataTrailerBytes(0);
+    p_pixelSuffixBytes = bip ? (int) suffixBytes : 0;
+    p_lineTrailerBytes = bsq ? 0 : (int) trailerBytes;
 
     ProcessPixelBitandType(pdsXlater);
 

@@ -13,7 +13,6 @@
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
-#include "LineManager.h"
 #include "OriginalLabel.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
@@ -27,6 +26,7 @@
 #include "SpecialPixel.h"
 
 using namespace Orva;
+using OrvaTest::cubeValues;
 using OrvaTest::TempDir;
 using OrvaTest::errorsOf;
 using OrvaTest::expectError;
@@ -47,6 +47,8 @@ namespace {
       int prefixBytes() const { return p_dataPrefixBytes; }
       int suffixBytes() const { return p_dataSuffixBytes; }
       int trailerBytes() const { return p_dataTrailerBytes; }
+      int pixelSuffixBytes() const { return p_pixelSuffixBytes; }
+      int lineTrailerBytes() const { return p_lineTrailerBytes; }
       const std::string &inputFile() const { return p_inputFile; }
       EncodingType encoding() const { return p_encodingType; }
       const std::string &jp2File() const { return p_jp2File; }
@@ -77,6 +79,7 @@ namespace {
   struct ProductCase {
     std::string label, data, type, org, order, peer;
     int ns = 0, nl = 0, nb = 0, header = 0, prefix = 0, suffix = 0, trailer = 0;
+    int pixelSuffix = 0, lineTrailer = 0;
     std::vector<double> values;
   };
 
@@ -97,6 +100,7 @@ namespace {
       else if (key == "peer") ss >> c.peer;
       else if (key == "dims") ss >> c.ns >> c.nl >> c.nb;
       else if (key == "layout") ss >> c.header >> c.prefix >> c.suffix >> c.trailer;
+      else if (key == "planes") ss >> c.pixelSuffix >> c.lineTrailer;
       else if (key == "values") {
         std::string w;
         while (ss >> w) c.values.push_back(fromBits(w));
@@ -107,18 +111,6 @@ namespace {
       }
     }
     return cases;
-  }
-
-  std::vector<double> cubeValues(const std::string &path) {
-    Cube cube;
-    cube.open(path);
-    LineManager line(cube);
-    std::vector<double> out;
-    for (line.begin(); !line.end(); line.next()) {
-      cube.read(line);
-      for (int i = 0; i < line.size(); i++) out.push_back(line[i]);
-    }
-    return out;
   }
 
   ProcessImport::Interleave interleave(const std::string &org) {
@@ -179,6 +171,8 @@ TEST_F(ProcessImportPdsTest, ProductsImportAsTheGeneratorAndGdalRead) {
       EXPECT_EQ(p.prefixBytes(), c.prefix);
       EXPECT_EQ(p.suffixBytes(), c.suffix);
       EXPECT_EQ(p.trailerBytes(), c.trailer);
+      EXPECT_EQ(p.pixelSuffixBytes(), c.pixelSuffix);
+      EXPECT_EQ(p.lineTrailerBytes(), c.lineTrailer);
       EXPECT_EQ(p.inputFile(), (std::string) Filename(fixture(c.data)).Expanded());
       p.SetOutputCube(out, DidoDidributeOutput("+Real"));
       ASSERT_EQ(errorsOf([&] { p.StartProcess(); }), "");
@@ -390,7 +384,9 @@ TEST_F(ProcessImportPdsTest, QubeAxisOrdersAndSuffixPlanes) {
     {"(SAMPLE, LINE, BAND)", "(100, 3, 2)", "(1, 1, 0)", "BSQ", 100, 3, 2, 4, 404},
     {"(SAMPLE, LINE, BAND)", "(100, 3, 2)", "(0, 0, 0)", "BSQ", 100, 3, 2, 0, 0},
     {"(BAND, SAMPLE, LINE)", "(2, 100, 3)", "(0, 0, 0)", "BIP", 100, 3, 2, 0, 0},
-    {"(SAMPLE, BAND, LINE)", "(100, 2, 3)", "(2, 0, 0)", "BIL", 100, 3, 2, 8, 8},
+    {"(SAMPLE, BAND, LINE)", "(100, 2, 3)", "(2, 0, 0)", "BIL", 100, 3, 2, 8, 0},
+    {"(SAMPLE, LINE, BAND)", "(100, 3, 2)", "(2, 0, 0)", "BSQ", 100, 3, 2, 8, 0},
+    {"(SAMPLE, LINE, BAND)", "(100, 3, 2)", "(1, 2, 0)", "BSQ", 100, 3, 2, 4, 808},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.axes);
@@ -412,7 +408,7 @@ TEST_F(ProcessImportPdsTest, QubeAxisOrdersAndSuffixPlanes) {
      "Unsupported axis order [AXIS_NAME = (LINE, SAMPLE, BAND)]"},
     {"(SAMPLE, LINE, TIME)", "(0, 0, 0)", iException::UserError, "Unknown file axis name [TIME]"},
     {"(SAMPLE, LINE, BAND)", "(1, 2000000000, 0)", iException::IoError,
-     "Suffix planes of [800000000004] bytes are too large to import, in [@]"},
+     "Suffix planes of [808000000000] bytes are too large to import, in [@]"},
   };
   for (const auto &c : bad) {
     SCOPED_TRACE(c.axes + c.suffix);

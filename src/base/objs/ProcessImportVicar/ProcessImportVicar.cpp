@@ -29,6 +29,44 @@ namespace Orva {
       return !__builtin_add_overflow(product, c, &result);
     }
 
+    /**
+     * The end of the quoted text that opens at text[open]: one past its
+     * closing quote, or npos when it does not close. Inside single quotes a
+     * doubled apostrophe stands for one apostrophe and does not close the text.
+     */
+    size_t quotedEnd(const std::string &text, size_t open) {
+      const char quote = text[open];
+      for (size_t i = open + 1; i < text.size(); i++) {
+        if (text[i] != quote) continue;
+        if (quote == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
+          i++;
+          continue;
+        }
+        return i + 1;
+      }
+      return std::string::npos;
+    }
+
+    /**
+     * A closed quoted label value as PVL reads it: a single-quoted value
+     * holding doubled apostrophes becomes the value with single apostrophes,
+     * in double quotes (PVL has no doubled form). A value that also holds a
+     * double quote has no PVL form and stays as written.
+     */
+    std::string quotedValue(const std::string &quoted) {
+      std::string inner = quoted.substr(1, quoted.size() - 2);
+      if (quoted[0] != '\'' || inner.find('\'') == std::string::npos ||
+          inner.find('"') != std::string::npos) {
+        return quoted;
+      }
+      std::string value;
+      for (size_t i = 0; i < inner.size(); i++) {
+        value += inner[i];
+        if (inner[i] == '\'') i++;
+      }
+      return "\"" + value + "\"";
+    }
+
     //! Parses label text as PVL.
     Pvl parse(const std::string &text) {
       Pvl pvl;
@@ -99,10 +137,13 @@ namespace Orva {
       else throw ioError("Unsupported file organization [" + org + "]", __LINE__);
 
       if (vicarLab.HasKeyword("EOL") && vicarLab["EOL"][0].ToInteger() == 1) {
-        // The end-of-file label follows the image data.
+        // The end-of-file label follows the image data: one record per line
+        // of each band, or for pixel-interleaved data one record per pixel
+        // (the bands of one sample of one line).
         long long records = 0;
         long long offset = 0;
-        if (!mulAdd(nl, nb, nlb, records) || !mulAdd(records, recsize, lblsize, offset)) {
+        long long perLine = (org == "BIP") ? ns : nb;
+        if (!mulAdd(nl, perLine, nlb, records) || !mulAdd(records, recsize, lblsize, offset)) {
           offset = -1;
         }
         std::ifstream again(path.c_str(), std::ios::in | std::ios::binary);
@@ -129,7 +170,8 @@ namespace Orva {
   /**
    * The VICAR label that starts at byte startPos of the open file, as PVL
    * text: one KEY=value item per line (blanks outside quotes become line
-   * ends; single and double quotes are tracked apart). The label's length
+   * ends; single and double quotes are tracked apart, and a doubled
+   * apostrophe inside single quotes is one apostrophe of the value). The label's length
    * comes from its leading "LBLSIZE=" value and must lie inside the file; its
    * text ends at the first zero byte. The stream is closed before returning.
    */
@@ -174,18 +216,24 @@ namespace Orva {
     }
     bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
 
-    char quote = 0;
-    for (char &ch : bytes) {
-      if (quote) {
-        if (ch == quote) quote = 0;
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); i++) {
+      char ch = bytes[i];
+      size_t end = (ch == '\'' || ch == '"') ? quotedEnd(bytes, i) : std::string::npos;
+      if (end != std::string::npos) {
+        text += quotedValue(bytes.substr(i, end - i));
+        i = end - 1;
       }
       else if (ch == '\'' || ch == '"') {
-        quote = ch;
+        // A quote that does not close keeps the rest of the label as written.
+        text += bytes.substr(i);
+        break;
       }
-      else if (ch == ' ') {
-        ch = '\n';
+      else {
+        text += (ch == ' ') ? '\n' : ch;
       }
     }
-    return bytes;
+    return text;
   }
 }

@@ -305,6 +305,8 @@ TEST_F(ProcessImportVicarTest, TheLabelAsPvlText) {
     {"single quotes inside double quotes", "LBLSIZE=40  C=\"it's so\" D=1", 0,
      "LBLSIZE=40\n\nC=\"it's so\"\nD=1"},
     {"a label further in", "xxxxLBLSIZE=20  Q=5", 4, "LBLSIZE=20\n\nQ=5"},
+    {"doubled apostrophes", "LBLSIZE=50  N='it''s a  dog''s' E='' D=1", 0,
+     "LBLSIZE=50\n\nN=\"it's a  dog's\"\nE=''\nD=1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
