@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "ControlMeasure.h"
+#include "ControlNet.h"
 #include "ControlNetFixtures.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetTargetRadii.h"
 #include "ControlNetVersioner.h"
+#include "ControlPoint.h"
 #include "Filename.h"
 #include "iException.h"
 #include "NaifToolkit.h"
@@ -589,6 +592,28 @@ TEST_F(ControlNetVersionerTest, PvlFormKeepsWhatItsWriterWrites) {
     ASSERT_EQ(back->GetPointEntries().size(), 1);
     expectSameMessage(net.GetPointEntries()[0], back->GetPointEntries()[0]);
   }
+}
+
+TEST_F(ControlNetVersionerTest, NetworkWithoutATargetSavedAsPvlReopens) {
+  // Empty texts are written Null; reopened, the target is empty again and
+  // no target named Null is looked up.
+  ControlNet net;
+  net.SetNetworkId("N");
+  net.SetTarget("");
+  ControlPoint *point = new ControlPoint("P");
+  ControlMeasure *measure = new ControlMeasure;
+  measure->SetCubeSerialNumber("S");
+  measure->SetCoordinate(1.5, 2.5);
+  point->Add(measure);
+  net.AddPoint(point);
+  std::string const file = dir.file("net.pvl");
+  net.Write(file, true);
+  ASSERT_NE(readFile(file).find("TargetName   = Null"), std::string::npos) << readFile(file);
+
+  ControlNet back;
+  EXPECT_EQ(errorsOf([&] { back.ReadControl(file); }), "");
+  EXPECT_EQ(back.GetTarget(), "");
+  EXPECT_EQ(back.GetNumPoints(), 1);
 }
 
 TEST_F(ControlNetVersionerTest, NumbersWithoutATextAreRefusedNamingTheirPoint) {
