@@ -1,5 +1,6 @@
-// PVL document text: read it; what reads is written, and the text written must
-// read back to the same statements, and so again.
+// PVL document text: read it; what reads is written, with every name that a
+// reader could take for a comment or a quoted text in quotes, and the text
+// written must read back to the same statements, and so again.
 
 #include <sstream>
 #include <string>
@@ -7,8 +8,45 @@
 #include "FuzzSupport.h"
 #include "../../test/support/PvlRoundTrip.h"
 #include "Pvl.h"
+#include "PvlContainer.h"
+#include "PvlGroup.h"
+#include "PvlKeyword.h"
+#include "PvlObject.h"
 
 using namespace Orva;
+
+namespace {
+  //! A name a reader of the language could take for a comment or a quoted text unless quoted.
+  bool mustBeQuoted(std::string const &name) {
+    return name.find_first_of("#'") != std::string::npos || name.find("/*") != std::string::npos ||
+           name.find("//") != std::string::npos;
+  }
+
+  bool quotedIn(std::string const &text, std::string const &name) {
+    return !mustBeQuoted(name) || text.find("\"" + name + "\"") != std::string::npos ||
+           text.find("'" + name + "'") != std::string::npos;
+  }
+
+  //! Whether every name of the tree that must be quoted stands quoted in the text.
+  bool namesQuoted(PvlContainer const &container, std::string const &text) {
+    if (!quotedIn(text, container.Name())) return false;
+    for (int i = 0; i < container.Keywords(); i++) {
+      if (!quotedIn(text, container[i].Name())) return false;
+    }
+    return true;
+  }
+
+  bool namesQuoted(PvlObject const &object, std::string const &text) {
+    if (!namesQuoted(static_cast<PvlContainer const &>(object), text)) return false;
+    for (int i = 0; i < object.Objects(); i++) {
+      if (!namesQuoted(object.Object(i), text)) return false;
+    }
+    for (int i = 0; i < object.Groups(); i++) {
+      if (!namesQuoted(static_cast<PvlContainer const &>(object.Group(i)), text)) return false;
+    }
+    return true;
+  }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   OrvaFuzz::setUp();
@@ -36,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     OrvaFuzz::forget();
     return 0;
   }
+
+  FUZZ_CHECK(namesQuoted(first, written), "a name that must be quoted is written bare");
 
   Pvl second;
   try {

@@ -1,6 +1,7 @@
 #include "ControlNetFileV0002.h"
 
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,6 +69,57 @@ namespace Orva {
         throw ioError("Failed to write output control network file [" + name + "]", __LINE__);
       }
       buffer.clear();
+    }
+
+    /**
+     * The first number of a point that is not finite: its field, named as
+     * the PVL form names it ("AprioriCovarianceMatrix", "Sample of measure
+     * [serial]"), and its text. An empty field when every number is finite.
+     * Neither form of a network can give such a number back: PVL has no text
+     * for it, and the binary reader refuses it.
+     */
+    std::pair<std::string, std::string> nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
+      std::pair<std::string, std::string> found;
+      auto check = [&found](std::string const &field, double value) {
+        if (!found.first.empty() || std::isfinite(value)) return;
+        found.first = field;
+        found.second = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+      };
+      check("AprioriX", point.apriorix());
+      check("AprioriY", point.aprioriy());
+      check("AprioriZ", point.aprioriz());
+      for (double value : point.aprioricovar()) check("AprioriCovarianceMatrix", value);
+      check("AdjustedX", point.adjustedx());
+      check("AdjustedY", point.adjustedy());
+      check("AdjustedZ", point.adjustedz());
+      for (double value : point.adjustedcovar()) check("AdjustedCovarianceMatrix", value);
+      for (ControlPointFileEntryV0002_Measure const &measure : point.measures()) {
+        std::string const of = " of measure [" + measure.serialnumber() + "]";
+        check("Sample" + of, measure.sample());
+        check("Line" + of, measure.line());
+        check("Diameter" + of, measure.diameter());
+        check("AprioriSample" + of, measure.apriorisample());
+        check("AprioriLine" + of, measure.aprioriline());
+        check("SampleSigma" + of, measure.samplesigma());
+        check("LineSigma" + of, measure.linesigma());
+        check("SampleResidual" + of, measure.sampleresidual());
+        check("LineResidual" + of, measure.lineresidual());
+        for (int i = 0; i < measure.log_size(); i++) {
+          if (std::isfinite(measure.log(i).doubledatavalue())) continue;
+          ControlMeasureLogData log(measure.log(i));
+          check((log.IsValid() ? std::string(log.ToKeyword().Name())
+                               : "log entry [" + iString(i) + "]") + of,
+                measure.log(i).doubledatavalue());
+        }
+      }
+      return found;
+    }
+
+    //! The text of the user error for a point with a number that is not finite.
+    std::string nonFiniteText(ControlPointFileEntryV0002 const &point,
+                              std::pair<std::string, std::string> const &number) {
+      return "Control point [" + point.id() + "] holds [" + number.second + "] in its " +
+             number.first + ", which is not a finite number";
     }
 
     // ---- the PVL form ------------------------------------------------------
@@ -172,6 +224,7 @@ namespace Orva {
       if (measure.has_datetime()) group.AddKeyword(PvlKeyword("DateTime", measure.datetime()));
       addTrue(group, "EditLock", measure.editlock());
       addTrue(group, "Ignore", measure.ignore());
+      addTrue(group, "NetfitRejected", measure.netfitrejected());
       if (measure.has_sample()) addNumber(group, "Sample", measure.sample());
       if (measure.has_line()) addNumber(group, "Line", measure.line());
       if (measure.has_diameter()) addNumber(group, "Diameter", measure.diameter());
@@ -289,6 +342,11 @@ namespace Orva {
           throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
                         name + "]", __LINE__);
         }
+        std::pair<std::string, std::string> const number = nonFiniteNumber(point);
+        if (!number.first.empty()) {
+          throw ioError(nonFiniteText(point, number) + " (control point message [" +
+                        iString(i) + "] of [" + name + "])", __LINE__);
+        }
         if ((point.type() == ControlPointFileEntryV0002::obsolete_Tie ||
              point.type() == ControlPointFileEntryV0002::obsolete_Ground) &&
             point.aprioricovar_size() > 0) {
@@ -349,6 +407,12 @@ namespace Orva {
     long long pointsBytes = 0;
     long long measures = 0;
     for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
+      std::pair<std::string, std::string> const number = nonFiniteNumber(point);
+      if (!number.first.empty()) {
+        iException::Message(iException::UserError, nonFiniteText(point, number), kSource,
+                            __LINE__);
+        throw ioError(failed, __LINE__);
+      }
       measures += point.measures_size();
       size_t const size = point.ByteSizeLong();
       if (size > static_cast<size_t>(INT_MAX)) {
@@ -434,6 +498,14 @@ namespace Orva {
     }
 
     for (ControlPointFileEntryV0002 const &entry : *p_controlPoints) {
+      // PVL has no text that reads back as NaN or an infinity.
+      std::pair<std::string, std::string> const number = nonFiniteNumber(entry);
+      if (!number.first.empty()) {
+        throw iException::Message(iException::UserError,
+            "Unable to write the network as PVL: " + nonFiniteText(entry, number), kSource,
+            __LINE__);
+      }
+
       PvlObject point("ControlPoint");
       point.AddKeyword(PvlKeyword("PointType", pointTypeName(entry.type())));
       point.AddKeyword(PvlKeyword("PointId", entry.id()));
@@ -441,6 +513,7 @@ namespace Orva {
       point.AddKeyword(PvlKeyword("DateTime", entry.datetime()));
       addTrue(point, "EditLock", entry.editlock());
       addTrue(point, "Ignore", entry.ignore());
+      addTrue(point, "NetfitRejected", entry.netfitrejected());
 
       switch (entry.apriorisurfpointsource()) {
         case ControlPointFileEntryV0002::User:

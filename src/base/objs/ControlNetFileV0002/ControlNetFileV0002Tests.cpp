@@ -378,7 +378,8 @@ TEST_F(ControlNetFileV0002Pvl, KeywordLayout) {
             "Line=19.25;Reference=True;");
   EXPECT_EQ(keywordLayout(network.Object(1)), "PointType=Free;PointId=P2;ChooserName=;DateTime=;");
   EXPECT_EQ(keywordLayout(network.Object(2)),
-            "PointType=Fixed;PointId=P3;ChooserName=;DateTime=;AdjustedX=1.0<meters>;"
+            "PointType=Fixed;PointId=P3;ChooserName=;DateTime=;NetfitRejected=True;"
+            "AdjustedX=1.0<meters>;"
             "AdjustedY=0.0<meters>;AdjustedZ=0.0<meters>;");
   EXPECT_EQ(p1["AprioriX"].Comment(0).substr(0, 19), "# AprioriLatitude =");
 }

@@ -43,10 +43,23 @@ namespace Orva {
       container.AddKeyword(PvlKeyword(name, iString(value, 14), unit), PvlContainer::Append);
     }
 
-    //! Removes every keyword whose first value is the empty text.
+    /**
+     * The first value of a keyword as a text field. The PVL writer gives an
+     * empty text as Null, so Null reads back as the empty text.
+     */
+    std::string textValue(PvlKeyword const &keyword) {
+      std::string const value = keyword[0];
+      return value == "Null" ? std::string() : value;
+    }
+
+    std::string textValue(PvlContainer const &container, char const *keyword) {
+      return textValue(container.FindKeyword(keyword));
+    }
+
+    //! Removes every keyword whose first value is the empty text (written Null).
     void removeEmptyKeywords(PvlContainer &container) {
       for (int i = 0; i < container.Keywords();) {
-        if (container[i][0].empty()) {
+        if (textValue(container[i]).empty()) {
           container.DeleteKeyword(i);
         }
         else {
@@ -223,7 +236,7 @@ namespace Orva {
       bool failed = false;
       PvlGroup radii;
       try {
-        radii = ControlNetTargetRadii::Lookup(network.FindKeyword("TargetName")[0]);
+        radii = ControlNetTargetRadii::Lookup(textValue(network, "TargetName"));
       }
       catch (iException &) {
         failed = true;
@@ -348,7 +361,7 @@ namespace Orva {
   void ControlNetVersioner::Copy(PvlContainer &container, iString keyword, Message &message,
                                  std::string *(Message::*mutableText)()) {
     if (!container.HasKeyword(keyword)) return;
-    std::string value = container.FindKeyword(keyword)[0];
+    std::string value = textValue(container.FindKeyword(keyword));
     container.DeleteKeyword(keyword);
     *(message.*mutableText)() = value;
   }
@@ -381,12 +394,12 @@ namespace Orva {
     std::unique_ptr<ControlNetFileV0002> file(new ControlNetFileV0002);
 
     ControlNetFileHeaderV0002 &header = file->GetHeader();
-    header.set_networkid(network.FindKeyword("NetworkId")[0]);
-    header.set_targetname(network.FindKeyword("TargetName")[0]);
-    header.set_created(network.FindKeyword("Created")[0]);
-    header.set_lastmodified(network.FindKeyword("LastModified")[0]);
-    header.set_description(network.FindKeyword("Description")[0]);
-    header.set_username(network.FindKeyword("UserName")[0]);
+    header.set_networkid(textValue(network, "NetworkId"));
+    header.set_targetname(textValue(network, "TargetName"));
+    header.set_created(textValue(network, "Created"));
+    header.set_lastmodified(textValue(network, "LastModified"));
+    header.set_description(textValue(network, "Description"));
+    header.set_username(textValue(network, "UserName"));
     header.add_pointmessagesizes(0);
     if (!header.IsInitialized()) {
       throw iException::Message(iException::IoError,
@@ -441,8 +454,9 @@ namespace Orva {
       if (object.HasKeyword("AprioriRadiusSource")) {
         std::string const source = object.FindKeyword("AprioriRadiusSource")[0];
         PointEntry::AprioriSource value;
-        if (source == "Reference" || source == "Basemap" ||
-            !PointEntry::AprioriSource_Parse(source, &value)) {
+        // Every source the writer names reads back; a point built from the
+        // message ignores the two that no radius comes from.
+        if (!PointEntry::AprioriSource_Parse(source, &value)) {
           throw iException::Message(iException::UserError,
                                     "Invalid AprioriRadiusSource, [" + source + "]", kSource,
                                     __LINE__);

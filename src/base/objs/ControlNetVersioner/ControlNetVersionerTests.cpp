@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ControlMeasure.h"
+#include "ControlNet.h"
 #include "ControlNetFixtures.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetTargetRadii.h"
 #include "ControlNetVersioner.h"
+#include "ControlPoint.h"
 #include "Filename.h"
 #include "iException.h"
 #include "NaifToolkit.h"
@@ -262,10 +267,12 @@ TEST_F(ControlNetVersionerTest, LatestVersionReadingRules) {
      "Invalid AprioriXYZSource [Ellipsoid]", {}},
     {"XYZ source in lower case", point(kFree + "    AprioriXYZSource = user\n"),
      "Invalid AprioriXYZSource [user]", {}},
-    {"radius source Basemap", point(kFree + "    AprioriRadiusSource = Basemap\n"),
-     "Invalid AprioriRadiusSource, [Basemap]", {}},
-    {"radius source Reference", point(kFree + "    AprioriRadiusSource = Reference\n"),
-     "Invalid AprioriRadiusSource, [Reference]", {}},
+    {"radius source Basemap", point(kFree + "    AprioriRadiusSource = Basemap\n"), "",
+     [](ControlNetFileV0002 const &net) {
+       EXPECT_EQ(net.GetPointEntries()[0].aprioriradiussource(), Point::Basemap);
+     }},
+    {"radius source in lower case", point(kFree + "    AprioriRadiusSource = dem\n"),
+     "Invalid AprioriRadiusSource, [dem]", {}},
     {"sources None", point(kFree + "    AprioriXYZSource = None\n"
                                    "    AprioriRadiusSource = None\n"), "",
      [](ControlNetFileV0002 const &net) {
@@ -490,5 +497,200 @@ TEST_F(ControlNetVersionerTest, PvlFormReadsBack) {
   ASSERT_EQ(back->GetPointEntries().size(), 3);
   for (int i = 0; i < 3; i++) {
     expectSameMessage(net.GetPointEntries()[i], back->GetPointEntries()[i]);
+  }
+}
+
+TEST_F(ControlNetVersionerTest, PvlFormKeepsWhatItsWriterWrites) {
+  // One point changed at a time, written as PVL and read back: empty texts
+  // (written Null), the rejected flags, every source name the writer writes,
+  // and the largest numbers.
+  double const largest = std::numeric_limits<double>::max();
+  struct Case {
+    char const *name;
+    std::function<void(ControlNetFileV0002 &, Point &)> change;
+  };
+  std::vector<Case> cases = {
+    {"no target", [](ControlNetFileV0002 &net, Point &) { net.GetHeader().set_targetname(""); }},
+    {"empty header texts", [](ControlNetFileV0002 &net, Point &) {
+       net.GetHeader().set_networkid("");
+       net.GetHeader().set_description("");
+       net.GetHeader().set_username("");
+       net.GetHeader().set_created("");
+       net.GetHeader().set_lastmodified("");
+     }},
+    {"empty point texts", [](ControlNetFileV0002 &, Point &p) {
+       p.set_id("");
+       p.set_choosername("");
+       p.set_datetime("");
+       p.set_apriorisurfpointsourcefile("");
+       p.set_aprioriradiussourcefile("");
+     }},
+    {"empty measure texts", [](ControlNetFileV0002 &, Point &p) {
+       p.mutable_measures(0)->set_serialnumber("");
+       p.mutable_measures(0)->set_choosername("");
+       p.mutable_measures(0)->set_datetime("");
+     }},
+    {"the word Null itself", [](ControlNetFileV0002 &, Point &p) { p.set_choosername("NULL"); }},
+    {"rejected point", [](ControlNetFileV0002 &, Point &p) { p.set_netfitrejected(true); }},
+    {"rejected measure", [](ControlNetFileV0002 &, Point &p) {
+       p.mutable_measures(1)->set_netfitrejected(true);
+     }},
+    {"largest numbers", [largest](ControlNetFileV0002 &, Point &p) {
+       p.mutable_measures(0)->set_sample(-largest);
+       p.mutable_measures(0)->set_line(largest);
+       p.mutable_measures(1)->set_diameter(largest);
+     }},
+  };
+  for (Point::AprioriSource source : {Point::User, Point::AverageOfMeasures, Point::Reference,
+                                      Point::Ellipsoid, Point::DEM, Point::Basemap,
+                                      Point::BundleSolution}) {
+    cases.push_back({"radius source", [source](ControlNetFileV0002 &, Point &p) {
+                       p.set_aprioriradiussource(source);
+                     }});
+    if (source != Point::Ellipsoid && source != Point::DEM) {
+      cases.push_back({"surface point source", [source](ControlNetFileV0002 &, Point &p) {
+                         p.set_apriorisurfpointsource(source);
+                       }});
+    }
+  }
+
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(std::string(cases[i].name) + " " + std::to_string(i));
+    ControlNetFileV0002 net;
+    ControlNetFileHeaderV0002 &header = net.GetHeader();
+    header.set_networkid("N");
+    header.set_targetname("Mars");
+    header.set_created("c");
+    header.set_lastmodified("l");
+    header.set_description("d");
+    header.set_username("u");
+    Point p;
+    p.set_id("P");
+    p.set_type(Point::Free);
+    p.set_choosername("chooser");
+    p.set_datetime("when");
+    for (int j = 0; j < 2; j++) {
+      Measure &m = *p.add_measures();
+      m.set_serialnumber("S" + std::to_string(j));
+      m.set_type(Measure::Manual);
+      m.set_choosername("measurer");
+      m.set_datetime("then");
+      m.set_sample(1.5);
+    }
+    cases[i].change(net, p);
+    net.GetPointEntries().append(p);
+
+    std::string const file = dir.file("net.pvl");
+    ControlNetVersioner::Write(Filename(file), net, true);
+    std::unique_ptr<ControlNetFileV0002> back;
+    EXPECT_EQ(errorsOf([&] { back.reset(ControlNetVersioner::Read(Filename(file))); }), "")
+        << readFile(file);
+    if (!back) continue;
+    header.clear_pointmessagesizes();
+    header.add_pointmessagesizes(0);
+    expectSameMessage(header, back->GetHeader());
+    ASSERT_EQ(back->GetPointEntries().size(), 1);
+    expectSameMessage(net.GetPointEntries()[0], back->GetPointEntries()[0]);
+  }
+}
+
+TEST_F(ControlNetVersionerTest, NetworkWithoutATargetSavedAsPvlReopens) {
+  // Empty texts are written Null; reopened, the target is empty again and
+  // no target named Null is looked up.
+  ControlNet net;
+  net.SetNetworkId("N");
+  net.SetTarget("");
+  ControlPoint *point = new ControlPoint("P");
+  ControlMeasure *measure = new ControlMeasure;
+  measure->SetCubeSerialNumber("S");
+  measure->SetCoordinate(1.5, 2.5);
+  point->Add(measure);
+  net.AddPoint(point);
+  std::string const file = dir.file("net.pvl");
+  net.Write(file, true);
+  ASSERT_NE(readFile(file).find("TargetName   = Null"), std::string::npos) << readFile(file);
+
+  ControlNet back;
+  EXPECT_EQ(errorsOf([&] { back.ReadControl(file); }), "");
+  EXPECT_EQ(back.GetTarget(), "");
+  EXPECT_EQ(back.GetNumPoints(), 1);
+}
+
+TEST_F(ControlNetVersionerTest, NumbersWithoutATextAreRefusedNamingTheirPoint) {
+  // NaN and the infinities: the PVL writer has no text for them, so it
+  // refuses; the binary writer refuses what its reader could not give back,
+  // and the binary reader names the point of a file that holds one.
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  double const inf = std::numeric_limits<double>::infinity();
+  // Written in the place of the number, then replaced in the file's bytes.
+  double const stand = 1234.5678125;
+  struct Case {
+    std::function<void(Point &, double)> set;
+    double value;
+    std::string said;  //!< "[text] in its field"
+  };
+  std::vector<Case> const cases = {
+    {[](Point &p, double v) {
+       p.set_apriorix(1.0);
+       for (double c : {1.0, 0.0, v, 1.0, 0.0, 1.0}) p.add_aprioricovar(c);
+     }, nan, "[nan] in its AprioriCovarianceMatrix"},
+    {[](Point &p, double v) { p.set_adjustedx(v); }, inf, "[inf] in its AdjustedX"},
+    {[](Point &p, double v) { p.mutable_measures(0)->set_lineresidual(v); }, -inf,
+     "[-inf] in its LineResidual of measure [S]"},
+    {[](Point &p, double v) {
+       ControlPointFileEntryV0002_Measure_MeasureLogData &log = *p.mutable_measures(0)->add_log();
+       log.set_doubledatatype(2);
+       log.set_doubledatavalue(v);
+     }, nan, "[nan] in its GoodnessOfFit of measure [S]"},
+  };
+  auto exists = [](std::string const &file) { return std::ifstream(file).good(); };
+  for (size_t i = 0; i < cases.size(); i++) {
+    Case const &c = cases[i];
+    SCOPED_TRACE(c.said);
+    auto network = [&](double value) {
+      std::unique_ptr<ControlNetFileV0002> net(new ControlNetFileV0002);
+      net->GetHeader().set_networkid("N");
+      net->GetHeader().set_targetname("");
+      Point p;
+      p.set_id("Good");
+      p.set_type(Point::Free);
+      net->GetPointEntries().append(p);
+      p.set_id("Bad");
+      Measure &m = *p.add_measures();
+      m.set_serialnumber("S");
+      m.set_type(Measure::Manual);
+      c.set(p, value);
+      net->GetPointEntries().append(p);
+      return net;
+    };
+    std::unique_ptr<ControlNetFileV0002> net = network(c.value);
+    std::string const said =
+        "Control point [Bad] holds " + c.said + ", which is not a finite number";
+
+    std::string const pvl = dir.file("net" + std::to_string(i) + ".pvl");
+    std::string errors = errorsOf([&] { ControlNetVersioner::Write(Filename(pvl), *net, true); });
+    EXPECT_EQ(errors.rfind("**USER ERROR** Unable to write the network as PVL: " + said, 0), 0u)
+        << errors;
+    EXPECT_FALSE(exists(pvl));
+
+    std::string const name = "net" + std::to_string(i) + ".bin";
+    std::string const binary = dir.file(name);
+    errors = errorsOf([&] { ControlNetVersioner::Write(Filename(binary), *net, false); });
+    EXPECT_NE(errors.find("**USER ERROR** " + said), std::string::npos) << errors;
+    EXPECT_FALSE(exists(binary));
+
+    // A file that holds such a number all the same: the reader names its point.
+    ControlNetVersioner::Write(Filename(binary), *network(stand), false);
+    std::string bytes = readFile(binary);
+    std::string const from(reinterpret_cast<char const *>(&stand), sizeof(double));
+    std::string const to(reinterpret_cast<char const *>(&c.value), sizeof(double));
+    size_t const at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(from, at + 1), std::string::npos);
+    bytes.replace(at, from.size(), to);
+    writeFile(binary, bytes);
+    errors = errorsOf([&] { ControlNetVersioner::Read(Filename(binary)); });
+    EXPECT_NE(errors.find(said + " (control point message [1] of [" + name + "])"),
+              std::string::npos) << errors;
   }
 }

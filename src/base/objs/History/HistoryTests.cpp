@@ -8,6 +8,7 @@
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 
@@ -71,6 +72,26 @@ TEST(History, CubeWithoutHistoryReadsAsEmpty) {
   // The text of the one entry (the writer ends each object's line), with
   // nothing before it and no terminator line.
   EXPECT_EQ("Object = stretch\n  Run = 1\nEnd_Object\n", cube.bytesOf("History", "OrvaCube"));
+}
+
+TEST(History, EntryWithATextBeyondAsciiReadsBack) {
+  // A program run on a file whose name is UTF-8 records it, and the entry
+  // reads back as it was.
+  CubeFile cube;
+  History h("OrvaCube");
+  PvlObject e = entry("stretch", "1");
+  PvlGroup parameters("UserParameters");
+  parameters.AddKeyword(PvlKeyword("FROM", "/data/caf\xc3\xa9 \xe6\x97\xa5.cub"));
+  e.AddGroup(parameters);
+  h.AddEntry(e);
+  EXPECT_EQ("", errorsOf([&] { cube.store(h); }));
+
+  History back("OrvaCube");
+  back.Read(cube.file, cube.label);
+  Pvl all = back.ReturnHist();
+  ASSERT_EQ(1, all.Objects());
+  EXPECT_EQ("/data/caf\xc3\xa9 \xe6\x97\xa5.cub",
+            std::string(all.Object(0).FindGroup("UserParameters")["FROM"][0]));
 }
 
 TEST(History, NewEntryFollowsTheStoredOnesAfterOneNewline) {

@@ -147,7 +147,8 @@ namespace Orva {
         if (c == '\n') {
           line++;
         }
-        else if (!(c >= 0x20 && c <= 0x7E) && !std::isspace(c)) {
+        else if ((c < 0x20 || c == 0x7F) && !std::isspace(c)) {
+          // Bytes above 0x7E may stand in quoted values and comments.
           break;
         }
       }

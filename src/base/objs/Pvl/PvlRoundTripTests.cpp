@@ -150,6 +150,20 @@ namespace {
     in >> pvl;
     return pvl;
   }
+
+  //! The group as a cube's label gives it back: put into a new cube, closed and opened again.
+  PvlGroup throughACubeLabel(PvlGroup const &group, OrvaTest::TempDir const &dir) {
+    {
+      Cube cube;
+      cube.setDimensions(2, 2, 1);
+      cube.create(dir.file("label.cub"));
+      cube.putGroup(group);
+      cube.close();
+    }
+    Cube cube;
+    cube.open(dir.file("label.cub"));
+    return cube.getGroup(group.Name());
+  }
 }
 
 
@@ -187,18 +201,9 @@ TEST(PvlRoundTrip, CubeLabelsWrittenOnCloseReadBack) {
   OrvaTest::TempDir dir;
   for (int i = 0; i < 10; i++) {
     PvlGroup group = generator.group("Generated");
-    {
-      Cube cube;
-      cube.setDimensions(2, 2, 1);
-      cube.create(dir.file("label.cub"));
-      cube.putGroup(group);
-      cube.close();
-    }
-    Cube cube;
-    cube.open(dir.file("label.cub"));
     Pvl expected, got;
     expected.AddGroup(group);
-    got.AddGroup(cube.getGroup("Generated"));
+    got.AddGroup(throughACubeLabel(group, dir));
     ASSERT_EQ(pvlStatements(got), pvlStatements(expected)) << "group " << i;
   }
 }
@@ -270,10 +275,12 @@ TEST(PvlRoundTrip, WrapKeepsItsLayoutWhereItReadsBack) {
   out2 << hash;
   EXPECT_EQ(out2.str(), "Keyword = " + std::string(66, 'x') + "-\n" + std::string(10, ' ') +
                         "x#" + std::string(32, 'y'));
-  // A name that reads back bare stays bare; one that does not is quoted.
+  // A name that reads back bare stays bare; one that does not, or that holds
+  // what begins a comment or a quoted text, is quoted.
   std::ostringstream out3;
-  out3 << PvlKeyword("#x", "1") << "\n" << PvlKeyword("a'b", "1") << "\n" << PvlKeyword("a=b", "1");
-  EXPECT_EQ(out3.str(), "\"#x\" = 1\na'b = 1\n\"a=b\" = 1");
+  out3 << PvlKeyword("#x", "1") << "\n" << PvlKeyword("a'b", "1") << "\n" << PvlKeyword("a=b", "1")
+       << "\n" << PvlKeyword("a-b", "1");
+  EXPECT_EQ(out3.str(), "\"#x\" = 1\n\"a'b\" = 1\n\"a=b\" = 1\na-b = 1");
 }
 
 
@@ -306,8 +313,14 @@ TEST(PvlRoundTrip, WhatCannotBeWrittenIsAUserError) {
         "statement"},
     {"both quotes", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", "it's \"x\"")); },
      "Unable to write keyword [K]: no PVL text of it reads back as the same name and values"},
-    {"a high byte", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", "caf\xe9")); },
-     "Unable to write keyword [K]: no PVL text of it reads back as the same name and values"},
+    {"a group name with a line end", [](Pvl &p) { p.AddGroup(PvlGroup("two\nlines")); },
+     "Unable to write keyword [Group]: no PVL text of it reads back as the same name and values"},
+    {"an object name with a carriage return", [](Pvl &p) {
+       PvlObject o("two\rlines");
+       o.AddKeyword(PvlKeyword("K", "1"));
+       p.AddObject(o);
+     }, "Unable to write keyword [Object]: no PVL text of it reads back as the same name and "
+        "values"},
     {"a NUL byte", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", std::string("a\0b", 3))); },
      "Unable to write keyword [K]: no PVL text of it reads back as the same name and values"},
     {"a block comment in a value line", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", "a/*b*/c")); },
@@ -341,6 +354,98 @@ TEST(PvlRoundTrip, WhatCannotBeWrittenIsAUserError) {
 }
 
 
+TEST(PvlRoundTrip, NamesThatCouldBeginACommentOrAQuoteAreWrittenInQuotes) {
+  // A reader of the language takes "#", "//" and "/*" in a bare name for the
+  // start of a comment, and "'" for the start of a quoted text.
+  for (std::string const name : {"a#b", "x#", "it's", "a/*b", "a//b", "http://x", "q'"}) {
+    SCOPED_TRACE(name);
+    Pvl pvl;
+    pvl.AddKeyword(PvlKeyword(name, "1"));
+    PvlGroup group(name);
+    group.AddKeyword(PvlKeyword(name, "2"));
+    pvl.AddGroup(group);
+    PvlObject object(name);
+    object.AddKeyword(PvlKeyword("K", "3"));
+    pvl.AddObject(object);
+
+    std::string const text = written(pvl);
+    std::string const quoted = "\"" + name + "\"";
+    for (std::string const &line : {quoted + " = 1\n", "Object = " + quoted + "\n",
+                                   "Group = " + quoted + "\n", "  " + quoted + " = 2\n"}) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
+    }
+    Pvl back;
+    ASSERT_EQ(OrvaTest::errorsOf([&]() { back = readText(text); }), "") << text;
+    EXPECT_EQ(pvlStatements(back), pvlStatements(pvl)) << text;
+    // The file writer writes the same text.
+    OrvaTest::TempDir dir;
+    pvl.Write(dir.file("names.pvl"));
+    EXPECT_EQ(OrvaTest::readFile(dir.file("names.pvl")), text + "\n");
+  }
+}
+
+
+TEST(PvlRoundTrip, BytesAboveAsciiStandInQuotesAndComments) {
+  // Every byte from 0x80 to 0xFF in values (which are then written in
+  // quotes), in names, and in comments, through the stream, file and cube
+  // label writers.
+  OrvaTest::TempDir dir;
+  for (int byte = 0x80; byte <= 0xFF; byte++) {
+    SCOPED_TRACE(byte);
+    std::string const b(1, static_cast<char>(byte));
+    Pvl pvl;
+    PvlKeyword plain("Word", "caf" + b);
+    plain.AddComment("# comment " + b);
+    pvl.AddKeyword(plain);
+    PvlKeyword blanks("Words", "two " + b + "words");
+    blanks.AddValue(b);
+    blanks.AddComment("/* block " + b + " */");
+    pvl.AddKeyword(blanks);
+    pvl.AddKeyword(PvlKeyword("Name" + b, "1"));
+    PvlGroup group("Group" + b);
+    group.AddKeyword(PvlKeyword("From", "/data/" + b + ".cub"));
+    pvl.AddGroup(group);
+
+    std::string const text = written(pvl);
+    EXPECT_NE(text.find("Word  = \"caf" + b + "\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Group = \"Group" + b + "\"\n"), std::string::npos) << text;
+    Pvl back;
+    ASSERT_EQ(OrvaTest::errorsOf([&]() { back = readText(text); }), "") << text;
+    EXPECT_EQ(pvlStatements(back), pvlStatements(pvl)) << text;
+
+    pvl.Write(dir.file("high.pvl"));
+    EXPECT_EQ(pvlStatements(Pvl(dir.file("high.pvl"))), pvlStatements(pvl));
+
+    if (byte % 16 == 0 || byte == 0xFF) {
+      EXPECT_EQ(std::string(throughACubeLabel(group, dir)["From"][0]), "/data/" + b + ".cub");
+    }
+  }
+}
+
+
+TEST(PvlRoundTrip, BytesAboveAsciiOutsideQuotesAndCommentsAreAnError) {
+  std::string const error = "**PVL ERROR** Unexpected byte [0xE9] in PVL text, which is 7-bit "
+                            "ASCII outside quotes and comments";
+  struct Case {
+    std::string text;
+    int line;  //!< the line the error names
+  };
+  std::vector<Case> const cases = {
+    {"A = \"caf\xe9\"\nB = caf\xe9\n", 2},
+    {"# caf\xe9\nA = (1, x\xe9)\n", 2},
+    {"/* \xe9 */\nA = 1 <m\xe9>\n", 2},
+    {"A\xe9 = 1\n", 1},
+    {"Group = \"G\xe9\"\n  K\xe9 = 1\nEnd_Group\n", 2},
+  };
+  for (Case const &c : cases) {
+    std::string const errors = OrvaTest::errorsOf([&]() { readText(c.text); });
+    EXPECT_EQ(errors.rfind("**PVL ERROR** Error in pvl on line [" + std::to_string(c.line) +
+                               "]\n", 0), 0u) << errors;
+    EXPECT_EQ(errors.substr(errors.rfind('\n') + 1), error) << errors;
+  }
+}
+
+
 TEST(PvlRoundTrip, ReaderStopsEarlyOnlyAtTheZeroFill) {
   struct Case {
     std::string text;
@@ -356,7 +461,9 @@ TEST(PvlRoundTrip, ReaderStopsEarlyOnlyAtTheZeroFill) {
     {"A = 1\n\x1b\n", "**PVL ERROR** Error in pvl on line [2]\n"
      "**PVL ERROR** Unexpected byte [0x1B] where a statement should begin", 0},
     {"A = 1\nB = caf\xe9\nC = 3\n", "**PVL ERROR** Error in pvl on line [2]\n"
-     "**PVL ERROR** Unexpected byte [0xE9] in PVL text, which is 7-bit ASCII", 0},
+     "**PVL ERROR** Unable to read keyword [B = caf\xe9]\n"
+     "**PVL ERROR** Unexpected byte [0xE9] in PVL text, which is 7-bit ASCII outside quotes and "
+     "comments", 0},
     {"A = 1\n\xff", "**PVL ERROR** Error in pvl on line [2]\n"
      "**PVL ERROR** Unexpected byte [0xFF] where a statement should begin", 0},
   };

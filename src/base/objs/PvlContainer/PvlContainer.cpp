@@ -656,7 +656,7 @@ namespace Orva {
         return;
       }
     }
-    os << nameKeyword << eol;
+    PvlKeywordAccess::writeStatement(os, nameKeyword, true) << eol;
   }
 
 

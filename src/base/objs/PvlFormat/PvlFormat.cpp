@@ -217,7 +217,8 @@ namespace Orva {
 
   /**
    * A value text enclosed in quotes when it needs them: when it holds a
-   * blank, a parenthesis, a brace or a comma, or ends with a hyphen. A text
+   * blank, a parenthesis, a brace, a comma or a byte above 0x7F (which the
+   * reader takes only between quotes), or ends with a hyphen. A text
    * that already reads as an array or a set is left alone. The first quote
    * character of the text decides the kind of every later quote in it, and
    * the text is enclosed in the other kind.
@@ -250,6 +251,7 @@ namespace Orva {
           if (quote == 0) quote = c;
           break;
         default:
+          if (static_cast<unsigned char>(c) >= 0x80) needsQuotes = true;
           break;
       }
     }

@@ -72,6 +72,7 @@ namespace Orva {
 
     private:
       friend std::ostream &operator<<(std::ostream &os, const PvlKeyword &keyword);
+      friend struct PvlKeywordAccess;
 
       const PvlKeyword *mapEntry(const PvlKeyword &keyword) const;
       static void quoteInto(std::string &out, std::string_view text);

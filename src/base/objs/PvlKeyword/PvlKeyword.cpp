@@ -205,6 +205,29 @@ namespace Orva {
     }
 
     /**
+     * A token of a statement, cut as readToken() cuts it. Bytes above 0x7F may
+     * stand only in quoted tokens (and in comments, which are not tokens); in
+     * any other token they are an error.
+     */
+    string readStatementToken(string const &s, size_t &pos, size_t &end, bool &openQuote,
+                              std::vector<std::pair<char, char> > const &pairs,
+                              OpenTokenMemo *memo) {
+      trimInner(s, pos, end);
+      const bool quoted = pos < end && (s[pos] == '\'' || s[pos] == '"');
+      string token = readToken(s, pos, end, openQuote, pairs, memo);
+      if (!quoted) {
+        for (char c : token) {
+          if (static_cast<unsigned char>(c) >= 0x80) {
+            throw pvlError("Unexpected byte [" + byteText(static_cast<unsigned char>(c)) +
+                           "] in PVL text, which is 7-bit ASCII outside quotes and comments",
+                           __LINE__);
+          }
+        }
+      }
+      return token;
+    }
+
+    /**
      * Finds the next occurrence of a pattern at or after a moving start position.
      * A found position stays valid until the start passes it, and an occurrence
      * missing after one start is missing after every later one, so repeated
@@ -517,7 +540,7 @@ namespace Orva {
           case AtName: {
             m_name.clear();
             if (kw.empty()) return false;
-            m_name = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+            m_name = readStatementToken(kw, pos, end, openQuote, noPairs, &m_memo);
             if (pos >= end) return true;
             if (kw[pos] != '=') {
               throw pvlError("Expected an assignment operator [=], but found [" +
@@ -537,9 +560,9 @@ namespace Orva {
             m_hasArrayUnits = false;
             char open = kw[pos];
             if (open != '(' && open != '{') {
-              string value = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              string value = readStatementToken(kw, pos, end, openQuote, noPairs, &m_memo);
               string units;
-              if (pos < end && kw[pos] == '<') units = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              if (pos < end && kw[pos] == '<') units = readStatementToken(kw, pos, end, openQuote, noPairs, &m_memo);
               m_values.emplace_back(std::move(value), std::move(units));
               phase = AfterValue;
               break;
@@ -556,14 +579,14 @@ namespace Orva {
           case AtArrayItem: {
             trimInner(kw, pos, end);
             while (pos < end && kw[pos] != m_close) {
-              string value = readToken(kw, pos, end, openQuote, arrayPairs, &m_memo);
+              string value = readStatementToken(kw, pos, end, openQuote, arrayPairs, &m_memo);
               if (pos < end && kw[pos] == m_wrongClose) {
                 throw pvlError("Incorrect array close; expected [" + string(1, m_close) +
                                "] but found [" + string(1, m_wrongClose) + "] in keyword named [" +
                                m_name + "]", __LINE__);
               }
               string units;
-              if (pos < end && kw[pos] == '<') units = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              if (pos < end && kw[pos] == '<') units = readStatementToken(kw, pos, end, openQuote, noPairs, &m_memo);
               bool comma = false;
               if (pos < end && kw[pos] == ',') {
                 pos++;
@@ -600,7 +623,7 @@ namespace Orva {
             m_hasArrayUnits = false;
             m_arrayUnits.clear();
             if (pos < end && kw[pos] == '<') {
-              m_arrayUnits = readToken(kw, pos, end, openQuote, noPairs, &m_memo);
+              m_arrayUnits = readStatementToken(kw, pos, end, openQuote, noPairs, &m_memo);
               m_hasArrayUnits = true;
             }
             phase = AfterValue;
@@ -643,13 +666,14 @@ namespace Orva {
 
     /**
      * Bytes the line reader looks at one by one: the line feed, the slash and
-     * star of comment marks, NUL and the bytes above 0x7F. Every other byte
-     * is simply kept.
+     * star of comment marks and NUL. Every other byte is simply kept; bytes
+     * above 0x7F are for the statement's parse to judge, as they may stand
+     * in quoted values and comments.
      */
     struct LineStops {
       bool stop[256];
       LineStops() {
-        for (int c = 0; c < 256; c++) stop[c] = (c == 0 || c == '\n' || c == '/' || c == '*' || c >= 0x80);
+        for (int c = 0; c < 256; c++) stop[c] = (c == 0 || c == '\n' || c == '/' || c == '*');
       }
     };
     const LineStops kLineStops;
@@ -691,11 +715,6 @@ namespace Orva {
             return;
           }
           if (kLineStops.stop[c]) {
-            if (c >= 0x80) {
-              // Not 7-bit text: reading on would lose what follows without a word.
-              throw pvlError("Unexpected byte [" + byteText(c) +
-                             "] in PVL text, which is 7-bit ASCII", __LINE__);
-            }
             if (c == 0) {
               // Move to the end and read there, so the stream stands at its end, failed.
               line.append(block, used);
@@ -1662,7 +1681,8 @@ namespace Orva {
   /**
    * Reads the next non-empty line, trimmed of blanks. A NUL byte ends the
    * input, as the end of the stream does (a cube's label area is filled with
-   * them); a byte above 0x7F is a PVL error. A block comment
+   * them); bytes above 0x7F stay in the line, for the statement's parse to
+   * take in quotes and comments and refuse elsewhere. A block comment
    * that closes ends its line right after the closing mark.
    */
   std::string PvlKeyword::ReadLine(std::istream &is, bool insideComment) {
@@ -2554,8 +2574,8 @@ namespace Orva {
    * Whether a comment line, written on a line of its own, reads back as a
    * comment and nothing else: it begins with "#" or "//" and holds no block
    * comment that the line reader would end the line at, or it is one block
-   * comment that opens (slash-star) and closes (star-slash) on the line. Line ends, NUL
-   * bytes and bytes above 0x7F cannot stand in it.
+   * comment that opens (slash-star) and closes (star-slash) on the line. Line
+   * ends and NUL bytes cannot stand in it.
    */
   bool PvlKeyword::CommentReadsBack(std::string const &comment) {
     // Blanks at either end are trimmed by the reader, as they are from every line.
@@ -2565,7 +2585,7 @@ namespace Orva {
     if (line.empty()) return false;
     for (char c : line) {
       unsigned char u = static_cast<unsigned char>(c);
-      if (u == 0 || u >= 0x80 || c == '\n' || c == '\r') return false;
+      if (u == 0 || c == '\n' || c == '\r') return false;
     }
     const size_t open = line.find("/*");
     if (line[0] == '#' || line.substr(0, 2) == "//") {
@@ -3446,21 +3466,65 @@ namespace Orva {
    * With the base formatter the statement is read back before it is written.
    * When the usual layout would not read back as the keyword, the statement
    * is written in the nearest form that does: unwrapped, with its name in
-   * quotes, with every value in quotes. A keyword that no form writes
-   * faithfully (a value holding both quote characters that needs quotes, a
-   * byte the reader takes for the end of the text, a name the reader cannot
-   * take back) is a USER error, and nothing of it is written.
+   * quotes, with every value in quotes. A name that holds a comment mark or
+   * an apostrophe, which a reader of the language may take for the start of
+   * a comment or of a quoted text, is always written in quotes. A keyword that
+   * no form writes faithfully (a value holding both quote characters that
+   * needs quotes, a byte the reader takes for the end of the text, a name the
+   * reader cannot take back) is a USER error, and nothing of it is written.
    */
   std::ostream &operator<<(std::ostream &os, PvlKeyword const &keyword) {
+    return PvlKeywordAccess::writeStatement(os, keyword, false);
+  }
+
+
+  namespace {
+    //! Whether a name must be written in quotes: it holds "#", "'", "/*" or "//".
+    bool nameNeedsQuotes(std::string_view name) {
+      if (name.find_first_of("#'") != std::string_view::npos) return true;
+      return name.find("/*") != std::string_view::npos ||
+             name.find("//") != std::string_view::npos;
+    }
+
+    [[noreturn]] void refuseStatement(PvlKeyword const &keyword, int line) {
+      throw iException::Message(iException::UserError,
+          "Unable to write keyword [" + keyword.Name() + "]: no PVL text of it reads back "
+          "as the same name and values", "PvlKeyword", line);
+    }
+  }
+
+
+  /**
+   * Writes a keyword as operator<< does. The statement of a group's or an
+   * object's name (blockName) writes its value as a name: in quotes when it
+   * holds what a name is quoted for, and, with the base formatter, refused
+   * when it holds a line end, which a value would lose.
+   */
+  std::ostream &PvlKeywordAccess::writeStatement(std::ostream &os, PvlKeyword const &keyword,
+                                                 bool blockName) {
     std::unique_ptr<PvlFormat> made;
     PvlFormat *format = keyword.GetFormat();
     if (!format) {
       made.reset(new PvlFormat());
       format = made.get();
     }
+    const bool baseFormat = typeid(*format) == typeid(PvlFormat);
+
+    // A name given as a value: the values of its statement must be quoted.
+    bool quotedValues = false;
+    if (blockName && baseFormat) {
+      Entries entries(keyword);
+      std::string_view value, unit;
+      while (entries.next(value, unit)) {
+        if (value.find_first_of("\r\n") != std::string_view::npos) {
+          refuseStatement(keyword, __LINE__);
+        }
+        if (nameNeedsQuotes(value)) quotedValues = true;
+      }
+    }
 
     // The usual case, written at once.
-    {
+    if (!quotedValues) {
       StatementScratch &scratch = t_statementScratch;
       const int indent = keyword.Indent();
       const int lead = os.width() == 0 ? std::max(indent, 0) : 0;
@@ -3485,7 +3549,7 @@ namespace Orva {
     const std::string eol = format->FormatEOL();
     const int indent = keyword.Indent();
     const std::string formattedName = format->FormatName(keyword);
-    const bool baseFormat = typeid(*format) == typeid(PvlFormat);
+    const bool quotedName = nameNeedsQuotes(formattedName);
 
     // The statement from the name on, in one of the forms described above,
     // after lead blanks, appended to out.
@@ -3522,7 +3586,7 @@ namespace Orva {
       // Other formatters write for other readers; their text is theirs.
       text = statement(formattedName, valueText, true, 0);
     }
-    else if (bareNameLeads(formattedName) &&
+    else if (!quotedName && !quotedValues && bareNameLeads(formattedName) &&
              plainlyReadsBack(formattedName, keyword, valueText)) {
       // The usual layout, which plainly reads back; the indentation goes with
       // it unless a field width applies to what is written next.
@@ -3533,7 +3597,7 @@ namespace Orva {
     }
     else {
       std::vector<std::string> names;
-      if (bareNameLeads(formattedName)) names.push_back(formattedName);
+      if (bareNameLeads(formattedName) && !quotedName) names.push_back(formattedName);
       if (!formattedName.empty() && !quoted(formattedName).empty()) {
         names.push_back(quoted(formattedName));
       }
@@ -3541,11 +3605,15 @@ namespace Orva {
       // The forms in order, each read back; the quoted values are made only
       // when the usual ones do not serve.
       bool found = false;
-      std::vector<std::string> values(1, valueText);
-      for (size_t v = 0; v < 2 && !found; v++) {
-        if (v == 1) {
+      std::vector<std::string> values;
+      if (!quotedValues) values.push_back(valueText);
+      bool forcedMade = false;
+      for (size_t v = 0; !found; v++) {
+        if (v == values.size()) {
+          if (forcedMade) break;
+          forcedMade = true;
           std::string forced = quotedValueText(keyword, *format);
-          if (forced.empty() || forced == valueText) break;
+          if (forced.empty() || (!values.empty() && forced == values[0])) break;
           values.push_back(forced);
         }
         for (size_t n = 0; n < names.size() && !found; n++) {
@@ -3558,11 +3626,7 @@ namespace Orva {
           }
         }
       }
-      if (!found) {
-        throw iException::Message(iException::UserError,
-            "Unable to write keyword [" + keyword.Name() + "]: no PVL text of it reads back "
-            "as the same name and values", "PvlKeyword", __LINE__);
-      }
+      if (!found) refuseStatement(keyword, __LINE__);
     }
 
     for (int i = 0; i < keyword.Comments(); i++) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ namespace Orva {
     //! The comment lines of a keyword with extra fields; null when there are none.
     static std::vector<std::string> const *extraComments(PvlKeyword const &keyword);
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword);
+    /**
+     * Writes a keyword as operator<< does; with blockName, the statement
+     * of a group's or object's name, whose value is written as a name.
+     */
+    static std::ostream &writeStatement(std::ostream &os, PvlKeyword const &keyword,
+                                        bool blockName);
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword,
                                      PvlFormat &format, int indent, int width);
     /**

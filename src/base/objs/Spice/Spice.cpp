@@ -219,15 +219,16 @@ namespace Orva {
   }
 
   /**
-   * Furnishes the kernel files of one keyword. Empty values are skipped;
-   * "NULL" and "Nadir" end the list; "Table" ends it unless noTables, which
-   * skips it.
+   * Furnishes the kernel files of one keyword. Empty values are skipped, and
+   * so is Null, as which the PVL writer gives an empty value; "NULL" in other
+   * letter cases and "Nadir" end the list; "Table" ends it unless noTables,
+   * which skips it.
    */
   void Spice::Load(PvlKeyword &key, bool noTables) {
     NaifStatus::CheckErrors();
     for (int i = 0; i < key.Size(); i++) {
       iString value = key[i];
-      if (value == "") continue;
+      if (value == "" || value == "Null") continue;
       iString word = upper(value);
       if (word == "NULL" || word == "NADIR") break;
       if (word == "TABLE") {

@@ -391,6 +391,15 @@ namespace {
     return count;
   }
 
+  //! Whether NAIF has the file loaded.
+  bool furnished(std::string const &file) {
+    char type[32], source[128];
+    SpiceInt handle = 0;
+    SpiceBoolean found = SPICEFALSE;
+    kinfo_c(file.c_str(), 32, 128, type, source, &handle, &found);
+    return found == SPICETRUE;
+  }
+
   //! Reaches the state that derived classes read.
   class SpiceState : public Spice {
     public:
@@ -584,15 +593,28 @@ TEST_F(SpiceCubes, KernelKeywordValuesAreReadInOrder) {
   Spice spice(lab, true);
   // Five keywords of one file each, and the first file of Extra alone.
   EXPECT_EQ(loadedKernels(), 6);
-  auto loaded = [](std::string const &file) {
-    char type[32], source[128];
-    SpiceInt handle = 0;
-    SpiceBoolean found = SPICEFALSE;
-    kinfo_c(file.c_str(), 32, 128, type, source, &handle, &found);
-    return (bool) found;
-  };
-  EXPECT_TRUE(loaded(pck + "orvatest_a.tpc"));
-  EXPECT_FALSE(loaded(pck + "orvatest_b.tpc"));
+  EXPECT_TRUE(furnished(pck + "orvatest_a.tpc"));
+  EXPECT_FALSE(furnished(pck + "orvatest_b.tpc"));
+}
+
+TEST_F(SpiceCubes, EmptyKernelValuesReadBackFromTheLabelAreSkipped) {
+  // An empty value reaches the cube's label as Null, and Null is skipped as
+  // the empty value was: it does not end the list.
+  OrvaTest::SpiceScene scene;
+  std::string pck = OrvaTest::testTree() + "/data/kernels/pck/";
+  Pvl lab = cube(scene, [&](Pvl &l) {
+    PvlKeyword extra("Extra", "");
+    extra.AddValue(pck + "orvatest_a.tpc");
+    extra.AddValue("");
+    extra.AddValue(pck + "orvatest_b.tpc");
+    kernels(l).AddKeyword(extra);
+  });
+  ASSERT_EQ(kernels(lab)["Extra"][0], "Null");
+  ASSERT_EQ(kernels(lab)["Extra"][2], "Null");
+  Spice spice(lab, true);
+  EXPECT_EQ(loadedKernels(), 7);
+  EXPECT_TRUE(furnished(pck + "orvatest_a.tpc"));
+  EXPECT_TRUE(furnished(pck + "orvatest_b.tpc"));
 }
 
 TEST_F(SpiceCubes, CodesFollowTheInstrumentCodeAndTheOverrides) {

@@ -75,6 +75,19 @@ namespace Orva {
       in >> value;
       return !in.fail() && in.eof();
     }
+
+    /**
+     * The magnitude of the text that the largest double is written as, the
+     * largest magnitude the number-to-text rule writes for a finite double.
+     */
+    long double largestWritten() {
+      static const long double largest = [] {
+        long double value = 0.0L;
+        readWhole(iString(numeric_limits<double>::max(), 14), value);
+        return value;
+      }();
+      return largest;
+    }
   }
 
   bool nocase_compare(const char c1, const char c2) {
@@ -432,6 +445,13 @@ namespace Orva {
 
     double value = 0.0;
     if (!readWhole(str, value)) {
+      // The largest finite doubles are written rounded up, past the range of
+      // a double; such a text reads back as the largest double of its sign.
+      long double wide = 0.0L;
+      if (readWhole(str, wide) && std::isfinite(wide) && fabsl(wide) <= largestWritten()) {
+        return std::signbit(wide) ? -numeric_limits<double>::max()
+                                  : numeric_limits<double>::max();
+      }
       parseFailure("Cannot convert [" + str + "] to a double", __LINE__);
     }
     return value;

@@ -305,6 +305,39 @@ TEST(iStringToDouble, Decimal) {
   }
 }
 
+TEST(iStringToDouble, EveryFiniteDoubleWrittenReadsBackFinite) {
+  // The largest doubles are written rounded up, past the range of a double;
+  // their text reads back as the largest double of their sign, as near as
+  // 15 digits tell. What lies beyond that text stays an overflow.
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    double value;
+    double back;  //!< what the written text reads back as
+  };
+  const std::vector<Case> cases = {
+    {largest, largest},
+    {-largest, -largest},
+    {std::nextafter(largest, 0.0), largest},
+    {1.797693134862315e308, largest},
+    {1.79769313486231e308, 1.79769313486231e308},
+    {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min()},
+    {-std::numeric_limits<double>::min(), -std::numeric_limits<double>::min()},
+  };
+  for (Case const &c : cases) {
+    const iString text(c.value, 14);
+    double back = 0.0;
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { back = text.ToDouble(); }), "") << text;
+    EXPECT_TRUE(std::isfinite(back)) << text;
+    EXPECT_NEAR(back, c.back, std::fabs(c.back) * 1e-14) << text;
+  }
+  EXPECT_EQ(iString::ToDouble("1.79769313486232e+308"), largest);
+  EXPECT_EQ(iString::ToDouble("-1.79769313486232e308"), -largest);
+  for (const char *text : { "1.797693134862321e+308", "1.8e308", "-1.8e+308" }) {
+    EXPECT_EQ(OrvaTest::errorsOf([&]() { iString::ToDouble(text); }),
+              std::string("**PARSE ERROR** Cannot convert [") + text + "] to a double");
+  }
+}
+
 TEST(iStringToDouble, Hexadecimal) {
   EXPECT_EQ(iString::ToDouble("16#3F800000#"), 1.0);
   EXPECT_EQ(iString::ToDouble("16#C0000000#"), -2.0);
