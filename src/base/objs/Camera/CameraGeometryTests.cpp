@@ -121,6 +121,30 @@ namespace {
        << "print('%.17g' % (np.degrees(np.arctan2(l1 - l0, s1 - s0)) % 360.0))\n";
     return numbers(OrvaTest::python(py.str())).at(0);
   }
+
+  /**
+   * The numpy peer of a framing sky image's border: the smallest and largest
+   * right ascension and declination (degrees) of the directions through the
+   * border pixels' centres, from the analytic pointing.
+   */
+  std::vector<double> peerBorderRange(CameraCube const &c) {
+    std::ostringstream py;
+    py.precision(17);
+    py << OrvaTest::pythonScene(c.scene)
+       << "et, f, bs, bl = " << Et << ", " << c.focalLength << ", " << c.boresightS() << ", "
+       << c.boresightL() << "\n"
+       << "ns, nl = " << c.scene.samples << ", " << c.scene.lines << "\n"
+       << "ra, dec = [], []\n"
+       << "for l in range(1, nl + 1):\n"
+       << "    for s in range(1, ns + 1):\n"
+       << "        if l not in (1, nl) and s not in (1, ns): continue\n"
+       << "        d = pointing(et).T @ np.array([(s - bs) * 0.01, (l - bl) * 0.01, f])\n"
+       << "        d /= np.linalg.norm(d)\n"
+       << "        ra.append(np.degrees(np.arctan2(d[1], d[0])) % 360.0)\n"
+       << "        dec.append(np.degrees(np.arcsin(d[2])))\n"
+       << "print('%.17g %.17g %.17g %.17g' % (min(ra), max(ra), min(dec), max(dec)))\n";
+    return numbers(OrvaTest::python(py.str()));
+  }
 }
 
 TEST_F(CameraGeometry, ResolutionsAndTheOffNadirAngleFollowTheSlantDistance) {
@@ -310,15 +334,46 @@ TEST_F(CameraGeometry, TheSkyRangeOfAnImageAndOfOneAroundTheCelestialPole) {
   expectAt(*camera, 3.0, 3.0);
 
   // Looking at the north celestial pole: the spacecraft below it on the J2000 -z axis.
+  // The south pole lies straight behind the camera and is not in the image.
   labels.clear();
   CameraCube pole = sky();
   pole.scene.inclination = -M_PI / 2.0;
   pole.scene.orbitPeriod = 4.0 * Et;
+  pole.focalLength = 1.58;  // 2.9 degrees across
   std::unique_ptr<Camera> polar = open(pole, "pole.cub");
   ASSERT_TRUE(polar->RaDecRange(minra, maxra, mindec, maxdec));
+  std::vector<double> border = peerBorderRange(pole);
+  ASSERT_EQ(border.size(), 4u);
   EXPECT_EQ(minra, 0.0);
   EXPECT_EQ(maxra, 360.0);
   EXPECT_EQ(maxdec, 90.0);
+  EXPECT_NEAR(mindec, border[2], 1e-7);
+  EXPECT_GT(mindec, 88.0);
+}
+
+TEST_F(CameraGeometry, DirectionsBehindTheCameraDoNotWidenTheSkyRange) {
+  // Looking along J2000 -x, right ascension 180: the zero meridian and both
+  // celestial poles' opposite directions lie behind the camera.
+  CameraCube c = sky();
+  c.scene.orbitPeriod = Et;
+  std::unique_ptr<Camera> camera = open(c);
+  camera->SetImage(4.5, 4.5);
+  EXPECT_NEAR(camera->RightAscension(), 180.0, 1e-6);
+  // The direction straight behind projects onto the boresight but is not seen.
+  double ra = camera->RightAscension(), dec = camera->Declination();
+  EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
+  EXPECT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
+  EXPECT_NEAR(camera->Sample(), 4.5, 1e-6);
+
+  double minra, maxra, mindec, maxdec;
+  ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
+  std::vector<double> border = peerBorderRange(c);
+  ASSERT_EQ(border.size(), 4u);
+  EXPECT_NEAR(minra, border[0], 1e-7);
+  EXPECT_NEAR(maxra, border[1], 1e-7);
+  EXPECT_NEAR(mindec, border[2], 1e-7);
+  EXPECT_NEAR(maxdec, border[3], 1e-7);
+  EXPECT_LT(maxra - minra, 1.0);
 }
 
 TEST_F(CameraGeometry, SkyResolutionOfOneLineOrOnePixelAndTheEmptyScan) {
