@@ -230,39 +230,59 @@ TEST_F(CameraGeometry, AzimuthsAgreeWithTheNumpyProjectionOfAStepTowardThePoint)
   }
 }
 
-TEST_F(CameraGeometry, GroundAzimuthAgainstGeodOnASphere) {
-  // The result is the azimuth at the ground point toward the second point,
-  // or, where the half-angle sum passes 90 degrees, the azimuth at the
-  // second point back toward the ground point ("atS").
+TEST_F(CameraGeometry, GroundAzimuthAgainstGeodOnASphereAndAnEllipsoid) {
+  // The azimuth at the ground point toward the second point, clockwise from
+  // north: geod's forward azimuth. On Mars's ellipsoid (geod given the
+  // planetographic latitudes) the sphere's azimuth differs by the flattening only.
   struct Case {
     double glat, glon, slat, slon;
-    bool atS;
   } const cases[] = {
-    {10, 20, 30, 40, false}, {-20, 100, 15, 80, false}, {30, 40, 10, 20, true},
-    {10, 40, 30, 20, true}, {5, 5, -40, 60, true}, {-60, 300, -10, 290, false},
+    {10, 20, 30, 40}, {-20, 100, 15, 80}, {30, 40, 10, 20}, {10, 40, 30, 20},
+    {5, 5, -40, 60}, {-60, 300, -10, 290}, {10, 20, 10, 40}, {10, 20, 30, 20},
+    {30, 20, 10, 20}, {0, 170, 0, -170},
+    // Across longitude 180, both ways.
+    {10, 179.5, 12, -179.5}, {-5, -179, 5, 179}, {20, 350, 25, 10},
+    // Near the poles.
+    {89.9, 0, 89.9, 180}, {89.5, 30, 88, 100}, {-89.5, 10, -89.8, 100}, {88, 45, -10, 45},
   };
   std::ostringstream in;
   in.precision(17);
   for (Case const &k : cases) in << k.glat << " " << k.glon << " " << k.slat << " " << k.slon << "\n";
   std::string script =
       "import subprocess\n"
-      "out = subprocess.run(['geod', '-I', '+ellps=sphere', '-f', '%.12f'], input='''" +
-      in.str() + "''', capture_output=True, text=True, check=True).stdout\n"
-      "for line in out.splitlines():\n"
-      "    a1, a2, d = line.split()\n"
-      "    print(float(a1) % 360.0, (float(a2) + 180.0) % 360.0)\n";
+      "import numpy as np\n"
+      "pairs = [tuple(float(v) for v in l.split()) for l in \"\"\"" + in.str() +
+      "\"\"\".splitlines()]\n"
+      "a, b = 3396190.0, 3376200.0\n"
+      "def graphic(c):\n"
+      "    return np.degrees(np.arctan((a / b) ** 2 * np.tan(np.radians(c))))\n"
+      "def geod(args, rows):\n"
+      "    text = ''.join('%.17g %.17g %.17g %.17g\\n' % r for r in rows)\n"
+      "    out = subprocess.run(['geod', '-I', '-f', '%.12f'] + args, input=text,\n"
+      "                         capture_output=True, text=True, check=True).stdout\n"
+      "    return [float(l.split()[0]) % 360.0 for l in out.splitlines()]\n"
+      "sphere = geod(['+ellps=sphere'], pairs)\n"
+      "mars = geod(['+a=%.17g' % a, '+b=%.17g' % b],\n"
+      "            [(graphic(p[0]), p[1], graphic(p[2]), p[3]) for p in pairs])\n"
+      "for x, y in zip(sphere, mars):\n"
+      "    print(x, y)\n";
   std::vector<double> geod = numbers(OrvaTest::python(script));
   ASSERT_EQ(geod.size(), 2 * (sizeof(cases) / sizeof(cases[0])));
+  auto difference = [](double x, double y) {
+    return std::fabs(std::remainder(x - y, 360.0));
+  };
   int i = 0;
   for (Case const &k : cases) {
     SCOPED_TRACE(i);
-    double expected = k.atS ? geod[2 * i + 1] : geod[2 * i];
-    EXPECT_NEAR(Camera::GroundAzimuth(k.glat, k.glon, k.slat, k.slon), expected, 1e-8);
+    double azimuth = Camera::GroundAzimuth(k.glat, k.glon, k.slat, k.slon);
+    EXPECT_GE(azimuth, 0.0);
+    EXPECT_LT(azimuth, 360.0);
+    EXPECT_LT(difference(azimuth, geod[2 * i]), 1e-8) << azimuth << " " << geod[2 * i];
+    EXPECT_LT(difference(azimuth, geod[2 * i + 1]), 0.1) << azimuth << " " << geod[2 * i + 1];
     i++;
   }
-  // Equal latitudes, or equal longitudes, give 0.
-  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 10, 40), 0.0);
-  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 30, 20), 0.0);
+  // The same point twice has no direction.
+  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 10, 20), 0.0);
 }
 
 TEST_F(CameraGeometry, TheLocalNormalOfTheEllipsoidAndItsPhotometricAngles) {
