@@ -372,28 +372,52 @@ TEST_F(CameraGeometry, TheSkyRangeOfAnImageAndOfOneAroundTheCelestialPole) {
 }
 
 TEST_F(CameraGeometry, DirectionsBehindTheCameraDoNotWidenTheSkyRange) {
-  // Looking along J2000 -x, right ascension 180: the zero meridian and both
-  // celestial poles' opposite directions lie behind the camera.
-  CameraCube c = sky();
-  c.scene.orbitPeriod = Et;
-  std::unique_ptr<Camera> camera = open(c);
-  camera->SetImage(4.5, 4.5);
-  EXPECT_NEAR(camera->RightAscension(), 180.0, 1e-6);
-  // The direction straight behind projects onto the boresight but is not seen.
-  double ra = camera->RightAscension(), dec = camera->Declination();
-  EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
-  EXPECT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
-  EXPECT_NEAR(camera->Sample(), 4.5, 1e-6);
+  // Looking along J2000 -x (right ascension 180), the zero meridian lies
+  // straight behind the camera; looking at the south celestial pole (2.9
+  // degrees across), the north pole does. Neither is in the image.
+  struct Case {
+    const char *what;
+    double inclination, period, focalLength;
+    bool southPole;
+  } const cases[] = {
+    {"right ascension 180", 1.3, Et, 35.0, false},
+    {"south celestial pole", M_PI / 2.0, 4.0 * Et, 1.58, true},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.what);
+    CameraCube c = sky();
+    c.scene.inclination = k.inclination;
+    c.scene.orbitPeriod = k.period;
+    c.focalLength = k.focalLength;
+    std::unique_ptr<Camera> camera = open(c, k.southPole ? "south.cub" : "ra180.cub");
+    camera->SetImage(4.5, 4.5);
+    // The direction straight behind projects onto the boresight but is not seen.
+    double ra = camera->RightAscension(), dec = camera->Declination();
+    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
+    EXPECT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
+    EXPECT_NEAR(camera->Sample(), 4.5, 1e-6);
+    EXPECT_NEAR(camera->Line(), 4.5, 1e-6);
 
-  double minra, maxra, mindec, maxdec;
-  ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
-  std::vector<double> border = peerBorderRange(c);
-  ASSERT_EQ(border.size(), 4u);
-  EXPECT_NEAR(minra, border[0], 1e-7);
-  EXPECT_NEAR(maxra, border[1], 1e-7);
-  EXPECT_NEAR(mindec, border[2], 1e-7);
-  EXPECT_NEAR(maxdec, border[3], 1e-7);
-  EXPECT_LT(maxra - minra, 1.0);
+    double minra, maxra, mindec, maxdec;
+    ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
+    std::vector<double> border = peerBorderRange(c);
+    ASSERT_EQ(border.size(), 4u);
+    EXPECT_NEAR(maxdec, border[3], 1e-7);
+    if (k.southPole) {
+      EXPECT_EQ(minra, 0.0);
+      EXPECT_EQ(maxra, 360.0);
+      EXPECT_EQ(mindec, -90.0);
+      EXPECT_LT(maxdec, -88.0);
+    }
+    else {
+      EXPECT_NEAR(ra, 180.0, 1e-6);
+      EXPECT_NEAR(minra, border[0], 1e-7);
+      EXPECT_NEAR(maxra, border[1], 1e-7);
+      EXPECT_NEAR(mindec, border[2], 1e-7);
+      EXPECT_LT(maxra - minra, 1.0);
+    }
+    labels.clear();
+  }
 }
 
 TEST_F(CameraGeometry, SkyResolutionOfOneLineOrOnePixelAndTheEmptyScan) {
