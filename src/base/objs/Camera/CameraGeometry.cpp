@@ -151,25 +151,19 @@ namespace Orva {
   }
 
   /**
-   * The azimuth on a sphere at the ground point (glat, glon) of a second
-   * point (slat, slon), all degrees, by Napier's analogies; 0 when the two
-   * share a latitude or a longitude.
+   * The azimuth on a sphere at the ground point (glat, glon) toward a second
+   * point (slat, slon), all degrees: clockwise from north, 0 to 360 (0 for
+   * the same point twice).
    */
   double Camera::GroundAzimuth(double glat, double glon, double slat, double slon) {
-    double a = (90.0 - slat) * RadPerDeg;
-    double b = (90.0 - glat) * RadPerDeg;
-    double w = (glon - slon) * RadPerDeg;
-    double cotHalfW = 1.0 / std::tan(w / 2.0);
-    double X = std::atan(cotHalfW * std::cos((a - b) / 2.0) / std::cos((a + b) / 2.0));
-    double Y = std::atan(cotHalfW * std::sin((a - b) / 2.0) / std::sin((a + b) / 2.0));
-    if (glat == slat) return 0.0;
-
-    double t = 90.0 - (X - Y) * DegPerRad;
-    double u = 90.0 + (X + Y) * DegPerRad;
-    double m = std::min(t, u);
-    if (glon > slon) return 270.0 - m;
-    if (glon < slon) return 90.0 - m;
-    return 0.0;
+    double g = glat * RadPerDeg, s = slat * RadPerDeg, w = (slon - glon) * RadPerDeg;
+    double east = std::sin(w) * std::cos(s);
+    double north = std::cos(g) * std::sin(s) - std::sin(g) * std::cos(s) * std::cos(w);
+    if (east == 0.0 && north == 0.0) return 0.0;
+    double azimuth = std::atan2(east, north) * DegPerRad;
+    if (azimuth < 0.0) azimuth += 360.0;
+    if (azimuth >= 360.0) azimuth -= 360.0;
+    return azimuth;
   }
 
   //! The angle at the spacecraft between the nadir and the look direction (degrees).

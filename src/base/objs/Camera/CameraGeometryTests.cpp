@@ -121,6 +121,30 @@ namespace {
        << "print('%.17g' % (np.degrees(np.arctan2(l1 - l0, s1 - s0)) % 360.0))\n";
     return numbers(OrvaTest::python(py.str())).at(0);
   }
+
+  /**
+   * The numpy peer of a framing sky image's border: the smallest and largest
+   * right ascension and declination (degrees) of the directions through the
+   * border pixels' centres, from the analytic pointing.
+   */
+  std::vector<double> peerBorderRange(CameraCube const &c) {
+    std::ostringstream py;
+    py.precision(17);
+    py << OrvaTest::pythonScene(c.scene)
+       << "et, f, bs, bl = " << Et << ", " << c.focalLength << ", " << c.boresightS() << ", "
+       << c.boresightL() << "\n"
+       << "ns, nl = " << c.scene.samples << ", " << c.scene.lines << "\n"
+       << "ra, dec = [], []\n"
+       << "for l in range(1, nl + 1):\n"
+       << "    for s in range(1, ns + 1):\n"
+       << "        if l not in (1, nl) and s not in (1, ns): continue\n"
+       << "        d = pointing(et).T @ np.array([(s - bs) * 0.01, (l - bl) * 0.01, f])\n"
+       << "        d /= np.linalg.norm(d)\n"
+       << "        ra.append(np.degrees(np.arctan2(d[1], d[0])) % 360.0)\n"
+       << "        dec.append(np.degrees(np.arcsin(d[2])))\n"
+       << "print('%.17g %.17g %.17g %.17g' % (min(ra), max(ra), min(dec), max(dec)))\n";
+    return numbers(OrvaTest::python(py.str()));
+  }
 }
 
 TEST_F(CameraGeometry, ResolutionsAndTheOffNadirAngleFollowTheSlantDistance) {
@@ -206,39 +230,59 @@ TEST_F(CameraGeometry, AzimuthsAgreeWithTheNumpyProjectionOfAStepTowardThePoint)
   }
 }
 
-TEST_F(CameraGeometry, GroundAzimuthAgainstGeodOnASphere) {
-  // The result is the azimuth at the ground point toward the second point,
-  // or, where the half-angle sum passes 90 degrees, the azimuth at the
-  // second point back toward the ground point ("atS").
+TEST_F(CameraGeometry, GroundAzimuthAgainstGeodOnASphereAndAnEllipsoid) {
+  // The azimuth at the ground point toward the second point, clockwise from
+  // north: geod's forward azimuth. On Mars's ellipsoid (geod given the
+  // planetographic latitudes) the sphere's azimuth differs by the flattening only.
   struct Case {
     double glat, glon, slat, slon;
-    bool atS;
   } const cases[] = {
-    {10, 20, 30, 40, false}, {-20, 100, 15, 80, false}, {30, 40, 10, 20, true},
-    {10, 40, 30, 20, true}, {5, 5, -40, 60, true}, {-60, 300, -10, 290, false},
+    {10, 20, 30, 40}, {-20, 100, 15, 80}, {30, 40, 10, 20}, {10, 40, 30, 20},
+    {5, 5, -40, 60}, {-60, 300, -10, 290}, {10, 20, 10, 40}, {10, 20, 30, 20},
+    {30, 20, 10, 20}, {0, 170, 0, -170},
+    // Across longitude 180, both ways.
+    {10, 179.5, 12, -179.5}, {-5, -179, 5, 179}, {20, 350, 25, 10},
+    // Near the poles.
+    {89.9, 0, 89.9, 180}, {89.5, 30, 88, 100}, {-89.5, 10, -89.8, 100}, {88, 45, -10, 45},
   };
   std::ostringstream in;
   in.precision(17);
   for (Case const &k : cases) in << k.glat << " " << k.glon << " " << k.slat << " " << k.slon << "\n";
   std::string script =
       "import subprocess\n"
-      "out = subprocess.run(['geod', '-I', '+ellps=sphere', '-f', '%.12f'], input='''" +
-      in.str() + "''', capture_output=True, text=True, check=True).stdout\n"
-      "for line in out.splitlines():\n"
-      "    a1, a2, d = line.split()\n"
-      "    print(float(a1) % 360.0, (float(a2) + 180.0) % 360.0)\n";
+      "import numpy as np\n"
+      "pairs = [tuple(float(v) for v in l.split()) for l in \"\"\"" + in.str() +
+      "\"\"\".splitlines()]\n"
+      "a, b = 3396190.0, 3376200.0\n"
+      "def graphic(c):\n"
+      "    return np.degrees(np.arctan((a / b) ** 2 * np.tan(np.radians(c))))\n"
+      "def geod(args, rows):\n"
+      "    text = ''.join('%.17g %.17g %.17g %.17g\\n' % r for r in rows)\n"
+      "    out = subprocess.run(['geod', '-I', '-f', '%.12f'] + args, input=text,\n"
+      "                         capture_output=True, text=True, check=True).stdout\n"
+      "    return [float(l.split()[0]) % 360.0 for l in out.splitlines()]\n"
+      "sphere = geod(['+ellps=sphere'], pairs)\n"
+      "mars = geod(['+a=%.17g' % a, '+b=%.17g' % b],\n"
+      "            [(graphic(p[0]), p[1], graphic(p[2]), p[3]) for p in pairs])\n"
+      "for x, y in zip(sphere, mars):\n"
+      "    print(x, y)\n";
   std::vector<double> geod = numbers(OrvaTest::python(script));
   ASSERT_EQ(geod.size(), 2 * (sizeof(cases) / sizeof(cases[0])));
+  auto difference = [](double x, double y) {
+    return std::fabs(std::remainder(x - y, 360.0));
+  };
   int i = 0;
   for (Case const &k : cases) {
     SCOPED_TRACE(i);
-    double expected = k.atS ? geod[2 * i + 1] : geod[2 * i];
-    EXPECT_NEAR(Camera::GroundAzimuth(k.glat, k.glon, k.slat, k.slon), expected, 1e-8);
+    double azimuth = Camera::GroundAzimuth(k.glat, k.glon, k.slat, k.slon);
+    EXPECT_GE(azimuth, 0.0);
+    EXPECT_LT(azimuth, 360.0);
+    EXPECT_LT(difference(azimuth, geod[2 * i]), 1e-8) << azimuth << " " << geod[2 * i];
+    EXPECT_LT(difference(azimuth, geod[2 * i + 1]), 0.1) << azimuth << " " << geod[2 * i + 1];
     i++;
   }
-  // Equal latitudes, or equal longitudes, give 0.
-  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 10, 40), 0.0);
-  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 30, 20), 0.0);
+  // The same point twice has no direction.
+  EXPECT_EQ(Camera::GroundAzimuth(10, 20, 10, 20), 0.0);
 }
 
 TEST_F(CameraGeometry, TheLocalNormalOfTheEllipsoidAndItsPhotometricAngles) {
@@ -310,15 +354,70 @@ TEST_F(CameraGeometry, TheSkyRangeOfAnImageAndOfOneAroundTheCelestialPole) {
   expectAt(*camera, 3.0, 3.0);
 
   // Looking at the north celestial pole: the spacecraft below it on the J2000 -z axis.
+  // The south pole lies straight behind the camera and is not in the image.
   labels.clear();
   CameraCube pole = sky();
   pole.scene.inclination = -M_PI / 2.0;
   pole.scene.orbitPeriod = 4.0 * Et;
+  pole.focalLength = 1.58;  // 2.9 degrees across
   std::unique_ptr<Camera> polar = open(pole, "pole.cub");
   ASSERT_TRUE(polar->RaDecRange(minra, maxra, mindec, maxdec));
+  std::vector<double> border = peerBorderRange(pole);
+  ASSERT_EQ(border.size(), 4u);
   EXPECT_EQ(minra, 0.0);
   EXPECT_EQ(maxra, 360.0);
   EXPECT_EQ(maxdec, 90.0);
+  EXPECT_NEAR(mindec, border[2], 1e-7);
+  EXPECT_GT(mindec, 88.0);
+}
+
+TEST_F(CameraGeometry, DirectionsBehindTheCameraDoNotWidenTheSkyRange) {
+  // Looking along J2000 -x (right ascension 180), the zero meridian lies
+  // straight behind the camera; looking at the south celestial pole (2.9
+  // degrees across), the north pole does. Neither is in the image.
+  struct Case {
+    const char *what;
+    double inclination, period, focalLength;
+    bool southPole;
+  } const cases[] = {
+    {"right ascension 180", 1.3, Et, 35.0, false},
+    {"south celestial pole", M_PI / 2.0, 4.0 * Et, 1.58, true},
+  };
+  for (Case const &k : cases) {
+    SCOPED_TRACE(k.what);
+    CameraCube c = sky();
+    c.scene.inclination = k.inclination;
+    c.scene.orbitPeriod = k.period;
+    c.focalLength = k.focalLength;
+    std::unique_ptr<Camera> camera = open(c, k.southPole ? "south.cub" : "ra180.cub");
+    camera->SetImage(4.5, 4.5);
+    // The direction straight behind projects onto the boresight but is not seen.
+    double ra = camera->RightAscension(), dec = camera->Declination();
+    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
+    EXPECT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
+    EXPECT_NEAR(camera->Sample(), 4.5, 1e-6);
+    EXPECT_NEAR(camera->Line(), 4.5, 1e-6);
+
+    double minra, maxra, mindec, maxdec;
+    ASSERT_TRUE(camera->RaDecRange(minra, maxra, mindec, maxdec));
+    std::vector<double> border = peerBorderRange(c);
+    ASSERT_EQ(border.size(), 4u);
+    EXPECT_NEAR(maxdec, border[3], 1e-7);
+    if (k.southPole) {
+      EXPECT_EQ(minra, 0.0);
+      EXPECT_EQ(maxra, 360.0);
+      EXPECT_EQ(mindec, -90.0);
+      EXPECT_LT(maxdec, -88.0);
+    }
+    else {
+      EXPECT_NEAR(ra, 180.0, 1e-6);
+      EXPECT_NEAR(minra, border[0], 1e-7);
+      EXPECT_NEAR(maxra, border[1], 1e-7);
+      EXPECT_NEAR(mindec, border[2], 1e-7);
+      EXPECT_LT(maxra - minra, 1.0);
+    }
+    labels.clear();
+  }
 }
 
 TEST_F(CameraGeometry, SkyResolutionOfOneLineOrOnePixelAndTheEmptyScan) {

@@ -293,6 +293,8 @@ TEST_F(CameraCubes, ASkyTargetHasDirectionsButNoSurface) {
     EXPECT_NEAR(camera->Sample(), corners[i].sample, 1e-6);
     EXPECT_NEAR(camera->Line(), corners[i].line, 1e-6);
     EXPECT_FALSE(camera->HasIntersection()) << "the flag is left as the look direction set it";
+    // The opposite direction lies behind the camera, though it projects onto the same pixel.
+    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
 
     double x = 0.0, y = 0.0;
     EXPECT_FALSE(camera->GroundMap()->GetXY(0.0, 0.0, 1000.0, &x, &y));
@@ -596,6 +598,9 @@ TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
     ASSERT_TRUE(camera->SetRightAscensionDeclination(expected[i].ra, expected[i].dec));
     EXPECT_NEAR(camera->Sample(), linePixels[i].sample, 1e-6);
     EXPECT_NEAR(camera->Line(), linePixels[i].line, 1e-6);
+    // The opposite direction crosses the sensor line at the same time, behind the camera.
+    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(expected[i].ra + 180.0, 360.0),
+                                                      -expected[i].dec));
   }
   // A direction 45 degrees ahead of the boresight is not crossed within the cache.
   std::ostringstream py;

@@ -139,6 +139,23 @@ TEST_F(PointInfo, TheReportOfAPixelInOrderWithItsUnitsAndValues) {
   EXPECT_EQ(value(*g, "SubSpacecraftLatitude"), std::string(iString(sslat)));
   EXPECT_EQ(value(*g, "SubSpacecraftGroundAzimuth"),
             std::string(iString(Camera::GroundAzimuth(lat, lon, sslat, sslon))));
+  // Both ground azimuths are geod's forward azimuths on a sphere, at the
+  // point toward the sub-spacecraft and the sub-solar point.
+  double sunlat, sunlon;
+  camera->SubSolarPoint(sunlat, sunlon);
+  std::ostringstream geod;
+  geod.precision(17);
+  geod << "import subprocess\n"
+       << "out = subprocess.run(['geod', '-I', '+ellps=sphere', '-f', '%.12f'], input='"
+       << lat << " " << lon << " " << sslat << " " << sslon << "\\n" << lat << " " << lon << " "
+       << sunlat << " " << sunlon << "\\n', capture_output=True, text=True, check=True).stdout\n"
+       << "for line in out.splitlines():\n"
+       << "    print(float(line.split()[0]) % 360.0)\n";
+  std::istringstream azimuths(OrvaTest::python(geod.str()));
+  double toSpacecraft = -1.0, toSun = -1.0;
+  azimuths >> toSpacecraft >> toSun;
+  EXPECT_NEAR((*g)["SubSpacecraftGroundAzimuth"][0].ToDouble(), toSpacecraft, 1e-8);
+  EXPECT_NEAR((*g)["SubSolarGroundAzimuth"][0].ToDouble(), toSun, 1e-8);
   EXPECT_EQ(value(*g, "LocalRadius"), std::string(iString(camera->LocalRadius().GetMeters())));
   EXPECT_EQ(value(*g, "NorthAzimuth"), std::string(iString(camera->NorthAzimuth())));
   EXPECT_EQ(value(*g, "Emission"), std::string(iString(camera->EmissionAngle())));

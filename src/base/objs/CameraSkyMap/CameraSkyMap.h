@@ -7,8 +7,8 @@ namespace Orva {
   /**
    * Converts between an undistorted focal-plane position (mm) and a direction
    * on the sky (right ascension and declination, degrees, J2000). Whether a
-   * look direction met the target is the sensor's business: these operations
-   * always succeed.
+   * look direction met the target is the sensor's business; a direction
+   * behind the camera has no focal-plane position.
    *
    * The map registers with its camera, which owns it.
    */
@@ -29,6 +29,8 @@ namespace Orva {
       double FocalPlaneY() const { return p_focalPlaneY; }
 
     protected:
+      bool inFront(const double lookC[3]) const;
+
       Camera *p_camera;         //!< the camera that owns this map
       double p_focalPlaneX;     //!< undistorted x (mm)
       double p_focalPlaneY;     //!< undistorted y (mm)

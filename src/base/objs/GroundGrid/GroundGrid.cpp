@@ -9,6 +9,7 @@
 #include "Camera.h"
 #include "Distance.h"
 #include "iException.h"
+#include "iString.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "Progress.h"
@@ -168,9 +169,12 @@ namespace Orva {
 
     p_gridDrawn = true;
 
-    Angle latOffset = latInc * std::floor((baseLat - *p_minLatitude) / latInc);
-    Latitude startLat((baseLat - latOffset).GetAngle(Angle::Degrees), *p_mappingGroup,
-                      Angle::Degrees, Latitude::AcceptAnyLatitude);
+    // Grid latitudes are base + k latInc in the group's latitude type; each
+    // is converted to planetocentric once, as its line is walked.
+    double inc = latInc.GetAngle(Angle::Degrees);
+    double base = groupDegrees(baseLat);
+    double startLat = base - std::floor((base - groupDegrees(*p_minLatitude)) / inc) * inc;
+    double endLat = startLat + std::trunc((groupDegrees(*p_maxLatitude) - startLat) / inc) * inc;
     Angle lonOffset = lonInc * std::floor((baseLon - *p_minLongitude) / lonInc);
     Longitude startLon((baseLon - lonOffset).GetAngle(Angle::Degrees), Angle::Degrees);
 
@@ -178,26 +182,41 @@ namespace Orva {
     if (!latRes.Valid() || latRes.GetAngle(Angle::Radians) <= 0.0) latRes = defaultStep;
     if (!lonRes.Valid() || lonRes.GetAngle(Angle::Radians) <= 0.0) lonRes = defaultStep;
 
-    Latitude endLat((startLat + latInc * std::trunc((*p_maxLatitude - startLat) / latInc))
-                        .GetAngle(Angle::Degrees), *p_mappingGroup, Angle::Degrees);
     Longitude endLon((startLon + lonInc * std::trunc((*p_maxLongitude - startLon) / lonInc))
                          .GetAngle(Angle::Degrees), Angle::Degrees);
 
     if (progress) {
-      double steps = ((endLat - startLat) / latInc + 1) + ((endLon - startLon) / lonInc + 1);
+      double steps = ((endLat - startLat) / inc + 1) + ((endLon - startLon) / lonInc + 1);
       if (!(steps > 0.0)) throw programmer("No gridlines would intersect the image", __LINE__);
       progress->SetMaximumSteps((int) (steps + 0.5));
       progress->CheckStatus();
     }
 
-    for (Angle lat = startLat; lat <= endLat + latInc / 2; lat = lat + latInc) {
-      walkLatitude(Latitude(lat, *p_mappingGroup), latRes);
+    for (int k = 0; startLat + k * inc <= endLat + inc / 2; k++) {
+      walkLatitude(Latitude(startLat + k * inc, *p_mappingGroup, Angle::Degrees,
+                            Latitude::AcceptAnyLatitude), latRes);
       if (progress) progress->CheckStatus();
     }
     for (Angle lon = startLon; lon <= endLon + lonInc / 2; lon = lon + lonInc) {
       walkLongitude(Longitude(lon), lonRes);
       if (progress) progress->CheckStatus();
     }
+  }
+
+  //! A latitude with the mapping group's radii at a planetocentric angle (no conversion).
+  Latitude GroundGrid::latitudeAt(Angle const &planetocentric) const {
+    Latitude lat(0.0, *p_mappingGroup, Angle::Degrees, Latitude::AcceptAnyLatitude);
+    lat.SetPlanetocentric(planetocentric.GetAngle(Angle::Radians), Angle::Radians);
+    return lat;
+  }
+
+  //! A planetocentric angle in degrees of the mapping group's latitude type.
+  double GroundGrid::groupDegrees(Angle const &planetocentric) const {
+    Latitude lat = latitudeAt(planetocentric);
+    if (iString((*p_mappingGroup)["LatitudeType"][0]) == "Planetographic") {
+      return lat.GetPlanetographic(Angle::Degrees);
+    }
+    return lat.GetPlanetocentric(Angle::Degrees);
   }
 
   //! One latitude line across the longitude limits, sampled every step.
@@ -220,9 +239,11 @@ namespace Orva {
   void GroundGrid::walkLongitude(Longitude const &lon, Angle const &step) {
     unsigned int previousX = 0, previousY = 0;
     bool previousValid = false;
+    Latitude at = latitudeAt(*p_minLatitude);
     for (Angle lat = *p_minLatitude; lat <= *p_maxLatitude; lat = lat + step) {
+      at.SetPlanetocentric(lat.GetAngle(Angle::Radians), Angle::Radians);
       unsigned int x = 0, y = 0;
-      bool valid = GetXY(Latitude(lat, *p_mappingGroup), lon, x, y);
+      bool valid = GetXY(at, lon, x, y);
       if (valid && previousValid && (x != previousX || y != previousY)) {
         DrawLineOnGrid(previousX, previousY, x, y, false);
       }
@@ -256,7 +277,7 @@ namespace Orva {
     Angle step(p_defaultStep, Angle::Degrees);
     Angle latRange = *p_maxLatitude - *p_minLatitude;
     for (Angle lat = *p_minLatitude; lat <= *p_maxLatitude; lat = lat + latRange) {
-      walkLatitude(Latitude(lat, *p_mappingGroup), step);
+      walkLatitude(latitudeAt(lat), step);
       if (!(latRange.GetAngle(Angle::Radians) > 0.0)) break;
     }
     Angle lonRange = *p_maxLongitude - *p_minLongitude;

@@ -52,6 +52,8 @@ namespace Orva {
       void release();
       void clearRasters();
       unsigned char *raster(bool latGrid, const char *operation);
+      Latitude latitudeAt(Angle const &planetocentric) const;
+      double groupDegrees(Angle const &planetocentric) const;
       void walkLatitude(Latitude const &lat, Angle const &step);
       void walkLongitude(Longitude const &lon, Angle const &step);
 

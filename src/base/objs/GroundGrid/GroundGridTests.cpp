@@ -20,6 +20,7 @@
 #include "MapCubeTestSupport.h"
 #include "OrvaTestSupport.h"
 #include "Progress.h"
+#include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -40,7 +41,10 @@ namespace {
         gmap.reset();
         cube.reset();
         PvlGroup mapping = OrvaTest::degreeMapping(0.0, 50.0);
-        for (auto const &k : limits) mapping.AddKeyword(PvlKeyword(k.first, k.second));
+        for (auto const &k : limits) {
+          if (mapping.HasKeyword(k.first)) mapping.FindKeyword(k.first) = PvlKeyword(k.first, k.second);
+          else mapping.AddKeyword(PvlKeyword(k.first, k.second));
+        }
         std::string path = dir.file("map" + iString(++count) + ".cub");
         OrvaTest::writeMapCube(path, Samples, Lines, 1, mapping,
                                [](int, int, int) { return 1.0; });
@@ -217,6 +221,43 @@ TEST_F(Grid, GridLinesAgreeWithTheProjectionFormulas) {
   grid.CreateGrid(lat(5.5), lon(0.5), deg(30.0), deg(45.0), 0);
   EXPECT_FALSE(grid.PixelOnGrid(50, 79));
   EXPECT_TRUE(grid.PixelOnGrid(50, 74));  // latitude -24.5
+}
+
+TEST_F(Grid, PlanetographicGridLatitudesAreConvertedOnce) {
+  // An ellipsoid (polar radius 0.8 of the equatorial) mapped one planetographic
+  // degree per pixel: a grid line of planetographic latitude g lies on row
+  // floor(50 - g), and the limits -33 and 47 are planetographic too.
+  make({{"PolarRadius", iString(0.8 * 57.29577951308232, 16)},
+        {"LatitudeType", "Planetographic"},
+        {"MinimumLatitude", "-33"}, {"MaximumLatitude", "47"},
+        {"MinimumLongitude", "5"}, {"MaximumLongitude", "95"}});
+  PvlGroup mapping = gmap->GetProjection()->Mapping();
+  GroundGrid grid(gmap.get(), true, Samples, Lines);
+  grid.CreateGrid(Latitude(0.5, mapping, Angle::Degrees), lon(0.5), deg(10.0), deg(20.0), 0);
+
+  // Latitudes -29.5 to 40.5 (planetographic) across column 50: rows 79 to 9.
+  std::set<int> rows, expected;
+  for (int y = 0; y < Lines; y++) {
+    if (grid.PixelOnGrid(50, y, true)) rows.insert(y);
+  }
+  for (int k = 0; k < 8; k++) expected.insert(79 - 10 * k);
+  EXPECT_EQ(rows, expected);
+  // Longitude 20.5 from latitude -33 to 47: rows 3 or 4 to 82 or 83 of column 20.
+  for (int y = 4; y <= 82; y++) EXPECT_TRUE(grid.PixelOnGrid(20, y, false)) << y;
+  EXPECT_FALSE(grid.PixelOnGrid(20, 2, false));
+  EXPECT_FALSE(grid.PixelOnGrid(20, 84, false));
+
+  // The boundary walk draws the limits' own latitudes, on the edge of rows 2
+  // and 3 and of rows 82 and 83.
+  GroundGrid boundary(gmap.get(), false, Samples, Lines);
+  boundary.WalkBoundary();
+  rows.clear();
+  for (int y = 0; y < Lines; y++) {
+    if (boundary.PixelOnGrid(50, y)) rows.insert(y);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(*rows.begin(), 2.5, 0.5);
+  EXPECT_NEAR(*rows.rbegin(), 82.5, 0.5);
 }
 
 TEST_F(Grid, IncrementsLimitsAndResolutions) {

@@ -11,6 +11,7 @@
 #include "CameraFixture.h"
 #include "CameraFocalPlaneMap.h"
 #include "Distance.h"
+#include "iString.h"
 #include "iTime.h"
 #include "Latitude.h"
 #include "LineScanCameraDetectorMap.h"
@@ -198,6 +199,27 @@ TEST_F(LineScanSearch, AnOffsetOfZeroAtAWindowEndIsABracket) {
   ASSERT_EQ(map->FindFocalPlane(3, edge), LineScanCameraGroundMap::Found);
   EXPECT_FALSE(std::isnan(camera->Time().Et()));
   EXPECT_NEAR(camera->Time().Et(), camera->CacheStartTime().Et(), 1e-9);
+}
+
+TEST_F(LineScanSearch, PointsOnTheOuterEdgesOfTheFirstAndLastLinesAreFound) {
+  // The cache spans exactly the top edge of line 1 to the bottom edge of
+  // line 20, so a point on either edge has an offset of about 0 at a cache end.
+  for (double sensorLine : {0.0, 2.0}) {
+    CameraCube c = OrvaTest::lineScanCube();
+    c.sensorLine = sensorLine;
+    open(c);
+    for (double line : {0.5, 20.5}) {
+      for (double sample : {1.0, 8.0, 13.25, 16.0}) {
+        SCOPED_TRACE(iString(sensorLine) + ": " + iString(sample) + " " + iString(line));
+        SurfacePoint point = pointAt(sample, line);
+        EXPECT_EQ(map->FindFocalPlane(-1, point), LineScanCameraGroundMap::Found);
+        ASSERT_TRUE(camera->SetGround(point));
+        EXPECT_NEAR(camera->Line(), line, 1e-6);
+        EXPECT_NEAR(camera->Sample(), sample, 1e-6);
+        EXPECT_TRUE(camera->InCube());
+      }
+    }
+  }
 }
 
 TEST_F(LineScanSearch, ASkyTargetHasNoSpacecraftDistance) {

@@ -19,14 +19,16 @@ namespace Orva {
 
   /**
    * At time et: the direction's focal-plane position and how far its image
-   * falls from the sensor line (detector line offset minus detector line).
+   * falls from the sensor line (detector line offset minus detector line),
+   * and whether it lies in front of the camera.
    */
   bool LineScanCameraSkyMap::probe(double et, double ra, double dec, double &offset,
-                                   double &ux, double &uy) {
+                                   double &ux, double &uy, bool &front) {
     p_camera->SetTime(iTime(et));
     p_camera->Sensor::SetRightAscensionDeclination(ra, dec);
     double lookC[3];
     p_camera->LookDirection(lookC);
+    front = inFront(lookC);
     ux = p_camera->FocalLength() * lookC[0] / lookC[2];
     uy = p_camera->FocalLength() * lookC[1] / lookC[2];
     CameraDistortionMap *distortion = p_camera->DistortionMap();
@@ -42,8 +44,9 @@ namespace Orva {
     double cacheStart = p_camera->CacheStartTime().Et();
     double cacheEnd = p_camera->CacheEndTime().Et();
     double ux, uy, startOffset, endOffset;
-    if (!probe(cacheStart, ra, dec, startOffset, ux, uy)) return false;
-    if (!probe(cacheEnd, ra, dec, endOffset, ux, uy)) return false;
+    bool front;
+    if (!probe(cacheStart, ra, dec, startOffset, ux, uy, front)) return false;
+    if (!probe(cacheEnd, ra, dec, endOffset, ux, uy, front)) return false;
     if ((startOffset < 0.0 && endOffset < 0.0) || (startOffset > 0.0 && endOffset > 0.0)) {
       return false;
     }
@@ -54,9 +57,11 @@ namespace Orva {
     for (int j = 0; j < 30; j++) {
       double t = bracket.next();
       double offset;
-      if (!probe(t, ra, dec, offset, ux, uy)) return false;
+      if (!probe(t, ra, dec, offset, ux, uy, front)) return false;
       double step = bracket.update(t, offset);
       if (std::fabs(step) < tolerance || offset == 0.0) {
+        // The opposite direction crosses the sensor line at the same time.
+        if (!front) return false;
         p_focalPlaneX = ux;
         p_focalPlaneY = uy;
         return true;

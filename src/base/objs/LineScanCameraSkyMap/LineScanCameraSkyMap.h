@@ -8,7 +8,8 @@ namespace Orva {
   /**
    * The sky map of a line-scan camera: finds by regula falsi over the cached
    * time range the time at which the sensor line crosses a direction on the
-   * sky, and keeps the focal-plane position seen then.
+   * sky, and keeps the focal-plane position seen then. A direction seen only
+   * behind the camera (where its opposite lies in the image) is not found.
    */
   class LineScanCameraSkyMap : public CameraSkyMap {
     public:
@@ -18,7 +19,8 @@ namespace Orva {
       virtual bool SetSky(const double ra, const double dec);
 
     private:
-      bool probe(double et, double ra, double dec, double &offset, double &ux, double &uy);
+      bool probe(double et, double ra, double dec, double &offset, double &ux, double &uy,
+                 bool &front);
   };
 }
 

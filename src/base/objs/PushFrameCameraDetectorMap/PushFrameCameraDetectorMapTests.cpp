@@ -243,8 +243,8 @@ TEST_F(PushFrame, TheFrameletSearchAgreesWithABruteForceScanOfTheFramelets) {
 
         int best = 0;
         double bestDistance = DBL_MAX;
-        // The search may settle one parity step past the last framelet.
-        for (int k = 1; k <= 11; k++) {
+        // Only the cube's framelets can be the answer.
+        for (int k = 1; k <= 10; k++) {
           if (k % 2 != parity) continue;
           double d = camera->ground->FindDistance(k, point);
           if (d < bestDistance) {
@@ -263,17 +263,15 @@ TEST_F(PushFrame, TheFrameletSearchAgreesWithABruteForceScanOfTheFramelets) {
           EXPECT_NEAR(camera->Sample(), sample, 1e-6);
           EXPECT_NEAR(camera->Line(), line, 1e-6);
         }
-        else if (mapped) {
-          // Seen between two framelets of the parity: the nearer of the two, in
-          // which it lies outside the framelet, so the camera finds no image position.
+        else {
+          // Seen between two framelets of the parity (or next to the only one,
+          // in the first and last framelets): the nearer, in which it lies
+          // outside the framelet, so the camera finds no image position.
+          ASSERT_TRUE(mapped);
           EXPECT_EQ(camera->detector->Framelet(), best);
           EXPECT_EQ(std::abs(best - seenIn), 1);
           EXPECT_FALSE(camera->SetUniversalGround(lat.GetAngle(Angle::Degrees),
                                                   lon.GetAngle(Angle::Degrees)));
-        }
-        else {
-          // Only at the ends, where the step past the first framelet leaves the cube.
-          EXPECT_TRUE(seenIn == 1 || seenIn == 10) << seenIn;
         }
       }
     }

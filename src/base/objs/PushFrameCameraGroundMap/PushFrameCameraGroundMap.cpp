@@ -126,7 +126,7 @@ namespace Orva {
     }
     if (!found) return false;
 
-    // Keep the framelets of one parity.
+    // Keep the framelets of one parity, within the cube's framelets.
     bool aEven = (a % 2 == 0);
     int framelet = a;
     if (detector->FrameletsInTimeOrder()) {
@@ -135,22 +135,28 @@ namespace Orva {
     else if (p_evenFrameletParity == aEven) {
       framelet = a + 1;
     }
+    if (framelet > frameletCount) framelet -= 2;
+    if (framelet < 1) return false;
 
-    // Fine search by framelet line, two framelets at a time.
+    // Fine search by framelet line, two framelets at a time; a framelet
+    // outside the cube counts as the farthest, so it is never the answer.
+    auto distance = [&](int k) {
+      return (k < 1 || k > frameletCount) ? DBL_MAX : FindDistance(k, point);
+    };
     int answer = framelet;
-    double d0 = FindDistance(framelet, point);
+    double d0 = distance(framelet);
     int c = framelet + 2, step = 2;
-    double dc = FindDistance(c, point);
+    double dc = distance(c);
     if (dc > d0) {
       c = framelet - 2;
-      dc = FindDistance(c, point);
+      dc = distance(c);
       step = -2;
     }
     if (!(d0 < dc)) {
       for (int pass = 1; ; pass++) {
         int next = c + step;
-        double dn = FindDistance(next, point);
-        if (c <= 0 || c > detector->TotalFramelets()) return false;
+        double dn = distance(next);
+        if (c <= 0 || c > frameletCount) return false;
         if (dc < dn || pass == 30) {
           answer = c;
           break;
