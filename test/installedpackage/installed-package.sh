@@ -43,7 +43,7 @@ first_errors() {   # first_errors LOG SUFFIX
     /^FAILED: / { flush(); name = $2; sub(/.*\//, "", name); sub(/\.cpp\.o$/, suffix, name);
                   pending = 1; next }
     pending && where == "" && /required from here/ { where = $0 }
-    pending && error == "" && /error/ { error = $0 }
+    pending && error == "" && /error|undefined reference/ { error = $0 }
     /^ninja: build stopped/ { flush() }
     END { flush() }' "$1"
 }
