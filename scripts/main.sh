@@ -37,16 +37,6 @@ cmake -S examples/mapcube -B build-mapcube -G Ninja -DCMAKE_PREFIX_PATH="$root/i
 cmake --build build-mapcube
 (cd build-mapcube && ./mapcube mars.cub)
 
-# A small cube viewer: the viewer main window with the library's tools and the rubber band,
-# on Qt's offscreen platform, showing a generated 3-band cube in colour and the map cube above
-# (from that example's folder, whose projection plug-in it uses); a picture of the window goes
-# to build-viewer/viewer.png.
-cmake -S examples/viewer -B build-viewer -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
-cmake --build build-viewer
-./build-viewer/makebands build-viewer/bands.cub
-(cd build-mapcube && QT_QPA_PLATFORM=offscreen ../build-viewer/viewer \
-  --grab "$root/build-viewer/viewer.png" "$root/build-viewer/bands.cub+1,2,3" mars.cub)
-
 # A framing image of Mars from a circular orbit, with the geometry attached as SPICE cache
 # tables and instrument values: each pixel shaded through the cube's camera model (a plug-in
 # of the program's own), pixels mapped to the ground and ground points back to pixels.
@@ -61,3 +51,13 @@ cmake --build build-cameracube
 cmake -S examples/bundleadjust -B build-bundleadjust -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
 cmake --build build-bundleadjust
 (cd build-bundleadjust && ./bundleadjust)
+
+# A small cube viewer: the viewer main window with the library's tools and the rubber band,
+# on Qt's offscreen platform, showing a generated 3-band cube in colour and the map cube of
+# the map cube example (from its folder, whose projection plug-in it uses); a picture of the
+# window goes to build-viewer/viewer.png.
+cmake -S examples/viewer -B build-viewer -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-viewer
+./build-viewer/makebands build-viewer/bands.cub
+(cd build-mapcube && QT_QPA_PLATFORM=offscreen ../build-viewer/viewer \
+  --grab "$root/build-viewer/viewer.png" "$root/build-viewer/bands.cub+1,2,3" mars.cub)

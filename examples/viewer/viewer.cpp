@@ -9,6 +9,7 @@
 // needs no display.
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include "AdvancedTrackTool.h"
 #include "BandTool.h"
@@ -47,9 +47,14 @@
 using namespace Orva;
 
 namespace {
-  //! Whether every open viewport has read and drawn what it shows.
-  bool allDrawn(Workspace *workspace) {
+  /**
+   * Whether every open viewport has read and drawn what it shows and has
+   * said so on its progress bar (finished: the viewports whose last progress
+   * was 100 percent).
+   */
+  bool allDrawn(Workspace *workspace, std::set<MdiCubeViewport *> const &finished) {
     for (MdiCubeViewport *vp : *workspace->cubeViewportList()) {
+      if (!finished.count(vp)) return false;
       for (ViewportBuffer *b : {vp->grayBuffer(), vp->redBuffer(), vp->greenBuffer(),
                                 vp->blueBuffer()}) {
         if (b && b->working()) return false;
@@ -108,6 +113,15 @@ int main(int argc, char *argv[]) {
   if (!grabFile.isEmpty()) window->resize(1280, 800);
   window->show();
 
+  std::set<MdiCubeViewport *> finished;
+  QObject::connect(window->workspace(), &Workspace::cubeViewportAdded,
+                   [&finished](MdiCubeViewport *vp) {
+    QObject::connect(vp, &CubeViewport::progressChanged, vp, [&finished, vp](int percent) {
+      if (percent == 100) finished.insert(vp);
+      else finished.erase(vp);
+    });
+  });
+
   int status = 0;
   for (QString const &cube : args) {
     try {
@@ -130,11 +144,11 @@ int main(int argc, char *argv[]) {
   QCoreApplication::processEvents();
   QElapsedTimer clock;
   clock.start();
-  while (!allDrawn(window->workspace()) && clock.elapsed() < 60000) {
+  while (!allDrawn(window->workspace(), finished) && clock.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   QCoreApplication::processEvents();
-  if (!allDrawn(window->workspace())) {
+  if (!allDrawn(window->workspace(), finished)) {
     std::cerr << "viewer: the cubes were not drawn within a minute" << std::endl;
     return 1;
   }
