@@ -1,7 +1,6 @@
 # Sources generated at build time: the protocol-buffer schemas of the control network files.
 # Each "<Class>/<Name>.proto" under src/base/objs becomes <Name>.pb.h/.pb.cc in generated/.
 find_program(ORVA_PROTOC protoc REQUIRED)
-pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
 
 set(ORVA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${ORVA_GENERATED_DIR})
@@ -19,7 +18,5 @@ foreach(_proto IN LISTS ORVA_PROTO_FILES)
 endforeach()
 set_source_files_properties(${ORVA_GENERATED_SOURCES} PROPERTIES GENERATED TRUE
   COMPILE_OPTIONS "-Wno-unused-parameter")
-
-# The library, created after this file is included, links the protocol-buffer runtime publicly:
-# the generated headers are part of its interface.
-cmake_language(DEFER CALL target_link_libraries orva PUBLIC PkgConfig::PROTOBUF)
+# The library links the protocol-buffer runtime publicly (orva_link_dependencies): the generated
+# headers are part of its interface.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and installs it into install/ (an installation
 # tree: inc/, lib/, OrvaPreferences, version, data/base), then builds a small program against
-# the installed library with find_package(Orva) and runs it with ZEZUZODU naming that tree.
+# the installed library with find_package(Orva) and runs it with ZEZUZODU naming that tree
+# (and ORVA3DATA its data area).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,6 +16,7 @@ cmake --build build-release -j "$jobs"
 cmake --install build-release
 
 export ZEZUZODU="$root/install"
+export ORVA3DATA="$ZEZUZODU/data"
 
 # A PVL label read, extended, written and read back.
 cmake -S examples/pvlroundtrip -B build-example -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
@@ -49,3 +51,13 @@ cmake --build build-cameracube
 cmake -S examples/bundleadjust -B build-bundleadjust -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
 cmake --build build-bundleadjust
 (cd build-bundleadjust && ./bundleadjust)
+
+# A small cube viewer: the viewer main window with the library's tools and the rubber band,
+# on Qt's offscreen platform, showing a generated 3-band cube in colour and the map cube of
+# the map cube example (from its folder, whose projection plug-in it uses); a picture of the
+# window goes to build-viewer/viewer.png.
+cmake -S examples/viewer -B build-viewer -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-viewer
+./build-viewer/makebands build-viewer/bands.cub
+(cd build-mapcube && QT_QPA_PLATFORM=offscreen ../build-viewer/viewer \
+  --grab "$root/build-viewer/viewer.png" "$root/build-viewer/bands.cub+1,2,3" mars.cub)

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include "MosaicFileListWidget.h"
+#include "MosaicSceneWidget.h"
+#include "ProgressBar.h"
 #include "PvlObject.h"
 
 class QAction;
@@ -20,9 +23,6 @@ class QThread;
 namespace Orva {
 
   class CubeDisplayProperties;
-  class MosaicFileListWidget;
-  class MosaicSceneWidget;
-  class ProgressBar;
   class Pvl;
 
   /**

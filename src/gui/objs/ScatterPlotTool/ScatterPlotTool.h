@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopedPointer>
 
+#include "ScatterPlotConfigDialog.h"
 #include "Tool.h"
 
 class QAction;
@@ -13,7 +14,6 @@ class QStackedWidget;
 
 namespace Orva {
   class MdiCubeViewport;
-  class ScatterPlotConfigDialog;
   class ScatterPlotWindow;
   class ToolPad;
 

@@ -4,14 +4,13 @@
 #include <QColor>
 #include <QPointer>
 
+#include "MdiCubeViewport.h"
 #include "PlotWindow.h"
 
 class QAction;
 class QwtPlotMarker;
 
 namespace Orva {
-  class MdiCubeViewport;
-
   /**
    * The spectral plot tool's window: pixel values against band number or
    * wavelength, with vertical band markers at the bands the active viewport

@@ -7,13 +7,13 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QAction;
 class QMenu;
 class QPainter;
 class QStackedWidget;
 class QToolBar;
-class QWidget;
 
 namespace Orva {
   class MdiCubeViewport;

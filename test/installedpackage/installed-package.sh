@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The installed package as a user builds against it: the build installed into a temporary
+# prefix, then small projects configured against it with only find_package(Orva) and
+# Orva::orva (or pkg-config's orva.pc) and built.
+#
+#   installed-package.sh install  BUILD_DIR WORK_DIR   install the build into WORK_DIR/prefix
+#   installed-package.sh headers  WORK_DIR             every installed header alone, first in its file
+#   installed-package.sh examples SOURCE_DIR WORK_DIR  every program of examples/
+#   installed-package.sh pkgconfig SOURCE_DIR WORK_DIR every header together and the viewer example
+#                                                      built with orva.pc's flags alone
+#   installed-package.sh cleanup  WORK_DIR             remove WORK_DIR
+#
+# A failure names what failed (the header, the example) and its first error.
+set -euo pipefail
+
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
+
+# A project of its own, configured with the installation's prefix only; ccache when present,
+# with paths relative to the work folder so that later runs hit the cache.
+configure() {   # configure SOURCE BINARY LOG
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$work"
+  fi
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${launcher[@]}" >"$3" 2>&1
+}
+
+# The first error of each failed compilation in a Ninja log, as "<name>: <error>", where the
+# name is the failed object's source file with its ".cpp" replaced by the given suffix; for an
+# error in a template, also the line that instantiated it.
+first_errors() {   # first_errors LOG SUFFIX
+  awk -v suffix="$2" '
+    function flush() {
+      if (error != "") {
+        print name ": " error
+        if (where != "") print "    " where
+      }
+      error = ""; where = ""; pending = 0
+    }
+    /^FAILED: / { flush(); name = $2; sub(/.*\//, "", name); sub(/\.cpp\.o$/, suffix, name);
+                  pending = 1; next }
+    pending && where == "" && /required from here/ { where = $0 }
+    pending && error == "" && /error|undefined reference/ { error = $0 }
+    /^ninja: build stopped/ { flush() }
+    END { flush() }' "$1"
+}
+
+cmd=$1
+shift
+case "$cmd" in
+  install)
+    build=$1 work=$2
+    rm -rf "$work"
+    mkdir -p "$work"
+    if ! cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
+      cat "$work/install.log"
+      exit 1
+    fi
+    ls "$work/prefix/lib/cmake/Orva/OrvaConfig.cmake" "$work/prefix/lib/pkgconfig/orva.pc" >/dev/null
+    ;;
+
+  headers)
+    work=$1
+    proj="$work/headers"
+    rm -rf "$proj"
+    mkdir -p "$proj/src"
+    count=0
+    for h in "$work"/prefix/inc/*.h; do
+      n=$(basename "$h" .h)
+      printf '#include "%s.h"\n' "$n" >"$proj/src/$n.cpp"
+      count=$((count + 1))
+    done
+    if [ "$count" -eq 0 ]; then echo "no headers installed in $work/prefix/inc"; exit 1; fi
+    cat >"$proj/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(orvaheaders LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(Orva REQUIRED)
+file(GLOB sources ${CMAKE_SOURCE_DIR}/src/*.cpp)
+add_library(headers OBJECT ${sources})
+target_link_libraries(headers PRIVATE Orva::orva)
+EOF
+    if ! configure "$proj" "$proj/build" "$proj/configure.log"; then
+      echo "find_package(Orva) failed:"
+      cat "$proj/configure.log"
+      exit 1
+    fi
+    if ! cmake --build "$proj/build" -j "$jobs" -- -k 0 >"$proj/build.log" 2>&1; then
+      failed=$(first_errors "$proj/build.log" .h)
+      if [ -z "$failed" ]; then tail -n 50 "$proj/build.log"; exit 1; fi
+      echo "Installed headers that do not compile alone, first in their file:"
+      echo "$failed"
+      exit 1
+    fi
+    echo "$count installed headers compile alone"
+    ;;
+
+  examples)
+    src=$1 work=$2
+    status=0
+    for dir in "$src"/examples/*/; do
+      name=$(basename "$dir")
+      bin="$work/examples/$name"
+      rm -rf "$bin"
+      mkdir -p "$bin"
+      if ! configure "$dir" "$bin" "$bin/configure.log"; then
+        echo "example $name: find_package(Orva) failed:"
+        cat "$bin/configure.log"
+        status=1
+        continue
+      fi
+      if ! cmake --build "$bin" -j "$jobs" >"$bin/build.log" 2>&1; then
+        echo "example $name does not build:"
+        errors=$(first_errors "$bin/build.log" .cpp)
+        if [ -n "$errors" ]; then echo "$errors"; else tail -n 30 "$bin/build.log"; fi
+        status=1
+        continue
+      fi
+      echo "example $name builds"
+    done
+    exit $status
+    ;;
+
+  pkgconfig)
+    src=$1 work=$2
+    dir="$work/pkgconfig"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
+    if ! cflags=$(pkg-config --cflags orva 2>&1) || ! libs=$(pkg-config --libs orva 2>&1); then
+      echo "pkg-config cannot use orva.pc: $cflags $libs"
+      exit 1
+    fi
+    # Every header at once, then a program of the library's widgets, compiled and linked with
+    # nothing but orva.pc's flags.
+    for h in "$work"/prefix/inc/*.h; do printf '#include "%s"\n' "$(basename "$h")"; done \
+      >"$dir/allheaders.cpp"
+    # shellcheck disable=SC2086
+    if ! c++ -std=c++17 $cflags -fsyntax-only "$dir/allheaders.cpp" >"$dir/allheaders.log" 2>&1; then
+      echo "The installed headers together do not compile with orva.pc's flags ($cflags):"
+      grep -m 5 error "$dir/allheaders.log" || tail -n 20 "$dir/allheaders.log"
+      exit 1
+    fi
+    # shellcheck disable=SC2086
+    if ! c++ -std=c++17 $cflags "$src/examples/viewer/viewer.cpp" -o "$dir/viewer" $libs \
+        >"$dir/viewer.log" 2>&1; then
+      echo "The viewer example does not build with orva.pc's flags ($cflags $libs):"
+      grep -m 5 "error\|undefined" "$dir/viewer.log" || tail -n 20 "$dir/viewer.log"
+      exit 1
+    fi
+    echo "orva.pc: $cflags $libs"
+    ;;
+
+  cleanup)
+    rm -rf "$1"
+    ;;
+
+  *)
+    echo "unknown step: $cmd" >&2
+    exit 2
+    ;;
+esac
