@@ -300,47 +300,6 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(i.param) ? "ListedApart" : "ListedTogether");
     });
 
-namespace {
-  /**
-   * The problem of an adjustment as the scipy peer reads it: the measures of
-   * every cube, the exposure time and parameter set of each cube, and which
-   * sets are held.
-   */
-  std::string scipyProblem(BundleBlock &block, Adjustment &run, std::set<int> const &held,
-                           bool own) {
-    std::ostringstream py;
-    py.precision(17);
-    Camera *camera = run.net.Camera(0);
-    py << "f, zdir, w, R = " << camera->FocalLength() << ", "
-       << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
-       << ", " << 3396.19 << "\nets = [";
-    for (int e = 0; e < block.layout.images; e++) {
-      py << block.layout.firstTime + e * block.layout.spacing << ", ";
-    }
-    py << "]\nsets = [";
-    for (int i = 0; i < run.list.Size(); i++) py << block.exposures[i] << ", ";
-    py << "]\nheld = [";
-    for (int h : held) py << h << ", ";
-    py << "]\npoints = [";
-    for (std::size_t p = 0; p < block.truth.size(); p++) {
-      py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
-         << ((int) p < block.layout.fixedPoints ? "True" : "False") << "), ";
-    }
-    py << "]\nmeasures = [";
-    for (int p = 0; p < run.net.GetNumPoints(); p++) {
-      ControlPoint *point = run.net.GetPoint(p);
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        ControlMeasure *measure = point->GetMeasure(m);
-        py << "(" << p << ", " << run.list.SerialNumberIndex(measure->GetCubeSerialNumber())
-           << ", " << measure->GetFocalPlaneMeasuredX() << ", "
-           << measure->GetFocalPlaneMeasuredY() << "), ";
-      }
-    }
-    py << "]\nown = " << (own ? "True" : "False") << "\n";
-    return py.str();
-  }
-}
-
 /**
  * With noise, the adjusted points are scipy's optimum over one rotation per
  * observation (the cubes' pointing polynomials follow the analytic pointing
@@ -374,7 +333,7 @@ TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
     ASSERT_TRUE(run.bundle->Converged());
 
     writeFile(here.file("scene.py"), pythonScene(CameraCube::defaultScene()));
-    writeFile(here.file("problem.py"), scipyProblem(block, run, held, c.own));
+    writeFile(here.file("problem.py"), sharedOptimumProblem(block, run.net, run.list, held, c.own));
     std::istringstream scipy(runCommand("/usr/bin/python3 " + peer("shared_optimum.py") + " " +
                                         here.file("scene.py") + " " + here.file("problem.py")));
     std::vector<double> shared(2 * (block.truth.size() - block.layout.fixedPoints));
