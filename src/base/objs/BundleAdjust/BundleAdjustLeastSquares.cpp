@@ -119,7 +119,7 @@ namespace Orva {
         p_statsResidualXY.AddData(r);
       }
 
-      int knowns = p_leastSquares->Rows();
+      int knowns = p_leastSquares->KnownCount();
       p_observations = knowns;
       p_unknownParameters = p_basisColumns;
       double half = (double) (p_observations / 2);

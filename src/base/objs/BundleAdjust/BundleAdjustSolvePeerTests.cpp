@@ -1,6 +1,7 @@
 // A bundle adjustment's point sigmas, least-squares solutions and closest
 // approach points against numpy and scipy.
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,91 @@ TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
     if (oneStep) EXPECT_LT(after, 0.05 * before) << before << " " << after;
     // The noise moved the optimum far further from the truth than the tolerance.
     EXPECT_GT(fromTruth, 1e-5);
+  }
+}
+
+namespace {
+  //! The run of a solution method: the Cholesky methods with their decomposition.
+  void useMethod(BundleRun &run, std::string const &method) {
+    if (method == "SPECIALK") run.cholesky(BundleAdjust::SPECIALK);
+    else if (method == "SPARSE") run.cholesky(BundleAdjust::CHOLMOD);
+    else run.bundle->SetSolutionMethod(method);
+    run.standardSettings();
+    // With noise the iterations close in on the optimum by a factor per
+    // iteration while sigma0 settles to its digits long before: a threshold
+    // near rounding lets them reach it.
+    run.bundle->SetConvergenceThreshold(1e-15);
+    run.bundle->SetMaxIterations(30);
+    run.bundle->SetStandardOutput(false);
+    run.bundle->SetCSVOutput(false);
+    run.bundle->SetResidualOutput(false);
+  }
+
+  //! Measures that are neither ignored nor rejected.
+  int usedMeasures(ControlNet &net) {
+    int used = 0;
+    for (int p = 0; p < net.GetNumPoints(); p++) {
+      ControlPoint *point = net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        if (!point->GetMeasure(m)->IsIgnored() && !point->GetMeasure(m)->IsRejected()) used++;
+      }
+    }
+    return used;
+  }
+}
+
+namespace {
+  //! The number behind the last occurrence of a label in a text; NaN without one.
+  double lastNumberAfter(std::string const &text, std::string const &label) {
+    std::string::size_type at = text.rfind(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+  }
+}
+
+// "OLDSPARSE" counts the observations of its solves as "SVD" does: both
+// reach scipy's optimum on the cameras' scene, and their reports and console
+// show the same measures, observations, degrees of freedom, sigma0 and
+// residual RMS.
+TEST(BundleLeastSquaresPeer, OldSparseCountsItsObservationsAsSvdDoes) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+  std::vector<double> optimum;
+  std::vector<std::string> reports, consoles;
+  for (std::string method : {"SVD", "OLDSPARSE"}) {
+    SCOPED_TRACE(method);
+    BundleRun run(block);
+    useMethod(run, method);
+    run.bundle->SetStandardOutput(true);
+    run.bundle->SetOutputFilePrefix(dir.file(method));
+    perturbPointing(run.net, layout.images, 5.0e-4);
+    std::string scene = cameraScene(block, run.net);
+    run.run(true);
+    ASSERT_TRUE(run.bundle->Converged()) << run.output;
+    EXPECT_EQ(run.bundle->NumberObservations(), 2 * usedMeasures(run.net));
+    if (optimum.empty()) optimum = sharedOptimum(dir, scene, block, run.net, run.list, {});
+    expectFreePointsAt(block, run.net, optimum, 1e-9);
+    reports.push_back(readFile(dir.file(method + "_bundleout.txt")));
+    consoles.push_back(run.output);
+  }
+
+  int measures = (int) lastNumberAfter(reports[0], "Total Measures:");
+  EXPECT_GT(measures, 100);
+  for (std::string label : {"Total Measures:", "Total Observations:", "Good Observations:",
+                            "Degrees of Freedom:"}) {
+    EXPECT_EQ(lastNumberAfter(reports[1], label), lastNumberAfter(reports[0], label)) << label;
+  }
+  EXPECT_EQ(lastNumberAfter(reports[0], "Good Observations:"), 2 * measures);
+  double sigma0 = lastNumberAfter(reports[0], "Sigma0:");
+  EXPECT_GT(sigma0, 0.5);
+  EXPECT_NEAR(lastNumberAfter(reports[1], "Sigma0:"), sigma0, 1e-8 * sigma0);
+  for (std::string label : {"rms x:", "rms y:", "rms xy:"}) {
+    double svd = lastNumberAfter(consoles[0], label);
+    ASSERT_TRUE(std::isfinite(svd)) << label;
+    EXPECT_GT(svd, 0.0) << label;
+    EXPECT_NEAR(lastNumberAfter(consoles[1], label), svd, 1e-6 * svd) << label;
   }
 }
 
