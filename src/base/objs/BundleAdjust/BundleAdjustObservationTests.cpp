@@ -308,15 +308,14 @@ INSTANTIATE_TEST_SUITE_P(
  * pointing in both, and the others are solved with it at its pointing.
  */
 TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
-  // The Cholesky methods solve held images' parameters with the others and
-  // only leave their polynomials alone, so the optimum with a held
-  // observation fixed is the weighted least-squares driver's.
+  // Every method holds a held observation: the optimum is the one with it fixed.
   struct Case {
     std::string method;
     bool interleave, holding, own;
   };
   for (Case const &c : {Case{"SPECIALK", false, false, true}, Case{"SPECIALK", true, false, false},
-                        Case{"SPARSE", false, false, false}, Case{"OLDSPARSE", true, true, false}}) {
+                        Case{"SPARSE", false, false, false}, Case{"OLDSPARSE", true, true, false},
+                        Case{"SPECIALK", true, true, false}, Case{"SPARSE", false, true, false}}) {
     SCOPED_TRACE(c.method + (c.interleave ? " apart" : " together") +
                  (c.holding ? " held" : ""));
     TempDir here;
@@ -522,10 +521,10 @@ TEST_P(BundleObservationSolve, ErrorPropagationAndReportsPerCube) {
 /**
  * With a held observation in observation mode, both Cholesky methods reach
  * one state: the same pointing, points, sigma0, degrees of freedom and point
- * sigmas, the held cubes' polynomials untouched. They solve the held
- * parameters with the others (only the correction step skips them), while
- * the sparse least-squares method holds them by weight: its degrees of
- * freedom count the held observation's parameters as constrained.
+ * sigmas, the held cubes' polynomials untouched; the sparse least-squares
+ * method reaches the same points. All hold the held parameters by weight,
+ * but only the sparse least-squares method counts them as constrained in
+ * its degrees of freedom.
  */
 TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
   BundleBlock block(dir, observationLayout(true, 0.5));
@@ -569,6 +568,11 @@ TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
   for (int p = block.layout.fixedPoints; p < runs[1]->net.GetNumPoints(); p++) {
     SurfacePoint mine = runs[2]->net.GetPoint(p)->GetAdjustedSurfacePoint();
     SurfacePoint theirs = runs[1]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+    SurfacePoint old = runs[0]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+    EXPECT_NEAR(old.GetLatitude().GetAngle(Angle::Degrees),
+                theirs.GetLatitude().GetAngle(Angle::Degrees), 1e-7) << p;
+    EXPECT_NEAR(old.GetLongitude().GetAngle(Angle::Degrees),
+                theirs.GetLongitude().GetAngle(Angle::Degrees), 1e-7) << p;
     EXPECT_NEAR(mine.GetLatitude().GetAngle(Angle::Degrees),
                 theirs.GetLatitude().GetAngle(Angle::Degrees), 1e-9) << p;
     EXPECT_NEAR(mine.GetLongitude().GetAngle(Angle::Degrees),
