@@ -65,6 +65,12 @@ namespace OrvaTest {
     double ccdOffset = 40.0;         //!< boresight samples from one cube of an exposure to the next
     //! List the cubes cube number first, so that an observation's cubes are not adjacent.
     bool interleave = false;
+    /**
+     * Pixel pitch (mm) of the cubes of the odd exposures, 0 for the others'
+     * 0.01 mm. Their focal length scales with it, so that they see the scene
+     * in pixels as the others would.
+     */
+    double oddPitch = 0.0;
   };
 
   //! A truth point of the block with its position.
@@ -97,7 +103,9 @@ namespace OrvaTest {
           }
           else {
             file = dir.file("block" + clock + ".cub");
-            writeCameraCube(file, camera(et, clock));
+            CameraCube cube = camera(et, clock);
+            if (i % 2 == 1 && layout.oddPitch > 0.0) scalePitch(cube, layout.oddPitch);
+            writeCameraCube(file, cube);
             serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
           }
           files.push_back(file);
@@ -130,6 +138,19 @@ namespace OrvaTest {
           instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
         };
         return c;
+      }
+
+      //! A camera of another pixel pitch (mm), its focal length scaled to the same pixel geometry.
+      static void scalePitch(CameraCube &c, double pitch) {
+        double scale = pitch / c.pixelPitch;
+        c.focalLength *= scale;
+        c.pixelPitch = pitch;
+        for (int k = 0; k < 3; k++) {
+          c.transx[k] *= scale;
+          c.transy[k] *= scale;
+          c.itranss[k] /= scale;
+          c.itransl[k] /= scale;
+        }
       }
 
       /**

@@ -358,6 +358,7 @@ namespace Orva {
       Camera *reportCamera(int i);
       double imageCorrection(int j) const;
       void solveLeastSquares();
+      void computePixelResiduals();
       void addKnown(std::vector<double> const &row, double value, double weight);
       bool pointHasColumns(ControlPoint const *point) const;
       void accumulateCorrections(BasisFunction &basis);

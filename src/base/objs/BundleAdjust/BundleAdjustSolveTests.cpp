@@ -242,6 +242,65 @@ TEST_P(BundleSolve, TheIterationLimitWithErrorPropagationWritesTheReports) {
   EXPECT_GT(b.LatitudeSigmas().rms, 0.1);
 }
 
+// Outliers are judged in pixels: a block whose odd exposures have a pixel
+// pitch eight times as large (and the focal length with it) sees the same
+// scene in pixels, and rejects the same blunders, exactly the blunders, at
+// the same limit; its points then reach scipy's optimum of the measures
+// without them.
+TEST_P(BundleSolve, RejectionIsInPixelsWhateverThePixelPitch) {
+  std::vector<std::vector<double> > blunders = {{5, 0, 10.0}, {12, 2, -10.0}, {20, 0, 10.0}};
+  std::vector<double> limits;
+  for (double pitch : {0.0, 0.08}) {
+    SCOPED_TRACE(pitch);
+    TempDir here;
+    BundleBlockLayout layout;
+    layout.noise = 0.3;
+    layout.oddPitch = pitch;
+    BundleBlock block(here, layout);
+    Adjustment run(block, blunders);
+    for (std::vector<double> const &b : blunders) {
+      ASSERT_GE(run.net.GetPoint((int) b[0])->GetNumMeasures(), 3) << b[0];
+    }
+    run.configure(GetParam());
+    BundleAdjust &b = *run.bundle;
+    b.SetOutlierRejection(true);
+    b.SetRejectionMultiplier(5.0);
+    // Sigma0 settles long before the points reach the optimum: a threshold near rounding.
+    b.SetConvergenceThreshold(1e-15);
+    b.SetMaxIterations(40);
+    perturbPointing(run.net, layout.images, 2.0e-4);
+    std::string scene = cameraScene(block, run.net);
+    run.run();
+    ASSERT_TRUE(b.Converged()) << run.output;
+    if (pitch > 0.0) {
+      EXPECT_EQ(run.net.Camera(1)->PixelPitch(), pitch);
+    }
+
+    for (int p = 0; p < run.net.GetNumPoints(); p++) {
+      ControlPoint *point = run.net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        ControlMeasure *measure = point->GetMeasure(m);
+        bool blunder = false;
+        for (std::vector<double> const &x : blunders) {
+          if ((int) x[0] == p && block.serials[(int) x[1]] == measure->GetCubeSerialNumber()) {
+            blunder = true;
+          }
+        }
+        EXPECT_EQ(measure->IsRejected(), blunder) << point->GetId() << " " << m;
+      }
+    }
+    EXPECT_EQ(b.NumberRejectedObservations(), 6);
+    limits.push_back(b.RejectionLimit());
+
+    expectFreePointsAt(block, run.net,
+                       sharedOptimum(here, scene, block, run.net, run.list, {}), 1e-9);
+  }
+  // A limit of pixels, the same for both blocks.
+  EXPECT_GT(limits[0], 0.3);
+  EXPECT_LT(limits[0], 3.0);
+  EXPECT_NEAR(limits[1], limits[0], 1e-6 * limits[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, BundleSolve,
                          ::testing::Values(BundleAdjust::SPECIALK, BundleAdjust::CHOLMOD),
                          [](testing::TestParamInfo<BundleAdjust::DecompositionMethod> const &i) {
