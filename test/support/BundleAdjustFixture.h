@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "CameraFixture.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "ControlNetFixtures.h"
 #include "ControlNetStatsFixtures.h"
 #include "ControlPoint.h"
 #include "Distance.h"
@@ -36,6 +38,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
+#include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
 
@@ -62,6 +65,12 @@ namespace OrvaTest {
     double ccdOffset = 40.0;         //!< boresight samples from one cube of an exposure to the next
     //! List the cubes cube number first, so that an observation's cubes are not adjacent.
     bool interleave = false;
+    /**
+     * Pixel pitch (mm) of the cubes of the odd exposures, 0 for the others'
+     * 0.01 mm. Their focal length scales with it, so that they see the scene
+     * in pixels as the others would.
+     */
+    double oddPitch = 0.0;
   };
 
   //! A truth point of the block with its position.
@@ -94,7 +103,9 @@ namespace OrvaTest {
           }
           else {
             file = dir.file("block" + clock + ".cub");
-            writeCameraCube(file, camera(et, clock));
+            CameraCube cube = camera(et, clock);
+            if (i % 2 == 1 && layout.oddPitch > 0.0) scalePitch(cube, layout.oddPitch);
+            writeCameraCube(file, cube);
             serials.push_back("ALPHA_ORBITER/PLAIN/" + clock);
           }
           files.push_back(file);
@@ -127,6 +138,19 @@ namespace OrvaTest {
           instrument.AddKeyword(Orva::PvlKeyword("SpacecraftClockCount", clock));
         };
         return c;
+      }
+
+      //! A camera of another pixel pitch (mm), its focal length scaled to the same pixel geometry.
+      static void scalePitch(CameraCube &c, double pitch) {
+        double scale = pitch / c.pixelPitch;
+        c.focalLength *= scale;
+        c.pixelPitch = pitch;
+        for (int k = 0; k < 3; k++) {
+          c.transx[k] *= scale;
+          c.transy[k] *= scale;
+          c.itranss[k] /= scale;
+          c.itransl[k] /= scale;
+        }
       }
 
       /**
@@ -532,6 +556,130 @@ namespace OrvaTest {
            "fit = least_squares(residuals, q0, method='lm', xtol=1e-15, ftol=1e-15, "
            "gtol=1e-15)\n"
            "print(' '.join(repr(v) for v in np.degrees(fit.x[k:])))\n";
+  }
+
+  //! The scipy peer of test/fixtures/bundle-observation.
+  inline std::string sharedOptimumPeer() {
+    return sourceDir() + "/test/fixtures/bundle-observation/shared_optimum.py";
+  }
+
+  /**
+   * The problem of an adjustment as sharedOptimumPeer() reads it: the used
+   * measures of every cube (ignored and rejected ones left out), the
+   * exposure time and parameter set of each cube, and which sets are held.
+   * The focal length and observation weight are the first cube's and every
+   * measure is given at its pixel pitch: a cube of another pitch, its focal
+   * length scaled with it, sees the same scene in pixels.
+   */
+  inline std::string sharedOptimumProblem(BundleBlock const &block, Orva::ControlNet &net,
+                                          Orva::SerialNumberList &list,
+                                          std::set<int> const &held, bool own) {
+    std::ostringstream py;
+    py.precision(17);
+    Orva::Camera *camera = net.Camera(0);
+    double pitch = camera->PixelPitch();
+    py << "f, zdir, w, R = " << camera->FocalLength() << ", "
+       << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * pitch) << ", "
+       << 3396.19 << "\nets = [";
+    for (int e = 0; e < block.layout.images; e++) {
+      py << block.layout.firstTime + e * block.layout.spacing << ", ";
+    }
+    py << "]\nsets = [";
+    for (int i = 0; i < list.Size(); i++) py << block.exposures[i] << ", ";
+    py << "]\nheld = [";
+    for (int h : held) py << h << ", ";
+    py << "]\npoints = [";
+    for (std::size_t p = 0; p < block.truth.size(); p++) {
+      py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
+         << ((int) p < block.layout.fixedPoints ? "True" : "False") << "), ";
+    }
+    py << "]\nmeasures = [";
+    for (int p = 0; p < net.GetNumPoints(); p++) {
+      Orva::ControlPoint *point = net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        Orva::ControlMeasure *measure = point->GetMeasure(m);
+        if (measure->IsIgnored() || measure->IsRejected()) continue;
+        int cube = list.SerialNumberIndex(measure->GetCubeSerialNumber());
+        double scale = pitch / net.Camera(cube)->PixelPitch();
+        py << "(" << p << ", " << cube << ", " << measure->GetFocalPlaneMeasuredX() * scale
+           << ", " << measure->GetFocalPlaneMeasuredY() * scale << "), ";
+      }
+    }
+    py << "]\nown = " << (own ? "True" : "False") << "\n";
+    return py.str();
+  }
+
+  /**
+   * The scene of a network's cameras as sharedOptimumPeer() reads it:
+   * spacecraft(et), body(et) and pointing(et) of each exposure of the block
+   * as the exposure's first cube holds them now (not the analytic scene
+   * they were made from), so that the peer's problem is the adjustment's own.
+   */
+  inline std::string cameraScene(BundleBlock const &block, Orva::ControlNet &net) {
+    std::ostringstream py;
+    py.precision(17);
+    py << "import numpy as np\n" << pythonRotations() << "geometry = {}\n";
+    auto matrix = [&py](Orva::SpiceRotation *rotation) {
+      // Column j is the image of the j-th unit vector.
+      double m[3][3];
+      for (int j = 0; j < 3; j++) {
+        std::vector<double> unit(3, 0.0);
+        unit[j] = 1.0;
+        std::vector<double> v = rotation->ReferenceVector(unit);
+        for (int i = 0; i < 3; i++) m[i][j] = v[i];
+      }
+      py << "np.array([";
+      for (int i = 0; i < 3; i++) py << "[" << m[i][0] << ", " << m[i][1] << ", " << m[i][2] << "], ";
+      py << "])";
+    };
+    std::set<int> done;
+    for (std::size_t i = 0; i < block.files.size(); i++) {
+      int e = block.exposures[i];
+      if (!done.insert(e).second) continue;
+      Orva::Camera *camera = net.Camera((int) i);
+      camera->SetTime(camera->Time());
+      std::vector<double> s = camera->instrumentPosition()->Coordinate();
+      py << "geometry[" << block.layout.firstTime + e * block.layout.spacing << "] = (";
+      matrix(camera->bodyRotation());
+      py << ", np.array([" << s[0] << ", " << s[1] << ", " << s[2] << "]), ";
+      matrix(camera->instrumentRotation());
+      py << ")\n";
+    }
+    py << "def spacecraft(et):\n    return geometry[et][1], None\n"
+       << "def body(et):\n    return geometry[et][0]\n"
+       << "def pointing(et):\n    return geometry[et][2]\n";
+    return py.str();
+  }
+
+  /**
+   * The free points' latitudes and longitudes (degrees, network order) at
+   * the optimum that sharedOptimumPeer() finds for a block's network on its
+   * cameras' scene (captured before the adjustment by cameraScene), the
+   * parameter sets in held kept at their pointing.
+   */
+  inline std::vector<double> sharedOptimum(TempDir const &dir, std::string const &scene,
+                                           BundleBlock const &block, Orva::ControlNet &net,
+                                           Orva::SerialNumberList &list,
+                                           std::set<int> const &held) {
+    writeFile(dir.file("scene.py"), scene);
+    writeFile(dir.file("problem.py"), sharedOptimumProblem(block, net, list, held, false));
+    std::istringstream scipy(runCommand("/usr/bin/python3 " + sharedOptimumPeer() + " " +
+                                        dir.file("scene.py") + " " + dir.file("problem.py")));
+    std::vector<double> optimum;
+    double v;
+    while (scipy >> v) optimum.push_back(v);
+    return optimum;
+  }
+  //! Expects the free points of a network at an optimum of sharedOptimum(), degrees.
+  inline void expectFreePointsAt(BundleBlock const &block, Orva::ControlNet &net,
+                                 std::vector<double> const &optimum, double tolerance) {
+    ASSERT_EQ(optimum.size(), 2 * (block.truth.size() - block.layout.fixedPoints));
+    for (std::size_t p = block.layout.fixedPoints, k = 0; p < block.truth.size(); p++, k += 2) {
+      Orva::SurfacePoint ours = net.GetPoint((int) p)->GetAdjustedSurfacePoint();
+      EXPECT_NEAR(ours.GetLatitude().GetAngle(Orva::Angle::Degrees), optimum[k], tolerance) << p;
+      EXPECT_NEAR(ours.GetLongitude().GetAngle(Orva::Angle::Degrees), optimum[k + 1], tolerance)
+          << p;
+    }
   }
 }
 

@@ -358,6 +358,8 @@ namespace Orva {
       Camera *reportCamera(int i);
       double imageCorrection(int j) const;
       void solveLeastSquares();
+      void computePixelResiduals();
+      void addKnown(std::vector<double> const &row, double value, double weight);
       bool pointHasColumns(ControlPoint const *point) const;
       void accumulateCorrections(BasisFunction &basis);
       void outputImageOrientation(std::ofstream &fp, bool adjusted,
@@ -475,6 +477,8 @@ namespace Orva {
       std::string p_minSigmaRadiusPointId, p_maxSigmaRadiusPointId;
       std::vector<std::string> p_failedReports;
       std::vector<double> p_xKnownRow, p_yKnownRow;
+      //! The basis columns the dense solvers solve when held images leave some out; else empty.
+      std::vector<int> p_solverColumns;
   };
 }
 

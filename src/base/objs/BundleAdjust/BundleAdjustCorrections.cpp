@@ -162,8 +162,9 @@ namespace Orva {
 
   /**
    * Splits the accumulated solution of the sparse least-squares solver into
-   * image totals and three totals per non-ignored point. Solvers that keep
-   * no accumulated solution (SVD, QR) give nothing to split.
+   * image totals and three totals per non-ignored point; held images, whose
+   * polynomials are never corrected, keep totals of 0. Solvers that keep no
+   * accumulated solution (SVD, QR) give nothing to split.
    */
   void BundleAdjust::GetSparseParameterCorrections() {
     if (!p_leastSquares) return;
@@ -177,7 +178,10 @@ namespace Orva {
     p_pointCorrections.assign(v, zero);
     p_parameterCorrections = solution;
     p_imageCorrections.resize(m, true);
-    for (int i = 0; i < m; i++) p_imageCorrections(i) = solution[i];
+    std::vector<bool> held = heldColumns();
+    for (int i = 0; i < m; i++) {
+      p_imageCorrections(i) = i < (int) held.size() && held[i] ? 0.0 : solution[i];
+    }
 
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {

@@ -56,10 +56,23 @@ namespace Orva {
 
   /**
    * The driver's error-propagation step after a converged run: the point
-   * sigmas and the processor seconds they took.
+   * sigmas and the processor seconds they took. A run that stopped short of
+   * convergence keeps the sigmas of the points' own normal blocks, which the
+   * statistics and reports read in meters: the points take the target's
+   * radii for them.
    */
   void BundleAdjust::propagateConvergedErrors() {
-    if (!p_converged || !p_errorPropagation) return;
+    if (!p_errorPropagation) return;
+    if (!p_converged) {
+      for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
+        ControlPoint *point = p_controlNet->GetPoint(i);
+        if (point->IsIgnored()) continue;
+        SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+        giveBodyRadii(surfacePoint);
+        point->SetAdjustedSurfacePoint(surfacePoint);
+      }
+      return;
+    }
     double start = clockSeconds();
     std::printf("\nStarting Error Propagation\n");
     std::fflush(stdout);

@@ -58,6 +58,21 @@ namespace Orva {
 
     p_basisColumns = BasisColumns();
     BasisFunction basis("Bundle", p_basisColumns, p_basisColumns);
+    // The dense solvers take no column weights: the columns of held images
+    // stay out of their knowns, so that the other parameters are solved with
+    // the held ones fixed. The sparse solver holds them by their weights.
+    p_solverColumns.clear();
+    if (p_solutionMethod == "SVD" || p_solutionMethod == "QRD") {
+      std::vector<bool> held = heldColumns();
+      for (int k = 0; k < p_basisColumns; k++) {
+        if (k >= (int) held.size() || !held[k]) p_solverColumns.push_back(k);
+      }
+      if ((int) p_solverColumns.size() == p_basisColumns) p_solverColumns.clear();
+    }
+    int solverColumns = p_solverColumns.empty() ? p_basisColumns : (int) p_solverColumns.size();
+    BasisFunction freeBasis("Bundle", solverColumns, solverColumns);
+    BasisFunction &solverBasis = p_solverColumns.empty() ? basis : freeBasis;
+
     delete p_leastSquares;
     p_leastSquares = nullptr;
     if (p_solutionMethod == "OLDSPARSE") {
@@ -66,7 +81,7 @@ namespace Orva {
       SetParameterWeights();
     }
     else {
-      p_leastSquares = new LeastSquares(basis, false, 0, 0, false);
+      p_leastSquares = new LeastSquares(solverBasis, false, 0, 0, false);
     }
 
     p_xKnownRow.assign(p_basisColumns, 0.0);
@@ -109,6 +124,14 @@ namespace Orva {
 
       if (p_iteration > 0) p_leastSquares->Reset();
       solveLeastSquares();
+      if (!p_solverColumns.empty()) {
+        // The held columns take no correction.
+        std::vector<double> coefficients(p_basisColumns, 0.0);
+        for (std::size_t k = 0; k < p_solverColumns.size(); k++) {
+          coefficients[p_solverColumns[k]] = solverBasis.Coefficient((int) k);
+        }
+        basis.SetCoefficients(coefficients);
+      }
       Update(basis);
 
       std::vector<double> residuals = p_leastSquares->Residuals();
@@ -119,7 +142,7 @@ namespace Orva {
         p_statsResidualXY.AddData(r);
       }
 
-      int knowns = p_leastSquares->Rows();
+      int knowns = p_leastSquares->KnownCount();
       p_observations = knowns;
       p_unknownParameters = p_basisColumns;
       double half = (double) (p_observations / 2);
@@ -133,10 +156,16 @@ namespace Orva {
       double squares = sumSquares(p_statsX) + sumSquares(p_statsY);
       sigmaXY = std::sqrt(squares / knowns);
       p_degreesOfFreedom = p_leastSquares->DegreesOfFreedom();
+      p_sigma0 = p_leastSquares->Sigma0();
+      if (!p_solverColumns.empty() && p_solutionMethod == "SVD") {
+        // The held columns count among the unknowns, as every column of the basis does.
+        double vtpv = p_sigma0 * p_sigma0 * (p_degreesOfFreedom > 0 ? p_degreesOfFreedom : 1);
+        p_degreesOfFreedom -= p_basisColumns - solverColumns;
+        p_sigma0 = std::sqrt(p_degreesOfFreedom > 0 ? vtpv / p_degreesOfFreedom : vtpv);
+      }
       sigmaHat = p_observations == p_basisColumns
                      ? 0.0
                      : std::sqrt(squares / p_degreesOfFreedom);
-      p_sigma0 = p_leastSquares->Sigma0();
       std::printf("Observations: %d   Unknowns: %d\n", p_observations, p_unknownParameters);
       std::printf("SigmaHat: %20.10lf   Sigma0: %20.10lf\n", sigmaHat, p_sigma0);
       std::fflush(stdout);
@@ -298,11 +327,22 @@ namespace Orva {
       double dy = measure->GetFocalPlaneMeasuredY() - computedY;
       double sigma = 1.4 * camera->PixelPitch();
       double weight = 1.0 / (sigma * sigma);
-      p_leastSquares->AddKnown(p_xKnownRow, dx, weight);
-      p_leastSquares->AddKnown(p_yKnownRow, dy, weight);
+      addKnown(p_xKnownRow, dx, weight);
+      addKnown(p_yKnownRow, dy, weight);
       p_statsX.AddData(dx);
       p_statsY.AddData(dy);
     }
+  }
+
+  //! One observation row for the solver, over the columns it solves.
+  void BundleAdjust::addKnown(std::vector<double> const &row, double value, double weight) {
+    if (p_solverColumns.empty()) {
+      p_leastSquares->AddKnown(row, value, weight);
+      return;
+    }
+    std::vector<double> solved(p_solverColumns.size());
+    for (std::size_t k = 0; k < p_solverColumns.size(); k++) solved[k] = row[p_solverColumns[k]];
+    p_leastSquares->AddKnown(solved, value, weight);
   }
 
   /**

@@ -365,13 +365,15 @@ namespace Orva {
 
   /**
    * Image constraints on the diagonal and the collected image right-hand
-   * side. Held images take part like any other: only the correction step
-   * leaves their polynomials alone.
+   * side. The parameters of held images are held by the weight of a held
+   * parameter, so that the others are solved with them fixed; they are
+   * counted only by their a-priori weights, as every image's are.
    */
   bool BundleAdjust::formNormals3_SPECIALK(ublas::compressed_vector<double> &n1,
                                            ublas::vector<double> &nj) {
     p_constrainedImageParameters = 0;
     int n = p_numImagePartials;
+    std::vector<bool> held = heldColumns();
     for (int l = 0; l < p_imageParameters && n > 0; l++) {
       double weight = p_imageParameterWeights[l % n];
       if (weight > 0.0) {
@@ -379,6 +381,7 @@ namespace Orva {
         nj(l) -= weight * p_imageCorrections(l);
         p_constrainedImageParameters++;
       }
+      if (held[l]) p_normals(l, l) += HeldWeight;
     }
     for (auto it = n1.begin(); it != n1.end(); ++it) nj(it.index()) += *it;
     return true;
@@ -559,6 +562,7 @@ namespace Orva {
                                           ublas::vector<double> &nj) {
     p_constrainedImageParameters = 0;
     int n = p_numImagePartials;
+    std::vector<bool> held = heldColumns();
     for (int j = 0; j < p_sparseNormals.size(); j++) {
       SparseBlock *diagonal = p_sparseNormals.getBlock(j, j);
       if (!diagonal) continue;
@@ -570,6 +574,7 @@ namespace Orva {
           nj(l) -= weight * p_imageCorrections(l);
           p_constrainedImageParameters++;
         }
+        if (l < (int) held.size() && held[l]) (*diagonal)(p, p) += HeldWeight;
       }
     }
     for (auto it = n1.begin(); it != n1.end(); ++it) nj(it.index()) += *it;

@@ -300,47 +300,6 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(i.param) ? "ListedApart" : "ListedTogether");
     });
 
-namespace {
-  /**
-   * The problem of an adjustment as the scipy peer reads it: the measures of
-   * every cube, the exposure time and parameter set of each cube, and which
-   * sets are held.
-   */
-  std::string scipyProblem(BundleBlock &block, Adjustment &run, std::set<int> const &held,
-                           bool own) {
-    std::ostringstream py;
-    py.precision(17);
-    Camera *camera = run.net.Camera(0);
-    py << "f, zdir, w, R = " << camera->FocalLength() << ", "
-       << camera->DistortionMap()->ZDirection() << ", " << 1.0 / (1.4 * camera->PixelPitch())
-       << ", " << 3396.19 << "\nets = [";
-    for (int e = 0; e < block.layout.images; e++) {
-      py << block.layout.firstTime + e * block.layout.spacing << ", ";
-    }
-    py << "]\nsets = [";
-    for (int i = 0; i < run.list.Size(); i++) py << block.exposures[i] << ", ";
-    py << "]\nheld = [";
-    for (int h : held) py << h << ", ";
-    py << "]\npoints = [";
-    for (std::size_t p = 0; p < block.truth.size(); p++) {
-      py << "(" << block.truth[p].latitude << ", " << block.truth[p].longitude << ", "
-         << ((int) p < block.layout.fixedPoints ? "True" : "False") << "), ";
-    }
-    py << "]\nmeasures = [";
-    for (int p = 0; p < run.net.GetNumPoints(); p++) {
-      ControlPoint *point = run.net.GetPoint(p);
-      for (int m = 0; m < point->GetNumMeasures(); m++) {
-        ControlMeasure *measure = point->GetMeasure(m);
-        py << "(" << p << ", " << run.list.SerialNumberIndex(measure->GetCubeSerialNumber())
-           << ", " << measure->GetFocalPlaneMeasuredX() << ", "
-           << measure->GetFocalPlaneMeasuredY() << "), ";
-      }
-    }
-    py << "]\nown = " << (own ? "True" : "False") << "\n";
-    return py.str();
-  }
-}
-
 /**
  * With noise, the adjusted points are scipy's optimum over one rotation per
  * observation (the cubes' pointing polynomials follow the analytic pointing
@@ -349,15 +308,14 @@ namespace {
  * pointing in both, and the others are solved with it at its pointing.
  */
 TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
-  // The Cholesky methods solve held images' parameters with the others and
-  // only leave their polynomials alone, so the optimum with a held
-  // observation fixed is the weighted least-squares driver's.
+  // Every method holds a held observation: the optimum is the one with it fixed.
   struct Case {
     std::string method;
     bool interleave, holding, own;
   };
   for (Case const &c : {Case{"SPECIALK", false, false, true}, Case{"SPECIALK", true, false, false},
-                        Case{"SPARSE", false, false, false}, Case{"OLDSPARSE", true, true, false}}) {
+                        Case{"SPARSE", false, false, false}, Case{"OLDSPARSE", true, true, false},
+                        Case{"SPECIALK", true, true, false}, Case{"SPARSE", false, true, false}}) {
     SCOPED_TRACE(c.method + (c.interleave ? " apart" : " together") +
                  (c.holding ? " held" : ""));
     TempDir here;
@@ -374,7 +332,7 @@ TEST_F(BundleObservations, TheOptimumOfScipyOverSharedRotations) {
     ASSERT_TRUE(run.bundle->Converged());
 
     writeFile(here.file("scene.py"), pythonScene(CameraCube::defaultScene()));
-    writeFile(here.file("problem.py"), scipyProblem(block, run, held, c.own));
+    writeFile(here.file("problem.py"), sharedOptimumProblem(block, run.net, run.list, held, c.own));
     std::istringstream scipy(runCommand("/usr/bin/python3 " + peer("shared_optimum.py") + " " +
                                         here.file("scene.py") + " " + here.file("problem.py")));
     std::vector<double> shared(2 * (block.truth.size() - block.layout.fixedPoints));
@@ -563,10 +521,10 @@ TEST_P(BundleObservationSolve, ErrorPropagationAndReportsPerCube) {
 /**
  * With a held observation in observation mode, both Cholesky methods reach
  * one state: the same pointing, points, sigma0, degrees of freedom and point
- * sigmas, the held cubes' polynomials untouched. They solve the held
- * parameters with the others (only the correction step skips them), while
- * the sparse least-squares method holds them by weight: its degrees of
- * freedom count the held observation's parameters as constrained.
+ * sigmas, the held cubes' polynomials untouched; the sparse least-squares
+ * method reaches the same points. All hold the held parameters by weight,
+ * but only the sparse least-squares method counts them as constrained in
+ * its degrees of freedom.
  */
 TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
   BundleBlock block(dir, observationLayout(true, 0.5));
@@ -610,6 +568,11 @@ TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
   for (int p = block.layout.fixedPoints; p < runs[1]->net.GetNumPoints(); p++) {
     SurfacePoint mine = runs[2]->net.GetPoint(p)->GetAdjustedSurfacePoint();
     SurfacePoint theirs = runs[1]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+    SurfacePoint old = runs[0]->net.GetPoint(p)->GetAdjustedSurfacePoint();
+    EXPECT_NEAR(old.GetLatitude().GetAngle(Angle::Degrees),
+                theirs.GetLatitude().GetAngle(Angle::Degrees), 1e-7) << p;
+    EXPECT_NEAR(old.GetLongitude().GetAngle(Angle::Degrees),
+                theirs.GetLongitude().GetAngle(Angle::Degrees), 1e-7) << p;
     EXPECT_NEAR(mine.GetLatitude().GetAngle(Angle::Degrees),
                 theirs.GetLatitude().GetAngle(Angle::Degrees), 1e-9) << p;
     EXPECT_NEAR(mine.GetLongitude().GetAngle(Angle::Degrees),

@@ -167,6 +167,8 @@ namespace Orva {
       double vtpv = ComputeResiduals();
 
       if (p_outlierRejection) {
+        // Outliers are judged on residuals in pixels, whatever each camera's pixel pitch.
+        computePixelResiduals();
         ComputeRejectionLimit();
         FlagOutliers();
       }
@@ -338,13 +340,18 @@ namespace Orva {
     return true;
   }
 
-  //! The final residuals, in pixels, of every non-ignored point.
-  bool BundleAdjust::WrapUp() {
+  //! Every non-ignored point's measure residuals, in pixels.
+  void BundleAdjust::computePixelResiduals() {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
       ControlPoint *point = p_controlNet->GetPoint(i);
       if (point->IsIgnored()) continue;
       point->ComputeResiduals();
     }
+  }
+
+  //! The final residuals, in pixels, and the statistics.
+  bool BundleAdjust::WrapUp() {
+    computePixelResiduals();
     ComputeBundleStatistics();
     return true;
   }

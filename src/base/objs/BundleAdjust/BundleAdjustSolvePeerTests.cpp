@@ -1,6 +1,7 @@
 // A bundle adjustment's point sigmas, least-squares solutions and closest
 // approach points against numpy and scipy.
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,208 @@ TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
     if (oneStep) EXPECT_LT(after, 0.05 * before) << before << " " << after;
     // The noise moved the optimum far further from the truth than the tolerance.
     EXPECT_GT(fromTruth, 1e-5);
+  }
+}
+
+namespace {
+  //! The run of a solution method: the Cholesky methods with their decomposition.
+  void useMethod(BundleRun &run, std::string const &method) {
+    if (method == "SPECIALK") run.cholesky(BundleAdjust::SPECIALK);
+    else if (method == "SPARSE") run.cholesky(BundleAdjust::CHOLMOD);
+    else run.bundle->SetSolutionMethod(method);
+    run.standardSettings();
+    // With noise the iterations close in on the optimum by a factor per
+    // iteration while sigma0 settles to its digits long before: a threshold
+    // near rounding lets them reach it.
+    run.bundle->SetConvergenceThreshold(1e-15);
+    run.bundle->SetMaxIterations(30);
+    run.bundle->SetStandardOutput(false);
+    run.bundle->SetCSVOutput(false);
+    run.bundle->SetResidualOutput(false);
+  }
+
+  bool leastSquaresMethod(std::string const &method) {
+    return method == "OLDSPARSE" || method == "SVD" || method == "QRD";
+  }
+
+  //! The position and pointing polynomials of a network's image i.
+  std::vector<std::vector<double> > polynomials(ControlNet &net, int i) {
+    std::vector<std::vector<double> > p(6);
+    net.Camera(i)->instrumentPosition()->GetPolynomial(p[0], p[1], p[2]);
+    net.Camera(i)->instrumentRotation()->GetPolynomial(p[3], p[4], p[5]);
+    return p;
+  }
+
+  //! Measures that are neither ignored nor rejected.
+  int usedMeasures(ControlNet &net) {
+    int used = 0;
+    for (int p = 0; p < net.GetNumPoints(); p++) {
+      ControlPoint *point = net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        if (!point->GetMeasure(m)->IsIgnored() && !point->GetMeasure(m)->IsRejected()) used++;
+      }
+    }
+    return used;
+  }
+}
+
+// A held image stays held in every solution method that iterates to an
+// optimum: its position and pointing polynomials and its correction totals
+// come out as they went in, and the free points reach the optimum that scipy
+// finds on the cameras' own scene with the held image's pointing fixed. Its
+// parameters keep their place among the unknowns; only the sparse
+// least-squares method counts them as constrained, by their weights.
+TEST(BundleHeldImages, TheOthersReachTheOptimumWithTheHeldOnesFixed) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+  std::vector<double> optimum;
+  for (std::string method : {"SPECIALK", "SPARSE", "OLDSPARSE", "SVD"}) {
+    SCOPED_TRACE(method);
+    BundleRun run(block, {}, {block.files[1]});
+    BundleAdjust &b = *run.bundle;
+    useMethod(run, method);
+    // The held image off the truth as well: the others must follow it.
+    perturbPointing(run.net, layout.images, 5.0e-4);
+    std::string scene = cameraScene(block, run.net);
+    std::vector<std::vector<double> > before = polynomials(run.net, 1);
+    run.run(leastSquaresMethod(method));
+    ASSERT_TRUE(b.Converged()) << run.output;
+
+    EXPECT_EQ(polynomials(run.net, 1), before);
+    int n = b.NumberImagePartials();
+    ASSERT_EQ(n, 3);
+    for (int k = 0; k < n; k++) {
+      EXPECT_EQ(b.ImageCorrections()(b.ImageIndex(1) + k), 0.0) << k;
+      EXPECT_NE(b.ImageCorrections()(b.ImageIndex(0) + k), 0.0) << k;
+    }
+    if (optimum.empty()) optimum = sharedOptimum(dir, scene, block, run.net, run.list, {1});
+    expectFreePointsAt(block, run.net, optimum, 1e-9);
+
+    int free = (int) block.truth.size() - layout.fixedPoints;
+    int expected = 2 * usedMeasures(run.net) - 2 * free - layout.images * n;
+    if (method == "OLDSPARSE") expected += n;
+    EXPECT_EQ(b.DegreesOfFreedom(), expected);
+    EXPECT_EQ(b.NumberObservations(), 2 * usedMeasures(run.net));
+  }
+}
+
+// "QRD" stops after its first linear step (its solver sets no sigma0): with
+// a held image that step is numpy's least squares of the observation rows
+// of the same start with the held image's columns left out.
+TEST(BundleHeldImages, OneStepOfQrdLeavesTheHeldColumnsOut) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+
+  // The rows: one solve of the same network without a held list.
+  BundleRun rows(block);
+  useMethod(rows, "QRD");
+  rows.bundle->SetMaxIterations(0);
+  perturbPointing(rows.net, layout.images, 5.0e-4);
+  std::string errors = errorsOf([&] { rows.run(true); });
+  ASSERT_NE(errors.find("Did not converge to Sigma0 criteria"), std::string::npos) << errors;
+  LeastSquares &solver = BundleAdjustTester::leastSquares(*rows.bundle);
+  std::ostringstream text;
+  text.precision(17);
+  for (int row = 0; row < solver.Rows(); row++) {
+    for (double v : solver.GetInput(row)) text << v << " ";
+    text << solver.GetExpected(row) << "\n";
+  }
+  writeFile(dir.file("rows.txt"), text.str());
+  BundleAdjust &full = *rows.bundle;
+  int n = full.NumberImagePartials(), held = full.ImageIndex(1);
+  writeFile(dir.file("held.py"),
+            "import sys\nimport numpy as np\n"
+            "m = np.loadtxt(sys.argv[1])\n"
+            "A, b = m[:, :-1], m[:, -1]\n"
+            "keep = [c for c in range(A.shape[1]) if not " + std::to_string(held) +
+                " <= c < " + std::to_string(held + n) + "]\n"
+            "x = np.zeros(A.shape[1])\n"
+            "x[keep] = np.linalg.lstsq(A[:, keep], b, rcond=None)[0]\n"
+            "print(' '.join(repr(v) for v in x))\n");
+  std::vector<double> x = numbersOf(runCommand("/usr/bin/python3 " + dir.file("held.py") + " " +
+                                               dir.file("rows.txt")));
+  ASSERT_EQ((int) x.size(), full.BasisColumns());
+
+  BundleRun run(block, {}, {block.files[1]});
+  BundleAdjust &b = *run.bundle;
+  useMethod(run, "QRD");
+  perturbPointing(run.net, layout.images, 5.0e-4);
+  std::vector<std::vector<double> > before = polynomials(run.net, 1);
+  run.run(true);
+  ASSERT_TRUE(b.Converged()) << run.output;
+  EXPECT_EQ(b.Iteration(), 1);
+  EXPECT_EQ(polynomials(run.net, 1), before);
+
+  for (int k = 0; k < layout.images * n; k++) {
+    EXPECT_NEAR(b.ImageCorrections()(k), x[k], 1e-9 * std::fabs(x[k]) + 1e-13) << k;
+  }
+  int slot = 0;
+  for (int p = 0; p < run.net.GetNumPoints(); p++, slot++) {
+    if (run.net.GetPoint(p)->GetType() == ControlPoint::Fixed) continue;
+    int c = b.PointIndex(p);
+    for (int k = 0; k < b.NumberPointPartials(); k++) {
+      // 1e-9 degree.
+      EXPECT_NEAR(b.PointCorrections()[slot](k), x[c + k], 1.7e-11) << p << " " << k;
+    }
+  }
+}
+
+namespace {
+  //! The number behind the last occurrence of a label in a text; NaN without one.
+  double lastNumberAfter(std::string const &text, std::string const &label) {
+    std::string::size_type at = text.rfind(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+  }
+}
+
+// "OLDSPARSE" counts the observations of its solves as "SVD" does: both
+// reach scipy's optimum on the cameras' scene, and their reports and console
+// show the same measures, observations, degrees of freedom, sigma0 and
+// residual RMS.
+TEST(BundleLeastSquaresPeer, OldSparseCountsItsObservationsAsSvdDoes) {
+  TempDir dir;
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+  std::vector<double> optimum;
+  std::vector<std::string> reports, consoles;
+  for (std::string method : {"SVD", "OLDSPARSE"}) {
+    SCOPED_TRACE(method);
+    BundleRun run(block);
+    useMethod(run, method);
+    run.bundle->SetStandardOutput(true);
+    run.bundle->SetOutputFilePrefix(dir.file(method));
+    perturbPointing(run.net, layout.images, 5.0e-4);
+    std::string scene = cameraScene(block, run.net);
+    run.run(true);
+    ASSERT_TRUE(run.bundle->Converged()) << run.output;
+    EXPECT_EQ(run.bundle->NumberObservations(), 2 * usedMeasures(run.net));
+    if (optimum.empty()) optimum = sharedOptimum(dir, scene, block, run.net, run.list, {});
+    expectFreePointsAt(block, run.net, optimum, 1e-9);
+    reports.push_back(readFile(dir.file(method + "_bundleout.txt")));
+    consoles.push_back(run.output);
+  }
+
+  int measures = (int) lastNumberAfter(reports[0], "Total Measures:");
+  EXPECT_GT(measures, 100);
+  for (std::string label : {"Total Measures:", "Total Observations:", "Good Observations:",
+                            "Degrees of Freedom:"}) {
+    EXPECT_EQ(lastNumberAfter(reports[1], label), lastNumberAfter(reports[0], label)) << label;
+  }
+  EXPECT_EQ(lastNumberAfter(reports[0], "Good Observations:"), 2 * measures);
+  double sigma0 = lastNumberAfter(reports[0], "Sigma0:");
+  EXPECT_GT(sigma0, 0.5);
+  EXPECT_NEAR(lastNumberAfter(reports[1], "Sigma0:"), sigma0, 1e-8 * sigma0);
+  for (std::string label : {"rms x:", "rms y:", "rms xy:"}) {
+    double svd = lastNumberAfter(consoles[0], label);
+    ASSERT_TRUE(std::isfinite(svd)) << label;
+    EXPECT_GT(svd, 0.0) << label;
+    EXPECT_NEAR(lastNumberAfter(consoles[1], label), svd, 1e-6 * svd) << label;
   }
 }
 

@@ -1,5 +1,6 @@
 // The Cholesky driver end to end on a synthetic block of framing images.
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -179,6 +180,125 @@ TEST_P(BundleSolve, SecondSolveOnOneObjectGivesTheSameResult) {
   EXPECT_LT(block.pointError(run.net), 1e-8);
   // Already at the truth: the second run converges at once.
   EXPECT_LE(run.bundle->Iteration(), 2);
+}
+
+// A run that stops at its iteration limit with error propagation on writes
+// its reports without adjusted sigmas: its points have reached scipy's
+// optimum on the cameras' scene, and the points table and the statistics
+// show the sigmas of the points' own normal blocks, in meters on the
+// target's radii.
+TEST_P(BundleSolve, TheIterationLimitWithErrorPropagationWritesTheReports) {
+  BundleBlockLayout layout;
+  layout.noise = 1.4;
+  BundleBlock block(dir, layout);
+  Adjustment run(block);
+  run.configure(GetParam());
+  BundleAdjust &b = *run.bundle;
+  b.SetErrorPropagation(true);
+  b.SetConvergenceThreshold(-1.0);
+  b.SetMaxIterations(15);
+  b.SetOutputFilePrefix(dir.file("limit"));
+  perturbPointing(run.net, layout.images, 5.0e-4);
+  std::string scene = cameraScene(block, run.net);
+  bool solved = false;
+  std::string errors = errorsOf([&] { captureStdout(run.output, [&] { solved = b.SolveCholesky(); }); });
+  ASSERT_EQ(errors, "");
+  EXPECT_TRUE(solved);
+  EXPECT_TRUE(b.MaximumIterationsReached());
+  EXPECT_FALSE(b.Converged());
+  EXPECT_NE(run.output.find("\nBundle complete\n"), std::string::npos);
+
+  expectFreePointsAt(block, run.net, sharedOptimum(dir, scene, block, run.net, run.list, {}),
+                     1e-9);
+
+  std::string report = readFile(dir.file("limit_bundleout.txt"));
+  EXPECT_NE(report.find("ERROR PROPAGATION: ON"), std::string::npos);
+  EXPECT_NE(report.find("Iterations:     15(Maximum reached)"), std::string::npos) << report;
+  EXPECT_NE(report.find("IMAGE EXTERIOR ORIENTATION ***J2000***"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("limit_bundleout_images.csv")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("limit_residuals.csv")));
+
+  // The sigmas of a free point's own block: sqrt of its inverse diagonal times the radius.
+  std::istringstream table(readFile(dir.file("limit_bundleout_points.csv")));
+  std::string line;
+  int rows = 0;
+  for (int header = 0; header < 3; header++) std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    std::string cell;
+    while (std::getline(row, cell, ',')) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 17u) << line;
+    ControlPoint *point = run.net.GetPoint(rows++);
+    SurfacePoint s = point->GetAdjustedSurfacePoint();
+    double latitudeSigma = s.GetLatSigmaDistance().GetMeters();
+    EXPECT_NEAR(std::stod(cells[8]), latitudeSigma, 1e-8) << line;
+    if (point->GetType() == ControlPoint::Fixed) continue;
+    double expected = s.GetLatSigma().GetAngle(Angle::Radians) * 3396190.0;
+    EXPECT_NEAR(latitudeSigma, expected, 1e-9 * expected);
+    EXPECT_GT(latitudeSigma, 0.1);
+  }
+  EXPECT_EQ(rows, run.net.GetNumPoints());
+  EXPECT_GT(b.LatitudeSigmas().rms, 0.1);
+}
+
+// Outliers are judged in pixels: a block whose odd exposures have a pixel
+// pitch eight times as large (and the focal length with it) sees the same
+// scene in pixels, and rejects the same blunders, exactly the blunders, at
+// the same limit; its points then reach scipy's optimum of the measures
+// without them.
+TEST_P(BundleSolve, RejectionIsInPixelsWhateverThePixelPitch) {
+  std::vector<std::vector<double> > blunders = {{5, 0, 10.0}, {12, 2, -10.0}, {20, 0, 10.0}};
+  std::vector<double> limits;
+  for (double pitch : {0.0, 0.08}) {
+    SCOPED_TRACE(pitch);
+    TempDir here;
+    BundleBlockLayout layout;
+    layout.noise = 0.3;
+    layout.oddPitch = pitch;
+    BundleBlock block(here, layout);
+    Adjustment run(block, blunders);
+    for (std::vector<double> const &b : blunders) {
+      ASSERT_GE(run.net.GetPoint((int) b[0])->GetNumMeasures(), 3) << b[0];
+    }
+    run.configure(GetParam());
+    BundleAdjust &b = *run.bundle;
+    b.SetOutlierRejection(true);
+    b.SetRejectionMultiplier(5.0);
+    // Sigma0 settles long before the points reach the optimum: a threshold near rounding.
+    b.SetConvergenceThreshold(1e-15);
+    b.SetMaxIterations(40);
+    perturbPointing(run.net, layout.images, 2.0e-4);
+    std::string scene = cameraScene(block, run.net);
+    run.run();
+    ASSERT_TRUE(b.Converged()) << run.output;
+    if (pitch > 0.0) {
+      EXPECT_EQ(run.net.Camera(1)->PixelPitch(), pitch);
+    }
+
+    for (int p = 0; p < run.net.GetNumPoints(); p++) {
+      ControlPoint *point = run.net.GetPoint(p);
+      for (int m = 0; m < point->GetNumMeasures(); m++) {
+        ControlMeasure *measure = point->GetMeasure(m);
+        bool blunder = false;
+        for (std::vector<double> const &x : blunders) {
+          if ((int) x[0] == p && block.serials[(int) x[1]] == measure->GetCubeSerialNumber()) {
+            blunder = true;
+          }
+        }
+        EXPECT_EQ(measure->IsRejected(), blunder) << point->GetId() << " " << m;
+      }
+    }
+    EXPECT_EQ(b.NumberRejectedObservations(), 6);
+    limits.push_back(b.RejectionLimit());
+
+    expectFreePointsAt(block, run.net,
+                       sharedOptimum(here, scene, block, run.net, run.list, {}), 1e-9);
+  }
+  // A limit of pixels, the same for both blocks.
+  EXPECT_GT(limits[0], 0.3);
+  EXPECT_LT(limits[0], 3.0);
+  EXPECT_NEAR(limits[1], limits[0], 1e-6 * limits[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, BundleSolve,
