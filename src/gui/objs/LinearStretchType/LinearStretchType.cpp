@@ -25,12 +25,7 @@ namespace Orva {
     addRow(grid, 1, "Max DN", p_endSlider, p_endEdit, 1000);
     controls->setLayout(grid);
 
-    connect(p_startSlider, SIGNAL(valueChanged(int)), this, SLOT(startSliderMoved(int)));
-    connect(p_endSlider, SIGNAL(valueChanged(int)), this, SLOT(endSliderMoved(int)));
-    connect(p_startEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(startEditChanged(const QString &)));
-    connect(p_endEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(endEditChanged(const QString &)));
+    connectStartEnd(this, p_startSlider, p_endSlider, p_startEdit, p_endEdit);
 
     p_mainLayout->addWidget(controls, 1, 0);
     setLayout(p_mainLayout);

@@ -54,6 +54,18 @@ namespace Orva {
     }
 
 
+    void connectStartEnd(QObject *editor, QSlider *startSlider, QSlider *endSlider,
+                         QLineEdit *startEdit, QLineEdit *endEdit) {
+      QObject::connect(startSlider, SIGNAL(valueChanged(int)), editor,
+                       SLOT(startSliderMoved(int)));
+      QObject::connect(endSlider, SIGNAL(valueChanged(int)), editor, SLOT(endSliderMoved(int)));
+      QObject::connect(startEdit, SIGNAL(textChanged(const QString &)),
+                       editor, SLOT(startEditChanged(const QString &)));
+      QObject::connect(endEdit, SIGNAL(textChanged(const QString &)),
+                       editor, SLOT(endEditChanged(const QString &)));
+    }
+
+
     void sliderMoved(bool start, QSlider *moved, QSlider *other, QLineEdit *edit, double min,
                      double max) {
       bool apart = start ? moved->value() < other->value() : moved->value() > other->value();

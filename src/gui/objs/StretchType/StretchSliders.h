@@ -9,6 +9,7 @@
 
 class QGridLayout;
 class QLineEdit;
+class QObject;
 class QSlider;
 
 namespace Orva {
@@ -30,6 +31,14 @@ namespace Orva {
 
     //! A number as the edits show it (6 significant digits).
     QString text(double value);
+
+    /**
+     * Connects the sliders and edits of a start and end pair to the editor's
+     * slots startSliderMoved(int), endSliderMoved(int),
+     * startEditChanged(const QString &) and endEditChanged(const QString &).
+     */
+    void connectStartEnd(QObject *editor, QSlider *startSlider, QSlider *endSlider,
+                         QLineEdit *startEdit, QLineEdit *endEdit);
 
     /**
      * A start or end slider of a start and end pair has moved: the two stay
