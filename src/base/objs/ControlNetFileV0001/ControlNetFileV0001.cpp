@@ -8,6 +8,7 @@
 #include <google/protobuf/io/zero_copy_stream_impl.h>
 
 #include "ControlMeasureLogData.h"
+#include "ControlNetFileSupport.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
@@ -22,6 +23,9 @@ namespace Orva {
   namespace {
     char const *const kSource = "ControlNetFileV0001";
     constexpr int kTotalBytesLimit = 536870912;
+
+    using ControlNetFileSupport::addNumber;
+    using ControlNetFileSupport::addTrue;
 
     typedef ControlNetFileProtoV0001_PBControlPoint PointMessage;
     typedef ControlNetFileProtoV0001_PBControlPoint_PBControlMeasure MeasureMessage;
@@ -44,20 +48,7 @@ namespace Orva {
       IstreamInputStream in(&input);
       CodedInputStream coded(&in);
       coded.SetTotalBytesLimit(kTotalBytesLimit);
-      CodedInputStream::Limit limit = coded.PushLimit(static_cast<int>(bytes));
-      bool parsed = message.ParsePartialFromCodedStream(&coded) &&
-                    coded.ConsumedEntireMessage() && coded.BytesUntilLimit() == 0;
-      coded.PopLimit(limit);
-      return parsed && message.IsInitialized();
-    }
-
-    void addTrue(PvlContainer &container, char const *name, bool flag) {
-      if (flag) container.AddKeyword(PvlKeyword(name, "True"));
-    }
-
-    void addNumber(PvlContainer &container, char const *name, double value,
-                   std::string const &unit = "") {
-      container.AddKeyword(PvlKeyword(name, iString(value, 14), unit));
+      return ControlNetFileSupport::parseWhole(message, coded, static_cast<int>(bytes));
     }
 
     void addCovariance(PvlContainer &container, char const *name,
@@ -138,12 +129,7 @@ namespace Orva {
     ControlNetFileProtoV0001 const &net = *p_network;
     Pvl document;
     PvlObject network("ControlNetwork");
-    network.AddKeyword(PvlKeyword("NetworkId", net.networkid()));
-    network.AddKeyword(PvlKeyword("TargetName", net.targetname()));
-    network.AddKeyword(PvlKeyword("UserName", net.username()));
-    network.AddKeyword(PvlKeyword("Created", net.created()));
-    network.AddKeyword(PvlKeyword("LastModified", net.lastmodified()));
-    network.AddKeyword(PvlKeyword("Description", net.description()));
+    ControlNetFileSupport::addNetworkKeywords(network, net);
     network.AddKeyword(PvlKeyword("Version", "1"));
 
     for (int i = 0; i < net.points_size(); i++) {

@@ -12,6 +12,7 @@
 #include <google/protobuf/io/zero_copy_stream_impl.h>
 
 #include "ControlMeasureLogData.h"
+#include "ControlNetFileSupport.h"
 #include "ControlNetTargetRadii.h"
 #include "Displacement.h"
 #include "Distance.h"
@@ -40,6 +41,10 @@ namespace Orva {
     //! Bytes gathered in memory before they go to the file.
     constexpr size_t kWriteChunk = 1 << 20;
 
+    using ControlNetFileSupport::addNumber;
+    using ControlNetFileSupport::addTrue;
+    using ControlNetFileSupport::parseWhole;
+
     iException &ioError(std::string const &text, int line) {
       return iException::Message(iException::IoError, text, kSource, line);
     }
@@ -48,19 +53,6 @@ namespace Orva {
       std::unique_ptr<CodedInputStream> coded(new CodedInputStream(&in));
       coded->SetTotalBytesLimit(kTotalBytesLimit);
       return coded;
-    }
-
-    /**
-     * Parses exactly size bytes of the coded stream into the message; false
-     * when they are malformed, end early or leave a required field unset.
-     */
-    bool parseWhole(google::protobuf::MessageLite &message, CodedInputStream &coded,
-                    int size) {
-      CodedInputStream::Limit limit = coded.PushLimit(size);
-      bool parsed = message.ParsePartialFromCodedStream(&coded) &&
-                    coded.ConsumedEntireMessage() && coded.BytesUntilLimit() == 0;
-      coded.PopLimit(limit);
-      return parsed && message.IsInitialized();
     }
 
     void writeChunk(QSaveFile &out, std::string &buffer, std::string const &name) {
@@ -144,15 +136,6 @@ namespace Orva {
 
     std::string measureTypeName(ControlPointFileEntryV0002_Measure::MeasureType type) {
       return ControlPointFileEntryV0002_Measure::MeasureType_Name(type);
-    }
-
-    void addTrue(PvlContainer &container, char const *name, bool flag) {
-      if (flag) container.AddKeyword(PvlKeyword(name, "True"));
-    }
-
-    void addNumber(PvlContainer &container, char const *name, double value,
-                   std::string const &unit = "") {
-      container.AddKeyword(PvlKeyword(name, iString(value, 14), unit));
     }
 
     /**
@@ -377,12 +360,7 @@ namespace Orva {
     ControlNetFileHeaderV0002 const &header = *p_networkHeader;
     PvlGroup info("ControlNetworkInfo");
     info.AddComment("This group is for informational purposes only");
-    info.AddKeyword(PvlKeyword("NetworkId", header.networkid()));
-    info.AddKeyword(PvlKeyword("TargetName", header.targetname()));
-    info.AddKeyword(PvlKeyword("UserName", header.username()));
-    info.AddKeyword(PvlKeyword("Created", header.created()));
-    info.AddKeyword(PvlKeyword("LastModified", header.lastmodified()));
-    info.AddKeyword(PvlKeyword("Description", header.description()));
+    ControlNetFileSupport::addNetworkKeywords(info, header);
     info.AddKeyword(PvlKeyword("NumberOfPoints",
                                iString(static_cast<long long>(p_controlPoints->size()))));
     info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
@@ -474,12 +452,7 @@ namespace Orva {
     ControlNetFileHeaderV0002 const &header = *p_networkHeader;
     Pvl document;
     PvlObject network("ControlNetwork");
-    network.AddKeyword(PvlKeyword("NetworkId", header.networkid()));
-    network.AddKeyword(PvlKeyword("TargetName", header.targetname()));
-    network.AddKeyword(PvlKeyword("UserName", header.username()));
-    network.AddKeyword(PvlKeyword("Created", header.created()));
-    network.AddKeyword(PvlKeyword("LastModified", header.lastmodified()));
-    network.AddKeyword(PvlKeyword("Description", header.description()));
+    ControlNetFileSupport::addNetworkKeywords(network, header);
     network.AddKeyword(PvlKeyword("Version", "3"));
 
     PvlGroup radii("Mapping");

@@ -6,49 +6,18 @@
 #include "Cube.h"
 #include "iException.h"
 #include "iString.h"
-#include "Preference.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlTranslationManager.h"
 #include "SerialNumberList.h"
+#include "SerialNumberTranslation.h"
 
 namespace Orva {
 
   namespace {
-    /*
-     * The translation state of observation numbers, kept apart from that of
-     * serial numbers but built the same way: each object at first use, not
-     * kept when its construction fails, and kept until the process ends.
-     */
-
-    //! The preference group DataDirectory as it was at first use.
-    PvlGroup &dataDir() {
-      static PvlGroup group = Preference::Preferences().FindGroup("DataDirectory");
-      return group;
-    }
-
-    std::string &missionTransFile() {
-      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
-                                "/translations/MissionName2DataDir.trn";
-      return file;
-    }
-
-    PvlTranslationManager &missionXlater() {
-      static PvlTranslationManager manager(missionTransFile());
-      return manager;
-    }
-
-    std::string &instTransFile() {
-      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
-                                "/translations/Instruments.trn";
-      return file;
-    }
-
-    PvlTranslationManager &instrumentXlater() {
-      static PvlTranslationManager manager(instTransFile());
-      return manager;
-    }
+    //! The translation state of observation numbers, apart from that of serial numbers.
+    typedef SerialNumberTranslation<ObservationNumber> Translation;
 
     /**
      * By mission name + "_" + instrument name: the serial-number translator
@@ -111,19 +80,12 @@ namespace Orva {
    * table's own keyword when it has one, else the count of key keywords.
    */
   PvlGroup ObservationNumber::FindObservationTranslation(Pvl &label) {
-    PvlTranslationManager &missionManager = missionXlater();
-    missionManager.SetInputLabel(label);
-    std::string mission = missionManager.Translate("MissionName");
-
-    PvlTranslationManager &instrumentManager = instrumentXlater();
-    instrumentManager.SetInputLabel(label);
-    std::string instrument = instrumentManager.Translate("InstrumentName");
-
-    std::string key = mission + "_" + instrument;
+    std::string mission, instrument;
+    std::string key = Translation::tableKey(label, mission, instrument);
     Translators &translators = missionTranslators();
     Translators::iterator entry = translators.find(key);
     if (entry == translators.end()) {
-      std::string tableFile = SerialTableFile(dataDir(), mission, instrument);
+      std::string tableFile = SerialTableFile(Translation::dataDir(), mission, instrument);
 
       // The table is read once as plain PVL for its top-level keyword.
       Pvl table(tableFile);
@@ -137,12 +99,7 @@ namespace Orva {
                   .first;
     }
 
-    PvlTranslationManager &snManager = entry->second.first;
-    snManager.SetInputLabel(label);
-    Pvl outLabel;
-    snManager.Auto(outLabel);
-
-    PvlGroup snGroup = outLabel.FindGroup("SerialNumberKeywords", Pvl::Traverse);
+    PvlGroup snGroup = Translation::serialKeywords(entry->second.first, label);
     const PvlKeyword &observationKeys = entry->second.second;
     if (!observationKeys.Name().empty()) {
       snGroup.AddKeyword(observationKeys);

@@ -4,6 +4,7 @@
 #include "BoxcarManager.h"
 #include "Cube.h"
 #include "iException.h"
+#include "ProcessCubeChecks.h"
 #include "LineManager.h"
 #include "Progress.h"
 
@@ -35,34 +36,14 @@ namespace Orva {
    * and writes each finished output line.
    */
   void ProcessByBoxcar::StartProcess(void funct(Buffer &in, double &out)) {
-    if (p_inputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one input cube", "ProcessByBoxcar",
-                                __LINE__);
-    }
-    if (p_outputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one output cube", "ProcessByBoxcar",
-                                __LINE__);
-    }
-
+    ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
+                                                "ProcessByBoxcar");
     Cube *in = p_inputCubes[0];
     Cube *out = p_outputCubes[0];
-    if (in->getLineCount() != out->getLineCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of lines in the input and output cubes must match",
-                                "ProcessByBoxcar", __LINE__);
-    }
-    if (in->getSampleCount() != out->getSampleCount()) {
-      std::string msg = "The number of samples in the input and output cubes must match";
-      throw iException::Message(iException::ProgrammerError, msg, "ProcessByBoxcar",
-                                __LINE__);
-    }
-    if (in->getBandCount() != out->getBandCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of bands in the input and output cubes must match",
-                                "ProcessByBoxcar", __LINE__);
-    }
+    ProcessCubeChecks::requireSameSize(*in, *out,
+                                       ProcessCubeChecks::Lines | ProcessCubeChecks::Samples |
+                                           ProcessCubeChecks::Bands,
+                                       "ProcessByBoxcar");
     if (!p_boxcarSize) {
       throw iException::Message(iException::ProgrammerError,
                                 "Use the SetBoxcarSize method to set the boxcar size",

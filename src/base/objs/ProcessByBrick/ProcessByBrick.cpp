@@ -8,6 +8,7 @@
 #include "Buffer.h"
 #include "Cube.h"
 #include "iException.h"
+#include "ProcessCubeChecks.h"
 #include "iString.h"
 #include "Progress.h"
 
@@ -260,16 +261,8 @@ namespace Orva {
    * each (the caller owns them). Returns the larger of the two brick counts.
    */
   int ProcessByBrick::ProcessIO(Brick **ibrick, Brick **obrick) {
-    if (p_inputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one input cube", "ProcessByBrick",
-                                __LINE__);
-    }
-    if (p_outputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one output cube", "ProcessByBrick",
-                                __LINE__);
-    }
+    ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
+                                                "ProcessByBrick");
     if (!p_inputBrickSizeSet || !p_outputBrickSizeSet) {
       std::string msg = "Use the SetBrickSize(), SetInputBrickSize(), or "
                         "SetOutputBrickSize() method to set the brick sizes";
@@ -320,11 +313,8 @@ namespace Orva {
                                     std::vector<Buffer *> &obufs,
                                     std::vector<Brick *> &imgrs,
                                     std::vector<Brick *> &omgrs) {
-    if (p_inputCubes.empty() && p_outputCubes.empty()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You have not specified any input or output cubes",
-                                "ProcessByBrick", __LINE__);
-    }
+    ProcessCubeChecks::requireSomeCube(p_inputCubes.size(), p_outputCubes.size(),
+                                       "ProcessByBrick");
     if (!p_inputCubes.empty() && !p_inputBrickSizeSet) {
       std::string msg = "Use the SetBrickSize() or SetInputBrick() method to set the input "
                         "brick size(s)";

@@ -1,7 +1,7 @@
 #include "ProcessByLine.h"
 
 #include "Cube.h"
-#include "iException.h"
+#include "ProcessCubeChecks.h"
 
 namespace Orva {
 
@@ -34,18 +34,7 @@ namespace Orva {
 
   //! Exactly one cube; its bricks are whole lines.
   void ProcessByLine::VerifyCubeInPlace() {
-    int count = (int) (p_inputCubes.size() + p_outputCubes.size());
-    if (count > 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You can only specify exactly one input or output cube",
-                                "ProcessByLine", __LINE__);
-    }
-    if (count == 0) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You haven't specified an input or output cube",
-                                "ProcessByLine", __LINE__);
-    }
-    Cube *cube = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
+    Cube *cube = ProcessCubeChecks::onlyCube(p_inputCubes, p_outputCubes, "ProcessByLine");
     SetBrickSize(cube->getSampleCount(), 1, 1);
   }
 
@@ -55,28 +44,13 @@ namespace Orva {
    * counts may differ, each cube's bricks are its own whole lines.
    */
   void ProcessByLine::VerifyCubeIO() {
-    if (p_inputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one input cube", "ProcessByLine",
-                                __LINE__);
-    }
-    if (p_outputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one output cube", "ProcessByLine",
-                                __LINE__);
-    }
+    ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
+                                                "ProcessByLine");
     Cube *in = p_inputCubes[0];
     Cube *out = p_outputCubes[0];
-    if (in->getLineCount() != out->getLineCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of lines in the input and output cubes must match",
-                                "ProcessByLine", __LINE__);
-    }
-    if (in->getBandCount() != out->getBandCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of bands in the input and output cubes must match",
-                                "ProcessByLine", __LINE__);
-    }
+    ProcessCubeChecks::requireSameSize(*in, *out,
+                                       ProcessCubeChecks::Lines | ProcessCubeChecks::Bands,
+                                       "ProcessByLine");
     SetInputBrickSize(in->getSampleCount(), 1, 1);
     SetOutputBrickSize(out->getSampleCount(), 1, 1);
   }
@@ -88,26 +62,10 @@ namespace Orva {
    * whole lines.
    */
   void ProcessByLine::VerifyCubeIOList() {
-    if (p_inputCubes.empty() && p_outputCubes.empty()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You have not specified any input or output cubes",
-                                "ProcessByLine", __LINE__);
-    }
-
-    for (Cube *out : p_outputCubes) {
-      if (out->getLineCount() != p_outputCubes[0]->getLineCount()) {
-        std::string msg = "All output cubes must have the same number of lines as the first "
-                          "input cube or output cube";
-        throw iException::Message(iException::ProgrammerError, msg, "ProcessByLine",
-                                  __LINE__);
-      }
-      if (out->getBandCount() != p_outputCubes[0]->getBandCount()) {
-        std::string msg = "All output cubes must have the same number of bands as the first "
-                          "input cube or output cube";
-        throw iException::Message(iException::ProgrammerError, msg, "ProcessByLine",
-                                  __LINE__);
-      }
-    }
+    ProcessCubeChecks::requireSomeCube(p_inputCubes.size(), p_outputCubes.size(), "ProcessByLine");
+    ProcessCubeChecks::requireOutputsLike(p_outputCubes, nullptr,
+                                          ProcessCubeChecks::Lines | ProcessCubeChecks::Bands,
+                                          "ProcessByLine");
 
     for (int i = 1; i <= (int) p_inputCubes.size(); i++) {
       SetInputBrickSize(p_inputCubes[i - 1]->getSampleCount(), 1, 1, i);

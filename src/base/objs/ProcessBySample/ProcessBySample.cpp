@@ -1,7 +1,7 @@
 #include "ProcessBySample.h"
 
 #include "Cube.h"
-#include "iException.h"
+#include "ProcessCubeChecks.h"
 
 namespace Orva {
 
@@ -34,18 +34,7 @@ namespace Orva {
 
   //! Exactly one cube; its bricks are whole sample columns.
   void ProcessBySample::VerifyCubeInPlace() {
-    int count = (int) (p_inputCubes.size() + p_outputCubes.size());
-    if (count > 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You can only specify exactly one input or output cube",
-                                "ProcessBySample", __LINE__);
-    }
-    if (count == 0) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You haven't specified an input or output cube",
-                                "ProcessBySample", __LINE__);
-    }
-    Cube *cube = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
+    Cube *cube = ProcessCubeChecks::onlyCube(p_inputCubes, p_outputCubes, "ProcessBySample");
     SetBrickSize(1, cube->getLineCount(), 1);
   }
 
@@ -55,28 +44,13 @@ namespace Orva {
    * counts may differ, each cube's bricks are its own whole columns.
    */
   void ProcessBySample::VerifyCubeIO() {
-    if (p_inputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one input cube", "ProcessBySample",
-                                __LINE__);
-    }
-    if (p_outputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one output cube", "ProcessBySample",
-                                __LINE__);
-    }
+    ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
+                                                "ProcessBySample");
     Cube *in = p_inputCubes[0];
     Cube *out = p_outputCubes[0];
-    if (in->getSampleCount() != out->getSampleCount()) {
-      std::string msg = "The number of samples in the input and output cubes must match";
-      throw iException::Message(iException::ProgrammerError, msg, "ProcessBySample",
-                                __LINE__);
-    }
-    if (in->getBandCount() != out->getBandCount()) {
-      std::string msg = "The number of bands in the input and output cubes must match";
-      throw iException::Message(iException::ProgrammerError, msg, "ProcessBySample",
-                                __LINE__);
-    }
+    ProcessCubeChecks::requireSameSize(*in, *out,
+                                       ProcessCubeChecks::Samples | ProcessCubeChecks::Bands,
+                                       "ProcessBySample");
     SetInputBrickSize(1, in->getLineCount(), 1);
     SetOutputBrickSize(1, out->getLineCount(), 1);
   }
@@ -87,26 +61,11 @@ namespace Orva {
    * bands; each cube's bricks are its own whole columns.
    */
   void ProcessBySample::VerifyCubeIOList() {
-    if (p_inputCubes.empty() && p_outputCubes.empty()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You have not specified any input or output cubes",
-                                "ProcessBySample", __LINE__);
-    }
-
-    for (Cube *out : p_outputCubes) {
-      if (out->getSampleCount() != p_outputCubes[0]->getSampleCount()) {
-        std::string msg = "All output cubes must have the same number of samples as the "
-                          "first input cube or output cube";
-        throw iException::Message(iException::ProgrammerError, msg, "ProcessBySample",
-                                  __LINE__);
-      }
-      if (out->getBandCount() != p_outputCubes[0]->getBandCount()) {
-        std::string msg = "All output cubes must have the same number of bands as the first "
-                          "input cube or output cube";
-        throw iException::Message(iException::ProgrammerError, msg, "ProcessBySample",
-                                  __LINE__);
-      }
-    }
+    ProcessCubeChecks::requireSomeCube(p_inputCubes.size(), p_outputCubes.size(),
+                                       "ProcessBySample");
+    ProcessCubeChecks::requireOutputsLike(p_outputCubes, nullptr,
+                                          ProcessCubeChecks::Samples | ProcessCubeChecks::Bands,
+                                          "ProcessBySample");
 
     for (int i = 1; i <= (int) p_inputCubes.size(); i++) {
       SetInputBrickSize(1, p_inputCubes[i - 1]->getLineCount(), 1, i);

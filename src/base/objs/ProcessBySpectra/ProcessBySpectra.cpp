@@ -2,6 +2,7 @@
 
 #include "Cube.h"
 #include "iException.h"
+#include "ProcessCubeChecks.h"
 
 namespace Orva {
 
@@ -53,18 +54,7 @@ namespace Orva {
 
   //! Exactly one cube; its bricks are spectra of the type.
   void ProcessBySpectra::verifyInPlace() {
-    int count = (int) (p_inputCubes.size() + p_outputCubes.size());
-    if (count > 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You can only specify exactly one input or output cube",
-                                "ProcessBySpectra", __LINE__);
-    }
-    if (count == 0) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You haven't specified an input or output cube",
-                                "ProcessBySpectra", __LINE__);
-    }
-    Cube *cube = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
+    Cube *cube = ProcessCubeChecks::onlyCube(p_inputCubes, p_outputCubes, "ProcessBySpectra");
     std::vector<int> brick = brickOf(cube);
     SetBrickSize(brick[0], brick[1], brick[2]);
   }
@@ -72,16 +62,8 @@ namespace Orva {
 
   //! One input and one output, each with the spectra of its own size; no size tests.
   void ProcessBySpectra::verifyIO() {
-    if (p_inputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one input cube", "ProcessBySpectra",
-                                __LINE__);
-    }
-    if (p_outputCubes.size() != 1) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You must specify exactly one output cube", "ProcessBySpectra",
-                                __LINE__);
-    }
+    ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
+                                                "ProcessBySpectra");
     std::vector<int> in = brickOf(p_inputCubes[0]);
     std::vector<int> out = brickOf(p_outputCubes[0]);
     SetInputBrickSize(in[0], in[1], in[2]);

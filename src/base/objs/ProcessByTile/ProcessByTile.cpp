@@ -2,6 +2,7 @@
 
 #include "Cube.h"
 #include "iException.h"
+#include "ProcessCubeChecks.h"
 
 namespace Orva {
 
@@ -61,22 +62,10 @@ namespace Orva {
                                 __LINE__);
     }
 
-    Cube *in = p_inputCubes[0];
-    Cube *out = p_outputCubes[0];
-    if (in->getLineCount() != out->getLineCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of lines in the input and output cubes must match",
-                                "ProcessByTile", __LINE__);
-    }
-    if (in->getSampleCount() != out->getSampleCount()) {
-      std::string msg = "The number of samples in the input and output cubes must match";
-      throw iException::Message(iException::ProgrammerError, msg, "ProcessByTile", __LINE__);
-    }
-    if (in->getBandCount() != out->getBandCount()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "The number of bands in the input and output cubes must match",
-                                "ProcessByTile", __LINE__);
-    }
+    ProcessCubeChecks::requireSameSize(*p_inputCubes[0], *p_outputCubes[0],
+                                       ProcessCubeChecks::Lines | ProcessCubeChecks::Samples |
+                                           ProcessCubeChecks::Bands,
+                                       "ProcessByTile");
 
     requireTileSize();
     SetBrickSize(p_tileSamples, p_tileLines, 1);
@@ -88,21 +77,11 @@ namespace Orva {
    * (of the first output when there is no input), and a tile size.
    */
   void ProcessByTile::verifyIOList() {
-    if (p_inputCubes.empty() && p_outputCubes.empty()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "You have not specified any input or output cubes",
-                                "ProcessByTile", __LINE__);
-    }
-
+    ProcessCubeChecks::requireSomeCube(p_inputCubes.size(), p_outputCubes.size(),
+                                       "ProcessByTile");
     Cube *first = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
-    for (Cube *out : p_outputCubes) {
-      if (out->getBandCount() != first->getBandCount()) {
-        std::string msg = "All output cubes must have the same number of bands as the first "
-                          "input cube or output cube";
-        throw iException::Message(iException::ProgrammerError, msg, "ProcessByTile",
-                                  __LINE__);
-      }
-    }
+    ProcessCubeChecks::requireOutputsLike(p_outputCubes, first, ProcessCubeChecks::Bands,
+                                          "ProcessByTile");
 
     requireTileSize();
     SetBrickSize(p_tileSamples, p_tileLines, 1);

@@ -19,6 +19,7 @@
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
+#include "PvlReading.h"
 #include "PvlStatementKind.h"
 #include "PvlTextSink.h"
 
@@ -26,16 +27,9 @@ using std::string;
 
 namespace Orva {
 
-  namespace {
-    std::streampos tellPosition(std::istream &is) {
-      if (is.bad()) return std::streampos(-1);
-      std::ios::iostate state = is.rdstate();
-      is.clear();
-      std::streampos pos = is.tellg();
-      is.clear(state);
-      return pos;
-    }
+  using PvlReading::tellPosition;
 
+  namespace {
     /**
      * A read-only file buffer that keeps track of its own position, so that
      * telling the position (which the readers do for every statement) costs no

@@ -5,38 +5,15 @@
 
 #include "iException.h"
 #include "PvlFormat.h"
+#include "PvlReading.h"
 #include "PvlStatementKind.h"
 #include "PvlTextSink.h"
 
 namespace Orva {
 
-  namespace {
-    //! The stream position, told without disturbing the stream's state.
-    std::streampos tellPosition(std::istream &is) {
-      if (is.bad()) return std::streampos(-1);
-      std::ios::iostate state = is.rdstate();
-      is.clear();
-      std::streampos pos = is.tellg();
-      is.clear(state);
-      return pos;
-    }
-
-    //! Puts the stream back to a position, clearing the end-of-input state first.
-    void putBack(std::istream &is, std::streampos pos) {
-      if (pos == std::streampos(-1)) return;
-      if (is.eof() && !is.bad()) is.clear();
-      is.seekg(pos);
-    }
-
-    std::string joinValues(PvlKeyword const &keyword) {
-      std::string text;
-      for (int i = 0; i < keyword.Size(); i++) {
-        if (i > 0) text += ", ";
-        text += keyword[i];
-      }
-      return text;
-    }
-  }
+  using PvlReading::joinValues;
+  using PvlReading::putBack;
+  using PvlReading::tellPosition;
 
 
   //! A group with the empty name.

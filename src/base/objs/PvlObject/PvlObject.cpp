@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
+#include "PvlReading.h"
 #include "PvlStatementKind.h"
 #include "PvlTextSink.h"
 
@@ -23,34 +24,14 @@ namespace Orva {
      */
     const int kMaxObjectDepth = 1000;
 
-    std::streampos tellPosition(std::istream &is) {
-      if (is.bad()) return std::streampos(-1);
-      std::ios::iostate state = is.rdstate();
-      is.clear();
-      std::streampos pos = is.tellg();
-      is.clear(state);
-      return pos;
-    }
-
-    void putBack(std::istream &is, std::streampos pos) {
-      if (pos == std::streampos(-1)) return;
-      if (is.eof() && !is.bad()) is.clear();
-      is.seekg(pos);
-    }
-
-    std::string joinValues(PvlKeyword const &keyword) {
-      std::string text;
-      for (int i = 0; i < keyword.Size(); i++) {
-        if (i > 0) text += ", ";
-        text += keyword[i];
-      }
-      return text;
-    }
-
     iException &pvlError(std::string const &message, int line) {
       return iException::Message(iException::PvlError, message, "PvlObject", line);
     }
   }
+
+  using PvlReading::joinValues;
+  using PvlReading::putBack;
+  using PvlReading::tellPosition;
 
 
   /**

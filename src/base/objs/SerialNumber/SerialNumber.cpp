@@ -7,51 +7,18 @@
 #include "iException.h"
 #include "iString.h"
 #include "ObservationNumber.h"
-#include "Preference.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlTranslationManager.h"
 #include "SerialNumberList.h"
+#include "SerialNumberTranslation.h"
 
 namespace Orva {
 
   namespace {
-    /*
-     * The translation state of serial numbers, created at first use and kept
-     * until the process ends. Each object is built the first time a search
-     * reaches it; one whose construction fails is not kept, so the next
-     * search tries again. Function statics make the first construction safe
-     * when it is reached from several threads at once.
-     */
-
-    //! The preference group DataDirectory as it was at first use.
-    PvlGroup &dataDir() {
-      static PvlGroup group = Preference::Preferences().FindGroup("DataDirectory");
-      return group;
-    }
-
-    std::string &missionTransFile() {
-      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
-                                "/translations/MissionName2DataDir.trn";
-      return file;
-    }
-
-    PvlTranslationManager &missionXlater() {
-      static PvlTranslationManager manager(missionTransFile());
-      return manager;
-    }
-
-    std::string &instTransFile() {
-      static std::string file = std::string(dataDir().FindKeyword("base")[0]) +
-                                "/translations/Instruments.trn";
-      return file;
-    }
-
-    PvlTranslationManager &instrumentXlater() {
-      static PvlTranslationManager manager(instTransFile());
-      return manager;
-    }
+    //! The translation state of serial numbers.
+    typedef SerialNumberTranslation<SerialNumber> Translation;
 
     //! Serial-number translators by mission name + "_" + instrument name.
     std::map<std::string, PvlTranslationManager> &missionTranslators() {
@@ -121,28 +88,16 @@ namespace Orva {
    * wrote into it.
    */
   PvlGroup SerialNumber::FindSerialTranslation(Pvl &label) {
-    PvlTranslationManager &missionManager = missionXlater();
-    missionManager.SetInputLabel(label);
-    std::string mission = missionManager.Translate("MissionName");
-
-    PvlTranslationManager &instrumentManager = instrumentXlater();
-    instrumentManager.SetInputLabel(label);
-    std::string instrument = instrumentManager.Translate("InstrumentName");
-
-    std::string key = mission + "_" + instrument;
+    std::string mission, instrument;
+    std::string key = Translation::tableKey(label, mission, instrument);
     std::map<std::string, PvlTranslationManager> &translators = missionTranslators();
     std::map<std::string, PvlTranslationManager>::iterator entry = translators.find(key);
     if (entry == translators.end()) {
-      PvlTranslationManager manager(SerialTableFile(dataDir(), mission, instrument));
+      PvlTranslationManager manager(SerialTableFile(Translation::dataDir(), mission, instrument));
       entry = translators.insert(std::make_pair(key, manager)).first;
     }
 
-    PvlTranslationManager &snManager = entry->second;
-    snManager.SetInputLabel(label);
-    Pvl outLabel;
-    snManager.Auto(outLabel);
-
-    PvlGroup snGroup = outLabel.FindGroup("SerialNumberKeywords", Pvl::Traverse);
+    PvlGroup snGroup = Translation::serialKeywords(entry->second, label);
     snGroup.AddKeyword(PvlKeyword("ObservationKeys", iString(snGroup.Keywords()), ""));
     return snGroup;
   }

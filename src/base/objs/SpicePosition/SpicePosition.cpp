@@ -6,16 +6,14 @@
 
 #include "iException.h"
 #include "iString.h"
-#include "LeastSquares.h"
-#include "LineEquation.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "NumericalApproximation.h"
 #include "PolynomialUnivariate.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SpiceCacheSupport.h"
 #include "Table.h"
-#include "TableField.h"
 #include "TableRecord.h"
 
 namespace Orva {
@@ -31,29 +29,16 @@ namespace Orva {
       return iException::Message(iException::IoError, msg, "SpicePosition", line);
     }
 
-    //! A one-variable polynomial of the degree with the coefficients; the basis checks the count.
-    PolynomialUnivariate polynomial(int degree, std::vector<double> const &coefficients) {
-      PolynomialUnivariate p(degree);
-      p.SetCoefficients(coefficients);
-      return p;
-    }
-
     //! The derivative with respect to s of the polynomial with the coefficients at s.
     double derivative(std::vector<double> const &c, double s) {
       double value = 0.0;
       for (std::size_t i = c.size(); i-- > 1;) value = value * s + (double) i * c[i];
       return value;
     }
-
-    TableRecord doubleRecord(std::vector<std::string> const &names) {
-      TableRecord record;
-      for (std::string const &name : names) {
-        TableField field(name, TableField::Double, 1);
-        record += field;
-      }
-      return record;
-    }
   }
+
+  using SpiceCacheSupport::doubleRecord;
+  using SpiceCacheSupport::polynomial;
 
   /**
    * A position of the target relative to the observer, read from the NAIF
@@ -159,10 +144,7 @@ namespace Orva {
       if (velocities) p_velocity = p_cacheVelocity[0];
       return;
     }
-    auto above = std::upper_bound(p_cacheTime.begin(), p_cacheTime.end(), p_et);
-    int index = (above == p_cacheTime.end()) ? (int) p_cacheTime.size() - 2
-                                              : (int) (above - p_cacheTime.begin()) - 1;
-    index = std::max(index, 0);
+    int index = SpiceCacheSupport::cacheInterval(p_cacheTime, p_et);
     double t1 = p_cacheTime[index];
     double t2 = p_cacheTime[index + 1];
     double fraction = (t2 == t1) ? 0.0 : (p_et - t1) / (t2 - t1);
@@ -245,9 +227,8 @@ namespace Orva {
 
   //! Appends the evenly spaced times of the full cache range.
   void SpicePosition::AppendCacheTimes() {
-    int size = (int) p_fullCacheSize;
-    double step = (size > 1) ? (p_fullCacheEndTime - p_fullCacheStartTime) / (size - 1) : 0.0;
-    for (int i = 0; i < size; i++) p_cacheTime.push_back(i * step + p_fullCacheStartTime);
+    SpiceCacheSupport::appendEvenTimes(p_cacheTime, p_fullCacheStartTime, p_fullCacheEndTime,
+                                       (int) p_fullCacheSize);
   }
 
   /**
@@ -258,12 +239,7 @@ namespace Orva {
     if (p_source == Memcache || p_source == HermiteCache) {
       throw programmer("A SpicePosition cache has already been created", __LINE__);
     }
-    if (startTime > endTime) {
-      throw programmer("Argument startTime must be less than or equal to endTime", __LINE__);
-    }
-    if (startTime != endTime && size == 1) {
-      throw programmer("Cache size must be more than 1 if startTime endTime differ", __LINE__);
-    }
+    SpiceCacheSupport::checkCacheRange(startTime, endTime, size, "SpicePosition");
     if (size < 1) throw programmer("Argument cacheSize must be greater than zero", __LINE__);
 
     p_fullCacheStartTime = startTime;
@@ -548,47 +524,23 @@ namespace Orva {
    */
   void SpicePosition::SetPolynomial() {
     if (p_source == PolyFunction) return;
-    if (p_cache.size() == 1) {
-      p_degree = 0;
-    }
-    else if (p_cache.size() == 2) {
-      p_degree = 1;
-    }
+    std::size_t n = p_cache.size();
+    p_degree = SpiceCacheSupport::degreeForPoints((double) n, p_degree);
     ComputeBaseTime();
 
+    bool leastSquares = n != 1 && n != 2;
+    std::vector<double> scaled;
+    std::vector<SpiceCacheSupport::Triple> positions;
+    for (double t : SpiceCacheSupport::fitTimes(p_cacheTime, n)) {
+      // Splines built by the first read may move the base time: the least
+      // squares fit takes each time variable before its read.
+      double before = ScaledTime(t);
+      SetEphemerisTime(t);
+      scaled.push_back(leastSquares ? before : ScaledTime(t));
+      positions.push_back({p_coordinate[0], p_coordinate[1], p_coordinate[2]});
+    }
     std::vector<double> coefficients[3];
-    if (p_cache.size() == 1) {
-      SetEphemerisTime(p_cacheTime[0]);
-      for (int k = 0; k < 3; k++) coefficients[k] = {p_coordinate[k]};
-    }
-    else if (p_cache.size() == 2) {
-      double t0 = p_cacheTime[0];
-      std::vector<double> p0 = SetEphemerisTime(t0);
-      double s0 = ScaledTime(t0);
-      double t1 = p_cacheTime[1];
-      std::vector<double> p1 = SetEphemerisTime(t1);
-      double s1 = ScaledTime(t1);
-      for (int k = 0; k < 3; k++) {
-        LineEquation line(s0, p0[k], s1, p1[k]);
-        coefficients[k] = {line.Intercept(), line.Slope()};
-      }
-    }
-    else {
-      PolynomialUnivariate bases[3] = {PolynomialUnivariate(p_degree),
-                                       PolynomialUnivariate(p_degree),
-                                       PolynomialUnivariate(p_degree)};
-      std::vector<std::unique_ptr<LeastSquares> > fits;
-      for (int k = 0; k < 3; k++) fits.emplace_back(new LeastSquares(bases[k], false, 0, 0, false));
-      for (double t : std::vector<double>(p_cacheTime)) {
-        double s = ScaledTime(t);
-        SetEphemerisTime(t);
-        for (int k = 0; k < 3; k++) fits[k]->AddKnown({s}, p_coordinate[k], 1.0);
-      }
-      for (int k = 0; k < 3; k++) {
-        fits[k]->Solve(LeastSquares::SVD);
-        for (int i = 0; i <= p_degree; i++) coefficients[k].push_back(bases[k].Coefficient(i));
-      }
-    }
+    SpiceCacheSupport::fitPolynomials(n, p_degree, scaled, positions, coefficients);
     SetPolynomial(coefficients[0], coefficients[1], coefficients[2]);
   }
 
@@ -626,22 +578,14 @@ namespace Orva {
    * A full cache of one or two points fixes the degree at 0 or 1.
    */
   void SpicePosition::SetPolynomialDegree(int degree) {
-    if (p_fullCacheSize == 1) {
-      degree = 0;
-    }
-    else if (p_fullCacheSize == 2) {
-      degree = 1;
-    }
+    degree = SpiceCacheSupport::degreeForPoints(p_fullCacheSize, degree);
     if (!p_degreeApplied) {
       p_degree = degree;
       return;
     }
     if (degree == p_degree) return;
     std::vector<double> c[3];
-    for (int k = 0; k < 3; k++) {
-      c[k] = p_coefficients[k];
-      c[k].resize(degree + 1, 0.0);
-    }
+    SpiceCacheSupport::resizeCoefficients(p_coefficients, degree, c);
     p_degree = degree;
     SetPolynomial(c[0], c[1], c[2]);
   }
@@ -660,12 +604,8 @@ namespace Orva {
 
   //! The derivative of an axis value with respect to its coefficient coeffIndex: s^coeffIndex.
   double SpicePosition::DPolynomial(int coeffIndex) const {
-    if (coeffIndex < 0 || coeffIndex > p_degree) {
-      throw programmer("Coeff index, " + iString(coeffIndex) + " exceeds degree of polynomial",
-                       __LINE__);
-    }
-    if (coeffIndex == 0) return 1.0;
-    return std::pow(ScaledTime(p_et), coeffIndex);
+    return SpiceCacheSupport::coefficientPartial(coeffIndex, p_degree, ScaledTime(p_et),
+                                                 "SpicePosition");
   }
 
   //! The derivative of the position with respect to coefficient coeffIndex of one axis.
@@ -699,17 +639,11 @@ namespace Orva {
       return LineCache(tableName);
     }
     if (p_source == PolyFunction) {
-      TableRecord record = doubleRecord({"J2000SVX", "J2000SVY", "J2000SVZ"});
-      Table table(tableName, record);
-      for (int i = 0; i <= p_degree; i++) {
-        for (int k = 0; k < 3; k++) record[k] = p_coefficients[k][i];
-        table += record;
-      }
+      Table table = SpiceCacheSupport::polynomialTable(tableName,
+                                                       {"J2000SVX", "J2000SVY", "J2000SVZ"},
+                                                       p_coefficients, p_degree, p_baseTime,
+                                                       p_timeScale);
       CacheLabel(table);
-      record[0] = p_baseTime;
-      record[1] = p_timeScale;
-      record[2] = (double) p_degree;
-      table += record;
       return table;
     }
     if (p_source == Memcache || p_source == HermiteCache) {
@@ -810,15 +744,9 @@ namespace Orva {
 
     if (p_source == PolyFunction) {
       std::vector<double> c[3];
-      int last = table.RecordCount() - 1;
-      for (int r = 0; r < last; r++) {
-        TableRecord &record = table[r];
-        for (int k = 0; k < 3; k++) c[k].push_back(record[k]);
-      }
-      TableRecord &record = table[last];
-      double baseTime = record[0];
-      double timeScale = record[1];
-      int degree = (int) (double) record[2];
+      double baseTime = 0.0, timeScale = 1.0;
+      int degree = 0;
+      SpiceCacheSupport::readPolynomialTable(table, c, baseTime, timeScale, degree);
       SetPolynomialDegree(degree);
       SetOverrideBaseTime(baseTime, timeScale);
       SetPolynomial(c[0], c[1], c[2]);

@@ -7,16 +7,14 @@
 
 #include "iException.h"
 #include "iString.h"
-#include "LeastSquares.h"
-#include "LineEquation.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
 #include "PolynomialUnivariate.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "Quaternion.h"
+#include "SpiceCacheSupport.h"
 #include "Table.h"
-#include "TableField.h"
 #include "TableRecord.h"
 
 namespace Orva {
@@ -51,22 +49,6 @@ namespace Orva {
       return std::vector<double>(&r[0][0], &r[0][0] + 9);
     }
 
-    //! A one-variable polynomial of the degree with the coefficients; the basis checks the count.
-    PolynomialUnivariate polynomial(int degree, std::vector<double> const &coefficients) {
-      PolynomialUnivariate p(degree);
-      p.SetCoefficients(coefficients);
-      return p;
-    }
-
-    TableRecord doubleRecord(std::vector<std::string> const &names) {
-      TableRecord record;
-      for (std::string const &name : names) {
-        TableField field(name, TableField::Double, 1);
-        record += field;
-      }
-      return record;
-    }
-
     //! The row-major derivative of rotate_c(angle, axis) with respect to the angle.
     void dRotate(double angle, int axis, double out[3][3]) {
       double column[9];
@@ -76,6 +58,9 @@ namespace Orva {
       }
     }
   }
+
+  using SpiceCacheSupport::doubleRecord;
+  using SpiceCacheSupport::polynomial;
 
   /**
    * The rotation of a NAIF frame read from the kernels. Nothing is read
@@ -196,10 +181,7 @@ namespace Orva {
       if (p_hasAngularVelocity && !p_cacheAv.empty()) p_av = p_cacheAv[0];
       return;
     }
-    int index = (int) (std::upper_bound(p_cacheTime.begin(), p_cacheTime.end(), p_et) -
-                       p_cacheTime.begin());
-    index = (index == (int) p_cacheTime.size()) ? (int) p_cacheTime.size() - 2 : index - 1;
-    if (index < 0) index = 0;
+    int index = SpiceCacheSupport::cacheInterval(p_cacheTime, p_et);
 
     std::vector<double> const &c1 = p_cache[index];
     std::vector<double> const &c2 = p_cache[index + 1];
@@ -441,12 +423,7 @@ namespace Orva {
     if (size < 1) {
       throw programmer("Argument cacheSize must not be less or equal to zero", __LINE__);
     }
-    if (startTime > endTime) {
-      throw programmer("Argument startTime must be less than or equal to endTime", __LINE__);
-    }
-    if (startTime != endTime && size == 1) {
-      throw programmer("Cache size must be more than 1 if startTime endTime differ", __LINE__);
-    }
+    SpiceCacheSupport::checkCacheRange(startTime, endTime, size, "SpiceRotation");
     if (p_source == Memcache) {
       throw programmer("A SpiceRotation cache has already been created", __LINE__);
     }
@@ -529,9 +506,8 @@ namespace Orva {
 
   //! Appends the evenly spaced times of the full cache range.
   void SpiceRotation::AppendEvenlySpacedTimes() {
-    int size = p_fullCacheSize;
-    double step = (size > 1) ? (p_fullCacheEndTime - p_fullCacheStartTime) / (size - 1) : 0.0;
-    for (int i = 0; i < size; i++) p_cacheTime.push_back(i * step + p_fullCacheStartTime);
+    SpiceCacheSupport::appendEvenTimes(p_cacheTime, p_fullCacheStartTime, p_fullCacheEndTime,
+                                       p_fullCacheSize);
   }
 
   /**
@@ -684,10 +660,9 @@ namespace Orva {
     if (p_fullCacheSize <= 0) {
       throw userError("Time cache not available -- rerun kernattach", __LINE__);
     }
-    int size = p_fullCacheSize;
-    double step = (size > 1) ? (p_fullCacheEndTime - p_fullCacheStartTime) / (size - 1) : 0.0;
     std::vector<double> times;
-    for (int i = 0; i < size; i++) times.push_back(i * step + p_fullCacheStartTime);
+    SpiceCacheSupport::appendEvenTimes(times, p_fullCacheStartTime, p_fullCacheEndTime,
+                                       p_fullCacheSize);
     return times;
   }
 
@@ -754,61 +729,24 @@ namespace Orva {
   void SpiceRotation::SetPolynomial() {
     if (p_source == PolyFunction) return;
     std::size_t n = p_cache.size();
-    if (n == 1) {
-      p_degree = 0;
-    }
-    else if (n == 2) {
-      p_degree = 1;
-    }
+    p_degree = SpiceCacheSupport::degreeForPoints((double) n, p_degree);
     ComputeBaseTime();
 
+    // The first and third angles of later times are wrapped towards those of the first.
+    std::vector<double> scaled;
+    std::vector<SpiceCacheSupport::Triple> angles;
+    for (double t : SpiceCacheSupport::fitTimes(p_cacheTime, n)) {
+      SetEphemerisTime(t);
+      scaled.push_back(ScaledTime());
+      std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
+      if (!angles.empty()) {
+        a[0] = WrapAngle(angles[0][0], a[0]);
+        a[2] = WrapAngle(angles[0][2], a[2]);
+      }
+      angles.push_back({a[0], a[1], a[2]});
+    }
     std::vector<double> c[3];
-    if (n == 1) {
-      SetEphemerisTime(p_cacheTime[0]);
-      std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
-      for (int k = 0; k < 3; k++) c[k] = {a[k]};
-    }
-    else if (n == 2) {
-      SetEphemerisTime(p_cacheTime[0]);
-      double x0 = ScaledTime();
-      std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
-      SetEphemerisTime(p_cacheTime[1]);
-      double x1 = ScaledTime();
-      std::vector<double> b = Angles(p_axis3, p_axis2, p_axis1);
-      b[0] = WrapAngle(a[0], b[0]);
-      b[2] = WrapAngle(a[2], b[2]);
-      for (int k = 0; k < 3; k++) {
-        LineEquation line(x0, a[k], x1, b[k]);
-        c[k] = {line.Intercept(), line.Slope()};
-      }
-    }
-    else {
-      PolynomialUnivariate bases[3] = {PolynomialUnivariate(p_degree),
-                                       PolynomialUnivariate(p_degree),
-                                       PolynomialUnivariate(p_degree)};
-      std::vector<std::unique_ptr<LeastSquares> > fits;
-      for (int k = 0; k < 3; k++) fits.emplace_back(new LeastSquares(bases[k], false, 0, 0, false));
-      double first1 = 0.0, first3 = 0.0;
-      std::vector<double> times(p_cacheTime);
-      for (std::size_t j = 0; j < times.size(); j++) {
-        SetEphemerisTime(times[j]);
-        double x = ScaledTime();
-        std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
-        if (j == 0) {
-          first1 = a[0];
-          first3 = a[2];
-        }
-        else {
-          a[0] = WrapAngle(first1, a[0]);
-          a[2] = WrapAngle(first3, a[2]);
-        }
-        for (int k = 0; k < 3; k++) fits[k]->AddKnown({x}, a[k], 1.0);
-      }
-      for (int k = 0; k < 3; k++) {
-        fits[k]->Solve(LeastSquares::SVD);
-        for (int i = 0; i <= p_degree; i++) c[k].push_back(bases[k].Coefficient(i));
-      }
-    }
+    SpiceCacheSupport::fitPolynomials(n, p_degree, scaled, angles, c);
     SetPolynomial(c[0], c[1], c[2]);
   }
 
@@ -846,22 +784,14 @@ namespace Orva {
    * A full cache of one or two points fixes the degree at 0 or 1.
    */
   void SpiceRotation::SetPolynomialDegree(int degree) {
-    if (p_fullCacheSize == 1) {
-      degree = 0;
-    }
-    else if (p_fullCacheSize == 2) {
-      degree = 1;
-    }
+    degree = SpiceCacheSupport::degreeForPoints(p_fullCacheSize, degree);
     if (!p_degreeApplied) {
       p_degree = degree;
       return;
     }
     if (degree == p_degree) return;
     std::vector<double> c[3];
-    for (int k = 0; k < 3; k++) {
-      c[k] = p_coefficients[k];
-      c[k].resize(degree + 1, 0.0);
-    }
+    SpiceCacheSupport::resizeCoefficients(p_coefficients, degree, c);
     p_degree = degree;
     SetPolynomial(c[0], c[1], c[2]);
   }
@@ -927,12 +857,8 @@ namespace Orva {
 
   //! The derivative of an angle polynomial with respect to its coefficient coeffIndex.
   double SpiceRotation::DPolynomial(int coeffIndex) {
-    if (coeffIndex < 0 || coeffIndex > p_degree) {
-      throw programmer("Coeff index, " + iString(coeffIndex) + " exceeds degree of polynomial",
-                       __LINE__);
-    }
-    if (coeffIndex == 0) return 1.0;
-    return std::pow(ScaledTime(), coeffIndex);
+    return SpiceCacheSupport::coefficientPartial(coeffIndex, p_degree, ScaledTime(),
+                                                 "SpiceRotation");
   }
 
   /**
@@ -1051,16 +977,10 @@ namespace Orva {
       return table;
     }
     if (p_source == PolyFunction) {
-      TableRecord record = doubleRecord({"J2000Ang1", "J2000Ang2", "J2000Ang3"});
-      Table table(tableName, record);
-      for (int i = 0; i <= p_degree; i++) {
-        for (int k = 0; k < 3; k++) record[k] = p_coefficients[k][i];
-        table += record;
-      }
-      record[0] = p_baseTime;
-      record[1] = p_timeScale;
-      record[2] = (double) p_degree;
-      table += record;
+      Table table = SpiceCacheSupport::polynomialTable(tableName,
+                                                       {"J2000Ang1", "J2000Ang2", "J2000Ang3"},
+                                                       p_coefficients, p_degree, p_baseTime,
+                                                       p_timeScale);
       CacheLabel(table);
       return table;
     }
@@ -1160,15 +1080,9 @@ namespace Orva {
     }
     if (fields == 3) {
       std::vector<double> c[3];
-      int last = table.RecordCount() - 1;
-      for (int r = 0; r < last; r++) {
-        TableRecord &record = table[r];
-        for (int k = 0; k < 3; k++) c[k].push_back(record[k]);
-      }
-      TableRecord &record = table[last];
-      double baseTime = record[0];
-      double timeScale = record[1];
-      int degree = (int) (double) record[2];
+      double baseTime = 0.0, timeScale = 1.0;
+      int degree = 0;
+      SpiceCacheSupport::readPolynomialTable(table, c, baseTime, timeScale, degree);
       SetPolynomialDegree(degree);
       SetOverrideBaseTime(baseTime, timeScale);
       SetPolynomial(c[0], c[1], c[2]);

@@ -29,12 +29,7 @@ namespace Orva {
     p_endEdit->setText(text(p_histogram->Percent(75)));
     controls->setLayout(grid);
 
-    connect(p_startSlider, SIGNAL(valueChanged(int)), this, SLOT(startSliderMoved(int)));
-    connect(p_endSlider, SIGNAL(valueChanged(int)), this, SLOT(endSliderMoved(int)));
-    connect(p_startEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(startEditChanged(const QString &)));
-    connect(p_endEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(endEditChanged(const QString &)));
+    connectStartEnd(this, p_startSlider, p_endSlider, p_startEdit, p_endEdit);
 
     p_mainLayout->addWidget(controls, 1, 0);
     setLayout(p_mainLayout);
@@ -85,41 +80,26 @@ namespace Orva {
       b = numberOf(p_endEdit);
     }
 
-    bool changed = candidate.Text() != p_stretch->Text();
-    p_editOverride = true;
-    if (changed) {
-      p_stretch->CopyPairs(candidate);
-      p_startEdit->setText(text(a));
-      p_endEdit->setText(text(b));
-    }
-    startEditChanged(QString());
-    endEditChanged(QString());
-    p_editOverride = false;
+    bool changed = takePairs(*p_stretch, candidate, p_startEdit, a, p_endEdit, b, p_editOverride,
+                             [this]() {
+                               startEditChanged(QString());
+                               endEditChanged(QString());
+                             });
     if (changed) emit stretchChanged();
   }
 
 
   void BinaryStretchType::startSliderMoved(int) {
     if (p_sliderOverride) return;
-    if (p_startSlider->value() < p_endSlider->value()) {
-      p_startEdit->setText(text(dnOf(p_startSlider->value(), p_histogram->Minimum(),
-                                     p_histogram->Maximum())));
-    }
-    else {
-      p_startSlider->setValue(p_endSlider->value() - 1);
-    }
+    sliderMoved(true, p_startSlider, p_endSlider, p_startEdit, p_histogram->Minimum(),
+                p_histogram->Maximum());
   }
 
 
   void BinaryStretchType::endSliderMoved(int) {
     if (p_sliderOverride) return;
-    if (p_endSlider->value() > p_startSlider->value()) {
-      p_endEdit->setText(text(dnOf(p_endSlider->value(), p_histogram->Minimum(),
-                                   p_histogram->Maximum())));
-    }
-    else {
-      p_endSlider->setValue(p_startSlider->value() + 1);
-    }
+    sliderMoved(false, p_endSlider, p_startSlider, p_endEdit, p_histogram->Minimum(),
+                p_histogram->Maximum());
   }
 
 

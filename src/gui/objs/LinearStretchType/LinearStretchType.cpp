@@ -25,12 +25,7 @@ namespace Orva {
     addRow(grid, 1, "Max DN", p_endSlider, p_endEdit, 1000);
     controls->setLayout(grid);
 
-    connect(p_startSlider, SIGNAL(valueChanged(int)), this, SLOT(startSliderMoved(int)));
-    connect(p_endSlider, SIGNAL(valueChanged(int)), this, SLOT(endSliderMoved(int)));
-    connect(p_startEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(startEditChanged(const QString &)));
-    connect(p_endEdit, SIGNAL(textChanged(const QString &)),
-            this, SLOT(endEditChanged(const QString &)));
+    connectStartEnd(this, p_startSlider, p_endSlider, p_startEdit, p_endEdit);
 
     p_mainLayout->addWidget(controls, 1, 0);
     setLayout(p_mainLayout);
@@ -63,42 +58,26 @@ namespace Orva {
       candidate.AddPair(qMax(a, b), 255.0);
     }
 
-    bool changed = candidate.Text() != p_stretch->Text();
-    p_editOverride = true;
-    if (changed) {
-      p_stretch->CopyPairs(candidate);
-      p_startEdit->setText(text(candidate.Input(0)));
-      p_endEdit->setText(text(candidate.Input(1)));
-    }
-    startEditChanged(QString());
-    endEditChanged(QString());
-    p_editOverride = false;
-
+    bool changed = takePairs(*p_stretch, candidate, p_startEdit, candidate.Input(0), p_endEdit,
+                             candidate.Input(1), p_editOverride, [this]() {
+                               startEditChanged(QString());
+                               endEditChanged(QString());
+                             });
     if (changed) emit stretchChanged();
   }
 
 
   void LinearStretchType::startSliderMoved(int) {
     if (p_sliderOverride) return;
-    if (p_startSlider->value() < p_endSlider->value()) {
-      p_startEdit->setText(text(dnOf(p_startSlider->value(), p_histogram->Minimum(),
-                                     p_histogram->Maximum())));
-    }
-    else {
-      p_startSlider->setValue(p_endSlider->value() - 1);
-    }
+    sliderMoved(true, p_startSlider, p_endSlider, p_startEdit, p_histogram->Minimum(),
+                p_histogram->Maximum());
   }
 
 
   void LinearStretchType::endSliderMoved(int) {
     if (p_sliderOverride) return;
-    if (p_endSlider->value() > p_startSlider->value()) {
-      p_endEdit->setText(text(dnOf(p_endSlider->value(), p_histogram->Minimum(),
-                                   p_histogram->Maximum())));
-    }
-    else {
-      p_endSlider->setValue(p_startSlider->value() + 1);
-    }
+    sliderMoved(false, p_endSlider, p_startSlider, p_endEdit, p_histogram->Minimum(),
+                p_histogram->Maximum());
   }
 
 
