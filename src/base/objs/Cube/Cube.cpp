@@ -764,7 +764,7 @@ namespace Orva {
   }
 
 
-  //! Sets the pixel base and multiplier of a cube to be created.
+  //! The defaults of a closed cube.
   void Cube::initialize() {
     m_byteOrder = Lsb;
     m_format = Tile;

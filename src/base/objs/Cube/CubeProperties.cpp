@@ -48,6 +48,7 @@
 
 namespace Orva {
 
+  //! Sets the pixel base and multiplier of a cube to be created.
   void Cube::setBaseMultiplier(double base, double mult) {
     openCheck();
     m_base = base;
@@ -515,5 +516,4 @@ namespace Orva {
 
     return stats.release();
   }
-
 }

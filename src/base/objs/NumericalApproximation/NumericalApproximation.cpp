@@ -10,7 +10,6 @@
 
 #include "iString.h"
 #include "Message.h"
-
 #include "NumericalApproximationInternal.h"
 
 namespace Orva {

@@ -17,6 +17,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "Message.h"
+#include "OrvaAmlInternal.h"
 #include "OrvaXMLApplication.h"
 #include "OrvaXMLHandler.h"
 #include "Preference.h"
@@ -24,8 +25,6 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
-
-#include "OrvaAmlInternal.h"
 
 using namespace XERCES_CPP_NAMESPACE;
 

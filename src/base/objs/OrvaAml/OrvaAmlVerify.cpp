@@ -16,6 +16,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "Message.h"
+#include "OrvaAmlInternal.h"
 #include "OrvaXMLApplication.h"
 #include "OrvaXMLHandler.h"
 #include "Preference.h"
@@ -23,8 +24,6 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
-
-#include "OrvaAmlInternal.h"
 
 using namespace XERCES_CPP_NAMESPACE;
 

@@ -18,18 +18,14 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
+#include "PvlKeywordInternal.h"
 #include "PvlSequence.h"
 #include "PvlTextSink.h"
-
-using std::string;
-#include "PvlKeywordInternal.h"
 
 using std::string;
 
 namespace Orva {
   using namespace PvlKeywordInternal;
-
-  // ------------------------------------------------------------ the storage
 
   namespace {
     // A packed text is its length (one byte below 255, else 255 and four

@@ -17,11 +17,9 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
+#include "PvlKeywordInternal.h"
 #include "PvlSequence.h"
 #include "PvlTextSink.h"
-
-using std::string;
-#include "PvlKeywordInternal.h"
 
 using std::string;
 

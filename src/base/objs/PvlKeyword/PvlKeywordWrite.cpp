@@ -18,18 +18,14 @@
 #include "Message.h"
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
+#include "PvlKeywordInternal.h"
 #include "PvlSequence.h"
 #include "PvlTextSink.h"
-
-using std::string;
-#include "PvlKeywordInternal.h"
 
 using std::string;
 
 namespace Orva {
   using namespace PvlKeywordInternal;
-
-  // ------------------------------------------------------------------ writing
 
   //! Writes count blanks (none when count is not positive).
   void PvlKeyword::WriteSpaces(std::ostream &os, int numSpaces) const {
