@@ -111,15 +111,6 @@ namespace Orva {
       return iException::Message(iException::PvlError, message, "PvlKeyword", line);
     }
 
-    inline std::streampos tellPosition(std::istream &is) {
-      if (is.bad()) return std::streampos(-1);
-      std::ios::iostate state = is.rdstate();
-      is.clear();
-      std::streampos pos = is.tellg();
-      is.clear(state);
-      return pos;
-    }
-
     /**
      * The wrapped value text of a statement whose first line starts in the
      * given column, appended to out; see PvlKeyword::WriteWithWrap.

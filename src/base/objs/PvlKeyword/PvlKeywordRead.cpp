@@ -18,6 +18,7 @@
 #include "PvlFormat.h"
 #include "PvlKeywordAccess.h"
 #include "PvlKeywordInternal.h"
+#include "PvlReading.h"
 #include "PvlSequence.h"
 #include "PvlTextSink.h"
 
@@ -1047,7 +1048,7 @@ namespace Orva {
 
     if (is.good()) {
       while (true) {
-        std::streampos lineStart = tellPosition(is);
+        std::streampos lineStart = PvlReading::tellPosition(is);
         readLineInto(is, insideBlock, line);
 
         if (line.empty() && !is.good()) {
