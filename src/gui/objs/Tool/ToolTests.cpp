@@ -2,13 +2,20 @@
 // menus), the exclusive pad group, routing of mouse, scale and rubber-band
 // signals to the active tool only, restretch requests to every tool,
 // following the workspace's viewport, and activation edge cases.
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +25,7 @@
 #include <QToolBar>
 
 #include "Cube.h"
+#include "Filename.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MdiCubeViewport.h"
@@ -330,4 +338,39 @@ TEST_F(ToolTest, SurvivesItsViewportAndItsWindow) {
   ASSERT_NE(Tool::activeToolBarStack(), nullptr);
   EXPECT_EQ(Tool::activeToolBarStack()->parentWidget(), next.activeToolBar());
   EXPECT_EQ(Tool::activeToolBarStack()->count(), 1);
+}
+
+TEST(ToolIcons, EveryIconTheInteractiveClassesLoadIsInstalled) {
+  // Every picture file named in the interactive classes' sources (tool pads, tool
+  // bars, menus, dialogs, plot windows), as "/name.png", "name.png" or ".../icons/name.png".
+  const std::regex named("(?:\"/?|icons/)([A-Za-z0-9_+-]+\\.png)");
+  // The file chooser's proposed output name is not a picture the library loads.
+  const std::set<std::string> notIcons = {"untitled.png"};
+  std::set<std::string> icons;
+  QDirIterator it(QString::fromStdString(OrvaTest::sourceDir() + "/src/gui/objs"),
+                  {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString path = it.next();
+    if (path.endsWith("Tests.cpp")) continue;
+    std::ifstream in(path.toStdString());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    for (std::sregex_iterator m(source.begin(), source.end(), named), end; m != end; ++m) {
+      if (!notIcons.count((*m)[1])) icons.insert((*m)[1]);
+    }
+  }
+  // The tools' own icons are among them.
+  for (const char *name : {"stretch_global.png", "undo.png", "histogram.png", "scatterplot.png",
+                           "spectral_plot.png", "guiRun.png", "plot_table.png", "view_tree.png"}) {
+    EXPECT_TRUE(icons.count(name)) << name;
+  }
+
+  // The installed data area holds each, as the picture Qt reads.
+  const QString folder = QString::fromStdString(Filename("$base/icons").Expanded());
+  for (const std::string &name : icons) {
+    QString file = folder + "/" + QString::fromStdString(name);
+    EXPECT_TRUE(QFileInfo(file).isFile()) << "missing " << name;
+    EXPECT_FALSE(QImage(file).isNull()) << "unreadable " << name;
+  }
 }
