@@ -3,10 +3,7 @@
 // geometry beside the open dialog's.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -130,17 +127,5 @@ TEST_F(SaveAsDialogTest, OpensWithItsFieldsWhole) {
   SaveAsDialog d("Save As", filters, folder);
   d.show();
   QApplication::processEvents();
-  for (QWidget *w : d.findChildren<QWidget *>()) {
-    if (!w->isVisible()) continue;
-    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w) &&
-        !qobject_cast<QLabel *>(w) && !qobject_cast<QComboBox *>(w)) {
-      continue;
-    }
-    // Tool buttons are icons; a combo box's own edit is sized by the combo box.
-    if (qobject_cast<QToolButton *>(w) || qobject_cast<QComboBox *>(w->parentWidget())) continue;
-    EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className() << " "
-        << w->objectName().toStdString();
-    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->metaObject()->className() << " "
-        << w->objectName().toStdString() << " " << w->height() << " " << w->sizeHint().height();
-  }
+  EXPECT_EQ(std::vector<std::string>(), GuiTest::cutFields(&d));
 }
