@@ -84,6 +84,7 @@ namespace GuiTest {
     QString title;
     QString text;
     QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
   };
 
   /**
