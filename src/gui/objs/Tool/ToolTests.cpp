@@ -23,8 +23,27 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "Cube.h"
+#include "NavigationToolTestSupport.h"
+#include "ZoomTool.h"
+#include "WindowTool.h"
+#include "StretchTool.h"
+#include "StatisticsTool.h"
+#include "SpectralPlotTool.h"
+#include "SpecialPixelTool.h"
+#include "SpatialPlotTool.h"
+#include "ScatterPlotConfigDialog.h"
+#include "ScatterPlotTool.h"
+#include "PanTool.h"
+#include "MeasureTool.h"
+#include "HistogramTool.h"
+#include "FindTool.h"
+#include "EditTool.h"
+#include "BlinkTool.h"
+#include "BandTool.h"
+#include "AdvancedTrackTool.h"
 #include "Filename.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
@@ -373,4 +392,38 @@ TEST(ToolIcons, EveryIconTheInteractiveClassesLoadIsInstalled) {
     EXPECT_TRUE(QFileInfo(file).isFile()) << "missing " << name;
     EXPECT_FALSE(QImage(file).isNull()) << "unreadable " << name;
   }
+}
+
+namespace {
+  class ToolPadIcons : public NavTest::ViewerFixture {};
+}
+
+TEST_F(ToolPadIcons, EveryToolPadButtonShowsItsIcon) {
+  QList<Tool *> tools = {new BandTool(window.get()), new ZoomTool(window.get()),
+                         new PanTool(window.get()), new StretchTool(window.get()),
+                         new FindTool(window.get()), new BlinkTool(window.get()),
+                         new EditTool(window.get()), new MeasureTool(window.get()),
+                         new SpecialPixelTool(window.get()), new SpatialPlotTool(window.get()),
+                         new SpectralPlotTool(window.get()), new ScatterPlotTool(window.get()),
+                         new HistogramTool(window.get()), new StatisticsTool(window.get())};
+  for (Tool *tool : tools) tool->addTo(window.get());
+  show();
+  QList<QToolButton *> buttons = window->toolPad()->findChildren<QToolButton *>();
+  int shown = 0;
+  for (QAction *action : window->toolPad()->actions()) {
+    SCOPED_TRACE(action->toolTip().toStdString());
+    EXPECT_FALSE(action->icon().pixmap(22, 22).isNull());
+    // The button shows the picture, never the action's words instead.
+    for (QToolButton *b : buttons) {
+      if (b->defaultAction() != action) continue;
+      shown++;
+      EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      EXPECT_FALSE(b->icon().isNull());
+    }
+  }
+  int onPad = 0;
+  for (Tool *tool : tools) onPad += tool->padAction() ? 1 : 0;
+  EXPECT_EQ(shown, onPad);
+  EXPECT_GE(onPad, 12);
+  GuiTest::screenshot(window->toolPad(), "ToolPad-every-tool");
 }
