@@ -13,11 +13,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include "OrvaTestSupport.h"
@@ -80,6 +84,7 @@ namespace GuiTest {
     QString title;
     QString text;
     QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
   };
 
   /**
@@ -152,6 +157,32 @@ namespace GuiTest {
     std::string path = screenshotDir() + "/" + name + ".png";
     widget->grab().save(QString::fromStdString(path), "PNG");
     return path;
+  }
+
+  /**
+   * The shown text fields, labels, buttons and combo boxes of the window that are
+   * narrower than their text asks for or lower than their smallest height, one line each
+   * (empty when every field shows whole). Tool buttons (icons) and a combo box's own
+   * edit are left out.
+   */
+  inline std::vector<std::string> cutFields(QWidget *window) {
+    std::vector<std::string> cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+      if (!w->isVisible()) continue;
+      bool field = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractButton *>(w) ||
+                   qobject_cast<QLabel *>(w) || qobject_cast<QComboBox *>(w);
+      if (!field || qobject_cast<QToolButton *>(w) || qobject_cast<QComboBox *>(w->parentWidget())) {
+        continue;
+      }
+      if (w->width() < w->sizeHint().width() || w->height() < w->minimumSizeHint().height()) {
+        cut.push_back(std::string(w->metaObject()->className()) + " " +
+                      w->objectName().toStdString() + ": " + std::to_string(w->width()) + "x" +
+                      std::to_string(w->height()) + " of " +
+                      std::to_string(w->sizeHint().width()) + "x" +
+                      std::to_string(w->minimumSizeHint().height()));
+      }
+    }
+    return cut;
   }
 }
 

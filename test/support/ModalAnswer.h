@@ -38,6 +38,7 @@ namespace GuiTest {
           if (QMessageBox *box = qobject_cast<QMessageBox *>(modal)) {
             shown->title = box->windowTitle();
             shown->text = box->text();
+            shown->icon = box->icon();
             for (QAbstractButton *b : box->buttons()) shown->buttons << plain(b->text());
           }
           if (!click(modal, text)) modal->close();

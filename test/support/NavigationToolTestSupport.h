@@ -43,6 +43,7 @@ namespace NavTest {
       struct Box {
         QString title;
         QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
       };
 
       BoxCatcher() : m_timer(new QTimer) {
@@ -51,7 +52,7 @@ namespace NavTest {
           QMessageBox *box = qobject_cast<QMessageBox *>(modal);
           if (!box || !box->isVisible() || box == m_last) return;
           m_last = box;
-          boxes.push_back({box->windowTitle(), box->text()});
+          boxes.push_back({box->windowTitle(), box->text(), box->icon()});
           if (!box->buttons().isEmpty()) box->buttons().first()->click();
           else box->close();
         });

@@ -1,6 +1,10 @@
 #include "AdvancedStretchDialog.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 
 #include "AdvancedStretch.h"
 #include "CubeViewport.h"
@@ -9,6 +13,27 @@
 #include "Stretch.h"
 
 namespace Orva {
+
+  namespace {
+    /**
+     * Grows the shown dialog to the size its band editors ask for (as far as the
+     * screen allows) and moves it wholly onto the screen.
+     */
+    void fitOnScreen(QDialog *dialog) {
+      if (!dialog->isVisible()) return;
+      dialog->layout()->activate();
+      QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+      if (!screen) return;
+      QRect available = screen->availableGeometry();
+      QSize frame = dialog->frameGeometry().size() - dialog->size();
+      QSize room = available.size() - frame;
+      dialog->resize(dialog->size().expandedTo(dialog->sizeHint()).boundedTo(room));
+      QRect outer(dialog->frameGeometry().topLeft(), dialog->size() + frame);
+      int x = std::max(available.left(), std::min(outer.left(), available.right() - outer.width() + 1));
+      int y = std::max(available.top(), std::min(outer.top(), available.bottom() - outer.height() + 1));
+      if (x != outer.left() || y != outer.top()) dialog->move(x, y);
+    }
+  }
 
   AdvancedStretchDialog::AdvancedStretchDialog(QWidget *parent) : QDialog(parent) {
     p_enabled = false;
@@ -29,6 +54,8 @@ namespace Orva {
                                                   QString const &name, QColor const &color) {
     AdvancedStretch *band = new AdvancedStretch(histogram, stretch, name, color);
     layout()->addWidget(band);
+    // Shown now rather than on the layout's next pass, so that the dialog's size hint counts it.
+    band->show();
     return band;
   }
 
@@ -37,6 +64,7 @@ namespace Orva {
     destroyCurrentStretches();
     p_grayStretch = addBand(stretch, histogram, "Gray", Qt::gray);
     connect(p_grayStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+    fitOnScreen(this);
   }
 
 
@@ -50,6 +78,7 @@ namespace Orva {
     connect(p_redStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
     connect(p_grnStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
     connect(p_bluStretch, SIGNAL(stretchChanged()), this, SIGNAL(stretchChanged()));
+    fitOnScreen(this);
   }
 
 
@@ -149,8 +178,13 @@ namespace Orva {
 
 
   void AdvancedStretchDialog::showEvent(QShowEvent *event) {
+    // The dialog carries the title of the program window it belongs to.
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QString title = owner ? owner->windowTitle() : QString();
+    setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     QDialog::showEvent(event);
     emit visibilityChanged();
+    fitOnScreen(this);
   }
 
 

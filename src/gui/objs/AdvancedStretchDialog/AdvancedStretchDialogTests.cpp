@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -353,4 +354,44 @@ TEST_F(AdvancedStretchDialogTest, ChoosingATypeShowsItsEditorAndItsStretch) {
   combo->setCurrentIndex(0);
   EXPECT_EQ(1, changed.count());
   EXPECT_EQ(linearBefore, band.getStretch().Text());
+}
+
+
+TEST_F(AdvancedStretchDialogTest, OpensTitledOnScreenAndLargeEnoughForItsPlots) {
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "gray");
+    Viewport viewport(colour);
+    Holder holder(viewport);
+    holder.parent.setWindowTitle("pixscope");
+    AdvancedStretchDialog *dialog = holder.dialog;
+    holder.showDialog();
+    QApplication::processEvents();
+    ASSERT_EQ(colour ? 3 : 1, bands(dialog).size());
+
+    EXPECT_EQ("pixscope", dialog->windowTitle());
+    QRect screen = dialog->screen()->availableGeometry();
+    // The dialog takes the size its content asks for, as far as the screen allows, and lies
+    // on the screen (wholly, when its smallest size fits).
+    QSize room = screen.size() - (dialog->frameGeometry().size() - dialog->size());
+    QSize expected = dialog->sizeHint().boundedTo(room).expandedTo(dialog->minimumSizeHint());
+    EXPECT_EQ(expected.width(), dialog->width());
+    EXPECT_EQ(expected.height(), dialog->height());
+    QRect frame = dialog->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), screen.intersected(frame).topLeft());
+    if (expected.width() <= room.width()) EXPECT_TRUE(screen.contains(frame));
+    // At the size it opens with on a screen with room for it, every shown plot has room for
+    // its axis titles and tick labels (this screen is 800 x 600).
+    dialog->resize(dialog->sizeHint());
+    QApplication::processEvents();
+    {
+      for (AdvancedStretch *band : bands(dialog)) {
+        QWidget *page = child<QStackedWidget>(band)->currentWidget();
+        HistogramWidget *plot = page->findChild<HistogramWidget *>();
+        ASSERT_TRUE(plot);
+        EXPECT_GE(plot->width(), plot->minimumSizeHint().width());
+        EXPECT_GE(plot->height(), plot->minimumSizeHint().height());
+      }
+    }
+    dialog->hide();
+  }
 }

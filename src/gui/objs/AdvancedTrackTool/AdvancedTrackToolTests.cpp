@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,13 +165,16 @@ TEST_F(AdvancedTrackToolTest, TableColumnsActionAndActivity) {
   ASSERT_EQ(table()->rowCount(), 10);
   for (int r = 0; r < 10; r++) EXPECT_TRUE(filled(r).isEmpty());
 
-  // One Columns entry per group of columns, unchecked without saved settings.
+  // One Columns entry per group of columns; without saved settings the default ones are
+  // checked.
   QListWidget *list = track->tableWindow()->listWidget();
-  QStringList entries;
+  QStringList entries, checked;
   for (int i = 0; i < list->count(); i++) {
     entries << list->item(i)->text();
-    EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
+    if (list->item(i)->checkState() == Qt::Checked) checked << list->item(i)->text();
   }
+  EXPECT_EQ(checked, QStringList({"Sample:Line", "Pixel", "Planetocentric Lat",
+                                  "360 East Longitude", "180 East Longitude"}));
   EXPECT_EQ(entries.size(), 36);
   EXPECT_EQ(entries.mid(0, 5), QStringList({"Id", "Sample:Line", "Band", "Pixel", "Planetocentric Lat"}));
   EXPECT_EQ(entries.mid(26, 3), QStringList({"Ephemeris iTime", "Local Solar iTime", "UTC"}));
@@ -212,7 +216,10 @@ TEST_F(AdvancedTrackToolTest, TableColumnsActionAndActivity) {
   showTable();
   EXPECT_TRUE(track->tableWindow()->isVisible());
   EXPECT_TRUE(track->isActive());
-  for (int c = 0; c < 43; c++) EXPECT_TRUE(table()->isColumnHidden(c)) << c;
+  const std::set<int> shown = {1, 2, 4, 5, 7, 9};
+  for (int c = 0; c < 43; c++) EXPECT_EQ(table()->isColumnHidden(c), !shown.count(c)) << c;
+  list->findItems("Pixel", Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(table()->isColumnHidden(Col::PIXEL));
   list->findItems("Pixel", Qt::MatchExactly).first()->setCheckState(Qt::Checked);
   EXPECT_FALSE(table()->isColumnHidden(Col::PIXEL));
   // Without a viewport an update clears the current row.

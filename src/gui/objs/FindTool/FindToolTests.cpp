@@ -696,3 +696,15 @@ TEST_F(FindToolTest, LinkingGeoreferencedViewportsAndTheRedDot) {
   activate(camera);
   EXPECT_EQ(GeoTest::redPixels(map), 0);
 }
+
+
+TEST_F(FindToolTest, DialogOpensWithItsFieldsWhole) {
+  find->dialog()->show();
+  QApplication::processEvents();
+  EXPECT_EQ(std::vector<std::string>(), GuiTest::cutFields(find->dialog()));
+  QTabWidget *tabs = find->dialog()->findChild<QTabWidget *>();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(std::vector<std::string>(), GuiTest::cutFields(find->dialog()));
+}

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -774,7 +776,20 @@ namespace Orva {
 
   //! Runs the configured help browser with the arguments, in the background.
   void Gui::runHelpBrowser(std::string const &arguments) {
-    ProgramLauncher::RunSystemCommand(interfacePreference("GuiHelpBrowser") + arguments);
+    std::string browser = interfacePreference("GuiHelpBrowser");
+    std::string command = browser + arguments;
+    // The shell hides the failure of a command it runs in the background, so a
+    // browser whose program is not there runs in the foreground, where its failure
+    // (at once) is reported.
+    QString program = QString::fromStdString(browser).trimmed().section(' ', 0, 0);
+    bool found = program.contains('/') ? QFileInfo(program).isExecutable()
+                                       : !QStandardPaths::findExecutable(program).isEmpty();
+    const std::string background = " &";
+    if (!found && command.size() >= background.size() &&
+        command.compare(command.size() - background.size(), background.size(), background) == 0) {
+      command.resize(command.size() - background.size());
+    }
+    ProgramLauncher::RunSystemCommand(command);
   }
 
 

@@ -29,6 +29,7 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -754,6 +755,35 @@ TEST_F(Window, HelpPagesOpenInTheBrowser) {
   Access::aboutOrva(gui());
   EXPECT_EQ((std::vector<std::string>{"browser", "file:" + page, "browser",
                                       "http://example.org/a b;'c'"}), recorded(4));
+}
+
+TEST_F(Window, AMissingBrowserShowsTheCommandsError) {
+  // A browser that is not there fails at once; both help entries say so in the error box.
+  std::string missing = dir.file("no-such-browser");
+  Preference::Preferences().FindGroup("UserInterface").FindKeyword("GuiHelpBrowser")
+      .SetValue(missing);
+  std::string page = OrvaTest::testTree() +
+                     "/doc/Application/presentation/PrinterFriendly/guitest/guitest.html";
+  auto plainText = [](QString box) {
+    return text(box.remove(QRegularExpression("<[^>]*>")).replace("&gt;", ">"));
+  };
+  BoxWatcher boxes;
+  Access::aboutProgram(gui());
+  ASSERT_EQ(1u, boxes.shown().size());
+  EXPECT_EQ("**PROGRAMMER ERROR** Executing command [" + missing + " file:'" + page +
+            "'] failed with return status [32512]", plainText(boxes.shown()[0].text));
+  Access::aboutOrva(gui());
+  ASSERT_EQ(2u, boxes.shown().size());
+  std::string maker = plainText(boxes.shown()[1].text);
+  EXPECT_EQ(0u, maker.find("**PROGRAMMER ERROR** Executing command [" + missing + " '")) << maker;
+  EXPECT_NE(std::string::npos, maker.find("' >> /dev/null] failed with return status [32512]"))
+      << maker;
+  EXPECT_EQ("Error", text(Access::status(gui())));
+}
+
+TEST(InstalledPreferences, HelpBrowserIsTheDesktopsOpener) {
+  Pvl preferences(OrvaTest::sourceDir() + "/config/OrvaPreferences");
+  EXPECT_EQ("xdg-open", std::string(preferences.FindGroup("UserInterface")["GuiHelpBrowser"][0]));
 }
 
 TEST_F(Window, CubeViewsAndTheirErrors) {

@@ -217,14 +217,15 @@ namespace Orva {
 
 
   void HistogramTool::rubberBandComplete() {
+    // A colour viewport has no histogram: one warning, and no window made only to stay empty.
+    if (cubeViewport() && cubeViewport()->isColor()) {
+      QMessageBox::warning(nullptr, "Error", "Cannot create histogram on colored viewport",
+                           QMessageBox::Ok);
+      return;
+    }
     selectedWindow(true)->raise();
     if (!RubberBandTool::isValid()) {
       QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
-      return;
-    }
-    if (cubeViewport() && cubeViewport()->isColor()) {
-      QMessageBox::information(nullptr, "Error", "Cannot create histogram on colored viewport",
                                QMessageBox::Ok);
       return;
     }

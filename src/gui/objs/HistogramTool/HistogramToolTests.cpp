@@ -304,25 +304,22 @@ TEST_F(HistogramToolTest, SignedWordBinsAreOneValueWide) {
 }
 
 
-TEST_F(HistogramToolTest, InvalidFiguresAndColourViewportsAreRefused) {
+TEST_F(HistogramToolTest, InvalidFiguresAreRefused) {
   MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("a.cub"), 30, 20, 3, pattern));
   struct Case {
     const char *what;
     int shape;  // chooser index: 0 Rectangle, 1 Line
-    bool colour;
     QPoint from, to;
     const char *message;
   };
   std::vector<Case> cases = {
-    {"click", 0, false, at(vp, 5, 5), at(vp, 5, 5), "The selected Area contains no valid pixels"},
-    {"flat rectangle", 0, false, at(vp, 5, 5), at(vp, 9, 5),
+    {"click", 0, at(vp, 5, 5), at(vp, 5, 5), "The selected Area contains no valid pixels"},
+    {"flat rectangle", 0, at(vp, 5, 5), at(vp, 9, 5),
      "The selected Area contains no valid pixels"},
-    {"zero-length line", 1, false, at(vp, 7, 7), at(vp, 7, 7),
+    {"zero-length line", 1, at(vp, 7, 7), at(vp, 7, 7),
      "The selected Area contains no valid pixels"},
-    {"colour", 0, true, at(vp, 5, 5), at(vp, 9, 9), "Cannot create histogram on colored viewport"},
   };
   for (Case const &c : cases) {
-    if (c.colour) vp->viewRGB(1, 2, 3);
     tool->toolBarWidget()->findChild<RubberBandComboBox *>()->setCurrentIndex(c.shape);
     NavTest::BoxCatcher boxes;
     drag(vp, c.from, c.to);
@@ -335,6 +332,21 @@ TEST_F(HistogramToolTest, InvalidFiguresAndColourViewportsAreRefused) {
     EXPECT_TRUE(selected()->plotCurves().isEmpty()) << c.what;
     EXPECT_TRUE(items(selected()).isEmpty()) << c.what;
   }
+}
+
+
+TEST_F(HistogramToolTest, ColourViewportIsRefusedWithOneWarning) {
+  MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("a.cub"), 30, 20, 3, pattern));
+  vp->viewRGB(1, 2, 3);
+  NavTest::BoxCatcher boxes;
+  drag(vp, at(vp, 5, 5), at(vp, 9, 9));
+  for (int i = 0; i < 200 && boxes.boxes.empty(); i++) QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes.boxes[0].text, "Cannot create histogram on colored viewport");
+  // No plot window is made just to stay empty.
+  EXPECT_EQ(selected(), nullptr);
+  EXPECT_TRUE(window->findChildren<HistogramPlotWindow *>().isEmpty());
 }
 
 

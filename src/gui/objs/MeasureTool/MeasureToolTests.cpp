@@ -161,6 +161,15 @@ TEST_F(MeasureToolTest, ToolBarUnitsAndTable) {
   ASSERT_EQ(list->count(), 17);
   EXPECT_EQ(list->item(2)->text(), "Ground Range");
   EXPECT_EQ(list->item(2)->toolTip(), "Start Latitude/Longitude to End Latitude/Longitude");
+  // A first window shows the default columns: the ground range and the distance in km.
+  QStringList checked;
+  for (int i = 0; i < list->count(); i++) {
+    if (list->item(i)->checkState() == Qt::Checked) checked << list->item(i)->text();
+  }
+  EXPECT_EQ(checked, QStringList({"Ground Range", "Kilometer Distance"}));
+  tool->menuAction()->trigger();
+  for (int c = 0; c < 23; c++) EXPECT_EQ(table->isColumnHidden(c), !(c >= 2 && c <= 5) && c != 10) << c;
+  tool->tableWindow()->hide();
   EXPECT_EQ(table->rowCount(), 1);
   EXPECT_EQ(tool->tableWindow()->currentRow(), 0);
   QMenu *menu = window->getMenu("&Options");

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include "CubeDisplayProperties.h"
 #include "Filename.h"
 #include "iException.h"
 #include "MosaicController.h"
@@ -36,6 +39,13 @@
 namespace Orva {
 
   namespace {
+    //! One spelling of a cube's file name: expanded, absolute and cleaned (links resolved).
+    QString cubeKey(QString const &name) {
+      QFileInfo file(QString::fromStdString(Filename(name.toStdString()).Expanded()));
+      QString canonical = file.canonicalFilePath();
+      return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+    }
+
     //! An icon from the data area's icon directory; a missing file gives no icon.
     QIcon dataIcon(QString const &name) {
       return QIcon(QPixmap(QString::fromStdString(Filename("$base/icons").Expanded()) + name));
@@ -327,7 +337,28 @@ namespace Orva {
   void MosaicMainWindow::openFiles(QStringList filenames) {
     if (filenames.isEmpty()) return;
     displayController();
-    m_controller->openCubes(filenames);
+    // A cube opens once: a name of a cube already open, or named before, is refused.
+    QSet<QString> open;
+    for (CubeDisplayProperties *display : m_controller->displays()) {
+      open.insert(cubeKey(display->fileName()));
+    }
+    QStringList fresh, refused;
+    for (QString const &name : filenames) {
+      QString key = cubeKey(name);
+      if (open.contains(key)) {
+        refused << name;
+      }
+      else {
+        open.insert(key);
+        fresh << name;
+      }
+    }
+    if (!refused.isEmpty()) {
+      QMessageBox::warning(this, "Cube Already Open",
+                           "These cubes are already open and are not opened again:\n" +
+                           refused.join("\n"));
+    }
+    if (!fresh.isEmpty()) m_controller->openCubes(fresh);
   }
 
   //! Closes the mosaic, then asks for a project to load.

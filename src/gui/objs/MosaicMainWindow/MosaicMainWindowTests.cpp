@@ -167,6 +167,37 @@ namespace {
     EXPECT_EQ(names(w.controller()), QStringList({"a.cub", "b.cub", "c.cub"}));
   }
 
+  TEST_F(MosaicMainWindowTest, CubesAlreadyOpenAreRefusedWithAMessage) {
+    Window w;
+    QString a = cube("a.cub"), b = cube("b.cub");
+    w.openFiles({a});
+    waitIdle(w.controller());
+    // The same cube again, under another spelling of its name, and a new one named twice.
+    QString again = QString::fromStdString(dir.path() + "/./a.cub");
+    GuiTest::Shown shown;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+      w.openFiles({again, b, b});
+      EXPECT_TRUE(answer.answered());
+    }
+    waitIdle(w.controller());
+    EXPECT_EQ(names(w.controller()), QStringList({"a.cub", "b.cub"}));
+    EXPECT_EQ(shown.icon, QMessageBox::Warning);
+    EXPECT_EQ(shown.title, "Cube Already Open");
+    EXPECT_EQ(shown.text, "These cubes are already open and are not opened again:\n" + again +
+                          "\n" + b);
+
+    // Only already open cubes: nothing is opened, and the box says so.
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+      w.openFiles({a});
+      EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_TRUE(w.controller()->getProgress()->isHidden());
+    EXPECT_EQ(shown.text, "These cubes are already open and are not opened again:\n" + a);
+    EXPECT_EQ(w.controller()->displays().size(), 2);
+  }
+
   TEST_F(MosaicMainWindowTest, CommandLineOpensTheProjectFirstThenAllCubesInOneCall) {
     QString p = QString::fromStdString(dir.file("p.mos"));
     {

@@ -65,8 +65,9 @@ namespace Orva {
       return QPixmap(QString::fromStdString(Filename(name).Expanded()));
     }
 
-    QIcon themeIcon(char const *name) {
-      return QIcon::fromTheme(name, QIcon());
+    //! The desktop theme's icon of the name, else the installed picture (if one is named).
+    QIcon themeIcon(char const *name, QString const &fallback = QString()) {
+      return QIcon::fromTheme(name, fallback.isEmpty() ? QIcon() : QIcon(iconPicture(fallback)));
     }
 
     //! The dotted, solid-brush pen of width 1 of the grid lines.
@@ -546,13 +547,13 @@ namespace Orva {
     };
 
     if (options & SaveOption) {
-      QAction *act = action("&Save Plot As", themeIcon("document-save-as"),
+      QAction *act = action("&Save Plot As", themeIcon("document-save-as", "filesaveas.png"),
           "<b>Function:</b>  Save the plot as a png, jpg, or tif file.", SLOT(savePlot()));
       fileMenu->addAction(act);
       toolBarActions << act;
     }
     if (options & PrintOption) {
-      QAction *act = action("&Print Plot", themeIcon("document-print"),
+      QAction *act = action("&Print Plot", themeIcon("document-print", "fileprint.png"),
           "<b>Function:</b>  Sends the plot image to the printer", SLOT(printPlot()));
       fileMenu->addAction(act);
       toolBarActions << act;

@@ -244,6 +244,23 @@ TEST_F(PlotWindowTest, MenusAndToolBarFollowTheOptionBits) {
 }
 
 
+TEST_F(PlotWindowTest, EveryToolBarAndFileActionShowsAnIcon) {
+  // Without a desktop theme (the offscreen platform has none) saving and printing
+  // show the installed pictures instead of words.
+  std::unique_ptr<PlotWindow> w(window(PlotWindow::AllMenuOptions));
+  ASSERT_NE(nullptr, toolBar(w.get()));
+  QList<QAction *> shown = toolBar(w.get())->actions();
+  for (QAction *a : menu(w.get(), "&File")->actions()) {
+    if (a->text() != "&Close") shown << a;
+  }
+  for (QAction *a : shown) {
+    if (a->isSeparator()) continue;
+    EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    EXPECT_FALSE(a->icon().pixmap(22, 22).isNull()) << a->text().toStdString();
+  }
+}
+
+
 TEST_F(PlotWindowTest, TitlesAreMadeUniqueAndUnitsMustMatch) {
   std::unique_ptr<PlotWindow> w(window());
   w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "Average", {{1, 1}}));

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 namespace Orva {
 
@@ -59,6 +60,10 @@ namespace Orva {
     else {
       delete box;
     }
+
+    // Without a saved size the dialog opens large enough to show its fields whole.
+    QSettings settings(settingsFileName(), QSettings::NativeFormat);
+    if (!settings.contains("size")) resize(size().expandedTo(sizeHint()));
   }
 
   SaveAsDialog::~SaveAsDialog() {}

@@ -121,3 +121,11 @@ TEST_F(SaveAsDialogTest, Screenshot) {
   QApplication::processEvents();
   GuiTest::screenshot(&d, "SaveAsDialog");
 }
+
+
+TEST_F(SaveAsDialogTest, OpensWithItsFieldsWhole) {
+  SaveAsDialog d("Save As", filters, folder);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_EQ(std::vector<std::string>(), GuiTest::cutFields(&d));
+}

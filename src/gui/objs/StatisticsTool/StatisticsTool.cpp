@@ -29,6 +29,16 @@
 
 namespace Orva {
 
+  namespace {
+    //! The dialog's smallest size for its content as it is now.
+    QSize contentMinimum(QDialog *dialog, QWidget *labels) {
+      // The group box of the labels first takes up their new texts and visibility.
+      labels->updateGeometry();
+      dialog->layout()->invalidate();
+      return dialog->minimumSizeHint();
+    }
+  }
+
   StatisticsTool::StatisticsTool(QWidget *parent)
     : Tool(parent), m_boxSamplesEdit(nullptr), m_boxLinesEdit(nullptr), m_boxSamps(3),
       m_boxLines(3), m_ulSamp(-1), m_ulLine(-1) {
@@ -210,6 +220,10 @@ namespace Orva {
     m_maxLabel->setText(QString("Maximum: %1").arg(stats.Maximum()));
     m_avgLabel->setText(QString("Average: %1").arg(stats.Average()));
     m_stdevLabel->setText(QString("Standard Dev: %1").arg(stats.StandardDeviation(), 0, 'f', 6));
+    // Longer values widen the dialog as far as they need.
+    QSize needed = contentMinimum(m_dialog, m_stdevLabel->parentWidget());
+    m_dialog->setMinimumSize(m_dialog->minimumSize().expandedTo(needed));
+    m_dialog->resize(m_dialog->size().expandedTo(needed));
     resizeScrollbars();
   }
 
@@ -218,7 +232,8 @@ namespace Orva {
     m_sampleLabel->setHidden(hide);
     m_lineLabel->setHidden(hide);
     m_dnLabel->setHidden(hide);
-    QSize size = hide ? QSize(350, 165) : QSize(565, 765);
+    // At least the content's own smallest size, so that the values show whole.
+    QSize size = (hide ? QSize(350, 165) : QSize(565, 765)).expandedTo(contentMinimum(m_dialog, m_stdevLabel->parentWidget()));
     m_dialog->setMinimumSize(size);
     m_dialog->resize(size);
   }

@@ -131,7 +131,8 @@ TEST_F(StatisticsToolTest, DialogAndToolBar) {
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(tool->hideBox()->isChecked());
   EXPECT_TRUE(tool->displayBox()->isHidden());
-  EXPECT_EQ(d->minimumSize(), QSize(350, 165));
+  // The dialog's own size, widened where its content needs more.
+  EXPECT_EQ(d->minimumSize(), QSize(350, 165).expandedTo(d->minimumSizeHint()));
   EXPECT_EQ(tool->boxSizeLabel()->text(), "3x3");
   EXPECT_EQ(labels(), QStringList({"Minimum: n/a", "Maximum: n/a", "Average: n/a",
                                    "Standard Dev: n/a"}));
@@ -170,9 +171,9 @@ TEST_F(StatisticsToolTest, DialogAndToolBar) {
 
   tool->hideBox()->setChecked(false);
   EXPECT_FALSE(tool->displayBox()->isHidden());
-  EXPECT_EQ(d->size(), QSize(565, 765));
+  EXPECT_EQ(d->size(), QSize(565, 765).expandedTo(d->minimumSizeHint()));
   tool->hideBox()->setChecked(true);
-  EXPECT_EQ(d->size(), QSize(350, 165));
+  EXPECT_EQ(d->size(), QSize(350, 165).expandedTo(d->minimumSizeHint()));
 }
 
 TEST_F(StatisticsToolTest, BoxStatisticsAgainstNumpy) {
@@ -401,4 +402,28 @@ TEST_F(StatisticsToolTest, AColourViewportIsReadAtItsGrayBand) {
   typeSize(tool->linesEdit(), "1");
   clickOn(vp, 4, 5);
   EXPECT_EQ(tool->minLabel()->text(), "Minimum: 209");
+}
+
+TEST_F(StatisticsToolTest, DialogShowsItsValuesWhole) {
+  MdiCubeViewport *vp = openCube();
+  QDialog *d = tool->dialog();
+  auto whole = [&](const char *when) {
+    QApplication::processEvents();
+    EXPECT_GE(d->width(), d->minimumSizeHint().width()) << when;
+    EXPECT_GE(d->height(), d->minimumSizeHint().height()) << when;
+    for (QLabel *l : {tool->minLabel(), tool->maxLabel(), tool->avgLabel(), tool->stdevLabel()}) {
+      EXPECT_GE(l->width(), l->sizeHint().width()) << when << ": " << l->text().toStdString();
+      EXPECT_GE(l->height(), l->sizeHint().height()) << when << ": " << l->text().toStdString();
+    }
+  };
+  tool->padAction()->trigger();
+  whole("opened");
+  // Long values after a click still fit, with the display hidden and shown.
+  clickOn(vp, 7, 9);
+  EXPECT_TRUE(tool->stdevLabel()->text().contains('.'));
+  whole("after a click");
+  tool->hideBox()->setChecked(false);
+  whole("display shown");
+  tool->hideBox()->setChecked(true);
+  whole("display hidden");
 }

@@ -147,13 +147,16 @@ namespace Orva {
     p_itemList.append(item);
     p_startColumn.append(startCol);
     p_endColumn.append(endCol);
+    // A tracked entry without a saved state starts as asked, so a first window shows its
+    // default columns.
+    item->setCheckState(setOn ? Qt::Checked : Qt::Unchecked);
     if (p_trackListItems) readItemSettings(menuText, item);
-    else item->setCheckState(setOn ? Qt::Checked : Qt::Unchecked);
   }
 
+  //! The entry's saved check state; without one the item keeps the state it has.
   void TableMainWindow::readItemSettings(QString, QListWidgetItem *item) {
     QSettings settings(tableSettingsFileName(), QSettings::NativeFormat);
-    int state = settings.value("item-" + item->text(), 0).toInt();
+    int state = settings.value("item-" + item->text(), int(item->checkState())).toInt();
     item->setCheckState(state == Qt::Checked ? Qt::Checked : Qt::Unchecked);
   }
 

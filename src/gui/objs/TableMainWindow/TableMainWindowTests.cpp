@@ -134,12 +134,16 @@ TEST_F(TableMainWindowTest, TrackedCheckStatesAndWidthsInTheSettingsFile) {
     EXPECT_TRUE(w.trackListItems());
     w.addToTable(true, "Sample:Line", "Sample:Line");
     w.addToTable(true, "Radius", "Radius");
-    // No saved state: unchecked whatever setOn says, and hidden once synced.
-    EXPECT_EQ(entry(w, "Radius")->checkState(), Qt::Unchecked);
+    w.addToTable(false, "Note", "Note");
+    // No saved state: the state setOn asks for, so a first window shows its default columns.
+    EXPECT_EQ(entry(w, "Radius")->checkState(), Qt::Checked);
+    EXPECT_EQ(entry(w, "Note")->checkState(), Qt::Unchecked);
     w.showTable();
     w.syncColumns();
-    for (int c = 0; c < 3; c++) EXPECT_TRUE(w.table()->isColumnHidden(c));
-    entry(w, "Radius")->setCheckState(Qt::Checked);
+    for (int c = 0; c < 3; c++) EXPECT_FALSE(w.table()->isColumnHidden(c));
+    EXPECT_TRUE(w.table()->isColumnHidden(3));
+    entry(w, "Sample:Line")->setCheckState(Qt::Unchecked);
+    for (int c = 0; c < 2; c++) EXPECT_TRUE(w.table()->isColumnHidden(c));
     w.table()->setColumnWidth(2, 57);
     w.close();
   }

@@ -2,13 +2,20 @@
 // menus), the exclusive pad group, routing of mouse, scale and rubber-band
 // signals to the active tool only, restretch requests to every tool,
 // following the workspace's viewport, and activation edge cases.
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,8 +23,28 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "Cube.h"
+#include "NavigationToolTestSupport.h"
+#include "ZoomTool.h"
+#include "WindowTool.h"
+#include "StretchTool.h"
+#include "StatisticsTool.h"
+#include "SpectralPlotTool.h"
+#include "SpecialPixelTool.h"
+#include "SpatialPlotTool.h"
+#include "ScatterPlotConfigDialog.h"
+#include "ScatterPlotTool.h"
+#include "PanTool.h"
+#include "MeasureTool.h"
+#include "HistogramTool.h"
+#include "FindTool.h"
+#include "EditTool.h"
+#include "BlinkTool.h"
+#include "BandTool.h"
+#include "AdvancedTrackTool.h"
+#include "Filename.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MdiCubeViewport.h"
@@ -330,4 +357,73 @@ TEST_F(ToolTest, SurvivesItsViewportAndItsWindow) {
   ASSERT_NE(Tool::activeToolBarStack(), nullptr);
   EXPECT_EQ(Tool::activeToolBarStack()->parentWidget(), next.activeToolBar());
   EXPECT_EQ(Tool::activeToolBarStack()->count(), 1);
+}
+
+TEST(ToolIcons, EveryIconTheInteractiveClassesLoadIsInstalled) {
+  // Every picture file named in the interactive classes' sources (tool pads, tool
+  // bars, menus, dialogs, plot windows), as "/name.png", "name.png" or ".../icons/name.png".
+  const std::regex named("(?:\"/?|icons/)([A-Za-z0-9_+-]+\\.png)");
+  // The file chooser's proposed output name is not a picture the library loads.
+  const std::set<std::string> notIcons = {"untitled.png"};
+  std::set<std::string> icons;
+  QDirIterator it(QString::fromStdString(OrvaTest::sourceDir() + "/src/gui/objs"),
+                  {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString path = it.next();
+    if (path.endsWith("Tests.cpp")) continue;
+    std::ifstream in(path.toStdString());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    for (std::sregex_iterator m(source.begin(), source.end(), named), end; m != end; ++m) {
+      if (!notIcons.count((*m)[1])) icons.insert((*m)[1]);
+    }
+  }
+  // The tools' own icons are among them.
+  for (const char *name : {"stretch_global.png", "undo.png", "histogram.png", "scatterplot.png",
+                           "spectral_plot.png", "guiRun.png", "plot_table.png", "view_tree.png"}) {
+    EXPECT_TRUE(icons.count(name)) << name;
+  }
+
+  // The installed data area holds each, as the picture Qt reads.
+  const QString folder = QString::fromStdString(Filename("$base/icons").Expanded());
+  for (const std::string &name : icons) {
+    QString file = folder + "/" + QString::fromStdString(name);
+    EXPECT_TRUE(QFileInfo(file).isFile()) << "missing " << name;
+    EXPECT_FALSE(QImage(file).isNull()) << "unreadable " << name;
+  }
+}
+
+namespace {
+  class ToolPadIcons : public NavTest::ViewerFixture {};
+}
+
+TEST_F(ToolPadIcons, EveryToolPadButtonShowsItsIcon) {
+  QList<Tool *> tools = {new BandTool(window.get()), new ZoomTool(window.get()),
+                         new PanTool(window.get()), new StretchTool(window.get()),
+                         new FindTool(window.get()), new BlinkTool(window.get()),
+                         new EditTool(window.get()), new MeasureTool(window.get()),
+                         new SpecialPixelTool(window.get()), new SpatialPlotTool(window.get()),
+                         new SpectralPlotTool(window.get()), new ScatterPlotTool(window.get()),
+                         new HistogramTool(window.get()), new StatisticsTool(window.get())};
+  for (Tool *tool : tools) tool->addTo(window.get());
+  show();
+  QList<QToolButton *> buttons = window->toolPad()->findChildren<QToolButton *>();
+  int shown = 0;
+  for (QAction *action : window->toolPad()->actions()) {
+    SCOPED_TRACE(action->toolTip().toStdString());
+    EXPECT_FALSE(action->icon().pixmap(22, 22).isNull());
+    // The button shows the picture, never the action's words instead.
+    for (QToolButton *b : buttons) {
+      if (b->defaultAction() != action) continue;
+      shown++;
+      EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      EXPECT_FALSE(b->icon().isNull());
+    }
+  }
+  int onPad = 0;
+  for (Tool *tool : tools) onPad += tool->padAction() ? 1 : 0;
+  EXPECT_EQ(shown, onPad);
+  EXPECT_GE(onPad, 12);
+  GuiTest::screenshot(window->toolPad(), "ToolPad-every-tool");
 }
