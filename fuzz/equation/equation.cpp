@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     try {
       cubes.reset(new Cubes);
     }
-    catch (iException &) {
+    catch (iException &e) {
+      std::fprintf(stderr, "%s\n", e.what());
       FUZZ_CHECK(false, "the input cubes cannot be made");
     }
   }
