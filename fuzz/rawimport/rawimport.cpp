@@ -17,11 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Cube.h"
 #include "DidoDidributeOutput.h"
-#include "FuzzSupport.h"
+#include "FuzzImport.h"
 #include "LineManager.h"
-#include "Preference.h"
 #include "ProcessImport.h"
 #include "SpecialPixel.h"
 
@@ -44,8 +42,7 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   OrvaFuzz::setUp();
-  // The progress of each import would fill the fuzzer's output.
-  Preference::Preferences(false).FindGroup("UserInterface").FindKeyword("ProgressBar") = "Off";
+  OrvaFuzz::quietProgress();
   if (size < kHead) return 0;
   std::string dir = OrvaFuzz::scratch();
   std::string file = dir + "/image.raw";
@@ -69,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   int prefix = data[9] % 16, suffix = data[10] % 16;
   uint8_t keep = data[11];
 
-  std::vector<char> fileHeaderBytes;
-  std::vector<std::vector<char>> dataHeaders, prefixes;
+  // Where the pieces of a band-sequential file lie.
+  long long record = prefix + (long long) ns * SizeOf(type) + suffix;
+  long long block = dataHeader + nl * record + dataTrailer;
   try {
     ProcessImport p;
     p.SetInputFile(file);
@@ -106,9 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
       FUZZ_CHECK(p.FileTrailer() != nullptr, "a kept file trailer is missing");
       (void) touch(p.FileTrailer(), fileTrailer);
     }
-    int size = SizeOf(type);
-    long long record = prefix + (long long) ns * size + suffix;
-    long long block = dataHeader + nl * record + dataTrailer;
     if (keep & 4) {
       std::vector<char *> headers = p.DataHeader();
       if (org == ProcessImport::BSQ) {
@@ -151,35 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     return 0;
   }
 
-  Cube cube;
-  try {
-    cube.open(out, "r");
-  }
-  catch (iException &) {
-    FUZZ_CHECK(false, "the imported cube does not open");
-  }
-  FUZZ_CHECK(cube.getSampleCount() == ns && cube.getLineCount() == nl && cube.getBandCount() == nb,
-             "the imported cube has other dimensions than the description");
-  try {
-    LineManager line(cube);
-    for (line.begin(); !line.end(); line.next()) {
-      cube.read(line);
-      // Unscaled bytes of a band-sequential file without special ranges are the pixels.
-      if (type == UnsignedByte && org == ProcessImport::BSQ && !scaled && !specials) {
-        int size = 1;
-        long long record = prefix + (long long) ns * size + suffix;
-        long long block = dataHeader + nl * record + dataTrailer;
-        long long at = fileHeader + (line.Band() - 1) * block + dataHeader +
-                       (line.Line() - 1) * record + prefix;
-        for (int s = 0; s < ns; s++) {
-          FUZZ_CHECK(at + s < (long long) raw.size(), "a pixel beyond the file was imported");
-          FUZZ_CHECK(line[s] == (double) (unsigned char) raw[at + s], "a pixel is not the file's byte");
-        }
-      }
+  // Unscaled bytes of a band-sequential file without special ranges are the pixels.
+  bool bytesArePixels = type == UnsignedByte && org == ProcessImport::BSQ && !scaled && !specials;
+  OrvaFuzz::checkImportedCube(out, ns, nl, nb, [&](LineManager &line) {
+    if (!bytesArePixels) return;
+    long long at = fileHeader + (line.Band() - 1) * block + dataHeader + (line.Line() - 1) * record + prefix;
+    for (int s = 0; s < ns; s++) {
+      FUZZ_CHECK(at + s < (long long) raw.size(), "a pixel beyond the file was imported");
+      FUZZ_CHECK(line[s] == (double) (unsigned char) raw[at + s], "a pixel is not the file's byte");
     }
-  }
-  catch (iException &) {
-    FUZZ_CHECK(false, "a line of the imported cube does not read");
-  }
+  });
   return 0;
 }

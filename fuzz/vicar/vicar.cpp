@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "Cube.h"
 #include "DidoDidributeOutput.h"
-#include "FuzzSupport.h"
-#include "LineManager.h"
-#include "Preference.h"
+#include "FuzzImport.h"
 #include "ProcessImportVicar.h"
 #include "Pvl.h"
 
@@ -28,8 +25,7 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   OrvaFuzz::setUp();
-  // The progress of each import would fill the fuzzer's output.
-  Preference::Preferences(false).FindGroup("UserInterface").FindKeyword("ProgressBar") = "Off";
+  OrvaFuzz::quietProgress();
   std::string dir = OrvaFuzz::scratch();
   std::string file = dir + "/image.vic";
   std::string out = dir + "/image.cub";
@@ -56,21 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     return 0;
   }
 
-  Cube cube;
-  try {
-    cube.open(out, "r");
-  }
-  catch (iException &) {
-    FUZZ_CHECK(false, "the imported cube does not open");
-  }
-  FUZZ_CHECK(cube.getSampleCount() == ns && cube.getLineCount() == nl && cube.getBandCount() == nb,
-             "the imported cube has other dimensions than the label");
-  try {
-    LineManager line(cube);
-    for (line.begin(); !line.end(); line.next()) cube.read(line);
-  }
-  catch (iException &) {
-    FUZZ_CHECK(false, "a line of the imported cube does not read");
-  }
+  OrvaFuzz::checkImportedCube(out, ns, nl, nb);
   return 0;
 }
