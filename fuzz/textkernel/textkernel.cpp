@@ -4,12 +4,15 @@
 // forms; then the frames it defines are looked up and turned to J2000, the
 // bodies with a pole model turned, the clocks it defines converted both ways,
 // the body names it defines looked up, and a few times read and written. A
-// failed load or a routine that signals an error is an accepted outcome: the
+// failed load or a routine that signals an error is an accepted outcome; once
+// unloaded, nothing the kernel assigned may stay in the pool. The
 // error state is reset and the pool cleared between inputs.
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "NaifToolkit.h"
 
 namespace {
+  const char *const kLeapSeconds = ORVA_SOURCE_DIR "/test/tree/data/kernels/lsk/naif0001.tls";
   const int kMaxNames = 64;
   const int kRoom = 64;
 
@@ -64,6 +68,11 @@ namespace {
     }
     code = std::stoi(digits);
     return true;
+  }
+
+  std::string upperCase(std::string text) {
+    for (char &c : text) c = (char) std::toupper((unsigned char) c);
+    return text;
   }
 
   //! Reads a variable as numbers, integers and strings; the counts must agree.
@@ -149,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
 
   reset_c();
   kclear_c();
-  furnsh_c(ORVA_SOURCE_DIR "/test/tree/data/kernels/lsk/naif0001.tls");
+  furnsh_c(kLeapSeconds);
   FUZZ_CHECK(!failed_c(), "the test tree's leap-second kernel does not load");
   furnsh_c(file.c_str());
   if (cleared()) {
@@ -166,8 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   static const double times[] = {0.0, -4.0e8, 3.0e8, 123456.789};
   std::set<int> frames, bodies, clocks;
   for (std::string const &raw : names) {
-    std::string name = raw;
-    for (char &c : name) c = (char) std::toupper((unsigned char) c);
+    std::string name = upperCase(raw);
     int code = 0;
     if (codeBetween(name, "FRAME_", "_CLASS", code)) frames.insert(code);
     if (codeBetween(name, "BODY", "_POLE_RA", code) || codeBetween(name, "BODY", "_PM", code)) bodies.insert(code);
@@ -233,6 +241,29 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     cleared();
     timout_c(et, "YYYY-DOY // HR:MN:SC.#########", sizeof(out), out);
     cleared();
+  }
+
+  // Unloaded, the kernel leaves nothing behind but what the leap-second kernel assigns.
+  reset_c();
+  unload_c(file.c_str());
+  FUZZ_CHECK(!cleared(), "unloading a loaded kernel fails");
+  static std::set<std::string> const leapSecondNames = []() {
+    std::ifstream in(kLeapSeconds);
+    std::string lsk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> upper;
+    for (std::string name : assignedNames(lsk)) upper.insert(upperCase(name));
+    return upper;
+  }();
+  for (std::string const &name : names) {
+    if (leapSecondNames.count(upperCase(name))) continue;
+    SpiceInt n = 0;
+    SpiceBoolean numeric = SPICEFALSE, text = SPICEFALSE;
+    double number;
+    char string[2][8];
+    gdpool_c(name.c_str(), 0, 1, &n, &number, &numeric);
+    gcpool_c(name.c_str(), 0, 1, 8, &n, string, &text);
+    if (cleared()) continue;
+    FUZZ_CHECK(!numeric && !text, "a variable of an unloaded kernel is still in the pool");
   }
 
   reset_c();
