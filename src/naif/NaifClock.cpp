@@ -13,6 +13,7 @@
 #include "NaifLayer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 
@@ -45,6 +46,13 @@ namespace {
     return false;
   }
 
+  //! A clock type as the kernel gave it: any number, not only one that fits an int.
+  std::string typeText(double type) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.14g", type);
+    return text;
+  }
+
   //! Reads the clock of a spacecraft from the pool.
   bool readClock(char const *routine, SpiceInt sc, Clock &clock) {
     int id = std::abs(sc);
@@ -53,7 +61,7 @@ namespace {
     std::vector<double> v;
     if (NaifLayer::poolNumbers("SCLK_DATA_TYPE_" + n, v) && !v.empty() && v[0] != 1.0) {
       NaifLayer::signalError("SPICE(NOTSUPPORTED)", std::string(routine) + ": the clock " +
-          n + " is of type " + std::to_string(static_cast<int>(v[0])) + "; only type 1 is read.");
+          n + " is of type " + typeText(v[0]) + "; only type 1 is read.");
       return false;
     }
     if (NaifLayer::poolNumbers("SCLK01_TIME_SYSTEM_" + n, v) && !v.empty()) {

@@ -163,6 +163,24 @@ TEST_F(NaifClock, TerrestrialTimeClocksNeedTheLeapSecondKernel) {
   EXPECT_EQ(et, -500000.0);
 }
 
+TEST_F(NaifClock, AnUnsupportedClockTypeIsNamedAsTheKernelGaveIt) {
+  OrvaTest::TempDir dir;
+  for (std::string type : {"4.0E+12", "2.5", "-3"}) {
+    SCOPED_TRACE(type);
+    std::string path = dir.file("type.tsc");
+    OrvaTest::writeFile(path, "KPL/SCLK\n\\begindata\nSCLK_DATA_TYPE_999 = ( " + type + " )\n");
+    furnsh_c(path.c_str());
+    ASSERT_FALSE(failed_c()) << longMessage();
+    double et = 42.0;
+    scs2e_c(-999, "1:0", &et);
+    EXPECT_EQ(shortMessage(), "SPICE(NOTSUPPORTED)");
+    std::string shown = type == "4.0E+12" ? "4000000000000" : type;
+    EXPECT_NE(longMessage().find("is of type " + shown + ";"), std::string::npos) << longMessage();
+    reset_c();
+    unload_c(path.c_str());
+  }
+}
+
 TEST_F(NaifClock, InvalidClockKernelsAreReported) {
   OrvaTest::TempDir dir;
   struct Case {
