@@ -58,10 +58,7 @@ namespace Orva {
 
   //! The latitude, longitude and size fields with the Update Box and Clear Box buttons.
   QWidget *MosaicAreaTool::getToolBarWidget() {
-    m_latLineEdit = new QLineEdit;
-    m_latLineEdit->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
-    m_lonLineEdit = new QLineEdit;
-    m_lonLineEdit->setValidator(new QDoubleValidator(this));
+    QHBoxLayout *layout = latLonToolBarLayout(m_latLineEdit, m_lonLineEdit);
     m_areaLineEdit = new QLineEdit("10000");
     m_areaLineEdit->setValidator(new QDoubleValidator(this));
 
@@ -73,21 +70,11 @@ namespace Orva {
     QPushButton *clear = new QPushButton("Clear Box");
     connect(clear, SIGNAL(clicked()), this, SLOT(clearBox()));
 
-    QHBoxLayout *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel("Latitude"));
-    layout->addWidget(m_latLineEdit);
-    layout->addWidget(new QLabel("Longitude"));
-    layout->addWidget(m_lonLineEdit);
     layout->addWidget(sizeLabel);
     layout->addWidget(m_areaLineEdit);
     layout->addWidget(update);
     layout->addWidget(clear);
-    layout->addStretch(1);
-
-    QWidget *widget = new QWidget;
-    widget->setLayout(layout);
-    return widget;
+    return toolBarWidgetFrom(layout);
   }
 
   //! Nothing: the area tool has no menu entries.

@@ -1,10 +1,8 @@
 #include "MosaicFindTool.h"
 
 #include <QAction>
-#include <QDoubleValidator>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,29 +45,16 @@ namespace Orva {
 
   //! The latitude and longitude fields with the Go to Point and Clear Point buttons.
   QWidget *MosaicFindTool::getToolBarWidget() {
-    m_latLineEdit = new QLineEdit;
-    m_latLineEdit->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
-    m_lonLineEdit = new QLineEdit;
-    m_lonLineEdit->setValidator(new QDoubleValidator(this));
+    QHBoxLayout *layout = latLonToolBarLayout(m_latLineEdit, m_lonLineEdit);
 
     QPushButton *goButton = new QPushButton("Go to Point");
     connect(goButton, SIGNAL(clicked()), this, SLOT(getUserGroundPoint()));
     QPushButton *clearButton = new QPushButton("Clear Point");
     connect(clearButton, SIGNAL(clicked()), this, SLOT(clearPoint()));
 
-    QHBoxLayout *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel("Latitude"));
-    layout->addWidget(m_latLineEdit);
-    layout->addWidget(new QLabel("Longitude"));
-    layout->addWidget(m_lonLineEdit);
     layout->addWidget(goButton);
     layout->addWidget(clearButton);
-    layout->addStretch(1);
-
-    QWidget *widget = new QWidget;
-    widget->setLayout(layout);
-    return widget;
+    return toolBarWidgetFrom(layout);
   }
 
   //! Activation only shows and hides the tool-bar widget; the spot stays.

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QValidator>
@@ -166,5 +169,34 @@ namespace Orva {
     QString text = field->text();
     int pos = 0;
     return field->validator()->validate(text, pos) == QValidator::Acceptable;
+  }
+
+  /**
+   * Makes the latitude field (-90 to 90) and the longitude field and starts
+   * a margin-less tool-bar row with them, each after its label; the caller
+   * adds its own widgets and hands the row to toolBarWidgetFrom().
+   */
+  QHBoxLayout *MosaicTool::latLonToolBarLayout(QPointer<QLineEdit> &latitude,
+                                               QPointer<QLineEdit> &longitude) {
+    latitude = new QLineEdit;
+    latitude->setValidator(new QDoubleValidator(-90.0, 90.0, 99, this));
+    longitude = new QLineEdit;
+    longitude->setValidator(new QDoubleValidator(this));
+
+    QHBoxLayout *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel("Latitude"));
+    layout->addWidget(latitude);
+    layout->addWidget(new QLabel("Longitude"));
+    layout->addWidget(longitude);
+    return layout;
+  }
+
+  //! Ends the row with a stretch and puts it on a new tool-bar widget.
+  QWidget *MosaicTool::toolBarWidgetFrom(QHBoxLayout *layout) {
+    layout->addStretch(1);
+    QWidget *widget = new QWidget;
+    widget->setLayout(layout);
+    return widget;
   }
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 
@@ -11,6 +12,7 @@
 #include "PvlObject.h"
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QToolBar;
@@ -77,6 +79,9 @@ namespace Orva {
       void disableToolBar();
       QPixmap getIcon(iString iconName) const;
       static bool acceptable(QLineEdit *field);
+      QHBoxLayout *latLonToolBarLayout(QPointer<QLineEdit> &latitude,
+                                       QPointer<QLineEdit> &longitude);
+      static QWidget *toolBarWidgetFrom(QHBoxLayout *layout);
 
     private:
       MosaicSceneWidget *m_widget;
