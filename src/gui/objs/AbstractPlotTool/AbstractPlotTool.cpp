@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaType>
 #include <QStackedWidget>
 #include <QVariant>
@@ -12,6 +13,8 @@
 #include "CubePlotCurve.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindow.h"
+#include "RubberBandComboBox.h"
+#include "RubberBandTool.h"
 
 namespace Orva {
 
@@ -230,5 +233,38 @@ namespace Orva {
       else window->showWindow();
     }
     detachCurves();
+  }
+
+
+  //! Resets the figure chooser, if there is one, which enables its shape, and shows it enabled.
+  void AbstractPlotTool::enableRubberBandCombo(RubberBandComboBox *combo) {
+    if (!combo) return;
+    combo->reset();
+    combo->setEnabled(true);
+    combo->setVisible(true);
+  }
+
+
+  //! Drops every curve remembered for the viewport, which is being destroyed.
+  void AbstractPlotTool::forgetViewportIn(CurveMap &curves, QObject *viewport) {
+    for (CurveMap::iterator it = curves.begin(); it != curves.end();) {
+      if (static_cast<QObject *>(it.key()) == viewport) it = curves.erase(it);
+      else ++it;
+    }
+  }
+
+
+  /**
+   * Raises the selected window (making one when there is none) for a
+   * completed figure and tells whether the figure is valid; an invalid one
+   * is reported to the user.
+   */
+  bool AbstractPlotTool::completedFigureIsValid() {
+    PlotWindow *window = selectedWindow(true);
+    if (window) window->raise();
+    if (RubberBandTool::isValid()) return true;
+    QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
+                             QMessageBox::Ok);
+    return false;
   }
 }

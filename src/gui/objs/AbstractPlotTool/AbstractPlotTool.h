@@ -2,6 +2,7 @@
 #define AbstractPlotTool_h
 
 #include <QList>
+#include <QMap>
 #include <QPen>
 #include <QPointer>
 
@@ -9,6 +10,7 @@
 #include "Tool.h"
 
 class QComboBox;
+class QObject;
 class QPainter;
 class QStackedWidget;
 
@@ -16,6 +18,7 @@ namespace Orva {
   class CubePlotCurve;
   class MdiCubeViewport;
   class PlotWindow;
+  class RubberBandComboBox;
 
   /**
    * The common base of the viewer's plot tools. It owns the tool's plot
@@ -56,9 +59,16 @@ namespace Orva {
       void repaintViewports();
 
     protected:
+      //! The curve a tool last drew per viewport; the curves belong to their windows.
+      typedef QMap<MdiCubeViewport *, QPointer<CubePlotCurve> > CurveMap;
+
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
       virtual PlotWindow *createWindow() = 0;
       virtual void detachCurves() = 0;
+
+      static void enableRubberBandCombo(RubberBandComboBox *combo);
+      static void forgetViewportIn(CurveMap &curves, QObject *viewport);
+      bool completedFigureIsValid();
 
     private slots:
       void selectedWindowChanged();

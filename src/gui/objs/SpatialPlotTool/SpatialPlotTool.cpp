@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QStackedWidget>
 
@@ -128,11 +127,7 @@ namespace Orva {
 
 
   void SpatialPlotTool::enableRubberBandTool() {
-    if (m_rubberBandCombo) {
-      m_rubberBandCombo->reset();
-      m_rubberBandCombo->setVisible(true);
-      m_rubberBandCombo->setEnabled(true);
-    }
+    enableRubberBandCombo(m_rubberBandCombo);
   }
 
 
@@ -274,23 +269,11 @@ namespace Orva {
 
 
   void SpatialPlotTool::forgetViewport(QObject *viewport) {
-    if (!m_spatialCurves) return;
-    for (CurveMap::iterator it = m_spatialCurves->begin(); it != m_spatialCurves->end();) {
-      if (static_cast<QObject *>(it.key()) == viewport) it = m_spatialCurves->erase(it);
-      else ++it;
-    }
+    if (m_spatialCurves) forgetViewportIn(*m_spatialCurves, viewport);
   }
 
 
   void SpatialPlotTool::rubberBandComplete() {
-    PlotWindow *window = selectedWindow(true);
-    if (window) window->raise();
-    if (RubberBandTool::isValid()) {
-      refreshPlot();
-    }
-    else {
-      QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
-    }
+    if (completedFigureIsValid()) refreshPlot();
   }
 }

@@ -59,8 +59,6 @@ namespace Orva {
       void forgetViewport(QObject *viewport);
 
     private:
-      typedef QMap<MdiCubeViewport *, QPointer<CubePlotCurve> > CurveMap;
-
       void validatePlotCurves();
 
       QPointer<QAction> m_toolPadAction;

@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -155,11 +154,7 @@ namespace Orva {
 
 
   void SpectralPlotTool::enableRubberBandTool() {
-    if (m_rubberBandCombo) {
-      m_rubberBandCombo->reset();
-      m_rubberBandCombo->setEnabled(true);
-      m_rubberBandCombo->setVisible(true);
-    }
+    enableRubberBandCombo(m_rubberBandCombo);
   }
 
 
@@ -214,14 +209,7 @@ namespace Orva {
 
 
   void SpectralPlotTool::rubberBandComplete() {
-    selectedWindow(true)->raise();
-    if (RubberBandTool::isValid()) {
-      refreshPlot();
-    }
-    else {
-      QMessageBox::information(nullptr, "Error", "The selected Area contains no valid pixels",
-                               QMessageBox::Ok);
-    }
+    if (completedFigureIsValid()) refreshPlot();
   }
 
 
@@ -323,11 +311,7 @@ namespace Orva {
 
   void SpectralPlotTool::forgetViewport(QObject *viewport) {
     for (Kind const &k : kinds()) {
-      if (!k.curves) continue;
-      for (CurveMap::iterator it = k.curves->begin(); it != k.curves->end();) {
-        if (static_cast<QObject *>(it.key()) == viewport) it = k.curves->erase(it);
-        else ++it;
-      }
+      if (k.curves) forgetViewportIn(*k.curves, viewport);
     }
   }
 

@@ -69,8 +69,6 @@ namespace Orva {
       void forgetViewport(QObject *viewport);
 
     private:
-      typedef QMap<MdiCubeViewport *, QPointer<CubePlotCurve> > CurveMap;
-
       //! One kind of curve: its action, its curves and how it looks.
       struct Kind {
         QString text;
