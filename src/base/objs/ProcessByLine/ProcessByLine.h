@@ -2,10 +2,9 @@
 #define ProcessByLine_h
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "ProcessByBrick.h"
+#include "ProcessByWalk.h"
 
 namespace Orva {
 
@@ -19,7 +18,7 @@ namespace Orva {
    * bands than the run starts again at its first line, so a one-band input
    * is offered with every band of the others.
    */
-  class ProcessByLine : public ProcessByBrick {
+  class ProcessByLine : public ProcessByWalk<ProcessByLine> {
     public:
       ProcessByLine();
 
@@ -36,23 +35,7 @@ namespace Orva {
       void StartProcess(void funct(Buffer &in, Buffer &out));
       void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
 
-      //! The in-place loop with a function object taking one Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        VerifyCubeInPlace();
-        runInPlace([&funct](Buffer &b) { funct(b); });
-      }
-
-      //! The one-to-one loop with a function object taking an input and an output Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        VerifyCubeIO();
-        runIO([&funct](Buffer &in, Buffer &out) { funct(in, out); });
-      }
+      using ProcessByWalk<ProcessByLine>::StartProcess;
   };
 }
 

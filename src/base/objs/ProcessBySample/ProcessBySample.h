@@ -2,10 +2,9 @@
 #define ProcessBySample_h
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "ProcessByBrick.h"
+#include "ProcessByWalk.h"
 
 namespace Orva {
 
@@ -19,7 +18,7 @@ namespace Orva {
    * mode a one-band input starts again at its first column and is offered
    * with every band of the others.
    */
-  class ProcessBySample : public ProcessByBrick {
+  class ProcessBySample : public ProcessByWalk<ProcessBySample> {
     public:
       ProcessBySample();
 
@@ -36,23 +35,7 @@ namespace Orva {
       void StartProcess(void funct(Buffer &in, Buffer &out));
       void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
 
-      //! The in-place loop with a function object taking one Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        VerifyCubeInPlace();
-        runInPlace([&funct](Buffer &b) { funct(b); });
-      }
-
-      //! The one-to-one loop with a function object taking an input and an output Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        VerifyCubeIO();
-        runIO([&funct](Buffer &in, Buffer &out) { funct(in, out); });
-      }
+      using ProcessByWalk<ProcessBySample>::StartProcess;
   };
 }
 

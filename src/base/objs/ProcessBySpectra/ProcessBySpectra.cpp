@@ -53,7 +53,7 @@ namespace Orva {
 
 
   //! Exactly one cube; its bricks are spectra of the type.
-  void ProcessBySpectra::verifyInPlace() {
+  void ProcessBySpectra::VerifyCubeInPlace() {
     Cube *cube = ProcessCubeChecks::onlyCube(p_inputCubes, p_outputCubes, "ProcessBySpectra");
     std::vector<int> brick = brickOf(cube);
     SetBrickSize(brick[0], brick[1], brick[2]);
@@ -61,7 +61,7 @@ namespace Orva {
 
 
   //! One input and one output, each with the spectra of its own size; no size tests.
-  void ProcessBySpectra::verifyIO() {
+  void ProcessBySpectra::VerifyCubeIO() {
     ProcessCubeChecks::requireOneInputAndOutput(p_inputCubes.size(), p_outputCubes.size(),
                                                 "ProcessBySpectra");
     std::vector<int> in = brickOf(p_inputCubes[0]);
@@ -72,7 +72,7 @@ namespace Orva {
 
 
   //! Each cube gets the spectra of its own size; the brick loop tests the rest.
-  void ProcessBySpectra::verifyIOList() {
+  void ProcessBySpectra::VerifyCubeIOList() {
     for (int i = 1; i <= (int) p_inputCubes.size(); i++) {
       std::vector<int> brick = brickOf(p_inputCubes[i - 1]);
       SetInputBrickSize(brick[0], brick[1], brick[2], i);
@@ -86,14 +86,14 @@ namespace Orva {
 
   //! The in-place loop over spectra.
   void ProcessBySpectra::StartProcess(void funct(Buffer &inout)) {
-    verifyInPlace();
+    VerifyCubeInPlace();
     runInPlace(funct);
   }
 
 
   //! The one-to-one loop over spectra.
   void ProcessBySpectra::StartProcess(void funct(Buffer &in, Buffer &out)) {
-    verifyIO();
+    VerifyCubeIO();
     runIO(funct);
   }
 
@@ -101,7 +101,7 @@ namespace Orva {
   //! The list loop over spectra.
   void ProcessBySpectra::StartProcess(void funct(std::vector<Buffer *> &in,
                                                  std::vector<Buffer *> &out)) {
-    verifyIOList();
+    VerifyCubeIOList();
     runIOList(funct);
   }
 }

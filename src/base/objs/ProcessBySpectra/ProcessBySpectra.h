@@ -2,10 +2,9 @@
 #define ProcessBySpectra_h
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "ProcessByBrick.h"
+#include "ProcessByWalk.h"
 
 namespace Orva {
 
@@ -18,7 +17,7 @@ namespace Orva {
    * and bands or 1 of them. Wrapping is on, so in the list mode an input
    * with fewer spectra than the run starts again at its first.
    */
-  class ProcessBySpectra : public ProcessByBrick {
+  class ProcessBySpectra : public ProcessByWalk<ProcessBySpectra> {
     public:
       //! The shape of the spectra handed to the function.
       enum SpectraType {
@@ -40,28 +39,14 @@ namespace Orva {
       void StartProcess(void funct(Buffer &in, Buffer &out));
       void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
 
-      //! The in-place loop with a function object taking one Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        verifyInPlace();
-        runInPlace([&funct](Buffer &b) { funct(b); });
-      }
-
-      //! The one-to-one loop with a function object taking an input and an output Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        verifyIO();
-        runIO([&funct](Buffer &in, Buffer &out) { funct(in, out); });
-      }
+      using ProcessByWalk<ProcessBySpectra>::StartProcess;
 
     private:
-      void verifyInPlace();
-      void verifyIO();
-      void verifyIOList();
+      friend class ProcessByWalk<ProcessBySpectra>;
+
+      void VerifyCubeInPlace();
+      void VerifyCubeIO();
+      void VerifyCubeIOList();
       std::vector<int> brickOf(const Cube *cube) const;
 
       int p_spectraType;  //!< One of SpectraType.

@@ -38,7 +38,7 @@ namespace Orva {
 
 
   //! An input cube and a tile size; the brick loop tests that it is the only cube.
-  void ProcessByTile::verifyInPlace() {
+  void ProcessByTile::VerifyCubeInPlace() {
     if (p_inputCubes.size() != 1) {
       throw iException::Message(iException::ProgrammerError,
                                 "You must specify exactly one input cube", "ProcessByTile",
@@ -50,7 +50,7 @@ namespace Orva {
 
 
   //! The first input and the first output of the same size, and a tile size.
-  void ProcessByTile::verifyIO() {
+  void ProcessByTile::VerifyCubeIO() {
     if (p_inputCubes.empty()) {
       throw iException::Message(iException::ProgrammerError,
                                 "You must specify exactly one input cube", "ProcessByTile",
@@ -76,7 +76,7 @@ namespace Orva {
    * At least one cube, every output with the band count of the first input
    * (of the first output when there is no input), and a tile size.
    */
-  void ProcessByTile::verifyIOList() {
+  void ProcessByTile::VerifyCubeIOList() {
     ProcessCubeChecks::requireSomeCube(p_inputCubes.size(), p_outputCubes.size(),
                                        "ProcessByTile");
     Cube *first = p_inputCubes.empty() ? p_outputCubes[0] : p_inputCubes[0];
@@ -90,14 +90,14 @@ namespace Orva {
 
   //! The in-place loop over the tiles of the one input cube.
   void ProcessByTile::StartProcess(void funct(Buffer &inout)) {
-    verifyInPlace();
+    VerifyCubeInPlace();
     runInPlace(funct);
   }
 
 
   //! The one-to-one loop over tiles.
   void ProcessByTile::StartProcess(void funct(Buffer &in, Buffer &out)) {
-    verifyIO();
+    VerifyCubeIO();
     runIO(funct);
   }
 
@@ -105,7 +105,7 @@ namespace Orva {
   //! The list loop over tiles.
   void ProcessByTile::StartProcess(void funct(std::vector<Buffer *> &in,
                                               std::vector<Buffer *> &out)) {
-    verifyIOList();
+    VerifyCubeIOList();
     runIOList(funct);
   }
 

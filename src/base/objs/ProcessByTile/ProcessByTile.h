@@ -2,10 +2,9 @@
 #define ProcessByTile_h
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "ProcessByBrick.h"
+#include "ProcessByWalk.h"
 
 namespace Orva {
 
@@ -17,7 +16,7 @@ namespace Orva {
    *
    * The tile size must be set before each run; EndProcess() forgets it.
    */
-  class ProcessByTile : public ProcessByBrick {
+  class ProcessByTile : public ProcessByWalk<ProcessByTile> {
     public:
       ProcessByTile();
       virtual ~ProcessByTile();
@@ -28,30 +27,16 @@ namespace Orva {
       void StartProcess(void funct(Buffer &in, Buffer &out));
       void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
 
-      //! The in-place loop with a function object taking one Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        verifyInPlace();
-        runInPlace([&funct](Buffer &b) { funct(b); });
-      }
-
-      //! The one-to-one loop with a function object taking an input and an output Buffer.
-      template <typename Functor,
-                typename std::enable_if<
-                  std::is_invocable<Functor &, Buffer &, Buffer &>::value, int>::type = 0>
-      void StartProcess(Functor &&funct) {
-        verifyIO();
-        runIO([&funct](Buffer &in, Buffer &out) { funct(in, out); });
-      }
+      using ProcessByWalk<ProcessByTile>::StartProcess;
 
       virtual void EndProcess();
 
     private:
-      void verifyInPlace();
-      void verifyIO();
-      void verifyIOList();
+      friend class ProcessByWalk<ProcessByTile>;
+
+      void VerifyCubeInPlace();
+      void VerifyCubeIO();
+      void VerifyCubeIOList();
       void requireTileSize() const;
 
       bool p_tileSizeSet;  //!< SetTileSize was called for this run.
