@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Cube.h"
 #include "DidoDidributeOutput.h"
+#include "FuzzImport.h"
 #include "FuzzSupport.h"
 #include "JP2Decoder.h"
 #include "LineManager.h"
@@ -108,24 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   FUZZ_CHECK(!samples.empty(), "a file the decoder could not read was imported");
 
   // The cube holds what the decoder delivered; special pixels stand for raw extremes.
-  Cube cube;
-  try {
-    cube.open(cubeFile, "r");
-  }
-  catch (iException &) {
-    std::fprintf(stderr, "%s\n", iException::Errors().c_str());
-    FUZZ_CHECK(false, "the imported cube does not open");
-  }
-  FUZZ_CHECK(cube.getSampleCount() == ns && cube.getLineCount() == nl && cube.getBandCount() == nb,
-             "the imported cube has other dimensions than the file");
-  LineManager line(cube);
-  for (line.begin(); !line.end(); line.next()) {
-    cube.read(line);
+  OrvaFuzz::checkImportedCube(cubeFile, ns, nl, nb, [&](LineManager &line) {
     size_t at = ((size_t) (line.Band() - 1) * nl + (line.Line() - 1)) * ns;
     for (int s = 0; s < ns; s++) {
       FUZZ_CHECK(IsSpecial(line[s]) || line[s] == samples[at + s],
                  "the imported cube holds other samples than the decoder read");
     }
-  }
+  });
   return 0;
 }

@@ -4,6 +4,7 @@
 // The rule every import harness checks: a cube an import wrote opens again
 // with the dimensions of the import, and each of its lines reads.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,7 @@ namespace OrvaFuzz {
       cube.open(path, "r");
     }
     catch (Orva::iException &) {
+      std::fprintf(stderr, "%s\n", Orva::iException::Errors().c_str());
       FUZZ_CHECK(false, "the imported cube does not open");
     }
     FUZZ_CHECK(cube.getSampleCount() == ns && cube.getLineCount() == nl && cube.getBandCount() == nb,
