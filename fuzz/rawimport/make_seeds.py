@@ -68,5 +68,5 @@ seed('ub_bsq_pieces', 'UnsignedByte', 'BSQ', 6, 4, 2, fh=10, ft=3, dh=4, dt=2, p
 seed('uw_bil_msb', 'UnsignedWord', 'BIL', 5, 4, 3, msb=True, fh=8, pre=2, suf=1, keep=49)
 seed('sw_bip_lsb', 'SignedWord', 'BIP', 4, 3, 3, fh=4, ft=4, pre=2, suf=2, keep=51)
 seed('real_bsq_scaled', 'Real', 'BSQ', 5, 3, 2, msb=True, scaled=True, dh=8, keep=4)
-seed('ub_bil_specials', 'UnsignedByte', 'BIL', 7, 3, 2, specials=True, ft=5, keep=2)
+seed('ub_bil_null_saturation_ranges', 'UnsignedByte', 'BIL', 7, 3, 2, specials=True, ft=5, keep=2)
 seed('real_bip_plain', 'Real', 'BIP', 3, 4, 2)
