@@ -246,6 +246,59 @@ namespace Orva {
   }
 
 
+  /**
+   * Walks the points from the last one, filtering out each point that
+   * `passes` rejects; when this is the last filter, `report` writes the row
+   * of each point that stays (without one, its point statistics). The image
+   * statistics are refreshed after the walk.
+   */
+  void ControlNetFilter::keepPoints(bool lastFilter,
+                                    std::function<bool(ControlPoint &)> const &passes,
+                                    std::function<void(ControlPoint &)> const &report) {
+    for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
+      ControlPoint *point = m_network->GetPoint(i);
+      if (!passes(*point)) {
+        FilterOutPoint(i);
+        continue;
+      }
+      if (!lastFilter) continue;
+      if (report) {
+        report(*point);
+      }
+      else {
+        PointStats(*point);
+        m_outputStream << std::endl;
+      }
+    }
+
+    GenerateImageStats();
+    finishReport(lastFilter);
+  }
+
+
+  /**
+   * Keeps the cubes whose image statistic `statistic` lies in [greaterThan,
+   * lessThan], with a row of each cube kept when this is the last filter.
+   */
+  void ControlNetFilter::keepCubesInRange(bool lastFilter, int statistic, double greaterThan,
+                                          double lessThan) {
+    if (lastFilter) {
+      CubeStatsHeader();
+      m_outputStream << std::endl;
+    }
+
+    for (int c = m_filterCubeList.Size() - 1; c >= 0; c--) {
+      std::string serialNumber = m_filterCubeList.SerialNumber(c);
+      double value = cubeStats(serialNumber)[statistic];
+      if (value < greaterThan || value > lessThan) filterOutCube(serialNumber);
+      else if (lastFilter) cubeRow(c);
+    }
+
+    GenerateImageStats();
+    finishReport(lastFilter);
+  }
+
+
   // ---------------------------------------------------------------------------
   // Point filters on measures, counts, flags and identifiers.
 
@@ -371,29 +424,25 @@ namespace Orva {
       }
     }
 
-    for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
-      ControlPoint *point = m_network->GetPoint(i);
-      int count = lockedOnly ? point->GetNumLockedMeasures() : point->GetNumMeasures();
-      if (count < greaterThan || count > lessThan) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (!lastFilter || point->GetNumMeasures() == 0) continue;
-
-      int reference = point->IndexOfRefMeasure();
-      for (int j = 0; j < point->GetNumMeasures(); j++) {
-        const ControlMeasure &measure = *point->GetMeasure(j);
-        PointStats(*point);
-        PrintCubeFileSerialNum(measure);
-        m_outputStream << ", " << measure.GetMeasureTypeString() << ", "
-                       << sBoolean[measure.IsIgnored()] << ", "
-                       << sBoolean[measure.IsEditLocked()] << ", " << sBoolean[j == reference]
-                       << std::endl;
-      }
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepPoints(lastFilter,
+               [&](ControlPoint &point) {
+                 int count = lockedOnly ? point.GetNumLockedMeasures() : point.GetNumMeasures();
+                 return !(count < greaterThan || count > lessThan);
+               },
+               [this](ControlPoint &point) {
+                 // A point without measures has no reference and no rows.
+                 if (point.GetNumMeasures() == 0) return;
+                 int reference = point.IndexOfRefMeasure();
+                 for (int j = 0; j < point.GetNumMeasures(); j++) {
+                   const ControlMeasure &measure = *point.GetMeasure(j);
+                   PointStats(point);
+                   PrintCubeFileSerialNum(measure);
+                   m_outputStream << ", " << measure.GetMeasureTypeString() << ", "
+                                  << sBoolean[measure.IsIgnored()] << ", "
+                                  << sBoolean[measure.IsEditLocked()] << ", "
+                                  << sBoolean[j == reference] << std::endl;
+                 }
+               });
   }
 
 
@@ -416,23 +465,16 @@ namespace Orva {
       m_outputStream << std::endl;
     }
 
-    for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
-      ControlPoint *point = m_network->GetPoint(i);
-      if (point->IsEditLocked() != editLock) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (lastFilter) {
-        m_outputStream << point->GetId() << ", " << sPointType[point->GetType()] << ", "
-                       << sBoolean[point->IsIgnored()] << ", "
-                       << sBoolean[point->IsEditLocked()] << ", " << point->GetNumMeasures()
-                       << ", " << point->GetNumMeasures() - point->GetNumValidMeasures()
-                       << ", " << point->GetNumLockedMeasures() << std::endl;
-      }
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepPoints(lastFilter,
+               [editLock](ControlPoint &point) { return point.IsEditLocked() == editLock; },
+               [this](ControlPoint &point) {
+                 m_outputStream << point.GetId() << ", " << sPointType[point.GetType()] << ", "
+                                << sBoolean[point.IsIgnored()] << ", "
+                                << sBoolean[point.IsEditLocked()] << ", "
+                                << point.GetNumMeasures() << ", "
+                                << point.GetNumMeasures() - point.GetNumValidMeasures() << ", "
+                                << point.GetNumLockedMeasures() << std::endl;
+               });
   }
 
 
@@ -447,22 +489,10 @@ namespace Orva {
       m_outputStream << std::endl;
     }
 
-    for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
-      ControlPoint *point = m_network->GetPoint(i);
-      bool passes = (!testIgnore || point->IsIgnored() == ignore) &&
-                    pointTypePasses(pointType, point->GetType());
-      if (!passes) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (lastFilter) {
-        PointStats(*point);
-        m_outputStream << std::endl;
-      }
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepPoints(lastFilter, [&](ControlPoint &point) {
+      return (!testIgnore || point.IsIgnored() == ignore) &&
+             pointTypePasses(pointType, point.GetType());
+    });
   }
 
 
@@ -523,22 +553,14 @@ namespace Orva {
       m_outputStream << std::endl;
     }
 
-    if (!pieces.empty()) {
-      for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
-        ControlPoint *point = m_network->GetPoint(i);
-        if (!piecesFound(pieces, point->GetId())) {
-          FilterOutPoint(i);
-          continue;
-        }
-        if (lastFilter) {
-          PointStats(*point);
-          m_outputStream << std::endl;
-        }
-      }
+    if (pieces.empty()) {
+      GenerateImageStats();
+      finishReport(lastFilter);
+      return;
     }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepPoints(lastFilter, [&pieces](ControlPoint &point) {
+      return piecesFound(pieces, point.GetId());
+    });
   }
 
 
@@ -637,22 +659,16 @@ namespace Orva {
       m_outputStream << "Latitude, Longitude, Radius" << std::endl;
     }
 
-    for (int i = m_network->GetNumPoints() - 1; i >= 0; i--) {
-      ControlPoint *point = m_network->GetPoint(i);
-      double lat, lon, radius;
-      groundCoordinates(pointPosition(*point), lat, lon, radius);
-      if (minLat > lat || lat > maxLat || minLon > lon || lon > maxLon) {
-        FilterOutPoint(i);
-        continue;
-      }
-      if (lastFilter) {
-        PointStats(*point);
-        m_outputStream << lat << ", " << lon << ", " << radius << std::endl;
-      }
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    double lat, lon, radius;
+    keepPoints(lastFilter,
+               [&](ControlPoint &point) {
+                 groundCoordinates(pointPosition(point), lat, lon, radius);
+                 return !(minLat > lat || lat > maxLat || minLon > lon || lon > maxLon);
+               },
+               [&](ControlPoint &point) {
+                 PointStats(point);
+                 m_outputStream << lat << ", " << lon << ", " << radius << std::endl;
+               });
   }
 
 
@@ -785,20 +801,7 @@ namespace Orva {
       definitionError("Cube_NumPoints", __LINE__);
     }
 
-    if (lastFilter) {
-      CubeStatsHeader();
-      m_outputStream << std::endl;
-    }
-
-    for (int c = m_filterCubeList.Size() - 1; c >= 0; c--) {
-      std::string serialNumber = m_filterCubeList.SerialNumber(c);
-      double points = cubeStats(serialNumber)[ImageTotalPoints];
-      if (points < greaterThan || points > lessThan) filterOutCube(serialNumber);
-      else if (lastFilter) cubeRow(c);
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepCubesInRange(lastFilter, ImageTotalPoints, greaterThan, lessThan);
   }
 
 
@@ -810,20 +813,7 @@ namespace Orva {
       definitionError("Cube_ConvexHullRatio", __LINE__);
     }
 
-    if (lastFilter) {
-      CubeStatsHeader();
-      m_outputStream << std::endl;
-    }
-
-    for (int c = m_filterCubeList.Size() - 1; c >= 0; c--) {
-      std::string serialNumber = m_filterCubeList.SerialNumber(c);
-      double ratio = cubeStats(serialNumber)[ImageConvexHullRatio];
-      if (ratio < greaterThan || ratio > lessThan) filterOutCube(serialNumber);
-      else if (lastFilter) cubeRow(c);
-    }
-
-    GenerateImageStats();
-    finishReport(lastFilter);
+    keepCubesInRange(lastFilter, ImageConvexHullRatio, greaterThan, lessThan);
   }
 
 

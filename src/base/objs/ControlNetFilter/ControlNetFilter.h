@@ -2,6 +2,7 @@
 #define ControlNetFilter_h
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ namespace Orva {
       void measureValueFilter(const PvlGroup &group, bool lastFilter, MeasureValue value,
                               const std::string &groupName, bool equalLimitsAllowed);
       void measureCountFilter(const PvlGroup &group, bool lastFilter, bool lockedOnly);
+      void keepPoints(bool lastFilter, std::function<bool(ControlPoint &)> const &passes,
+                      std::function<void(ControlPoint &)> const &report = nullptr);
+      void keepCubesInRange(bool lastFilter, int statistic, double greaterThan,
+                            double lessThan);
 
       std::vector<double> cubeStats(const std::string &serialNumber) const;
       void cubeRow(int filterCubeIndex);

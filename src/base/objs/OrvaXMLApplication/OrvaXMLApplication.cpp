@@ -49,34 +49,22 @@ namespace Orva {
       p_program->name = iString::DownCase(attributeValue(attributes, 0));
     }
     else if (name == "brief") {
-      delete p_briefHandler;
-      p_briefHandler = nullptr;
-      p_briefHandler = new OrvaXMLHandler(p_parser, &p_program->brief);
+      handOver(p_briefHandler, &p_program->brief);
     }
     else if (name == "description") {
-      delete p_descriptionHandler;
-      p_descriptionHandler = nullptr;
-      p_descriptionHandler = new OrvaXMLHandler(p_parser, &p_program->description);
+      handOver(p_descriptionHandler, &p_program->description);
     }
     else if (name == "groups") {
-      delete p_groupsHandler;
-      p_groupsHandler = nullptr;
-      p_groupsHandler = new OrvaXMLGroups(p_parser, &p_program->groups);
+      handOver(p_groupsHandler, &p_program->groups);
     }
     else if (name == "category") {
-      delete p_categoryHandler;
-      p_categoryHandler = nullptr;
-      p_categoryHandler = new OrvaXMLMultipleValues(p_parser, &p_program->categories);
+      handOver(p_categoryHandler, &p_program->categories);
     }
     else if (name == "history") {
-      delete p_historyHandler;
-      p_historyHandler = nullptr;
-      p_historyHandler = new OrvaXMLHistory(p_parser, &p_program->changes);
+      handOver(p_historyHandler, &p_program->changes);
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

@@ -40,9 +40,7 @@ namespace Orva {
       p_parameterHandler = new OrvaXMLParameter(p_parser, &p_group->parameters.back());
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

@@ -41,9 +41,7 @@ namespace Orva {
       p_groupHandler = new OrvaXMLGroup(p_parser, &p_groups->back());
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

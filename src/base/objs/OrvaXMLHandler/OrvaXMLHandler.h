@@ -2,6 +2,7 @@
 #define OrvaXMLHandler_h
 
 #include <string>
+#include <utility>
 
 #include <xercesc/sax2/DefaultHandler.hpp>
 
@@ -67,6 +68,18 @@ namespace Orva {
       void giveBack();
       void flushText();
       void raise(const XERCES_CPP_NAMESPACE::SAXParseException &exc);
+
+      /**
+       * Hands the element that starts to a new child handler made on this
+       * handler's reader with `args`; it takes the reader's events. The child
+       * held in `slot` before is deleted first.
+       */
+      template <typename Child, typename... Args>
+      void handOver(Child *&slot, Args &&...args) {
+        delete slot;
+        slot = nullptr;
+        slot = new Child(p_parser, std::forward<Args>(args)...);
+      }
 
       //! Content handler in charge before this one took over.
       XERCES_CPP_NAMESPACE::ContentHandler *p_prevDocHandler;

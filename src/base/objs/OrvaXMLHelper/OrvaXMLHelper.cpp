@@ -37,14 +37,10 @@ namespace Orva {
     else if (name == "icon") text = &p_helper->icon;
 
     if (text != nullptr) {
-      delete p_textHandler;
-      p_textHandler = nullptr;
-      p_textHandler = new OrvaXMLHandler(p_parser, text);
+      handOver(p_textHandler, text);
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

@@ -41,9 +41,7 @@ namespace Orva {
       p_helperHandler = new OrvaXMLHelper(p_parser, &p_helpers->back());
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

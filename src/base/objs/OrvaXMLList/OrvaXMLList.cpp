@@ -41,19 +41,13 @@ namespace Orva {
     else if (name == "inclusions") list = &p_option->inclusions;
 
     if (text != nullptr) {
-      delete p_textHandler;
-      p_textHandler = nullptr;
-      p_textHandler = new OrvaXMLHandler(p_parser, text);
+      handOver(p_textHandler, text);
     }
     else if (list != nullptr) {
-      delete p_multipleValuesHandler;
-      p_multipleValuesHandler = nullptr;
-      p_multipleValuesHandler = new OrvaXMLMultipleValues(p_parser, list);
+      handOver(p_multipleValuesHandler, list);
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

@@ -39,9 +39,7 @@ namespace Orva {
       p_textHandler = new OrvaXMLHandler(p_parser, &p_values->back());
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

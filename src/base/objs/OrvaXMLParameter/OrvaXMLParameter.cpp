@@ -83,9 +83,7 @@ namespace Orva {
     else if (name == "odd") {
       // A flag: its presence counts, its text is not read.
       p.odd = "TRUE";
-      delete p_textHandler;
-      p_textHandler = nullptr;
-      p_textHandler = new OrvaXMLHandler(p_parser);
+      handOver(p_textHandler);
       return;
     }
     else if (name == "exclusions") list = &p.exclusions;
@@ -95,26 +93,18 @@ namespace Orva {
     else if (name == "fileMode") text = &p.fileMode;
     else if (name == "pixelType") text = &p.pixelType;
     else if (name == "helpers") {
-      delete p_helpersHandler;
-      p_helpersHandler = nullptr;
-      p_helpersHandler = new OrvaXMLHelpers(p_parser, &p.helpers);
+      handOver(p_helpersHandler, &p.helpers);
       return;
     }
 
     if (text != nullptr) {
-      delete p_textHandler;
-      p_textHandler = nullptr;
-      p_textHandler = new OrvaXMLHandler(p_parser, text);
+      handOver(p_textHandler, text);
     }
     else if (list != nullptr) {
-      delete p_multipleValuesHandler;
-      p_multipleValuesHandler = nullptr;
-      p_multipleValuesHandler = new OrvaXMLMultipleValues(p_parser, list);
+      handOver(p_multipleValuesHandler, list);
     }
     else {
-      delete p_ignoreHandler;
-      p_ignoreHandler = nullptr;
-      p_ignoreHandler = new OrvaXMLIgnore(p_parser, name);
+      handOver(p_ignoreHandler, name);
     }
   }
 

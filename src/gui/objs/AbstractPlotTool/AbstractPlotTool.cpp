@@ -237,11 +237,11 @@ namespace Orva {
 
 
   //! Resets the figure chooser, if there is one, which enables its shape, and shows it enabled.
-  void AbstractPlotTool::enableRubberBandCombo(RubberBandComboBox *combo) {
-    if (!combo) return;
-    combo->reset();
-    combo->setEnabled(true);
-    combo->setVisible(true);
+  void AbstractPlotTool::enableRubberBandTool() {
+    if (!m_rubberBandCombo) return;
+    m_rubberBandCombo->reset();
+    m_rubberBandCombo->setEnabled(true);
+    m_rubberBandCombo->setVisible(true);
   }
 
 

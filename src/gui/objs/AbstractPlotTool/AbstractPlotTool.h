@@ -63,12 +63,15 @@ namespace Orva {
       typedef QMap<MdiCubeViewport *, QPointer<CubePlotCurve> > CurveMap;
 
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
+      void enableRubberBandTool() override;
       virtual PlotWindow *createWindow() = 0;
       virtual void detachCurves() = 0;
 
-      static void enableRubberBandCombo(RubberBandComboBox *combo);
       static void forgetViewportIn(CurveMap &curves, QObject *viewport);
       bool completedFigureIsValid();
+
+      //! The shape chooser a subclass puts on its tool bar, if any.
+      QPointer<RubberBandComboBox> m_rubberBandCombo;
 
     private slots:
       void selectedWindowChanged();

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include <QGridLayout>
 #include <QLineEdit>
-#include <QSlider>
 
 #include "Histogram.h"
 #include "Stretch.h"
@@ -16,24 +14,8 @@ namespace Orva {
 
   BinaryStretchType::BinaryStretchType(Histogram const &histogram, Stretch const &stretch,
                                        QString const &name, QColor const &color)
-      : StretchType(histogram, stretch, name, color) {
-    p_sliderOverride = false;
-    p_editOverride = false;
-
-    QWidget *controls = new QWidget();
-    QGridLayout *grid = new QGridLayout();
-    grid->setColumnStretch(1, 10);
-    addRow(grid, 0, "Start", p_startSlider, p_startEdit, 0);
-    p_startEdit->setText(text(p_histogram->Percent(25)));
-    addRow(grid, 1, "End", p_endSlider, p_endEdit, 1000);
-    p_endEdit->setText(text(p_histogram->Percent(75)));
-    controls->setLayout(grid);
-
-    connectStartEnd(this, p_startSlider, p_endSlider, p_startEdit, p_endEdit);
-
-    p_mainLayout->addWidget(controls, 1, 0);
-    setLayout(p_mainLayout);
-
+      : StartEndStretchType(histogram, stretch, name, color, "Start", "End",
+                            text(histogram.Percent(25)), text(histogram.Percent(75))) {
     setStretch(calculateNewStretch());
   }
 
@@ -80,62 +62,13 @@ namespace Orva {
       b = numberOf(p_endEdit);
     }
 
-    bool changed = takePairs(*p_stretch, candidate, p_startEdit, a, p_endEdit, b, p_editOverride,
-                             [this]() {
-                               startEditChanged(QString());
-                               endEditChanged(QString());
-                             });
-    if (changed) emit stretchChanged();
+    takeStretch(candidate, a, b);
   }
 
 
-  void BinaryStretchType::startSliderMoved(int) {
-    if (p_sliderOverride) return;
-    sliderMoved(true, p_startSlider, p_endSlider, p_startEdit, p_histogram->Minimum(),
-                p_histogram->Maximum());
-  }
-
-
-  void BinaryStretchType::endSliderMoved(int) {
-    if (p_sliderOverride) return;
-    sliderMoved(false, p_endSlider, p_startSlider, p_endEdit, p_histogram->Minimum(),
-                p_histogram->Maximum());
-  }
-
-
-  void BinaryStretchType::startEditChanged(const QString &) {
-    editChanged(true);
-  }
-
-
-  void BinaryStretchType::endEditChanged(const QString &) {
-    editChanged(false);
-  }
-
-
-  //! The edit handlers: the slider follows its edit, then the stretch.
-  void BinaryStretchType::editChanged(bool start) {
-    double startValue = numberOf(p_startEdit);
-    double endValue = numberOf(p_endEdit);
-    if (!(startValue < endValue)) return;
-
-    p_sliderOverride = true;
-    if (start) {
-      p_startSlider->setValue(positionOf(startValue, p_histogram->Minimum(),
-                                         p_histogram->Maximum()));
-    }
-    else {
-      p_endSlider->setValue(positionOf(endValue, p_histogram->Minimum(), p_histogram->Maximum()));
-    }
-    p_sliderOverride = false;
-
-    if (!p_editOverride) {
-      Stretch candidate = calculateNewStretch();
-      if (candidate.Text() != p_stretch->Text()) {
-        p_stretch->CopyPairs(candidate);
-        emit stretchChanged();
-      }
-    }
+  //! Either edit asks for the stretch the two edits make.
+  Stretch BinaryStretchType::editedStretch(bool) {
+    return calculateNewStretch();
   }
 
 

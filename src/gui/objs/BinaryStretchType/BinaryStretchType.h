@@ -1,17 +1,14 @@
 #ifndef BinaryStretchType_h
 #define BinaryStretchType_h
 
-#include "StretchType.h"
-
-class QLineEdit;
-class QSlider;
+#include "StartEndStretchType.h"
 
 namespace Orva {
   /**
    * A stretch editor that maps the DNs from a start to an end to 255 and
    * every other DN to 0, with ramps one histogram bin wide.
    */
-  class BinaryStretchType : public StretchType {
+  class BinaryStretchType : public StartEndStretchType {
       Q_OBJECT
 
     public:
@@ -21,21 +18,8 @@ namespace Orva {
       virtual void setStretch(Stretch stretch) override;
       Stretch calculateNewStretch();
 
-    private slots:
-      void startSliderMoved(int);
-      void startEditChanged(const QString &);
-      void endSliderMoved(int);
-      void endEditChanged(const QString &);
-
-    private:
-      void editChanged(bool start);
-
-      QSlider *p_startSlider;
-      QLineEdit *p_startEdit;
-      QSlider *p_endSlider;
-      QLineEdit *p_endEdit;
-      bool p_sliderOverride;
-      bool p_editOverride;
+    protected:
+      virtual Stretch editedStretch(bool start) override;
   };
 }
 

@@ -188,14 +188,6 @@ namespace Orva {
   }
 
 
-  void HistogramTool::enableRubberBandTool() {
-    if (m_rubberBandCombo) {
-      m_rubberBandCombo->reset();
-      m_rubberBandCombo->setEnabled(true);
-    }
-  }
-
-
   void HistogramTool::updateTool() {
     AbstractPlotTool::updateTool();
   }

@@ -44,7 +44,6 @@ namespace Orva {
     protected:
       QAction *toolPadAction(ToolPad *pad) override;
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
-      void enableRubberBandTool() override;
       PlotWindow *createWindow() override;
       void detachCurves() override;
 
@@ -56,7 +55,6 @@ namespace Orva {
 
       QPointer<HistogramItem> m_frequencyItem;
       QPointer<CubePlotCurve> m_percentageCurve;
-      QPointer<RubberBandComboBox> m_rubberBandCombo;
   };
 }
 

@@ -1,8 +1,6 @@
 #include "LinearStretchType.h"
 
-#include <QGridLayout>
 #include <QLineEdit>
-#include <QSlider>
 
 #include "Histogram.h"
 #include "Stretch.h"
@@ -14,22 +12,7 @@ namespace Orva {
 
   LinearStretchType::LinearStretchType(Histogram const &histogram, Stretch const &stretch,
                                        QString const &name, QColor const &color)
-      : StretchType(histogram, stretch, name, color) {
-    p_sliderOverride = false;
-    p_editOverride = false;
-
-    QWidget *controls = new QWidget();
-    QGridLayout *grid = new QGridLayout();
-    grid->setColumnStretch(1, 10);
-    addRow(grid, 0, "Min DN", p_startSlider, p_startEdit, 0);
-    addRow(grid, 1, "Max DN", p_endSlider, p_endEdit, 1000);
-    controls->setLayout(grid);
-
-    connectStartEnd(this, p_startSlider, p_endSlider, p_startEdit, p_endEdit);
-
-    p_mainLayout->addWidget(controls, 1, 0);
-    setLayout(p_mainLayout);
-
+      : StartEndStretchType(histogram, stretch, name, color, "Min DN", "Max DN") {
     setStretch(stretch);
   }
 
@@ -58,67 +41,15 @@ namespace Orva {
       candidate.AddPair(qMax(a, b), 255.0);
     }
 
-    bool changed = takePairs(*p_stretch, candidate, p_startEdit, candidate.Input(0), p_endEdit,
-                             candidate.Input(1), p_editOverride, [this]() {
-                               startEditChanged(QString());
-                               endEditChanged(QString());
-                             });
-    if (changed) emit stretchChanged();
+    takeStretch(candidate, candidate.Input(0), candidate.Input(1));
   }
 
 
-  void LinearStretchType::startSliderMoved(int) {
-    if (p_sliderOverride) return;
-    sliderMoved(true, p_startSlider, p_endSlider, p_startEdit, p_histogram->Minimum(),
-                p_histogram->Maximum());
-  }
-
-
-  void LinearStretchType::endSliderMoved(int) {
-    if (p_sliderOverride) return;
-    sliderMoved(false, p_endSlider, p_startSlider, p_endEdit, p_histogram->Minimum(),
-                p_histogram->Maximum());
-  }
-
-
-  void LinearStretchType::startEditChanged(const QString &) {
-    double start = numberOf(p_startEdit);
-    double end = numberOf(p_endEdit);
-    if (!(start < end)) return;
-
-    p_sliderOverride = true;
-    p_startSlider->setValue(positionOf(start, p_histogram->Minimum(), p_histogram->Maximum()));
-    p_sliderOverride = false;
-
-    if (!p_editOverride) {
-      Stretch candidate;
-      candidate.AddPair(start, 0.0);
-      candidate.AddPair(p_stretch->Input(1), 255.0);
-      if (candidate.Text() != p_stretch->Text()) {
-        p_stretch->CopyPairs(candidate);
-        emit stretchChanged();
-      }
-    }
-  }
-
-
-  void LinearStretchType::endEditChanged(const QString &) {
-    double start = numberOf(p_startEdit);
-    double end = numberOf(p_endEdit);
-    if (!(start < end)) return;
-
-    p_sliderOverride = true;
-    p_endSlider->setValue(positionOf(end, p_histogram->Minimum(), p_histogram->Maximum()));
-    p_sliderOverride = false;
-
-    if (!p_editOverride) {
-      Stretch candidate;
-      candidate.AddPair(p_stretch->Input(0), 0.0);
-      candidate.AddPair(end, 255.0);
-      if (candidate.Text() != p_stretch->Text()) {
-        p_stretch->CopyPairs(candidate);
-        emit stretchChanged();
-      }
-    }
+  //! An edited start keeps the end DN, an edited end keeps the start DN.
+  Stretch LinearStretchType::editedStretch(bool start) {
+    Stretch candidate;
+    candidate.AddPair(start ? numberOf(p_startEdit) : p_stretch->Input(0), 0.0);
+    candidate.AddPair(start ? p_stretch->Input(1) : numberOf(p_endEdit), 255.0);
+    return candidate;
   }
 }

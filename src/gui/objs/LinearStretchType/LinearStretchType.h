@@ -1,17 +1,14 @@
 #ifndef LinearStretchType_h
 #define LinearStretchType_h
 
-#include "StretchType.h"
-
-class QLineEdit;
-class QSlider;
+#include "StartEndStretchType.h"
 
 namespace Orva {
   /**
    * A stretch editor of two pairs: a start DN mapped to 0 and an end DN
    * mapped to 255, set with sliders or typed.
    */
-  class LinearStretchType : public StretchType {
+  class LinearStretchType : public StartEndStretchType {
       Q_OBJECT
 
     public:
@@ -21,19 +18,8 @@ namespace Orva {
       virtual Stretch getStretch() override;
       virtual void setStretch(Stretch stretch) override;
 
-    private slots:
-      void startSliderMoved(int);
-      void startEditChanged(const QString &);
-      void endSliderMoved(int);
-      void endEditChanged(const QString &);
-
-    private:
-      QSlider *p_startSlider;
-      QLineEdit *p_startEdit;
-      QSlider *p_endSlider;
-      QLineEdit *p_endEdit;
-      bool p_sliderOverride;
-      bool p_editOverride;
+    protected:
+      virtual Stretch editedStretch(bool start) override;
   };
 }
 

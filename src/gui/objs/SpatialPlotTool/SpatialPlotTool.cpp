@@ -126,11 +126,6 @@ namespace Orva {
   }
 
 
-  void SpatialPlotTool::enableRubberBandTool() {
-    enableRubberBandCombo(m_rubberBandCombo);
-  }
-
-
   //! A new "Spatial Plot" window of pixel values against position number.
   PlotWindow *SpatialPlotTool::createWindow() {
     QWidget *parentWidget = qobject_cast<QWidget *>(parent());

@@ -47,7 +47,6 @@ namespace Orva {
     protected:
       QAction *toolPadAction(ToolPad *pad) override;
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
-      void enableRubberBandTool() override;
       PlotWindow *createWindow() override;
       void detachCurves() override;
 
@@ -64,7 +63,6 @@ namespace Orva {
       QPointer<QAction> m_toolPadAction;
       QPointer<QComboBox> m_interpolationCombo;
       CurveMap *m_spatialCurves;
-      QPointer<RubberBandComboBox> m_rubberBandCombo;
   };
 }
 

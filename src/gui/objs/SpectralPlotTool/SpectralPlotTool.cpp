@@ -153,11 +153,6 @@ namespace Orva {
   }
 
 
-  void SpectralPlotTool::enableRubberBandTool() {
-    enableRubberBandCombo(m_rubberBandCombo);
-  }
-
-
   //! A new "Spectral Plot" window of the chosen x units.
   PlotWindow *SpectralPlotTool::createWindow() {
     QWidget *parentWidget = qobject_cast<QWidget *>(parent());

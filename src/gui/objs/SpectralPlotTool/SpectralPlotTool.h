@@ -56,7 +56,6 @@ namespace Orva {
     protected:
       QAction *toolPadAction(ToolPad *pad) override;
       QWidget *createToolBarWidget(QStackedWidget *parent) override;
-      void enableRubberBandTool() override;
       PlotWindow *createWindow() override;
       void detachCurves() override;
 
@@ -83,7 +82,6 @@ namespace Orva {
       void remember(CurveMap &map, MdiCubeViewport *viewport, CubePlotCurve *curve);
 
       QPointer<QComboBox> m_displayCombo;
-      QPointer<RubberBandComboBox> m_rubberBandCombo;
       QPointer<QAction> m_toolPadAction;
       QPointer<QAction> m_averageAction;
       QPointer<QAction> m_minimumAction;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "Stretch.h"
 
 namespace Orva {
   namespace StretchSliders {
@@ -51,46 +50,6 @@ namespace Orva {
 
     QString text(double value) {
       return QString::number(value, 'g', 6);
-    }
-
-
-    void connectStartEnd(QObject *editor, QSlider *startSlider, QSlider *endSlider,
-                         QLineEdit *startEdit, QLineEdit *endEdit) {
-      QObject::connect(startSlider, SIGNAL(valueChanged(int)), editor,
-                       SLOT(startSliderMoved(int)));
-      QObject::connect(endSlider, SIGNAL(valueChanged(int)), editor, SLOT(endSliderMoved(int)));
-      QObject::connect(startEdit, SIGNAL(textChanged(const QString &)),
-                       editor, SLOT(startEditChanged(const QString &)));
-      QObject::connect(endEdit, SIGNAL(textChanged(const QString &)),
-                       editor, SLOT(endEditChanged(const QString &)));
-    }
-
-
-    void sliderMoved(bool start, QSlider *moved, QSlider *other, QLineEdit *edit, double min,
-                     double max) {
-      bool apart = start ? moved->value() < other->value() : moved->value() > other->value();
-      if (apart) {
-        edit->setText(text(dnOf(moved->value(), min, max)));
-      }
-      else {
-        moved->setValue(other->value() + (start ? -1 : 1));
-      }
-    }
-
-
-    bool takePairs(Stretch &stretch, Stretch const &candidate, QLineEdit *startEdit,
-                   double start, QLineEdit *endEdit, double end, bool &editOverride,
-                   std::function<void()> const &editHandlers) {
-      bool changed = candidate.Text() != stretch.Text();
-      editOverride = true;
-      if (changed) {
-        stretch.CopyPairs(candidate);
-        startEdit->setText(text(start));
-        endEdit->setText(text(end));
-      }
-      editHandlers();
-      editOverride = false;
-      return changed;
     }
   }
 }
