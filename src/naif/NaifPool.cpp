@@ -231,6 +231,49 @@ namespace {
     auto it = pool().variables.find(NaifLayer::text(name));
     return it == pool().variables.end() ? nullptr : &it->second;
   }
+
+  /**
+   * The current values of a variable: its numbers or its strings, the other
+   * kind null; both null when it is absent.
+   */
+  void valuesOf(ConstSpiceChar *name, std::vector<double> const *&numbers,
+                std::vector<std::string> const *&strings) {
+    numbers = nullptr;
+    strings = nullptr;
+    Variable const *var = lookup(name);
+    if (!var) return;
+    bool isText;
+    current(*var, isText, numbers, strings);
+    if (isText) numbers = nullptr;
+    else strings = nullptr;
+  }
+
+  //! The current numbers of a variable, or null when it is absent or holds text.
+  std::vector<double> const *numbersOf(ConstSpiceChar *name) {
+    std::vector<double> const *numbers;
+    std::vector<std::string> const *strings;
+    valuesOf(name, numbers, strings);
+    return numbers;
+  }
+
+  //! The current strings of a variable, or null when it is absent or holds numbers.
+  std::vector<std::string> const *stringsOf(ConstSpiceChar *name) {
+    std::vector<double> const *numbers;
+    std::vector<std::string> const *strings;
+    valuesOf(name, numbers, strings);
+    return strings;
+  }
+
+  /**
+   * The values a get routine copies out of size ones: from start (0 when
+   * negative), at most room of them. False when start lies past the end.
+   */
+  bool window(size_t size, SpiceInt start, SpiceInt room, size_t &first, size_t &count) {
+    first = start < 0 ? 0 : static_cast<size_t>(start);
+    if (first >= size) return false;
+    count = std::min(size - first, static_cast<size_t>(room));
+    return true;
+  }
 }
 
 namespace NaifLayer {
@@ -256,28 +299,18 @@ namespace NaifLayer {
   bool poolNumbers(std::string const &name, std::vector<double> &values) {
     Lock lock;
     values.clear();
-    Variable const *var = lookup(name.c_str());
-    if (!var) return false;
-    bool isText;
-    std::vector<double> const *n;
-    std::vector<std::string> const *s;
-    current(*var, isText, n, s);
-    if (isText) return false;
-    values = *n;
+    std::vector<double> const *numbers = numbersOf(name.c_str());
+    if (!numbers) return false;
+    values = *numbers;
     return true;
   }
 
   bool poolStrings(std::string const &name, std::vector<std::string> &values) {
     Lock lock;
     values.clear();
-    Variable const *var = lookup(name.c_str());
-    if (!var) return false;
-    bool isText;
-    std::vector<double> const *n;
-    std::vector<std::string> const *s;
-    current(*var, isText, n, s);
-    if (!isText) return false;
-    values = *s;
+    std::vector<std::string> const *strings = stringsOf(name.c_str());
+    if (!strings) return false;
+    values = *strings;
     return true;
   }
 }
@@ -432,15 +465,9 @@ void gdpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
                            std::to_string(room) + ".");
     return;
   }
-  Variable const *var = lookup(name);
-  if (!var) return;
-  bool isText;
-  std::vector<double> const *nums;
-  std::vector<std::string> const *strs;
-  current(*var, isText, nums, strs);
-  size_t first = start < 0 ? 0 : static_cast<size_t>(start);
-  if (isText || first >= nums->size()) return;
-  size_t count = std::min(nums->size() - first, static_cast<size_t>(room));
+  std::vector<double> const *nums = numbersOf(name);
+  size_t first, count;
+  if (!nums || !window(nums->size(), start, room, first, count)) return;
   for (size_t i = 0; i < count; i++) values[i] = (*nums)[first + i];
   if (n) *n = static_cast<SpiceInt>(count);
   if (found) *found = SPICETRUE;
@@ -457,15 +484,9 @@ void gipool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt *n,
                            std::to_string(room) + ".");
     return;
   }
-  Variable const *var = lookup(name);
-  if (!var) return;
-  bool isText;
-  std::vector<double> const *nums;
-  std::vector<std::string> const *strs;
-  current(*var, isText, nums, strs);
-  size_t first = start < 0 ? 0 : static_cast<size_t>(start);
-  if (isText || first >= nums->size()) return;
-  size_t count = std::min(nums->size() - first, static_cast<size_t>(room));
+  std::vector<double> const *nums = numbersOf(name);
+  size_t first, count;
+  if (!nums || !window(nums->size(), start, room, first, count)) return;
   for (size_t i = 0; i < count; i++) {
     double v = std::round((*nums)[first + i]);
     if (!(v >= INT_MIN && v <= INT_MAX)) {
@@ -490,15 +511,9 @@ void gcpool_c(ConstSpiceChar *name, SpiceInt start, SpiceInt room, SpiceInt leno
                            "least 1.");
     return;
   }
-  Variable const *var = lookup(name);
-  if (!var) return;
-  bool isText;
-  std::vector<double> const *nums;
-  std::vector<std::string> const *strs;
-  current(*var, isText, nums, strs);
-  size_t first = start < 0 ? 0 : static_cast<size_t>(start);
-  if (!isText || first >= strs->size()) return;
-  size_t count = std::min(strs->size() - first, static_cast<size_t>(room));
+  std::vector<std::string> const *strs = stringsOf(name);
+  size_t first, count;
+  if (!strs || !window(strs->size(), start, room, first, count)) return;
   char *out = static_cast<char *>(cvals);
   for (size_t i = 0; i < count; i++) {
     NaifLayer::copyOut((*strs)[first + i], lenout, out + i * static_cast<size_t>(lenout));

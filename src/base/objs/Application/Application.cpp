@@ -24,6 +24,7 @@
 #include "Message.h"
 #include "Preference.h"
 #include "ProgramLauncher.h"
+#include "ShellWord.h"
 #include "Progress.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -78,16 +79,6 @@ namespace Orva {
       return clean;
     }
 
-    //! The text as one shell word, in single quotes that nothing can end early.
-    string shellWord(string const &text) {
-      string quoted = "'";
-      for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-      }
-      return quoted + "'";
-    }
-
     /**
      * A new, empty temporary file from a prefix, in the directory of the
      * preference DataDirectory/Temporary (Filename places a relative prefix
@@ -98,6 +89,7 @@ namespace Orva {
       temp.Temporary(prefix, "txt");
       return temp.Expanded();
     }
+
 
     /**
      * The lines of a file, each cut into pieces of at most maxLength
@@ -132,6 +124,31 @@ namespace Orva {
         group.AddKeyword(PvlKeyword(names[i], line));
       }
       return group;
+    }
+
+    //! What body makes of a new temporary file of the prefix; the file is removed afterwards.
+    template <typename Body>
+    auto withTemporaryFile(char const *prefix, Body body) -> decltype(body(string())) {
+      string temp = temporaryFile(prefix);
+      try {
+        auto result = body(temp);
+        std::remove(temp.c_str());
+        return result;
+      }
+      catch (...) {
+        std::remove(temp.c_str());
+        throw;
+      }
+    }
+
+    //! The lines a system command writes into a temporary file, each ending in a newline.
+    iString commandOutput(char const *prefix, string const &command) {
+      return withTemporaryFile(prefix, [&command](string const &temp) {
+        iString text;
+        ProgramLauncher::RunSystemCommand(command + " > " + shellWord(temp));
+        for (string const &line : fileLines(temp, 511)) text += line + "\n";
+        return text;
+      });
     }
   }
 
@@ -737,18 +754,7 @@ namespace Orva {
 
   //! The report of the system command df, one line per line of its output.
   iString Application::GetSystemDiskSpace() {
-    string temp = temporaryFile("SystemDiskSpace");
-    iString text;
-    try {
-      ProgramLauncher::RunSystemCommand("df > " + shellWord(temp));
-      for (string const &line : fileLines(temp, 511)) text += line + "\n";
-    }
-    catch (iException &) {
-      std::remove(temp.c_str());
-      throw;
-    }
-    std::remove(temp.c_str());
-    return text;
+    return commandOutput("SystemDiskSpace", "df");
   }
 
 
@@ -759,22 +765,14 @@ namespace Orva {
   PvlGroup Application::GetEnviromentInfo() {
     static char const *const variables[] = {"SHELL", "HOME", "PWD", "ZEZUZODU", "ORVA3DATA"};
     static char const *const keywords[] = {"Shell", "Home", "Pwd", "ZEZUZODU", "ORVA3DATA"};
-    string temp = temporaryFile("EnviromentInfo");
-    PvlGroup group("EnviromentVariables");
-    try {
+    return withTemporaryFile("EnviromentInfo", [](string const &temp) {
       for (int i = 0; i < 5; i++) {
         string redirect = (i == 0 ? " > " : " >> ") + shellWord(temp);
         ProgramLauncher::RunSystemCommand(string("printenv ") + variables[i] + redirect +
                                           " || echo" + redirect);
       }
-      group = keywordsFromLines("EnviromentVariables", keywords, 5, temp, 254);
-    }
-    catch (iException &) {
-      std::remove(temp.c_str());
-      throw;
-    }
-    std::remove(temp.c_str());
-    return group;
+      return keywordsFromLines("EnviromentVariables", keywords, 5, temp, 254);
+    });
   }
 
 
@@ -785,38 +783,19 @@ namespace Orva {
       "MachineHardware", "Processor", "HardwarePlatform", "OperatingSystem",
       "KernelName", "KernelVersion", "KernelRelease", "FullUnameString"
     };
-    string temp = temporaryFile("UnameConsoleInfo");
-    PvlGroup group("UNAME");
-    try {
+    return withTemporaryFile("UnameConsoleInfo", [](string const &temp) {
       for (int i = 0; i < 8; i++) {
         ProgramLauncher::RunSystemCommand(string("uname ") + options[i] +
                                           (i == 0 ? " > " : " >> ") + shellWord(temp));
       }
-      group = keywordsFromLines("UNAME", keywords, 8, temp, 255);
-    }
-    catch (iException &) {
-      std::remove(temp.c_str());
-      throw;
-    }
-    std::remove(temp.c_str());
-    return group;
+      return keywordsFromLines("UNAME", keywords, 8, temp, 255);
+    });
   }
 
 
   //! The shared libraries of an executable as "ldd -v" lists them.
   iString Application::GetLibraryDependencies(iString file) {
-    string temp = temporaryFile("LibraryDependencies");
-    iString text;
-    try {
-      // "--" ends the options, so that no file name is taken for one.
-      ProgramLauncher::RunSystemCommand("ldd -v -- " + shellWord(file) + " > " + shellWord(temp));
-      for (string const &line : fileLines(temp, 511)) text += line + "\n";
-    }
-    catch (iException &) {
-      std::remove(temp.c_str());
-      throw;
-    }
-    std::remove(temp.c_str());
-    return text;
+    // "--" ends the options, so that no file name is taken for one.
+    return commandOutput("LibraryDependencies", "ldd -v -- " + shellWord(file));
   }
 }

@@ -179,17 +179,7 @@ namespace Orva {
 
     ProcessSpecialPixels(pdsXlater, false);
 
-    if (!pdsDataFile.empty()) {
-      SetInputFile(pdsDataFile);
-      ProcessDataFilePointer(pdsXlater, true);
-    }
-    else if (!p_jp2File.empty()) {
-      SetInputFile(p_jp2File);
-      ProcessDataFilePointer(pdsXlater, true);
-    }
-    else {
-      ProcessDataFilePointer(pdsXlater, false);
-    }
+    ProcessDataFile(pdsXlater, pdsDataFile);
 
     SetBase(iString::ToDouble(pdsXlater.Translate("CoreBase")));
     SetMultiplier(iString::ToDouble(pdsXlater.Translate("CoreMultiplier")));
@@ -290,17 +280,7 @@ namespace Orva {
 
     ProcessSpecialPixels(pdsXlater, true);
 
-    if (!pdsDataFile.empty()) {
-      SetInputFile(pdsDataFile);
-      ProcessDataFilePointer(pdsXlater, true);
-    }
-    else if (!p_jp2File.empty()) {
-      SetInputFile(p_jp2File);
-      ProcessDataFilePointer(pdsXlater, true);
-    }
-    else {
-      ProcessDataFilePointer(pdsXlater, false);
-    }
+    ProcessDataFile(pdsXlater, pdsDataFile);
 
     if (pdsXlater.InputHasKeyword("BandBase") && pdsXlater.InputHasKeyword("BandMultiplier")) {
       std::vector<double> bases, mults;
@@ -364,6 +344,27 @@ namespace Orva {
       if (found && text != "NULL") values[i] = iString::ToDouble(text);
     }
     SetSpecialValues(values[0], values[1], values[2], values[3], values[4]);
+  }
+
+
+  /**
+   * The pixel file: a detached data file given by the caller or the JPEG
+   * 2000 file found beside the label is the input, and only the offset is
+   * taken from the data pointer; otherwise the pointer names the file too.
+   */
+  void ProcessImportPds::ProcessDataFile(PvlTranslationManager &pdsXlater,
+                                         const std::string &pdsDataFile) {
+    if (!pdsDataFile.empty()) {
+      SetInputFile(pdsDataFile);
+      ProcessDataFilePointer(pdsXlater, true);
+    }
+    else if (!p_jp2File.empty()) {
+      SetInputFile(p_jp2File);
+      ProcessDataFilePointer(pdsXlater, true);
+    }
+    else {
+      ProcessDataFilePointer(pdsXlater, false);
+    }
   }
 
 

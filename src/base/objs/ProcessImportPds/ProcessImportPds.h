@@ -69,6 +69,7 @@ namespace Orva {
       void ProcessPixelBitandType(PvlTranslationManager &pdsXlater);
       void ProcessSpecialPixels(PvlTranslationManager &pdsXlater, const bool isQube);
       void ProcessDataFilePointer(PvlTranslationManager &pdsXlater, const bool calcOffsetOnly);
+      void ProcessDataFile(PvlTranslationManager &pdsXlater, const std::string &pdsDataFile);
       void IdentifySource(Pvl &lab);
 
       void ExtractPdsProjection(PvlTranslationManager &pdsXlater);

@@ -16,6 +16,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "ShellWord.h"
 #include "TextFile.h"
 
 using std::string;
@@ -35,19 +36,6 @@ namespace Orva {
     bool isTrueWord(string const &text) {
       string up = iString::UpCase(text);
       return up == "YES" || up == "TRUE" || up == "Y" || up == "T";
-    }
-
-    /**
-     * The text as one shell word: in single quotes, with every single quote
-     * written as '\'' so that no character of it is read by the shell.
-     */
-    string shellWord(string const &text) {
-      string quoted = "'";
-      for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-      }
-      return quoted + "'";
     }
 
     //! Whether every byte of the file is a byte that PVL text may hold.

@@ -70,6 +70,22 @@ namespace Orva {
       return QIcon::fromTheme(name, fallback.isEmpty() ? QIcon() : QIcon(iconPicture(fallback)));
     }
 
+    //! A dialog's right-aligned "&Ok" (Enter) and "&Cancel" buttons, accepting and rejecting it.
+    QWidget *okCancelButtons(QDialog *dialog) {
+      QWidget *buttons = new QWidget;
+      QHBoxLayout *buttonLayout = new QHBoxLayout;
+      buttonLayout->addStretch();
+      QPushButton *okay = new QPushButton(themeIcon("dialog-ok"), "&Ok");
+      okay->setShortcut(Qt::Key_Enter);
+      QObject::connect(okay, SIGNAL(clicked()), dialog, SLOT(accept()));
+      buttonLayout->addWidget(okay);
+      QPushButton *cancel = new QPushButton(themeIcon("dialog-cancel"), "&Cancel");
+      QObject::connect(cancel, SIGNAL(clicked()), dialog, SLOT(reject()));
+      buttonLayout->addWidget(cancel);
+      buttons->setLayout(buttonLayout);
+      return buttons;
+    }
+
     //! The dotted, solid-brush pen of width 1 of the grid lines.
     QPen gridPen(QColor const &color) {
       return QPen(QBrush(color, Qt::SolidPattern), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin);
@@ -765,18 +781,7 @@ namespace Orva {
     layout->addWidget(new QLabel("Y-Axis Label: "), 2, 0);
     layout->addWidget(m_yAxisText, 2, 1);
 
-    QWidget *buttons = new QWidget;
-    QHBoxLayout *buttonLayout = new QHBoxLayout;
-    buttonLayout->addStretch();
-    QPushButton *okay = new QPushButton(themeIcon("dialog-ok"), "&Ok");
-    okay->setShortcut(Qt::Key_Enter);
-    connect(okay, SIGNAL(clicked()), dialog, SLOT(accept()));
-    buttonLayout->addWidget(okay);
-    QPushButton *cancel = new QPushButton(themeIcon("dialog-cancel"), "&Cancel");
-    connect(cancel, SIGNAL(clicked()), dialog, SLOT(reject()));
-    buttonLayout->addWidget(cancel);
-    buttons->setLayout(buttonLayout);
-    layout->addWidget(buttons, 3, 0, 1, 2);
+    layout->addWidget(okCancelButtons(dialog), 3, 0, 1, 2);
 
     dialog->setLayout(layout);
     connect(dialog, SIGNAL(accepted()), this, SLOT(setLabels()));
@@ -839,18 +844,7 @@ namespace Orva {
     layout->addWidget(new QLabel("Logarithmic Scale"), 8, 0);
     layout->addWidget(m_yLogCheckBox, 8, 1);
 
-    QWidget *buttons = new QWidget;
-    QHBoxLayout *buttonLayout = new QHBoxLayout;
-    buttonLayout->addStretch();
-    QPushButton *okay = new QPushButton(themeIcon("dialog-ok"), "&Ok");
-    okay->setShortcut(Qt::Key_Enter);
-    connect(okay, SIGNAL(clicked()), dialog, SLOT(accept()));
-    buttonLayout->addWidget(okay);
-    QPushButton *cancel = new QPushButton(themeIcon("dialog-cancel"), "&Cancel");
-    connect(cancel, SIGNAL(clicked()), dialog, SLOT(reject()));
-    buttonLayout->addWidget(cancel);
-    buttons->setLayout(buttonLayout);
-    layout->addWidget(buttons, 9, 0, 1, 2);
+    layout->addWidget(okCancelButtons(dialog), 9, 0, 1, 2);
 
     dialog->setLayout(layout);
     connect(dialog, SIGNAL(accepted()), this, SLOT(setUserValues()));
