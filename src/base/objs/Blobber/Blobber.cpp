@@ -72,40 +72,35 @@ namespace Orva {
     }
   }
 
+  namespace {
+    /**
+     * The field's values of every record, one row a record, each value made
+     * a double by convert; a table without records gives an empty array.
+     */
+    template <typename T, typename Convert>
+    TNT::Array2D<double> fieldRows(Table &tbl, std::string const &field, Convert convert) {
+      int rows = tbl.RecordCount();
+      if (rows < 1) return TNT::Array2D<double>();
+      int columns = tbl[0][field].ValueCount();
+      TNT::Array2D<double> values(rows, columns);
+      for (int i = 0; i < rows; i++) {
+        std::vector<T> row = tbl[i][field];
+        for (int j = 0; j < columns && j < (int) row.size(); j++) {
+          values[i][j] = convert(row[j]);
+        }
+      }
+      return values;
+    }
+  }
+
   //! Fills the array from an Integer field, special-pixel codes mapped.
   void Blobber::loadInteger(Table &tbl) {
-    int rows = tbl.RecordCount();
-    if (rows < 1) {
-      p_buf = TNT::Array2D<double>();
-      return;
-    }
-    int columns = tbl[0][p_fieldName].ValueCount();
-    TNT::Array2D<double> values(rows, columns);
-    for (int i = 0; i < rows; i++) {
-      std::vector<int> row = tbl[i][p_fieldName];
-      for (int j = 0; j < columns && j < (int) row.size(); j++) {
-        values[i][j] = int2ToDouble(row[j]);
-      }
-    }
-    p_buf = values;
+    p_buf = fieldRows<int>(tbl, p_fieldName, [this](int value) { return int2ToDouble(value); });
   }
 
   //! Fills the array from a Double field, values copied as they are.
   void Blobber::loadDouble(Table &tbl) {
-    int rows = tbl.RecordCount();
-    if (rows < 1) {
-      p_buf = TNT::Array2D<double>();
-      return;
-    }
-    int columns = tbl[0][p_fieldName].ValueCount();
-    TNT::Array2D<double> values(rows, columns);
-    for (int i = 0; i < rows; i++) {
-      std::vector<double> row = tbl[i][p_fieldName];
-      for (int j = 0; j < columns && j < (int) row.size(); j++) {
-        values[i][j] = row[j];
-      }
-    }
-    p_buf = values;
+    p_buf = fieldRows<double>(tbl, p_fieldName, [](double value) { return value; });
   }
 
   //! The SignedWord special-pixel codes as special pixel doubles; other integers as they are.

@@ -115,13 +115,9 @@ namespace Orva {
   }
 
 
-  /**
-   * Records the input sub-area (counts of 0 mean the whole input in that
-   * direction) and opens the input named by the program parameter read-only.
-   */
-  Cube *ProcessMosaic::SetInputCube(const std::string &parameter, int startSample,
-                                    int startLine, int startBand, int samples, int lines,
-                                    int bands) {
+  //! Takes the sub-area of the one input cube still to be added; a second input is an error.
+  void ProcessMosaic::placeInput(int startSample, int startLine, int startBand, int samples,
+                                 int lines, int bands) {
     if (p_inputCubes.size() > 0) {
       throw programmer("You must specify exactly one input cube", __LINE__);
     }
@@ -131,6 +127,17 @@ namespace Orva {
     m_samples = samples;
     m_lines = lines;
     m_bands = bands;
+  }
+
+
+  /**
+   * Records the input sub-area (counts of 0 mean the whole input in that
+   * direction) and opens the input named by the program parameter read-only.
+   */
+  Cube *ProcessMosaic::SetInputCube(const std::string &parameter, int startSample,
+                                    int startLine, int startBand, int samples, int lines,
+                                    int bands) {
+    placeInput(startSample, startLine, startBand, samples, lines, bands);
     Cube *cube = Process::SetInputCube(parameter, 0);
     checkBands(cube, bands);
     return cube;
@@ -141,15 +148,7 @@ namespace Orva {
   Cube *ProcessMosaic::SetInputCube(const std::string &fileName, DidoDidributeInput &attributes,
                                     int startSample, int startLine, int startBand,
                                     int samples, int lines, int bands) {
-    if (p_inputCubes.size() > 0) {
-      throw programmer("You must specify exactly one input cube", __LINE__);
-    }
-    m_startSample = startSample;
-    m_startLine = startLine;
-    m_startBand = startBand;
-    m_samples = samples;
-    m_lines = lines;
-    m_bands = bands;
+    placeInput(startSample, startLine, startBand, samples, lines, bands);
     Cube *cube = Process::SetInputCube(fileName, attributes, 0);
     checkBands(cube, bands);
     return cube;

@@ -93,6 +93,8 @@ namespace Orva {
       void Test();
 
     private:
+      void placeInput(int startSample, int startLine, int startBand, int samples, int lines,
+                      int bands);
       bool replacesSpecial(double input) const;
       void checkTrackingValue(int index);
       bool holdsInputImages(PvlObject &object) const;
