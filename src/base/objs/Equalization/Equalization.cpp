@@ -249,6 +249,24 @@ namespace Orva {
   // ---------------------------------------------------------------------------
   // The statistics file
 
+  /**
+   * The keywords "Band1" .. "BandN" of input i: its gain, offset and average
+   * per band (14 digits), empty where the input has no adjustment or fewer
+   * bands.
+   */
+  void Equalization::addBandKeywords(PvlGroup &group, std::size_t i) const {
+    ImageAdjustment const *adjustment = i < m_adjustments.size() ? m_adjustments[i] : nullptr;
+    for (int band = 1; band <= m_bandCount; band++) {
+      PvlKeyword values("Band" + iString(band));
+      if (adjustment && band <= adjustment->bands()) {
+        values.AddValue(iString(adjustment->getGain(band - 1), 14));
+        values.AddValue(iString(adjustment->getOffset(band - 1), 14));
+        values.AddValue(iString(adjustment->getAverage(band - 1), 14));
+      }
+      group.AddKeyword(values);
+    }
+  }
+
   void Equalization::setResults() {
     delete m_results;
     m_results = new Pvl();
@@ -268,16 +286,7 @@ namespace Orva {
       norm.AddComment("Formula: newDN = (oldDN - AVERAGE) * GAIN + AVERAGE + OFFSET");
       norm.AddComment("BandN = (GAIN, OFFSET, AVERAGE)");
       norm.AddKeyword(PvlKeyword("FileName", m_inputs[i]));
-      ImageAdjustment const *adjustment = i < m_adjustments.size() ? m_adjustments[i] : nullptr;
-      for (int band = 1; band <= m_bandCount; band++) {
-        PvlKeyword values("Band" + iString(band));
-        if (adjustment && band <= adjustment->bands()) {
-          values.AddValue(iString(adjustment->getGain(band - 1), 14));
-          values.AddValue(iString(adjustment->getOffset(band - 1), 14));
-          values.AddValue(iString(adjustment->getAverage(band - 1), 14));
-        }
-        norm.AddKeyword(values);
-      }
+      addBandKeywords(norm, i);
       equ.AddGroup(norm);
     }
     m_results->AddObject(equ);
@@ -306,16 +315,7 @@ namespace Orva {
     results.AddKeyword(PvlKeyword("MinCount", iString(m_minCount)));
     for (std::size_t i = 0; i < m_inputs.size(); i++) {
       results.AddKeyword(PvlKeyword("FileName", m_inputs[i]));
-      ImageAdjustment const *adjustment = i < m_adjustments.size() ? m_adjustments[i] : nullptr;
-      for (int band = 1; band <= m_bandCount; band++) {
-        PvlKeyword values("Band" + iString(band));
-        if (adjustment && band <= adjustment->bands()) {
-          values.AddValue(iString(adjustment->getGain(band - 1), 14));
-          values.AddValue(iString(adjustment->getOffset(band - 1), 14));
-          values.AddValue(iString(adjustment->getAverage(band - 1), 14));
-        }
-        results.AddKeyword(values);
-      }
+      addBandKeywords(results, i);
     }
     return results;
   }

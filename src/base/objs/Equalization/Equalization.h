@@ -108,6 +108,7 @@ namespace Orva {
 
     private:
       void checkAdjustments() const;
+      void addBandKeywords(PvlGroup &group, std::size_t i) const;
 
       FileList m_inputs;
       std::vector<ImageAdjustment *> m_adjustments;

@@ -164,6 +164,40 @@ namespace Orva {
       maxY = std::max(maxY, proj.YCoordinate());
       return true;
     }
+
+    /**
+     * The frame of both cube sizings: the local radius at the true scale
+     * latitude of a first projection, the resolution and scale, then
+     * size(mapGroup, res, proj, upperLeftX, upperLeftY), which makes the
+     * projection and places the cube's upper left corner, and the end of the
+     * sizing. Any error deletes the projection and is reported as "Unable to
+     * create projection".
+     */
+    template <typename Size>
+    Projection *createSized(Pvl &label, Size size) {
+      double localRadius = 0.0;
+      {
+        std::unique_ptr<Projection> first(ProjectionFactory::Create(label, true));
+        localRadius = first->LocalRadius(first->TrueScaleLatitude());
+      }
+
+      Projection *proj = nullptr;
+      try {
+        PvlGroup &mapGroup = label.FindGroup("Mapping", Pvl::Traverse);
+        double res = 0.0, scale = 0.0;
+        resolutionAndScale(mapGroup, localRadius, res, scale);
+        double upperLeftX = 0.0, upperLeftY = 0.0;
+        size(mapGroup, res, proj, upperLeftX, upperLeftY);
+        finishForCube(mapGroup, *proj, res, upperLeftX, upperLeftY);
+        return proj;
+      }
+      catch (iException &) {
+        delete proj;
+        throw iException::Message(iException::ProjectionError,
+                                  fromFile("Unable to create projection", label),
+                                  "ProjectionFactory.cpp", __LINE__);
+      }
+    }
   }
 
   Projection *ProjectionFactory::CreateFromCube(Pvl &label) {
@@ -190,21 +224,10 @@ namespace Orva {
 
   Projection *ProjectionFactory::CreateForCube(Pvl &label, int &samples, int &lines,
                                                bool sizeMatch) {
-    double localRadius = 0.0;
-    {
-      std::unique_ptr<Projection> first(Create(label, true));
-      localRadius = first->LocalRadius(first->TrueScaleLatitude());
-    }
-
-    Projection *proj = nullptr;
-    try {
-      PvlGroup &mapGroup = label.FindGroup("Mapping", Pvl::Traverse);
-      double res = 0.0, scale = 0.0;
-      resolutionAndScale(mapGroup, localRadius, res, scale);
-
+    return createSized(label, [&](PvlGroup &mapGroup, double res, Projection *&proj,
+                                  double &upperLeftX, double &upperLeftY) {
       bool cubeLabel = label.HasObject("OrvaCube");
       bool keepSize = cubeLabel && sizeMatch;
-      double upperLeftX = 0.0, upperLeftY = 0.0;
       if (cubeLabel) {
         PvlGroup &dims = label.FindGroup("Dimensions", Pvl::Traverse);
         samples = dims.FindKeyword("Samples")[0].ToInteger();
@@ -239,16 +262,7 @@ namespace Orva {
         mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerY", iString(upperLeftY)),
                             PvlContainer::Replace);
       }
-
-      finishForCube(mapGroup, *proj, res, upperLeftX, upperLeftY);
-      return proj;
-    }
-    catch (iException &) {
-      delete proj;
-      throw iException::Message(iException::ProjectionError,
-                                fromFile("Unable to create projection", label),
-                                "ProjectionFactory.cpp", __LINE__);
-    }
+    });
   }
 
   /**
@@ -260,17 +274,8 @@ namespace Orva {
    */
   Projection *ProjectionFactory::CreateForCube(Pvl &label, int &samples, int &lines,
                                                Camera &camera) {
-    double localRadius = 0.0;
-    {
-      std::unique_ptr<Projection> first(Create(label, true));
-      localRadius = first->LocalRadius(first->TrueScaleLatitude());
-    }
-
-    Projection *proj = nullptr;
-    try {
-      PvlGroup &mapGroup = label.FindGroup("Mapping", Pvl::Traverse);
-      double res = 0.0, scale = 0.0;
-      resolutionAndScale(mapGroup, localRadius, res, scale);
+    return createSized(label, [&](PvlGroup &mapGroup, double res, Projection *&proj,
+                                  double &upperLeftX, double &upperLeftY) {
       proj = Create(label, true);
 
       double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
@@ -315,15 +320,9 @@ namespace Orva {
       snapAndSize(res, minX, maxX, minY, maxY, samples, lines);
       mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerX", iString(minX)), PvlContainer::Replace);
       mapGroup.AddKeyword(PvlKeyword("UpperLeftCornerY", iString(maxY)), PvlContainer::Replace);
-      finishForCube(mapGroup, *proj, res, minX, maxY);
-      return proj;
-    }
-    catch (iException &) {
-      delete proj;
-      throw iException::Message(iException::ProjectionError,
-                                fromFile("Unable to create projection", label),
-                                "ProjectionFactory.cpp", __LINE__);
-    }
+      upperLeftX = minX;
+      upperLeftY = maxY;
+    });
   }
 
   Projection *ProjectionFactory::CreateFromCube(Cube &cube) {
