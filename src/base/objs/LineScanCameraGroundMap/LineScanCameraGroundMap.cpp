@@ -11,6 +11,7 @@
 #include "CameraFocalPlaneMap.h"
 #include "Distance.h"
 #include "iTime.h"
+#include "LineScanLineOffset.h"
 #include "Latitude.h"
 #include "Longitude.h"
 #include "RegulaFalsi.h"
@@ -40,14 +41,7 @@ namespace Orva {
     if (!p_camera->Sensor::SetGround(point, backCheck)) return false;
     double lookC[3];
     p_camera->LookDirection(lookC);
-    ux = p_camera->FocalLength() * lookC[0] / lookC[2];
-    uy = p_camera->FocalLength() * lookC[1] / lookC[2];
-    CameraDistortionMap *distortion = p_camera->DistortionMap();
-    CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
-    if (!distortion->SetUndistortedFocalPlane(ux, uy)) return false;
-    if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) return false;
-    offset = focal->DetectorLineOffset() - focal->DetectorLine();
-    return true;
+    return lineScanLineOffset(*p_camera, lookC, ux, uy, offset);
   }
 
   /**

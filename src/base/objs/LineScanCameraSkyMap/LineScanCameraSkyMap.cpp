@@ -7,6 +7,7 @@
 #include "CameraDistortionMap.h"
 #include "CameraFocalPlaneMap.h"
 #include "iTime.h"
+#include "LineScanLineOffset.h"
 #include "RegulaFalsi.h"
 
 namespace Orva {
@@ -29,14 +30,7 @@ namespace Orva {
     double lookC[3];
     p_camera->LookDirection(lookC);
     front = inFront(lookC);
-    ux = p_camera->FocalLength() * lookC[0] / lookC[2];
-    uy = p_camera->FocalLength() * lookC[1] / lookC[2];
-    CameraDistortionMap *distortion = p_camera->DistortionMap();
-    CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
-    if (!distortion->SetUndistortedFocalPlane(ux, uy)) return false;
-    if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) return false;
-    offset = focal->DetectorLineOffset() - focal->DetectorLine();
-    return true;
+    return lineScanLineOffset(*p_camera, lookC, ux, uy, offset);
   }
 
   //! Finds the time the sensor line crosses the direction; false when it never does.

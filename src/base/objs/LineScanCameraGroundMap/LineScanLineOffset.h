@@ -1,0 +1,18 @@
+#ifndef LineScanLineOffset_h
+#define LineScanLineOffset_h
+
+namespace Orva {
+  class Camera;
+
+  /**
+   * Where a look direction of a line-scan camera (camera coordinates) falls
+   * at the camera's current time: its undistorted focal-plane position and
+   * how far its image lies from the sensor line (detector line offset minus
+   * detector line). False when the distortion or focal-plane map fails.
+   * Shared by the ground and sky maps' searches for the crossing time.
+   */
+  bool lineScanLineOffset(Camera &camera, const double lookC[3], double &ux, double &uy,
+                          double &offset);
+}
+
+#endif
