@@ -13,7 +13,7 @@
 // search is timed after the polygons are built. Counters: "ratio" is the
 // search time over shapely's; "growth" and "peer_growth" the time for N over
 // the time for N / 4 (the previous size) of each side, about 4 for a search
-// linear in the number of overlaps and 4.6 for N log N; "areas" and
+// linear in the number of overlaps and 5 to 5.4 for N log N; "areas" and
 // "peer_areas" the overlap areas each side found (entries that are not
 // empty, and labels), and "area_gap" the difference of their total areas.
 //
