@@ -4,11 +4,18 @@
 // footprints of 4 x 4 degrees, 3 degrees apart in their row and half a step
 // shifted from row to row, so that each meets its 2 row neighbours and 2 to 4
 // of the rows above and below (4 to 6 neighbours inside the grid, fewer at its
-// border). The yardstick is a plain GEOS HeuristicOverlay intersection of
-// every pair of footprints whose envelopes meet. Counters: "ratio" is the
-// search time over the yardstick's, "growth" the search time for N over the
-// time for N / 4 (the previous size), about 4 for a search linear in the
-// number of overlaps.
+// border). The yardstick is shapely (/usr/bin/python3, bench/overlap-partition.py)
+// over the same footprints as WKT: an STRtree query for the pairs whose
+// envelopes meet, the intersection of every intersecting pair, and the
+// partition of the covered ground into the faces of the noded boundaries
+// labelled by the footprints that contain them and joined label by label
+// into one area each. The script times itself after reading the WKT, as the
+// search is timed after the polygons are built. Counters: "ratio" is the
+// search time over shapely's; "growth" and "peer_growth" the time for N over
+// the time for N / 4 (the previous size) of each side, about 4 for a search
+// linear in the number of overlaps and 5 to 5.4 for N log N; "areas" and
+// "peer_areas" the overlap areas each side found (entries that are not
+// empty, and labels), and "area_gap" the difference of their total areas.
 //
 // Threaded/N: the same footprints stored as "Footprint" blobs of N map cubes.
 // The search on the calling thread, FindImageOverlaps(list), is compared with
@@ -26,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,8 +41,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
 #include <geos/geom/Geometry.h>
-#include <geos/geom/HeuristicOverlay.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/io/WKTReader.h>
 
@@ -42,6 +53,7 @@
 #include "MapCubeTestSupport.h"
 
 #include "Cube.h"
+#include "ImageOverlap.h"
 #include "ImageOverlapSet.h"
 #include "ImagePolygon.h"
 #include "PolygonTools.h"
@@ -89,42 +101,79 @@ namespace {
     return g;
   }
 
-  double searchSeconds(int n) {
+  struct SearchResult {
+    double seconds = 0.0;
+    int areas = 0;
+    double totalArea = 0.0;
+  };
+
+  SearchResult search(int n) {
     Grid g = grid(n);
     Orva::ImageOverlapSet set(true);
+    SearchResult result;
     auto start = Clock::now();
     set.FindImageOverlaps(g.serials, g.polygons);
-    return OrvaBench::seconds(start);
-  }
-
-  double yardstickSeconds(int n) {
-    Grid g = grid(n);
-    auto start = Clock::now();
-    double area = 0.0;
-    for (size_t i = 0; i < g.polygons.size(); i++) {
-      for (size_t j = i + 1; j < g.polygons.size(); j++) {
-        if (!g.polygons[i]->getEnvelopeInternal()->intersects(
-                g.polygons[j]->getEnvelopeInternal())) continue;
-        area += geos::geom::HeuristicOverlay(g.polygons[i], g.polygons[j], 1)->getArea();
-      }
+    result.seconds = OrvaBench::seconds(start);
+    for (int k = 0; k < set.OverlapCount(); k++) {
+      if (set.OverlapAt(k)->AreaPolygon()->isEmpty()) continue;
+      result.areas++;
+      result.totalArea += set.OverlapAt(k)->AreaPolygon()->getArea();
     }
-    benchmark::DoNotOptimize(area);
-    return OrvaBench::seconds(start);
+    return result;
   }
 
-  std::map<int, double> searchTimes;
+  //! shapely's own timing of the same footprints; seconds < 0 when it could not run.
+  SearchResult shapelySearch(int n) {
+    std::string file = OrvaBench::path("footprints" + std::to_string(n) + ".wkt");
+    {
+      std::ofstream out(file, std::ios::binary);
+      Grid g = grid(n);
+      for (MultiPolygon *polygon : g.polygons) out << polygon->toString() << "\n";
+    }
+    SearchResult result;
+    result.seconds = -1.0;
+    QProcess python;
+    python.start("/usr/bin/python3", QStringList()
+                                         << ORVA_BENCH_SOURCE "/overlap-partition.py"
+                                         << QString::fromStdString(file));
+    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
+      return result;
+    }
+    QStringList fields = QString::fromLocal8Bit(python.readAllStandardOutput()).split(' ');
+    if (fields.size() != 4) return result;
+    double seconds = fields[0].toDouble(), total = fields[2].toDouble();
+    int areas = fields[1].toInt();
+    result.seconds = seconds;
+    result.areas = areas;
+    result.totalArea = total;
+    return result;
+  }
+
+  std::map<int, double> searchTimes, peerTimes;
 
   void BM_Search(benchmark::State &state) {
     int n = (int) state.range(0);
-    double search = 0.0, yardstick = 0.0;
+    SearchResult ours, peer;
     for (auto _ : state) {
-      search = searchSeconds(n);
-      yardstick = yardstickSeconds(n);
-      state.SetIterationTime(search);
+      ours = search(n);
+      peer = shapelySearch(n);
+      if (peer.seconds < 0.0) {
+        state.SkipWithError("shapely did not run under /usr/bin/python3");
+        return;
+      }
+      state.SetIterationTime(ours.seconds);
     }
-    searchTimes[n] = search;
-    state.counters["ratio"] = search / yardstick;
-    if (searchTimes.count(n / 4)) state.counters["growth"] = search / searchTimes[n / 4];
+    searchTimes[n] = ours.seconds;
+    peerTimes[n] = peer.seconds;
+    state.counters["ratio"] = ours.seconds / peer.seconds;
+    if (searchTimes.count(n / 4)) {
+      state.counters["growth"] = ours.seconds / searchTimes[n / 4];
+      state.counters["peer_growth"] = peer.seconds / peerTimes[n / 4];
+    }
+    state.counters["areas"] = ours.areas;
+    state.counters["peer_areas"] = peer.areas;
+    state.counters["area_gap"] = ours.totalArea - peer.totalArea;
   }
 
   //! N map cubes of 4 x 4 one-degree pixels with their footprints stored.

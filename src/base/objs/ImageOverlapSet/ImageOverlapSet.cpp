@@ -1,14 +1,19 @@
 #include "ImageOverlapSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include <QMutexLocker>
 
+#include <geos/geom/Envelope.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
+#include <geos/index/strtree/TemplateSTRtree.h>
 #include <geos/util/GEOSException.h>
 #include <geos/util/IllegalArgumentException.h>
 
@@ -22,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
 
+using geos::geom::Envelope;
 using geos::geom::Geometry;
 using geos::geom::MultiPolygon;
 
@@ -31,6 +37,12 @@ namespace Orva {
     //! True when the two multipolygons cover the same area, whatever the
     //! orientation and starting points of their rings.
     bool sameArea(const MultiPolygon *a, const MultiPolygon *b) {
+      // Equal pairs every polygon and ring of one with one of as many points
+      // of the other, so differing counts can never compare equal.
+      if (a->getNumGeometries() != b->getNumGeometries() ||
+          a->getNumPoints() != b->getNumPoints()) {
+        return false;
+      }
       std::unique_ptr<Geometry> na = a->clone();
       std::unique_ptr<Geometry> nb = b->clone();
       na->normalize();
@@ -44,10 +56,195 @@ namespace Orva {
     }
   }
 
+  /**
+   * The envelopes of the entries a search has not finished, so that the
+   * search compares an entry only with the later entries whose envelopes
+   * come near its own.
+   *
+   * Two valid polygons whose envelopes lie apart by more than the margin,
+   * far more than the overlay's snapping and precision retries can move a
+   * vertex, have no common area and are not equal: the search would only go
+   * on to the next pair, so such a pair is left out. An entry whose polygon
+   * is empty, of no area or invalid has pairs that merge or remove entries
+   * wherever it lies, so it is compared with every entry, and an invalid
+   * entry compares every later entry with itself.
+   *
+   * The entries present when the search starts are the regions of a fixed
+   * R-tree. A piece the search places lies inside the entries it was cut
+   * from, so it stays in the region of the entry it replaces or follows;
+   * one that does not fit (a region may only hold what its envelope
+   * contains) goes to a short list that every query looks through. Each
+   * entry carries a key that grows with its position in the list, so the
+   * entries a query finds are visited in list order.
+   */
+  class ImageOverlapSet::SearchIndex {
+    public:
+      explicit SearchIndex(const QList<ImageOverlap *> &list) : m_list(list) {
+        double largest = 0.0;
+        for (const ImageOverlap *entry : list) {
+          const MultiPolygon *polygon = entry == nullptr ? nullptr : entry->AreaPolygon();
+          if (polygon == nullptr || polygon->isEmpty()) continue;
+          const Envelope *e = polygon->getEnvelopeInternal();
+          largest = std::max({largest, std::fabs(e->getMinX()), std::fabs(e->getMaxX()),
+                              std::fabs(e->getMinY()), std::fabs(e->getMaxY())});
+        }
+        m_margin = 1.0e-9 * (1.0 + largest);
+
+        for (int k = 0; k < list.size(); k++) {
+          if (list[k] == nullptr) continue;
+          Info info = describe(list[k], false);
+          info.key = k;
+          if (!info.always) {
+            info.region = static_cast<int>(m_regions.size());
+            m_regions.push_back(info.reach);
+            m_members.push_back({list[k]});
+            m_tree.insert(info.reach, info.region);
+          }
+          else {
+            m_loose.push_back(list[k]);
+          }
+          m_info[list[k]] = info;
+        }
+      }
+
+      //! The entry leaves the search: it was removed or is final.
+      void forget(const ImageOverlap *entry) {
+        auto found = m_info.find(entry);
+        if (found == m_info.end()) return;
+        std::vector<const ImageOverlap *> &holder =
+            found->second.region < 0 ? m_loose : m_members[found->second.region];
+        holder.erase(std::find(holder.begin(), holder.end(), entry));
+        m_info.erase(found);
+      }
+
+      //! The entry took a new polygon, one that the placement found valid.
+      void replaced(const ImageOverlap *entry) {
+        auto found = m_info.find(entry);
+        if (found == m_info.end()) return;
+        double key = found->second.key;
+        int region = found->second.region;
+        forget(entry);
+        place(entry, key, region);
+      }
+
+      //! The entry at position was inserted with a polygon found valid.
+      void inserted(int position) {
+        double before = keyOf(m_list[position - 1]);
+        double key = before + 1.0;
+        if (position + 1 < m_list.size()) {
+          key = before + (keyOf(m_list[position + 1]) - before) / 2.0;
+          if (!(key > before && key < keyOf(m_list[position + 1]))) {
+            renumber();
+            before = keyOf(m_list[position - 1]);
+            key = before + 0.5;
+          }
+        }
+        place(m_list[position], key, m_info.at(m_list[position - 1]).region);
+      }
+
+      //! True when the entry is compared with every later entry.
+      bool comparesWithAll(const ImageOverlap *entry) const {
+        auto found = m_info.find(entry);
+        return found == m_info.end() || found->second.invalid;
+      }
+
+      /**
+       * The entries from key on that entry is to be compared with, in list
+       * order, and in searched the envelope they were sought for.
+       */
+      std::vector<const ImageOverlap *> laterNeighbours(const ImageOverlap *entry, double fromKey,
+                                                       Envelope &searched) {
+        const Info &self = m_info.at(entry);
+        searched = self.reach;
+        std::vector<std::pair<double, const ImageOverlap *>> found;
+        auto consider = [&](const ImageOverlap *other) {
+          const Info &info = m_info.at(other);
+          if (other == entry || info.key < fromKey) return;
+          if (info.always || info.reach.intersects(self.reach)) found.push_back({info.key, other});
+        };
+        if (!self.reach.isNull()) {
+          // A member may reach beyond its region by the margin.
+          Envelope widened(self.reach);
+          widened.expandBy(m_margin);
+          m_tree.query(widened, [&](int region) {
+            for (const ImageOverlap *member : m_members[region]) consider(member);
+          });
+        }
+        for (const ImageOverlap *other : m_loose) consider(other);
+        std::sort(found.begin(), found.end());
+        std::vector<const ImageOverlap *> result;
+        for (auto const &item : found) result.push_back(item.second);
+        return result;
+      }
+
+      //! True when the entry now reaches outside searched or compares with all.
+      bool outgrew(const ImageOverlap *entry, const Envelope &searched) const {
+        auto found = m_info.find(entry);
+        return found == m_info.end() || found->second.invalid ||
+               !searched.contains(found->second.reach);
+      }
+
+      double keyOf(const ImageOverlap *entry) const { return m_info.at(entry).key; }
+      bool holds(const ImageOverlap *entry) const { return m_info.count(entry) > 0; }
+
+    private:
+      struct Info {
+        double key = 0.0;        //!< grows with the position in the list
+        int region = -1;         //!< the region holding the entry; -1 for the loose list
+        bool always = false;     //!< compared with every entry whatever its envelope
+        bool invalid = false;    //!< compared with every later entry
+        Envelope raw;            //!< the polygon's envelope (null when empty)
+        Envelope reach;          //!< the envelope widened by the margin
+      };
+
+      Info describe(const ImageOverlap *entry, bool knownValid) const {
+        Info info;
+        const MultiPolygon *polygon = entry == nullptr ? nullptr : entry->AreaPolygon();
+        if (polygon == nullptr) {
+          info.always = info.invalid = true;
+          return info;
+        }
+        info.invalid = !knownValid && !polygon->isValid();
+        info.always = info.invalid || emptyOrTiny(polygon);
+        if (!polygon->isEmpty()) {
+          info.raw = *polygon->getEnvelopeInternal();
+          info.reach = info.raw;
+          info.reach.expandBy(m_margin);
+        }
+        return info;
+      }
+
+      void place(const ImageOverlap *entry, double key, int region) {
+        Info info = describe(entry, true);
+        info.key = key;
+        if (info.always || region < 0 || !m_regions[region].contains(info.raw)) region = -1;
+        info.region = region;
+        (region < 0 ? m_loose : m_members[region]).push_back(entry);
+        m_info[entry] = info;
+      }
+
+      //! Keys anew from the positions, once halving has used up a gap.
+      void renumber() {
+        for (int k = 0; k < m_list.size(); k++) {
+          auto found = m_info.find(m_list[k]);
+          if (found != m_info.end()) found->second.key = k;
+        }
+      }
+
+      const QList<ImageOverlap *> &m_list;
+      double m_margin = 0.0;
+      std::unordered_map<const ImageOverlap *, Info> m_info;
+      geos::index::strtree::TemplateSTRtree<int> m_tree;
+      std::vector<Envelope> m_regions;
+      std::vector<std::vector<const ImageOverlap *>> m_members;
+      std::vector<const ImageOverlap *> m_loose;
+  };
+
   //! An empty, idle set; continueOnError collects failures instead of ending.
   ImageOverlapSet::ImageOverlapSet(bool continueOnError)
       : p_collectErrors(continueOnError), p_threaded(false), p_nextToWrite(0),
-        p_lastFinal(-1), p_searchList(nullptr), p_threadFailed(false),
+        p_lastFinal(-1), p_searchList(nullptr), p_searchIndex(nullptr), p_indexPairs(true),
+        p_threadFailed(false),
         p_threadErrorType(0) {
   }
 
@@ -267,6 +464,7 @@ namespace Orva {
   }
 
   void ImageOverlapSet::removeEntry(int index) {
+    if (p_searchIndex != nullptr) p_searchIndex->forget(p_overlaps[index]);
     ImageOverlap *overlap;
     {
       QMutexLocker locker(&p_listLock);
@@ -300,10 +498,12 @@ namespace Orva {
         iException::Clear();
       }
     }
-    if (!mp->isValid() || (!mp->isEmpty() && mp->getArea() <= 1.0e-14)) return false;
+    // mp is valid here: step 2 made it so, and a despiked polygon is valid.
+    if (!mp->isEmpty() && mp->getArea() <= 1.0e-14) return false;
 
     if (!insert) {
       p_overlaps[position]->SetPolygon(mp.get());
+      if (p_searchIndex != nullptr) p_searchIndex->replaced(p_overlaps[position]);
       if (sncopy != nullptr) AddSerialNumbers(p_overlaps[position], sncopy);
       return true;
     }
@@ -311,15 +511,20 @@ namespace Orva {
     ImageOverlap *overlap = new ImageOverlap();
     overlap->SetPolygon(mp.get());
     if (sncopy != nullptr) AddSerialNumbers(overlap, sncopy);
-    QMutexLocker locker(&p_listLock);
-    p_overlaps.insert(position, overlap);
+    {
+      QMutexLocker locker(&p_listLock);
+      p_overlaps.insert(position, overlap);
+    }
+    if (p_searchIndex != nullptr) p_searchIndex->inserted(position);
     return true;
   }
 
   /**
    * Compares every entry with every later one, cutting each pair into the
    * parts seen by one of them and the part seen by both, until every area
-   * lies in exactly one entry with all of its serial numbers.
+   * lies in exactly one entry with all of its serial numbers. Pairs whose
+   * envelopes lie apart, which could only go on to the next pair, are passed
+   * over through the search index.
    */
   void ImageOverlapSet::FindAllOverlaps(SerialNumberList *snlist) {
     if (p_overlaps.size() < 2) {
@@ -333,7 +538,16 @@ namespace Orva {
       progress.SetMaximumSteps(p_overlaps.size() - 1);
       progress.CheckStatus();
 
+      SearchIndex index(p_overlaps);
+      p_searchIndex = &index;
+      struct Detach {
+        SearchIndex *&held;
+        ~Detach() { held = nullptr; }
+      } detach{p_searchIndex};
+
       for (int i = 0; i < p_overlaps.size() - 1; i++) {
+        // Entry i - 1 is final from here on: the writer may destroy it.
+        if (i > 0) index.forget(p_overlaps[i - 1]);
         {
           QMutexLocker locker(&p_listLock);
           p_lastFinal = i - 1;
@@ -343,167 +557,51 @@ namespace Orva {
           openGate();
         }
 
+        // The later entries entry i is compared with, in list order: every
+        // one, or those the index found for it (from the one at position j on).
+        bool everyEntry = false;
+        std::vector<const ImageOverlap *> neighbours;
+        size_t nextNeighbour = 0;
+        Envelope searched;
+        auto seek = [&](int j) {
+          neighbours.clear();
+          nextNeighbour = 0;
+          if (j >= p_overlaps.size()) return;
+          const ImageOverlap *entry = p_overlaps[i];
+          everyEntry = !p_indexPairs || index.comparesWithAll(entry) ||
+                       !index.holds(p_overlaps[j]);
+          if (!everyEntry) {
+            neighbours = index.laterNeighbours(entry, index.keyOf(p_overlaps[j]), searched);
+          }
+        };
+        seek(i + 1);
+
         for (int j = i + 1; j < p_overlaps.size();) {
-          enum Next { NextPair, Same, RestartI, SkipInserted };
-          Next next = NextPair;
-          try {
-            const MultiPolygon *a = p_overlaps[i]->AreaPolygon();
-            const MultiPolygon *b = p_overlaps[j]->AreaPolygon();
-
-            if (p_overlaps[i]->HasAnySameSerialNumber(*p_overlaps[j])) {
-              j++;
-              continue;
+          if (!everyEntry) {
+            if (nextNeighbour == neighbours.size()) break;
+            int at = p_overlaps.indexOf(const_cast<ImageOverlap *>(neighbours[nextNeighbour]), j);
+            nextNeighbour++;
+            if (at < 0) {
+              // Not expected: fall back to comparing with every later entry.
+              everyEntry = true;
             }
-            if (sameArea(a, b)) {
-              AddSerialNumbers(p_overlaps[i], p_overlaps[j]);
-              removeEntry(j);
-              continue;
-            }
-            if (b == nullptr || emptyOrTiny(b)) {
-              removeEntry(j);
-              continue;
-            }
-
-            std::unique_ptr<Geometry> o;
-            try {
-              o.reset(PolygonTools::Intersect(a, b));
-            }
-            catch (iException &e) {
-              double areaA = a->getArea(), areaB = b->getArea();
-              double ratio = std::min(areaA, areaB) / std::max(areaA, areaB);
-              std::string failed = "Intersection of overlaps failed.";
-              if (ratio >= 0.1) {
-                HandleError(e, snlist, failed + " Both polygons will be removed to prevent "
-                            "the possibility of double counted areas.", j, i);
-                removeEntry(j);
-                removeEntry(i);
-                next = RestartI;
-              }
-              else if (areaA > areaB) {
-                HandleError(e, snlist, failed + " The first polygon will be removed.", j, i);
-                removeEntry(j);
-                next = Same;
-              }
-              else {
-                HandleError(e, snlist, failed + " The second polygon will be removed.", j, i);
-                removeEntry(i);
-                next = RestartI;
-              }
-            }
-
-            if (o) {
-              if (emptyOrTiny(o.get())) {
-                o.reset();
-              }
-            }
-
-            std::unique_ptr<MultiPolygon> d;
-            if (o) {
-              try {
-                d.reset(PolygonTools::Despike(o.get()));
-              }
-              catch (iException &e) {
-                if (o->isValid()) {
-                  iException::Clear();
-                  d.reset(PolygonTools::MakeMultiPolygon(o.get()));
-                }
-                else {
-                  HandleError(e, snlist, "", j, i);
-                }
-              }
-              catch (geos::util::GEOSException &e) {
-                HandleError(&e, snlist, "", j, i);
-              }
-            }
-
-            if (d && !d->isValid()) {
-              HandleError(snlist, "Intersection produced invalid overlap area", j, i);
-              d.reset();
-            }
-            if (d && emptyOrTiny(d.get())) d.reset();
-
-            if (d && sameArea(a, d.get())) {
-              std::unique_ptr<Geometry> x;
-              try {
-                x.reset(PolygonTools::Difference(b, a));
-              }
-              catch (iException &e) {
-                HandleError(e, snlist, "Differencing overlap polygons failed. The first "
-                            "polygon will be removed.", j, i);
-                removeEntry(i);
-                next = RestartI;
-              }
-              if (x) {
-                SetPolygon(x.release(), j);
-                SetPolygon(d.release(), i, p_overlaps[j]);
-              }
-            }
-            else if (d && sameArea(b, d.get())) {
-              std::unique_ptr<Geometry> x;
-              try {
-                x.reset(PolygonTools::Difference(a, b));
-              }
-              catch (iException &e) {
-                HandleError(e, snlist, "Differencing overlap polygons failed. The second "
-                            "polygon will be removed.", j, i);
-                removeEntry(j);
-                next = Same;
-              }
-              if (x) {
-                SetPolygon(x.release(), i);
-                SetPolygon(d.release(), j, p_overlaps[i]);
-              }
-            }
-            else if (d) {
-              std::unique_ptr<Geometry> x;
-              try {
-                x.reset(PolygonTools::Difference(a, d.get()));
-              }
-              catch (iException &) {
-                iException::Clear();
-                try {
-                  x.reset(PolygonTools::Difference(a, b));
-                }
-                catch (iException &e) {
-                  HandleError(e, snlist, "Differencing overlap polygons failed", j, i);
-                }
-              }
-              if (x) {
-                if (!SetPolygon(x.release(), i)) {
-                  SetPolygon(globalFactory.createMultiPolygon().release(), i);
-                }
-                int before = p_overlaps.size();
-                SetPolygon(d.release(), j + 1, p_overlaps[i], true);
-                if (p_overlaps.size() > before) {
-                  progress.AddSteps(1);
-                  next = SkipInserted;
-                }
-              }
+            else {
+              j = at;
             }
           }
-          catch (iException &e) {
-            HandleError(e, snlist, "Unable to find overlap.", j, i);
-          }
-          catch (geos::util::IllegalArgumentException &) {
-            HandleError(static_cast<const geos::util::GEOSException *>(nullptr), snlist,
-                        "Unable to find overlap", j, i);
-          }
-          catch (geos::util::GEOSException &e) {
-            HandleError(&e, snlist, "Unable to find overlap", j, i);
-          }
-          catch (...) {
-            HandleError(snlist, "Unknown Error: Unable to find overlap", j, i);
-          }
 
-          if (next == RestartI) {
+          const ImageOverlap *entry = p_overlaps[i];
+          NextPair next = CompareEntries(i, j, snlist, progress);
+          if (next == NextPair::Restart) {
             j = i + 1;
+            seek(j);
+            continue;
           }
-          else if (next == SkipInserted) {
-            j += 2;
-          }
-          else if (next == NextPair) {
-            j++;
-          }
+          if (next == NextPair::Next) j++;
+          else if (next == NextPair::SkipInserted) j += 2;
+          // Entry i only shrinks, but snapping may move it a little outside
+          // what was sought for it, and an emptied entry meets other empties.
+          if (!everyEntry && p_overlaps[i] == entry && index.outgrew(entry, searched)) seek(j);
         }
         progress.CheckStatus();
       }
@@ -526,6 +624,160 @@ namespace Orva {
       }
     }
     markAllFinal();
+  }
+
+  /**
+   * Processes the pair of entries i and j and says which pair comes next:
+   * (i, j + 1), (i, j) again after j was removed, the pairs of i anew after
+   * i was removed, or (i, j + 2) past an entry inserted after j.
+   */
+  ImageOverlapSet::NextPair ImageOverlapSet::CompareEntries(int i, int j,
+                                                            SerialNumberList *snlist,
+                                                            Progress &progress) {
+    NextPair next = NextPair::Next;
+    try {
+      const MultiPolygon *a = p_overlaps[i]->AreaPolygon();
+      const MultiPolygon *b = p_overlaps[j]->AreaPolygon();
+
+      if (p_overlaps[i]->HasAnySameSerialNumber(*p_overlaps[j])) return NextPair::Next;
+      if (sameArea(a, b)) {
+        AddSerialNumbers(p_overlaps[i], p_overlaps[j]);
+        removeEntry(j);
+        return NextPair::Again;
+      }
+      if (b == nullptr || emptyOrTiny(b)) {
+        removeEntry(j);
+        return NextPair::Again;
+      }
+
+      std::unique_ptr<Geometry> o;
+      try {
+        o.reset(PolygonTools::Intersect(a, b));
+      }
+      catch (iException &e) {
+        double areaA = a->getArea(), areaB = b->getArea();
+        double ratio = std::min(areaA, areaB) / std::max(areaA, areaB);
+        std::string failed = "Intersection of overlaps failed.";
+        if (ratio >= 0.1) {
+          HandleError(e, snlist, failed + " Both polygons will be removed to prevent "
+                      "the possibility of double counted areas.", j, i);
+          removeEntry(j);
+          removeEntry(i);
+          next = NextPair::Restart;
+        }
+        else if (areaA > areaB) {
+          HandleError(e, snlist, failed + " The first polygon will be removed.", j, i);
+          removeEntry(j);
+          next = NextPair::Again;
+        }
+        else {
+          HandleError(e, snlist, failed + " The second polygon will be removed.", j, i);
+          removeEntry(i);
+          next = NextPair::Restart;
+        }
+      }
+
+      if (o) {
+        if (emptyOrTiny(o.get())) {
+          o.reset();
+        }
+      }
+
+      std::unique_ptr<MultiPolygon> d;
+      bool despiked = false;   // a despiked polygon is valid
+      if (o) {
+        try {
+          d.reset(PolygonTools::Despike(o.get()));
+          despiked = true;
+        }
+        catch (iException &e) {
+          if (o->isValid()) {
+            iException::Clear();
+            d.reset(PolygonTools::MakeMultiPolygon(o.get()));
+          }
+          else {
+            HandleError(e, snlist, "", j, i);
+          }
+        }
+        catch (geos::util::GEOSException &e) {
+          HandleError(&e, snlist, "", j, i);
+        }
+      }
+
+      if (d && !despiked && !d->isValid()) {
+        HandleError(snlist, "Intersection produced invalid overlap area", j, i);
+        d.reset();
+      }
+      if (d && emptyOrTiny(d.get())) d.reset();
+
+      // One polygon lies inside the other: the outer entry keeps the part
+      // outside the inner one, the inner entry takes the common area and
+      // the outer entry's serial numbers.
+      auto splitNested = [&](int inner, int outer, const MultiPolygon *innerPolygon,
+                             const MultiPolygon *outerPolygon, std::string const &removed,
+                             NextPair afterRemoval) {
+        std::unique_ptr<Geometry> x;
+        try {
+          x.reset(PolygonTools::Difference(outerPolygon, innerPolygon));
+        }
+        catch (iException &e) {
+          HandleError(e, snlist, "Differencing overlap polygons failed. The " + removed +
+                      " polygon will be removed.", j, i);
+          removeEntry(inner);
+          next = afterRemoval;
+          return;
+        }
+        SetPolygon(x.release(), outer);
+        SetPolygon(d.release(), inner, p_overlaps[outer]);
+      };
+
+      if (d && sameArea(a, d.get())) {
+        splitNested(i, j, a, b, "first", NextPair::Restart);
+      }
+      else if (d && sameArea(b, d.get())) {
+        splitNested(j, i, b, a, "second", NextPair::Again);
+      }
+      else if (d) {
+        std::unique_ptr<Geometry> x;
+        try {
+          x.reset(PolygonTools::Difference(a, d.get()));
+        }
+        catch (iException &) {
+          iException::Clear();
+          try {
+            x.reset(PolygonTools::Difference(a, b));
+          }
+          catch (iException &e) {
+            HandleError(e, snlist, "Differencing overlap polygons failed", j, i);
+          }
+        }
+        if (x) {
+          if (!SetPolygon(x.release(), i)) {
+            SetPolygon(globalFactory.createMultiPolygon().release(), i);
+          }
+          int before = p_overlaps.size();
+          SetPolygon(d.release(), j + 1, p_overlaps[i], true);
+          if (p_overlaps.size() > before) {
+            progress.AddSteps(1);
+            next = NextPair::SkipInserted;
+          }
+        }
+      }
+    }
+    catch (iException &e) {
+      HandleError(e, snlist, "Unable to find overlap.", j, i);
+    }
+    catch (geos::util::IllegalArgumentException &) {
+      HandleError(static_cast<const geos::util::GEOSException *>(nullptr), snlist,
+                  "Unable to find overlap", j, i);
+    }
+    catch (geos::util::GEOSException &e) {
+      HandleError(&e, snlist, "Unable to find overlap", j, i);
+    }
+    catch (...) {
+      HandleError(snlist, "Unknown Error: Unable to find overlap", j, i);
+    }
+    return next;
   }
 
   //! One write pass: hands every final entry over to the overlap-list file.

@@ -26,6 +26,7 @@ namespace geos {
 namespace Orva {
   class iException;
   class ImageOverlap;
+  class Progress;
   class SerialNumberList;
 
   /**
@@ -67,7 +68,11 @@ namespace Orva {
       friend class ImageOverlapSetTester;
 
     private:
+      class SearchIndex;
+      enum class NextPair { Next, Again, Restart, SkipInserted };
+
       void FindAllOverlaps(SerialNumberList *snlist = nullptr);
+      NextPair CompareEntries(int i, int j, SerialNumberList *snlist, Progress &progress);
       void DespikeLonLatOverlaps();
       void CreateNewOverlap(std::string serialNumber, geos::geom::MultiPolygon *latLonPolygon);
       void AddSerialNumbers(ImageOverlap *to, ImageOverlap *from);
@@ -106,6 +111,11 @@ namespace Orva {
       };
       CalculationGate p_calculationGate;
       QMutex p_listLock;
+
+      //! The envelopes of the entries a running search has not finished; null outside one.
+      SearchIndex *p_searchIndex;
+      //! False to compare every pair of entries, whatever their envelopes.
+      bool p_indexPairs;
 
       //! A failure on the set's thread, raised on the caller's thread.
       bool p_threadFailed;

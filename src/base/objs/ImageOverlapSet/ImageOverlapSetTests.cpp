@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ namespace Orva {
                          int first, int second) {
         set.HandleError(list, msg, first, second);
       }
+      //! Makes the set's searches compare every pair of entries.
+      static void compareEveryPair(ImageOverlapSet &set) { set.p_indexPairs = false; }
   };
 }
 using geos::geom::MultiPolygon;
@@ -65,6 +68,79 @@ namespace {
            std::to_string(x0) + " " + std::to_string(y1) + ", " + std::to_string(x1) + " " +
            std::to_string(y1) + ", " + std::to_string(x1) + " " + std::to_string(y0) + ", " +
            std::to_string(x0) + " " + std::to_string(y0) + ")))";
+  }
+
+  //! A rectangle in full precision.
+  std::string rectangle(double x0, double y0, double x1, double y1) {
+    char text[400];
+    std::snprintf(text, sizeof(text),
+                  "MULTIPOLYGON (((%.17g %.17g, %.17g %.17g, %.17g %.17g, %.17g %.17g, "
+                  "%.17g %.17g)))", x0, y0, x0, y1, x1, y1, x1, y0, x0, y0);
+    return text;
+  }
+
+  /**
+   * Footprints whose envelopes touch, nearly touch, nest or lie apart:
+   * squares of a grid sharing edges and corners; pairs of squares a hair
+   * apart (inside and beyond the overlay's snapping distance) or a hair
+   * overlapping; an L and a ring whose envelopes hold squares they do not
+   * meet; diamonds whose envelopes overlap while they do not; repeats and
+   * nested squares; scattered squares of random sizes; two empty polygons
+   * and two of next to no area.
+   */
+  std::vector<std::string> crowdedFootprints() {
+    std::vector<std::string> out;
+    for (int r = 0; r < 4; r++) {
+      for (int c = 0; c < 5; c++) out.push_back(rectangle(c, r, c + 1, r + 1));
+      if (r == 1) out.push_back("MULTIPOLYGON EMPTY");
+      if (r == 2) out.push_back(rectangle(2.5, 2.5, 2.5 + 1e-8, 2.5 + 1e-8));
+    }
+    double x = 10.0;
+    for (double gap : {1e-12, 5e-11, 2e-10, 1e-9, 1e-7, 0.0, -1e-7, -1e-6}) {
+      out.push_back(rectangle(x, 0, x + 1, 1));
+      out.push_back(rectangle(x + 1 + gap, 0.25, x + 2 + gap, 1.25));
+      out.push_back(rectangle(x + 0.5, 1 + gap, x + 1.5, 2 + gap));
+      x += 3.0;
+    }
+    // Long edges a hair apart: snapping one to the other leaves a sliver of
+    // real area in common.
+    out.push_back(rectangle(-3, 100, -2, 1100));
+    out.push_back(rectangle(-2 + 5e-11, 350, -1, 1350));
+    // A square inside one that is a sliver taller, with a distant square
+    // between them: the taller one is left empty, to be removed by the next
+    // entry that meets it.
+    out.push_back(rectangle(80, 0, 80.1, 1));
+    out.push_back(rectangle(90, 0, 91, 1));
+    out.push_back(rectangle(80, 0, 80.1, 1 + 5e-10));
+    out.push_back("MULTIPOLYGON (((40 0, 40 4, 41 4, 41 1, 44 1, 44 0, 40 0)))");
+    out.push_back(rectangle(42, 2, 43, 3));
+    out.push_back("MULTIPOLYGON (((50 0, 50 6, 56 6, 56 0, 50 0), "
+                  "(51 1, 55 1, 55 5, 51 5, 51 1)))");
+    out.push_back(rectangle(52, 2, 54, 4));
+    out.push_back(rectangle(54.5, 4.5, 57, 7));
+    for (int k = 0; k < 4; k++) {
+      double cx = 60 + 1.2 * k, cy = 1.2 * k;
+      char text[300];
+      std::snprintf(text, sizeof(text),
+                    "MULTIPOLYGON (((%.17g %.17g, %.17g %.17g, %.17g %.17g, %.17g %.17g, "
+                    "%.17g %.17g)))", cx - 1, cy, cx, cy + 1, cx + 1, cy, cx, cy - 1, cx - 1, cy);
+      out.push_back(text);
+    }
+    out.push_back(rectangle(0.5, 0.5, 2.5, 2.5));
+    out.push_back("MULTIPOLYGON EMPTY");
+    out.push_back(rectangle(0.5, 0.5, 2.5, 2.5));
+    out.push_back(rectangle(1, 1, 1.5, 1.5));
+    unsigned state = 2024;
+    auto uniform = [&state]() {
+      state = state * 1103515245u + 12345u;
+      return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+    };
+    for (int k = 0; k < 30; k++) {
+      double x0 = uniform() * 60, y0 = uniform() * 6, side = 0.3 + uniform() * 2;
+      out.push_back(rectangle(x0, y0, x0 + side, y0 + side * (0.5 + uniform())));
+    }
+    out.push_back(rectangle(30, 30, 30 + 1e-8, 30 + 1e-8));
+    return out;
   }
 
   std::vector<std::string> serialsOf(const ImageOverlap *overlap) {
@@ -211,6 +287,60 @@ TEST_F(ImageOverlapSetTest, ManyOverlappingPolygonsEndAsAPartition) {
   int count = set.OverlapCount();
   set.WriteImageOverlaps(dir.file("chain.lis"));
   EXPECT_EQ("OK " + std::to_string(count) + "\n", peerCheck(dir, dir.file("chain.lis"), inputs));
+}
+
+TEST_F(ImageOverlapSetTest, PassingOverDistantPairsFindsWhatComparingEveryPairFinds) {
+  std::vector<std::unique_ptr<MultiPolygon>> owned;
+  std::vector<MultiPolygon *> polygons;
+  std::vector<std::string> serials;
+  for (std::string const &text : crowdedFootprints()) {
+    owned.push_back(wkt(text));
+    polygons.push_back(owned.back().get());
+    serials.push_back("f" + std::to_string(serials.size()));
+  }
+  ImageOverlapSet indexed(true), everyPair(true);
+  ImageOverlapSetTester::compareEveryPair(everyPair);
+  indexed.FindImageOverlaps(serials, polygons);
+  everyPair.FindImageOverlaps(serials, polygons);
+
+  // The same entries in the same order, and the same recorded failures.
+  ASSERT_EQ(everyPair.OverlapCount(), indexed.OverlapCount());
+  for (int i = 0; i < indexed.OverlapCount(); i++) {
+    EXPECT_EQ(serialsOf(everyPair.OverlapAt(i)), serialsOf(indexed.OverlapAt(i))) << "entry " << i;
+    EXPECT_EQ(everyPair.OverlapAt(i)->AreaPolygon()->toString(),
+              indexed.OverlapAt(i)->AreaPolygon()->toString()) << "entry " << i;
+  }
+  ASSERT_EQ(everyPair.ErrorGroups().size(), indexed.ErrorGroups().size());
+  for (size_t k = 0; k < indexed.ErrorGroups().size(); k++) {
+    std::ostringstream a, b;
+    a << everyPair.ErrorGroups()[k];
+    b << indexed.ErrorGroups()[k];
+    EXPECT_EQ(a.str(), b.str());
+  }
+
+  // Against every pair of footprints: the area two footprints share is the
+  // area of the entries that name both.
+  std::map<std::pair<std::string, std::string>, double> named;
+  for (int i = 0; i < indexed.OverlapCount(); i++) {
+    std::vector<std::string> s = serialsOf(indexed.OverlapAt(i));
+    for (size_t a = 0; a < s.size(); a++) {
+      for (size_t b = 0; b < s.size(); b++) {
+        named[{s[a], s[b]}] += indexed.OverlapAt(i)->AreaPolygon()->getArea();
+      }
+    }
+  }
+  int sharing = 0;
+  for (size_t a = 0; a < polygons.size(); a++) {
+    if (polygons[a]->getArea() < 1e-14) continue;
+    for (size_t b = a + 1; b < polygons.size(); b++) {
+      if (polygons[b]->getArea() < 1e-14) continue;
+      double common = polygons[a]->intersection(polygons[b])->getArea();
+      if (common > 1e-10) sharing++;
+      EXPECT_NEAR(common, (named[{serials[a], serials[b]}]), 1e-6)
+          << serials[a] << " and " << serials[b];
+    }
+  }
+  EXPECT_GT(sharing, 40);
 }
 
 TEST_F(ImageOverlapSetTest, ANewSetIsIdleWithItsGateOpen) {

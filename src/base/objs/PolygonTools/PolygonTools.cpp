@@ -6,6 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include <geos/algorithm/Area.h>
+#include <geos/algorithm/Distance.h>
+#include <geos/algorithm/Length.h>
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Envelope.h>
 #include <geos/geom/Geometry.h>
@@ -312,22 +315,50 @@ namespace Orva {
   // ---------------------------------------------------------------------------
   // Spikes
 
-  bool PolygonTools::TestSpiked(Coordinate first, Coordinate middle, Coordinate last) {
-    std::unique_ptr<geos::geom::Point> lastPoint(globalFactory.createPoint(last));
-    std::vector<Coordinate> segment{first, middle};
-    std::unique_ptr<LineString> walked(globalFactory.createLineString(
-        std::make_unique<CoordinateArraySequence>(std::move(segment))));
+  namespace {
+    //! The spike test through GEOS objects, for vertices of undefined coordinates.
+    bool spikedThroughGeometries(Coordinate first, Coordinate middle, Coordinate last) {
+      std::unique_ptr<geos::geom::Point> lastPoint(globalFactory.createPoint(last));
+      std::vector<Coordinate> segment{first, middle};
+      std::unique_ptr<LineString> walked(globalFactory.createLineString(
+          std::make_unique<CoordinateArraySequence>(std::move(segment))));
 
+      double d1 = last.distance(middle);
+      double d2 = geos::operation::distance::DistanceOp::distance(*lastPoint, *walked);
+      double length = walked->getLength();
+
+      if (d1 == 0.0) return true;
+      if (d2 / d1 < 0.05 && d2 <= length / 100.0) return true;
+
+      std::unique_ptr<Polygon> triangle(globalFactory.createPolygon(
+          ringOf({first, middle, last, first})));
+      return triangle->getArea() < 1.0e-10;
+    }
+
+    bool undefined(Coordinate const &c) {
+      return std::isnan(c.x) || std::isnan(c.y);
+    }
+  }
+
+  bool PolygonTools::TestSpiked(Coordinate first, Coordinate middle, Coordinate last) {
+    // A ring of undefined coordinates cannot be built, and the failure is the
+    // caller's to see.
+    if (undefined(first) || undefined(middle) || undefined(last)) {
+      return spikedThroughGeometries(first, middle, last);
+    }
+    // The same measures as a point, a line string and a triangle polygon give
+    // (the distance of a point to a one-segment line, the length of that line,
+    // the ring area), without building the geometries for every vertex.
     double d1 = last.distance(middle);
-    double d2 = geos::operation::distance::DistanceOp::distance(*lastPoint, *walked);
-    double length = walked->getLength();
+    double d2 = geos::algorithm::Distance::pointToSegment(last, first, middle);
+    CoordinateArraySequence walked(std::vector<Coordinate>{first, middle});
+    double length = geos::algorithm::Length::ofLine(&walked);
 
     if (d1 == 0.0) return true;
     if (d2 / d1 < 0.05 && d2 <= length / 100.0) return true;
 
-    std::unique_ptr<Polygon> triangle(globalFactory.createPolygon(
-        ringOf({first, middle, last, first})));
-    return triangle->getArea() < 1.0e-10;
+    CoordinateArraySequence triangle(std::vector<Coordinate>{first, middle, last, first});
+    return geos::algorithm::Area::ofRing(&triangle) < 1.0e-10;
   }
 
   bool PolygonTools::IsSpiked(Coordinate first, Coordinate middle, Coordinate last) {
@@ -370,6 +401,7 @@ namespace Orva {
 
   MultiPolygon *PolygonTools::Despike(const MultiPolygon *multiPoly) {
     std::vector<std::unique_ptr<Polygon>> polys;
+    bool rebuiltValid = true;
 
     for (std::size_t p = 0; p < multiPoly->getNumGeometries(); p++) {
       const Polygon *poly = multiPoly->getGeometryN(p);
@@ -401,12 +433,17 @@ namespace Orva {
 
       std::unique_ptr<Polygon> rebuilt(globalFactory.createPolygon(std::move(shell),
                                                                    std::move(holes)));
-      if (rebuilt->isEmpty() || !rebuilt->isValid()) rebuilt = poly->clone();
+      if (rebuilt->isEmpty() || !rebuilt->isValid()) {
+        rebuilt = poly->clone();
+        rebuiltValid = false;
+      }
       polys.push_back(std::move(rebuilt));
     }
 
+    // A multipolygon of one polygon is valid exactly when that polygon is.
+    bool knownValid = polys.size() == 1 && rebuiltValid;
     std::unique_ptr<MultiPolygon> result(multiPolygonOf(std::move(polys)));
-    if (result->isValid() && !result->isEmpty()) {
+    if ((knownValid || result->isValid()) && !result->isEmpty()) {
       if (areaChangedTooMuch(result->getArea(), multiPoly->getArea())) {
         std::string text = result->toString();
         throw programmerError("Despike failed to correct the polygon " + text, __LINE__);
@@ -714,7 +751,8 @@ namespace Orva {
     {
       geos::operation::overlay::snap::GeometrySnapper snapper(*a);
       std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1.0e-10);
-      if (snapped->isValid()) a = std::move(snapped);
+      // Nothing to choose when snapping moved no vertex.
+      if (!snapped->equalsExact(a.get(), 0.0) && snapped->isValid()) a = std::move(snapped);
     }
 
     std::unique_ptr<Geometry> result;
