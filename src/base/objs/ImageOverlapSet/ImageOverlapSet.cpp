@@ -557,6 +557,9 @@ namespace Orva {
           openGate();
         }
 
+        // A slot emptied by a write pass holds nothing left to compare.
+        if (p_overlaps[i] == nullptr) continue;
+
         // The later entries entry i is compared with, in list order: every
         // one, or those the index found for it (from the one at position j on).
         bool everyEntry = false;
@@ -635,6 +638,7 @@ namespace Orva {
                                                             SerialNumberList *snlist,
                                                             Progress &progress) {
     NextPair next = NextPair::Next;
+    if (p_overlaps[j] == nullptr) return next;
     try {
       const MultiPolygon *a = p_overlaps[i]->AreaPolygon();
       const MultiPolygon *b = p_overlaps[j]->AreaPolygon();

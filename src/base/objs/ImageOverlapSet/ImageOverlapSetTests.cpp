@@ -392,6 +392,32 @@ TEST_F(ImageOverlapSetTest, AWrittenListReadsBackRecordForRecord) {
   EXPECT_EQ(bytes, OrvaTest::readFile(dir.file("copy.lis")));
 }
 
+TEST_F(ImageOverlapSetTest, ASearchAfterAWritePassesOverTheEmptiedSlots) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  std::unique_ptr<MultiPolygon> c = wkt(box(10, 10, 14, 14)), d = wkt(box(12, 12, 16, 16));
+  for (bool everyPair : {false, true}) {
+    SCOPED_TRACE(everyPair ? "every pair" : "indexed");
+    ImageOverlapSet set;
+    if (everyPair) ImageOverlapSetTester::compareEveryPair(set);
+    set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+    set.WriteImageOverlaps(dir.file("first.lis"));
+    ASSERT_EQ(3, set.OverlapCount());  // three emptied slots stay
+
+    set.FindImageOverlaps({"c", "d"}, {c.get(), d.get()});
+    ASSERT_EQ(6, set.OverlapCount());
+    std::vector<std::vector<std::string>> later;
+    for (int i = 3; i < set.OverlapCount(); i++) later.push_back(serialsOf(set.OverlapAt(i)));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"c"}, {"d"}, {"c", "d"}}), later);
+    EXPECT_TRUE(set.ErrorGroups().empty());
+
+    // The next pass appends what the second search found.
+    set.WriteImageOverlaps(dir.file("first.lis"));
+    ImageOverlapSet back;
+    back.ReadImageOverlaps(dir.file("first.lis"));
+    EXPECT_EQ(6, back.OverlapCount());
+  }
+}
+
 TEST_F(ImageOverlapSetTest, ListFilesThatAreNotExactlyRecordsAreRejected) {
   std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
   ImageOverlapSet set;
