@@ -204,14 +204,19 @@ namespace {
     long long valid;
   };
 
-  PlainStatistics plainStatistics(Orva::Cube &cube, Orva::Brick &line) {
-    double sum = 0.0, squares = 0.0, minimum = DBL_MAX, maximum = -DBL_MAX;
-    long long valid = 0;
+  //! Reads band 1 line by line into line, giving each line's values to f.
+  template <class F> void eachLine(Orva::Cube &cube, Orva::Brick &line, F f) {
     for (int l = 1; l <= cube.getLineCount(); l++) {
       line.SetBasePosition(1, l, 1);
       cube.read(line);
-      const double *v = line.DoubleBuffer();
-      const int n = line.size();
+      f(line.DoubleBuffer(), line.size());
+    }
+  }
+
+  PlainStatistics plainStatistics(Orva::Cube &cube, Orva::Brick &line) {
+    double sum = 0.0, squares = 0.0, minimum = DBL_MAX, maximum = -DBL_MAX;
+    long long valid = 0;
+    eachLine(cube, line, [&](const double *v, int n) {
       for (int i = 0; i < n; i++) {
         const double x = v[i];
         if (x >= Orva::ValidMinimum) {
@@ -222,7 +227,7 @@ namespace {
           valid++;
         }
       }
-    }
+    });
     return {sum, squares, minimum, maximum, valid};
   }
 
@@ -235,11 +240,7 @@ namespace {
     double sum = 0.0, squares = 0.0;
     long long valid = 0;
     const double scale = 1023.0 / (high - low);
-    for (int l = 1; l <= cube.getLineCount(); l++) {
-      line.SetBasePosition(1, l, 1);
-      cube.read(line);
-      const double *v = line.DoubleBuffer();
-      const int n = line.size();
+    eachLine(cube, line, [&](const double *v, int n) {
       for (int i = 0; i < n; i++) {
         const double x = v[i];
         if (x >= Orva::ValidMinimum && x >= low && x <= high) {
@@ -250,7 +251,7 @@ namespace {
           bins[y >= 0.0 ? (y < 1024.0 ? (int) y : 1023) : 0]++;
         }
       }
-    }
+    });
     benchmark::DoNotOptimize(sum + squares);
     return valid;
   }
