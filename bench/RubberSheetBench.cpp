@@ -1,13 +1,15 @@
-// Resampling through the rubber-sheet process, measured against
-// gdal_translate on the same pixel bytes.
+// Resampling through the rubber-sheet process, measured against GDAL on the
+// same pixel bytes.
 //
 // Enlarge2x: a Real cube (2048 x 2048 by default, band sequential) is
 // enlarged by 2 with bilinear interpolation through the quad tree (tiles of
-// 128) and through the pixel-by-pixel mode (tile size 2), and by
-// gdal_translate -outsize 200% 200% -r bilinear reading the cube's own bytes
-// through a VRT raw band. Counters: quad_tree_vs_gdal and pixel_mode_vs_gdal
-// (time ratios to gdal_translate), pixel_mode_vs_quad_tree, and the
-// transformation calls per output pixel of each mode.
+// 128) and through the pixel-by-pixel mode (tile size 2), and by gdalwarp
+// warping the same grid (-ts of twice the edge, -r bilinear, pixel/line
+// coordinates on both sides) reading the cube's own bytes through a VRT raw
+// band into a float GeoTIFF; each side's time runs from the start of the
+// run to the closed output file. Counters: quad_tree_vs_gdal and
+// pixel_mode_vs_gdal (time ratios to gdalwarp), pixel_mode_vs_quad_tree,
+// and the transformation calls per output pixel of each mode.
 //
 // Average2x: a 4096 x 4096 Real cube reduced by 2 with Average through
 // ProcessByLine, against gdal_translate -outsize 50% 50% -r average; counter
@@ -109,7 +111,19 @@ namespace {
         << "  </VRTRasterBand>\n</VRTDataset>\n";
   }
 
-  //! The yardstick: gdal_translate of the cube's VRT to a float GeoTIFF; seconds.
+  //! Runs a GDAL program with the arguments; seconds from its start to its end.
+  double gdalRun(QString const &program, QStringList const &args) {
+    auto start = std::chrono::steady_clock::now();
+    QProcess proc;
+    proc.start(program, args);
+    if (!proc.waitForFinished(-1) || proc.exitCode() != 0) {
+      std::fprintf(stderr, "%s failed: %s\n", program.toLocal8Bit().constData(),
+                   proc.readAllStandardError().constData());
+    }
+    return seconds(start);
+  }
+
+  //! gdal_translate of the cube's VRT to a float GeoTIFF; seconds.
   double gdalTranslate(std::string const &source, std::string const &size,
                        std::string const &method) {
     std::string out = path("gdal.tif");
@@ -118,14 +132,24 @@ namespace {
          << QString::fromStdString(size) << QString::fromStdString(size) << "-r"
          << QString::fromStdString(method) << QString::fromStdString(source + ".vrt")
          << QString::fromStdString(out);
-    auto start = std::chrono::steady_clock::now();
-    QProcess proc;
-    proc.start("gdal_translate", args);
-    if (!proc.waitForFinished(-1) || proc.exitCode() != 0) {
-      std::fprintf(stderr, "gdal_translate failed: %s\n",
-                   proc.readAllStandardError().constData());
-    }
-    double elapsed = seconds(start);
+    double elapsed = gdalRun("gdal_translate", args);
+    std::remove(out.c_str());
+    return elapsed;
+  }
+
+  /**
+   * gdalwarp of the cube's VRT onto a grid of edge x edge pixels over the
+   * same area, bilinear, to a float GeoTIFF; seconds. Without
+   * georeferencing both grids are taken in pixel and line coordinates.
+   */
+  double gdalWarp(std::string const &source, int edge) {
+    std::string out = path("gdal.tif");
+    QStringList args;
+    args << "-q" << "-overwrite" << "-of" << "GTiff" << "-ot" << "Float32" << "-ts"
+         << QString::number(edge) << QString::number(edge) << "-r" << "bilinear"
+         << "-to" << "SRC_METHOD=NO_GEOTRANSFORM" << "-to" << "DST_METHOD=NO_GEOTRANSFORM"
+         << QString::fromStdString(source + ".vrt") << QString::fromStdString(out);
+    double elapsed = gdalRun("gdalwarp", args);
     std::remove(out.c_str());
     return elapsed;
   }
@@ -158,7 +182,7 @@ namespace {
     double gdal = 0, quad = 0, pixel = 0;
     long long quadCalls = 0, pixelCalls = 0;
     for (auto _ : state) {
-      gdal += gdalTranslate(source, "200%", "bilinear");
+      gdal += gdalWarp(source, 2 * enlargeSize);
       double elapsed = enlarge(source, 128, quadCalls);
       quad += elapsed;
       pixel += enlarge(source, 2, pixelCalls);

@@ -3,6 +3,10 @@
 #include <climits>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Buffer.h"
 #include "Cube.h"
 #include "iException.h"
@@ -213,16 +217,67 @@ namespace Orva {
 
   /**
    * Adds the values to the statistics, then counts each valid value into its
-   * bin.
+   * bin. The bins are those binIndex gives, computed by the same operations
+   * in the same order, a block of values at a time.
    */
   void Histogram::AddData(const double *values, unsigned int count) {
     Statistics::AddData(values, count);
-    if (p_bins.empty()) return;
+    if (p_bins.empty() || count == 0) return;
 
-    for (unsigned int i = 0; i < count; i++) {
-      if (isValidValue(values[i])) {
-        p_bins[binIndex(values[i])]++;
+    // Valid: at or above the larger of the valid minimum and ValidMinimum
+    // (a minimum that is not a number admits nothing), at or below the
+    // valid maximum.
+    const double validMin = validMinimum();
+    const double validMax = validMaximum();
+    const double lowest = !(validMin < Orva::ValidMinimum) ? validMin : Orva::ValidMinimum;
+    std::int64_t *bins = p_bins.data();
+
+    if (p_binRangeStart == p_binRangeEnd) {
+      std::int64_t valid = 0;
+      for (unsigned int i = 0; i < count; i++) {
+        valid += (values[i] >= lowest && values[i] <= validMax) ? 1 : 0;
       }
+      bins[0] += valid;
+      return;
+    }
+
+    // Bin floor(scale * (value - start) + 0.5), held to 0 .. last; a
+    // position that is not a number goes to bin 0. Below 0 and from last + 1
+    // on, the floor is held the same way as the position itself, and in
+    // between the floor of a non-negative number is its truncation.
+    const int last = Bins() - 1;
+    const double start = p_binRangeStart;
+    const double scale = (double) last / (p_binRangeEnd - p_binRangeStart);
+    const double top = (double) last;
+    unsigned int i = 0;
+
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd(lowest);
+    const __m128d high = _mm_set1_pd(validMax);
+    const __m128d origin = _mm_set1_pd(start);
+    const __m128d factor = _mm_set1_pd(scale);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d ceiling = _mm_set1_pd(top);
+    for (; i + 2 <= count; i += 2) {
+      const __m128d v = _mm_loadu_pd(values + i);
+      const int valid = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, low),
+                                                   _mm_cmple_pd(v, high)));
+      if (valid == 0) continue;
+      __m128d x = _mm_add_pd(_mm_mul_pd(factor, _mm_sub_pd(v, origin)), half);
+      // maxpd gives its second operand when the first is not a number.
+      x = _mm_min_pd(_mm_max_pd(x, zero), ceiling);
+      const __m128i index = _mm_cvttpd_epi32(x);
+      if (valid & 1) bins[_mm_cvtsi128_si32(index)]++;
+      if (valid & 2) bins[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))]++;
+    }
+#endif
+
+    for (; i < count; i++) {
+      const double v = values[i];
+      if (!(v >= lowest && v <= validMax)) continue;
+      const double x = scale * (v - start) + 0.5;
+      bins[(x >= 0.0) ? ((x < top + 1.0) ? (int) x : last) : 0]++;
     }
   }
 

@@ -569,3 +569,54 @@ TEST_F(HistogramOfCube, Errors) {
   OrvaTest::expectError([&] { Histogram h(closed, 1, NULL, 1, 1, 1, 1, 0, true); },
                         iException::ProgrammerError, "Cannot gather histogram for band [1]");
 }
+
+
+// Many values in one call are binned a block at a time: the bins must be
+// those of adding the values one by one, and of the bin formula itself, for
+// values on bin edges, outside the binning range, at the ends of the valid
+// range, special, not numbers, and far out; odd and even counts.
+TEST(Histogram, ArraysAreBinnedAsValueAfterValue) {
+  std::vector<double> values;
+  for (int i = -40; i <= 1100; i++) values.push_back(i * 0.25);      // edges every half bin
+  for (double v : {-DBL_MAX, DBL_MAX, -1e300, 1e300, (double) NAN, (double) INFINITY,
+                   -(double) INFINITY, -0.0, 0.0, Null, Lrs, Lis, His, Hrs, 99.5, 100.5}) {
+    values.push_back(v);
+  }
+  for (int i = 0; i < 300; i++) values.push_back(std::fmod(i * 37.77, 260.0) - 30.0);
+
+  struct Case { double validMin, validMax, binStart, binEnd; int bins; };
+  const Case cases[] = {
+    {0.0, 200.0, 0.0, 200.0, 1024},
+    {-50.0, 300.0, 0.0, 100.0, 101},       // valid values beyond the binning range
+    {-DBL_MAX, DBL_MAX, 0.0, 1.0, 5},      // positions past any int
+    {-DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, 7},   // a range wider than a double reaches
+    {10.0, 20.0, 15.0, 15.0, 3},           // one bin centre for everything
+    {NAN, 20.0, 0.0, 20.0, 9},             // nothing valid
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.validMin << ".." << c.validMax << " binned "
+                 << c.binStart << ".." << c.binEnd << " in " << c.bins);
+    for (size_t count : {values.size(), values.size() - 1}) {
+      Histogram whole(0.0, 1.0, c.bins);
+      whole.SetValidRange(c.validMin, c.validMax);
+      whole.SetBinRange(c.binStart, c.binEnd);
+      Histogram single = whole;
+      whole.AddData(values.data(), (unsigned int) count);
+      std::vector<std::int64_t> formula(c.bins, 0);
+      for (size_t i = 0; i < count; i++) {
+        single.AddData(&values[i], 1);
+        double v = values[i];
+        if (!(v >= ValidMinimum && v >= c.validMin && v <= c.validMax)) continue;
+        int last = c.bins - 1;
+        double x = c.binStart == c.binEnd ? 0.0 :
+                   std::floor((double) last / (c.binEnd - c.binStart) * (v - c.binStart) + 0.5);
+        formula[!(x >= 0.0) ? 0 : (x > last ? last : (int) x)]++;
+      }
+      for (int b = 0; b < c.bins; b++) {
+        ASSERT_EQ(whole.BinCount(b), single.BinCount(b)) << "bin " << b;
+        ASSERT_EQ(whole.BinCount(b), formula[b]) << "bin " << b;
+      }
+      EXPECT_EQ(whole.ValidPixels(), single.ValidPixels());
+    }
+  }
+}

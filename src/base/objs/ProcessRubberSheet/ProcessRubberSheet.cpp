@@ -1,7 +1,12 @@
 #include "ProcessRubberSheet.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
+#include "Brick.h"
 #include "Cube.h"
 #include "iException.h"
 #include "iString.h"
@@ -27,13 +32,205 @@ namespace Orva {
       private:
         std::deque<ProcessRubberSheet::Quad *> &m_queue;
     };
+
+    /**
+     * The most input pixels held at once for the interpolation windows, and
+     * the most output pixels held for rows of tiles not yet written.
+     */
+    const double regionPixelLimit = 4.0 * 1024 * 1024;
+    const long long stripPixelLimit = 2LL * 1024 * 1024;
+
+    //! floor(value) of a value already known to lie within the range of int.
+    inline int floorOf(double value) {
+      int whole = (int) value;
+      return (value < whole) ? whole - 1 : whole;
+    }
+
+    //! Whether floor(value) is a cube coordinate, as a portal accepts it.
+    inline bool isCoordinate(double value) {
+      return value >= (double) INT_MIN && value < (double) INT_MAX + 1.0;
+    }
+
+    /**
+     * A rectangle of one band of the input cube, read with one cube read,
+     * from which the interpolation windows of many output pixels are taken.
+     * Its pixels are those a portal read at the same place gets: the cube's
+     * values, and Null outside the cube.
+     */
+    class InputRegion {
+      public:
+        explicit InputRegion(Cube &cube) : m_cube(cube) {
+        }
+
+        /**
+         * Makes the region hold the pixels from (s0, l0) to (s1, l1) of band,
+         * reading it anew when it does not. A new region spans the whole
+         * width of the cube when that stays within the limit, and reaches on
+         * in the direction the requests move, so that the tiles that follow
+         * find their windows already there.
+         */
+        void cover(int band, int s0, int l0, int s1, int l1) {
+          if (m_brick && band == m_band && s0 >= m_s0 && s1 <= m_s1 &&
+              l0 >= m_l0 && l1 <= m_l1) {
+            return;
+          }
+          bool upwards = m_brick && band == m_band && l0 < m_l0;
+
+          long long ns = m_cube.getSampleCount();
+          long long nl = m_cube.getLineCount();
+          long long rs0 = s0, rs1 = s1, rl0 = l0, rl1 = l1;
+          long long height = rl1 - rl0 + 1;
+          long long wideS0 = std::min<long long>(rs0, 1);
+          long long wideS1 = std::max<long long>(rs1, ns);
+          if ((double) (wideS1 - wideS0 + 1) * (double) height <= regionPixelLimit) {
+            rs0 = wideS0;
+            rs1 = wideS1;
+          }
+          long long width = rs1 - rs0 + 1;
+          long long room = (long long) (regionPixelLimit / (double) width) - height;
+          long long extra = std::max<long long>(0, std::min(room, std::max(height, 16LL)));
+          if (upwards) {
+            rl0 = std::max(rl0 - extra, std::min<long long>(rl0, 1));
+          }
+          else {
+            rl1 = std::min(rl1 + extra, std::max<long long>(rl1, nl));
+          }
+
+          m_brick.reset();
+          std::unique_ptr<Brick> brick(new Brick((int) width, (int) (rl1 - rl0 + 1), 1,
+                                                 m_cube.getPixelType()));
+          brick->SetBasePosition((int) rs0, (int) rl0, band);
+          m_cube.read(*brick);
+          m_brick = std::move(brick);
+          m_band = band;
+          m_s0 = (int) rs0;
+          m_s1 = (int) rs1;
+          m_l0 = (int) rl0;
+          m_l1 = (int) rl1;
+          m_width = (int) width;
+        }
+
+        //! Copies the window of samples x lines pixels whose first pixel is (s, l).
+        void window(int s, int l, int samples, int lines, double *out) const {
+          const double *row = m_brick->DoubleBuffer() +
+                              ((long long) (l - m_l0) * m_width + (s - m_s0));
+          for (int i = 0; i < lines; i++, row += m_width) {
+            for (int j = 0; j < samples; j++) *out++ = row[j];
+          }
+        }
+
+      private:
+        Cube &m_cube;
+        std::unique_ptr<Brick> m_brick;  //!< the region, null before the first read
+        int m_band = 0;
+        int m_s0 = 0, m_s1 = -1, m_l0 = 0, m_l1 = -1;
+        int m_width = 0;
+    };
+
+
+    /**
+     * Output tiles gathered into rows of tiles, one row per band, each
+     * written with one cube write once all its tiles are there. Every pixel
+     * is written as the tile write would write it, those past the cube's
+     * edges included. Tiles of a row not yet complete when a run ends early
+     * are written one by one.
+     */
+    class OutputRows {
+      public:
+        OutputRows(Cube &cube, int tileSize) :
+            m_cube(cube), m_tileSize(tileSize),
+            m_tilesPerRow((cube.getSampleCount() - 1) / tileSize + 1) {
+          long long width = (long long) m_tilesPerRow * tileSize;
+          long long pixels = width * tileSize * cube.getBandCount();
+          if (pixels > stripPixelLimit) return;
+          m_rows.resize(cube.getBandCount());
+          for (Row &row : m_rows) {
+            row.brick.reset(new Brick((int) width, tileSize, 1, cube.getPixelType()));
+          }
+        }
+
+        //! Takes a computed tile; writes it, or its row once that is complete.
+        void put(TileManager &tile) {
+          if (m_rows.empty()) {
+            m_cube.write(tile);
+            return;
+          }
+          Row &row = m_rows[tile.Band() - 1];
+          if (row.tiles > 0 && row.line != tile.Line()) writeTilesOf(row, tile);
+          row.line = tile.Line();
+          Brick &brick = *row.brick;
+          int width = brick.SampleDimension();
+          int column = tile.Sample() - 1;
+          for (int i = 0; i < m_tileSize; i++) {
+            std::memcpy(brick.DoubleBuffer() + (long long) i * width + column,
+                        tile.DoubleBuffer() + (long long) i * m_tileSize,
+                        sizeof(double) * m_tileSize);
+          }
+          row.first = (row.tiles == 0) ? tile.Sample() : row.first;
+          row.tiles++;
+          if (row.tiles == m_tilesPerRow) {
+            brick.SetBasePosition(1, row.line, tile.Band());
+            row.tiles = 0;
+            m_cube.write(brick);
+          }
+        }
+
+        //! Writes, one by one, the tiles of rows not yet complete.
+        void finish(TileManager &tile) {
+          for (Row &row : m_rows) {
+            if (row.tiles > 0) writeTilesOf(row, tile);
+          }
+        }
+
+      private:
+        struct Row {
+          std::unique_ptr<Brick> brick;
+          int line = 0;   //!< first cube line of the row
+          int first = 0;  //!< first sample of its first tile
+          int tiles = 0;  //!< tiles held, from the first sample on
+        };
+
+        //! Writes the tiles a row holds through the tile buffer, in their order.
+        void writeTilesOf(Row &row, TileManager &tile) {
+          int band = (int) (&row - m_rows.data()) + 1;
+          int tileRow = (row.line - 1) / m_tileSize;
+          int firstColumn = (row.first - 1) / m_tileSize;
+          int width = row.brick->SampleDimension();
+          int count = row.tiles;
+          row.tiles = 0;
+          for (int t = 0; t < count; t++) {
+            tile.SetTile(tileRow * m_tilesPerRow + firstColumn + t + 1, band);
+            int column = tile.Sample() - 1;
+            for (int i = 0; i < m_tileSize; i++) {
+              std::memcpy(tile.DoubleBuffer() + (long long) i * m_tileSize,
+                          row.brick->DoubleBuffer() + (long long) i * width + column,
+                          sizeof(double) * m_tileSize);
+            }
+            m_cube.write(tile);
+          }
+        }
+
+        Cube &m_cube;
+        int m_tileSize;
+        int m_tilesPerRow;
+        std::vector<Row> m_rows;  //!< one per band; empty when rows would take too much memory
+    };
   }
+
+
+  //! The buffering of one StartProcess.
+  struct ProcessRubberSheet::Run {
+    Run(Cube &in, Cube &out, int tileSize) : input(in), output(out, tileSize) {
+    }
+    InputRegion input;
+    OutputRows output;
+  };
 
 
   //! No callback, empty maps, no forced point, tiles of 128, quads down to 8.
   ProcessRubberSheet::ProcessRubberSheet() :
     p_bandChangeFunct(NULL), p_forceSamp(Null), p_forceLine(Null),
-    p_startQuadSize(128), p_endQuadSize(8) {
+    p_startQuadSize(128), p_endQuadSize(8), p_run(NULL) {
   }
 
 
@@ -117,6 +314,8 @@ namespace Orva {
     p_progress->SetMaximumSteps((int) otile.MaxMap());
     p_progress->CheckStatus();
 
+    Run run(*icube, *ocube, p_startQuadSize);
+    p_run = &run;
     try {
       if (p_bandChangeFunct == NULL) {
         int bands = ocube->getBandCount();
@@ -130,7 +329,7 @@ namespace Orva {
             else {
               QuadTree(otile, iportal, trans, interp, band != 1);
             }
-            ocube->write(otile);
+            run.output.put(otile);
             p_progress->CheckStatus();
           }
         }
@@ -148,17 +347,27 @@ namespace Orva {
           else {
             QuadTree(otile, iportal, trans, interp, false);
           }
-          ocube->write(otile);
+          run.output.put(otile);
           p_progress->CheckStatus();
         }
       }
+      run.output.finish(otile);
     }
     catch (...) {
+      p_run = NULL;
       p_sampMap.clear();
       p_lineMap.clear();
+      // The tiles computed before the error are written, as they would have
+      // been one by one; a failure there leaves the first error to report.
+      try {
+        run.output.finish(otile);
+      }
+      catch (...) {
+      }
       throw;
     }
 
+    p_run = NULL;
     p_sampMap.clear();
     p_lineMap.clear();
   }
@@ -202,16 +411,92 @@ namespace Orva {
       }
     }
 
-    int index = 0;
-    for (int i = 0; i < p_startQuadSize; i++) {
-      for (int j = 0; j < p_startQuadSize; j++, index++) {
-        double line = p_lineMap[i][j];
-        if (line == Null) {
-          otile[index] = Null;
-        }
-        else {
-          interpolate(otile, index, p_sampMap[i][j], line, iportal, interp);
-        }
+    const int size = p_startQuadSize;
+    interpolateTile(otile, iportal, interp, [this, size](int index, double &samp, double &line) {
+      int i = index / size;
+      int j = index - i * size;
+      line = p_lineMap[i][j];
+      samp = p_sampMap[i][j];
+    });
+  }
+
+
+  /**
+   * Sets every pixel of the tile from the input position position(index,
+   * sample, line) gives it: Null where the line is Null, otherwise the
+   * interpolated value of the window placed there. The windows of the tile
+   * are taken from one region of the input read at once, unless their
+   * places are too scattered for that to pay, or one of them is no cube
+   * coordinate; then each window is read by itself.
+   */
+  template <class Position>
+  void ProcessRubberSheet::interpolateTile(TileManager &otile, Portal &iportal,
+                                           Interpolator &interp, Position position) {
+    const int count = otile.size();
+    const double hotSamp = interp.HotSample();
+    const double hotLine = interp.HotLine();
+    const int windowSamps = iportal.SampleDimension();
+    const int windowLines = iportal.LineDimension();
+
+    // The extent of the windows' first pixels.
+    bool regional = p_run != NULL;
+    long long mapped = 0;
+    double minSamp = 0, maxSamp = 0, minLine = 0, maxLine = 0;
+    for (int index = 0; index < count && regional; index++) {
+      double samp, line;
+      position(index, samp, line);
+      if (line == Null) continue;
+      double s = samp - hotSamp;
+      double l = line - hotLine;
+      if (!isCoordinate(s) || !isCoordinate(l)) {
+        regional = false;
+        break;
+      }
+      if (mapped == 0) {
+        minSamp = maxSamp = s;
+        minLine = maxLine = l;
+      }
+      else {
+        minSamp = std::min(minSamp, s);
+        maxSamp = std::max(maxSamp, s);
+        minLine = std::min(minLine, l);
+        maxLine = std::max(maxLine, l);
+      }
+      mapped++;
+    }
+
+    if (regional && mapped > 0) {
+      long long s0 = floorOf(minSamp), l0 = floorOf(minLine);
+      long long s1 = (long long) floorOf(maxSamp) + windowSamps - 1;
+      long long l1 = (long long) floorOf(maxLine) + windowLines - 1;
+      double area = (double) (s1 - s0 + 1) * (double) (l1 - l0 + 1);
+      double windows = (double) mapped * windowSamps * windowLines;
+      regional = s1 <= INT_MAX && l1 <= INT_MAX && area <= regionPixelLimit &&
+                 area <= 64.0 * windows + 65536.0;
+      if (regional) p_run->input.cover(otile.Band(), (int) s0, (int) l0, (int) s1, (int) l1);
+    }
+
+    double window[16 * 16];
+    std::vector<double> largeWindow;
+    double *values = window;
+    if (windowSamps * windowLines > 16 * 16) {
+      largeWindow.resize((size_t) windowSamps * windowLines);
+      values = largeWindow.data();
+    }
+
+    for (int index = 0; index < count; index++) {
+      double samp, line;
+      position(index, samp, line);
+      if (line == Null) {
+        otile[index] = Null;
+      }
+      else if (regional) {
+        p_run->input.window(floorOf(samp - hotSamp), floorOf(line - hotLine),
+                            windowSamps, windowLines, values);
+        otile[index] = interp.Interpolate(samp, line, values);
+      }
+      else {
+        interpolate(otile, index, samp, line, iportal, interp);
       }
     }
   }
@@ -431,16 +716,32 @@ namespace Orva {
   //! Computes one output tile by transforming every one of its pixels.
   void ProcessRubberSheet::SlowGeom(TileManager &otile, Portal &iportal, Transform &trans,
                                     Interpolator &interp) {
-    for (int i = 0; i < otile.size(); i++) {
+    // Every pixel is transformed first; the tile's windows are then read together.
+    const int count = otile.size();
+    double samps[4], lines[4];
+    std::vector<double> moreSamps, moreLines;
+    double *sampOf = samps, *lineOf = lines;
+    if (count > 4) {
+      moreSamps.resize(count);
+      moreLines.resize(count);
+      sampOf = moreSamps.data();
+      lineOf = moreLines.data();
+    }
+    for (int i = 0; i < count; i++) {
       double inSamp, inLine;
       if (trans.Xform(inSamp, inLine, otile.Sample(i), otile.Line(i)) &&
           insideInput(inSamp, inLine)) {
-        interpolate(otile, i, inSamp, inLine, iportal, interp);
+        sampOf[i] = inSamp;
+        lineOf[i] = inLine;
       }
       else {
-        otile[i] = Null;
+        lineOf[i] = Null;
       }
     }
+    interpolateTile(otile, iportal, interp, [sampOf, lineOf](int i, double &samp, double &line) {
+      line = lineOf[i];
+      samp = sampOf[i];
+    });
   }
 
 

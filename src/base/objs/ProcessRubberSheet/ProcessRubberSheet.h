@@ -84,7 +84,12 @@ namespace Orva {
                        TileMap &lineMap, TileMap &sampMap);
       void interpolate(TileManager &otile, int index, double samp, double line,
                        Portal &iportal, Interpolator &interp);
+      template <class Position>
+      void interpolateTile(TileManager &otile, Portal &iportal, Interpolator &interp,
+                           Position position);
       bool insideInput(double samp, double line) const;
+
+      struct Run;
 
       void (*p_bandChangeFunct)(const int band);  //!< null, or told of each new band
       TileMap p_sampMap;    //!< input sample of each pixel of the current tile
@@ -93,6 +98,7 @@ namespace Orva {
       double p_forceLine;   //!< forced output line, Null when unset
       int p_startQuadSize;  //!< tile size
       int p_endQuadSize;    //!< minimum quad size
+      Run *p_run;           //!< input and output buffering of a running StartProcess
   };
 }
 

@@ -1,11 +1,15 @@
 // Rubber-sheet resampling: the quad tree's transformation calls and its
 // results for identity, failing and partly failing transformations, the
 // pixel-by-pixel mode, the band-change callback, the settings and errors,
-// and agreement with scipy's map_coordinates (test/support/ResamplePeers.py).
+// agreement with scipy's map_coordinates (test/support/ResamplePeers.py), and
+// the input windows and output tiles buffered against reads and writes of
+// each by itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,12 @@
 #include "iException.h"
 #include "Interpolator.h"
 #include "OrvaTestSupport.h"
+#include "Portal.h"
 #include "ProcessRubberSheet.h"
 #include "ProcessTestCubes.h"
 #include "ResampleTestSupport.h"
 #include "SpecialPixel.h"
+#include "TileManager.h"
 #include "Transform.h"
 
 using namespace Orva;
@@ -373,5 +379,197 @@ TEST_F(ProcessRubberSheetTest, AgreesWithScipyMapCoordinates) {
                                        dir.file("peer.raw")});
     int compared = expectNearWherePeer(readBand(out), theirs, c.tolerance, ons);
     EXPECT_GT(compared, ons * onl / 2);
+  }
+}
+
+
+namespace {
+  /**
+   * The value of output position (os, ol) of band b as one portal read per
+   * pixel gives it: Null where the transformation fails or leaves the input.
+   */
+  double portalValue(Cube &in, Transform &trans, Interpolator &interp, double os, double ol,
+                     int b) {
+    double is, il;
+    if (!trans.Xform(is, il, os, ol) || is < 0.5 || il < 0.5 ||
+        is > in.getSampleCount() + 0.5 || il > in.getLineCount() + 0.5) {
+      return Null;
+    }
+    Portal portal(interp.Samples(), interp.Lines(), in.getPixelType(), interp.HotSample(),
+                  interp.HotLine());
+    portal.SetPosition(is, il, b);
+    in.read(portal);
+    return interp.Interpolate(is, il, portal.DoubleBuffer());
+  }
+
+  //! The bytes of a closed cube's file from its pixels on.
+  std::string dataBytes(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes.substr((size_t) startByte(path) - 1);
+  }
+}
+
+
+// The windows of a tile are read from the input in one piece; every pixel
+// must be what a read of its own window gives, whatever the geometry: tiles
+// past the output's edges, windows off the input, transformations that move
+// up or sideways through the input, several bands (one missing from the
+// input), and windows so scattered that each is read alone.
+TEST_F(ProcessRubberSheetTest, WindowsReadTogetherAreTheWindowsReadOneByOne) {
+  auto wavy = [](int s, int l, int b) {
+    return 100.0 * std::sin(0.1 * s) * std::cos(0.07 * l) + s + 1000.0 * b;
+  };
+  struct Case {
+    const char *name;
+    int ins, inl, inb, ons, onl, onb;
+    Mapping f;
+    Interpolator::interpType type;
+    int tileSize;
+  };
+  Mapping enlarged = [](double &is, double &il, double os, double ol) {
+    is = (os - 0.5) / 2 + 0.5;
+    il = (ol - 0.5) / 2 + 0.5;
+    return true;
+  };
+  const Case cases[] = {
+    {"enlarged by 2, quad tree", 100, 90, 1, 200, 180, 1, enlarged,
+     Interpolator::BiLinearType, 128},
+    {"enlarged by 2, per pixel", 100, 90, 1, 200, 180, 1, enlarged,
+     Interpolator::BiLinearType, 2},
+    {"turned a quarter, cubic, three bands", 140, 140, 3, 140, 140, 3,
+     [](double &is, double &il, double os, double ol) {
+       is = ol;
+       il = 141 - os;
+       return true;
+     }, Interpolator::CubicConvolutionType, 64},
+    {"upside down, third band missing", 70, 300, 2, 70, 300, 3,
+     [](double &is, double &il, double os, double ol) {
+       is = os + 0.5;
+       il = 301 - ol;
+       return true;
+     }, Interpolator::BiLinearType, 16},
+    {"upside down per pixel", 70, 300, 1, 75, 300, 1,
+     [](double &is, double &il, double os, double ol) {
+       is = os - 3.25;
+       il = 301.5 - ol;
+       return true;
+     }, Interpolator::NearestNeighborType, 2},
+    // Every quad holding a pixel that fails has a failing corner.
+    {"failing below a diagonal, shifted off the input", 150, 150, 1, 150, 150, 1,
+     [](double &is, double &il, double os, double ol) {
+       is = os - 3.25;
+       il = ol + 0.5;
+       return ol - os <= 20;
+     }, Interpolator::BiLinearType, 128},
+    {"scattered windows", 600, 600, 1, 40, 30, 1,
+     [](double &is, double &il, double os, double ol) {
+       is = 1 + std::fmod(os * 331.7 + ol * 7.3, 598);
+       il = 1 + std::fmod(ol * 297.3 + os * 13.1, 598);
+       return true;
+     }, Interpolator::BiLinearType, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = writeCube(dir.file("in.cub"), c.ins, c.inl, c.inb, wavy);
+    CountingTransform trans(c.ons, c.onl, c.f);
+    Settings settings;
+    settings.tileSize = c.tileSize;
+    std::string out = resample(in, trans, c.type, c.onb, settings);
+
+    Cube input;
+    input.open(in);
+    Interpolator interp(c.type);
+    CountingTransform reference(c.ons, c.onl, c.f);
+    // The output stores 32-bit reals.
+    expectPixels(out, c.ons, c.onl, c.onb, [&](int s, int l, int b) {
+      double value = portalValue(input, reference, interp, s, l, b);
+      return IsSpecial(value) ? value : (double) (float) value;
+    });
+  }
+}
+
+
+// Output tiles are gathered into rows and written a row at a time: the file
+// must hold the bytes of writing each tile by itself, the pixels that tiles
+// past the cube's edges put into the layout's padding included.
+TEST_F(ProcessRubberSheetTest, RowsOfTilesWriteTheBytesOfTileWrites) {
+  // 641 samples are tiled by 128 with padding; the tiles of 24 and of 2 reach
+  // past the cube's right and bottom edges.
+  const int ns = 641, nl = 21, nb = 2;
+  // Shifted so that the pixels past the right edge get values.
+  Mapping shifted = [](double &is, double &il, double os, double ol) {
+    is = os - 20.5;
+    il = ol - 0.5;
+    return true;
+  };
+  std::string in = writeCube(dir.file("in.cub"), ns, nl, nb, [](int s, int l, int b) {
+    return 0.5 * s + 7.0 * l + 100.0 * b;
+  });
+  for (int tileSize : {24, 2}) {
+    SCOPED_TRACE(testing::Message() << "tiles of " << tileSize);
+    CountingTransform trans(ns, nl, shifted);
+    Settings settings;
+    settings.tileSize = tileSize;
+    std::string out = resample(in, trans, Interpolator::BiLinearType, nb, settings);
+
+    Cube input;
+    input.open(in);
+    Interpolator interp(Interpolator::BiLinearType);
+    CountingTransform reference(ns, nl, shifted);
+    std::string expected = dir.file("expected.cub");
+    {
+      Cube produced;
+      produced.open(out);
+      Cube cube;
+      cube.setDimensions(ns, nl, nb);
+      cube.setPixelType(produced.getPixelType());
+      cube.setFormat(produced.getFormat());
+      cube.create(expected);
+      TileManager tile(cube, tileSize, tileSize);
+      for (int t = 1; t <= tile.MaxMap() / nb; t++) {
+        for (int b = 1; b <= nb; b++) {
+          tile.SetTile(t, b);
+          for (int i = 0; i < tile.size(); i++) {
+            tile[i] = portalValue(input, reference, interp, tile.Sample(i), tile.Line(i), b);
+          }
+          cube.write(tile);
+        }
+      }
+      cube.close();
+    }
+    EXPECT_TRUE(dataBytes(out) == dataBytes(expected));
+  }
+}
+
+
+// An error part-way through a row of tiles: the tiles computed before it are
+// in the output, as when each tile is written as soon as it is computed.
+TEST_F(ProcessRubberSheetTest, TilesBeforeAnErrorAreWritten) {
+  // Below line 40 and right of sample 40 the positions lie too far out to be
+  // read: the fit there places a window at no cube coordinate.
+  Mapping faraway = [](double &is, double &il, double os, double ol) {
+    is = (os > 40 && ol > 40) ? os * 1e9 : os;
+    il = ol;
+    return true;
+  };
+  for (int nb : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << nb << " bands");
+    std::string in = makeCube("in.cub", 64, 64, nb);
+    CountingTransform trans(64, 64, faraway);
+    std::string out = dir.file("out.cub");
+    ProcessRubberSheet p;
+    p.SetInputCube(in, DidoDidributeInput(), 0);
+    p.SetOutputCube(out, DidoDidributeOutput("+Real"), 64, 64, nb);
+    p.SetTileSize(16);
+    Interpolator interp(Interpolator::NearestNeighborType);
+    expectError([&] { p.StartProcess(trans, interp); }, iException::ProgrammerError,
+                "Invalid value for argument [sample]");
+    p.EndProcess();
+    // Tile rows 1 and 2 whole, and the first two tiles of row 3, in every band.
+    expectPixels(out, 64, 64, nb, [](int s, int l, int b) {
+      bool done = l <= 32 || (l <= 48 && s <= 32);
+      return done ? where(s, l, b) : Null;
+    });
   }
 }

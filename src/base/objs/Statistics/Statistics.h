@@ -71,6 +71,10 @@ namespace Orva {
         return value >= Orva::ValidMinimum && value >= p_validMinimum &&
                value <= p_validMaximum;
       }
+      //! The lower end of the valid range, as set (it may lie below ValidMinimum).
+      double validMinimum() const { return p_validMinimum; }
+      //! The upper end of the valid range.
+      double validMaximum() const { return p_validMaximum; }
 
     private:
       //! Which count a value that is not valid belongs to.
