@@ -176,7 +176,8 @@ void radrec_c(SpiceDouble range, SpiceDouble ra, SpiceDouble dec, SpiceDouble re
 
 void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, SpiceDouble b,
               SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found) {
-  NaifLayer::Lock lock;
+  // Pure arithmetic on the arguments: the layer's state is only read (and an
+  // error signalled) through routines that guard it themselves.
   if (found) *found = SPICEFALSE;
   if (failed_c()) return;
   if (u[0] == 0.0 && u[1] == 0.0 && u[2] == 0.0) {
