@@ -134,7 +134,7 @@ void errprt_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *list) {
 }
 
 SpiceBoolean failed_c(void) {
-  return NaifLayer::errorPending() ? SPICETRUE : SPICEFALSE;
+  return pending.load(std::memory_order_acquire) ? SPICETRUE : SPICEFALSE;
 }
 
 SpiceBoolean return_c(void) {

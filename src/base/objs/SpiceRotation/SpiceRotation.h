@@ -178,11 +178,15 @@ namespace Orva {
       std::vector<double> p_av;                       //!< angular velocity at the current time
       bool p_hasAngularVelocity;                      //!< angular velocities are known
 
-      //! The rotation from J2000 to the object's frame, TC CJ, into r.
-      void rotationTJ(double r[3][3]);
+      //! The rotation from J2000 to the object's frame, TC CJ (kept in p_productTJ).
+      double const (*rotationTJ())[3] {
+        if (!p_productKnown) makeRotationTJ();
+        return p_productTJ;
+      }
+      void makeRotationTJ();
       //! The product TC CJ is in p_productTJ; every change of p_TC or p_CJ clears it.
       bool p_productKnown;
-      double p_productTJ[9];                          //!< the last product TC CJ
+      double p_productTJ[3][3];                       //!< the last product TC CJ
   };
 
   void ck3sdn(double sdntol, bool avflag, int *nrec, double *sclkdp, double *quats, double *avvs,

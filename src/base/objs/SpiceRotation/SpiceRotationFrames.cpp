@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "iException.h"
@@ -150,12 +149,9 @@ namespace Orva {
    * The product of the two factors, made once for each change of either:
    * vectors rotated at one time (every pixel of a framing image) share it.
    */
-  void SpiceRotation::rotationTJ(double r[3][3]) {
-    if (!p_productKnown) {
-      mxm_c(cm(p_TC), cm(p_CJ), reinterpret_cast<Mat>(p_productTJ));
-      p_productKnown = true;
-    }
-    std::memcpy(r, p_productTJ, sizeof p_productTJ);
+  void SpiceRotation::makeRotationTJ() {
+    mxm_c(cm(p_TC), cm(p_CJ), p_productTJ);
+    p_productKnown = true;
   }
 
   /**
@@ -182,10 +178,8 @@ namespace Orva {
 
   void SpiceRotation::ReferenceVector(const double j2000Vector[3], double out[3]) {
     NaifStatus::CheckErrors(true);
-    CheckConstantRotation();
-    double r[3][3];
-    rotationTJ(r);
-    mxv_c(r, j2000Vector, out);
+    if (p_TC.size() != 9) CheckConstantRotation();
+    mxv_c(rotationTJ(), j2000Vector, out);
     NaifStatus::CheckErrors(true);
   }
 
@@ -217,10 +211,8 @@ namespace Orva {
 
   void SpiceRotation::J2000Vector(const double referenceVector[3], double out[3]) {
     NaifStatus::CheckErrors(true);
-    CheckConstantRotation();
-    double r[3][3];
-    rotationTJ(r);
-    mtxv_c(r, referenceVector, out);
+    if (p_TC.size() != 9) CheckConstantRotation();
+    mtxv_c(rotationTJ(), referenceVector, out);
     NaifStatus::CheckErrors(true);
   }
 
