@@ -34,6 +34,11 @@ namespace {
     long rsize = 0, count = 0;
     long record = -1;
     std::vector<double> data;
+    //! The J2000 state given at stateEpoch (with or without velocity), when stateKnown.
+    bool stateKnown = false;
+    bool stateVelocity = false;
+    double stateEpoch = 0;
+    double state[6];
   };
 
   struct Segment {
@@ -297,8 +302,8 @@ namespace {
     if (!velocity) out[3] = out[4] = out[5] = 0.0;
   }
 
-  //! The segment's state at t in J2000.
-  bool segmentState(Segment const &seg, double t, bool velocity, double state[6]) {
+  //! The segment's state at t in J2000, as read.
+  bool readSegmentState(Segment const &seg, double t, bool velocity, double state[6]) {
     if (!evaluate(seg, t, state)) return false;
     int frame = seg.summary->ic[2];
     if (frame == 1) return true;
@@ -315,6 +320,32 @@ namespace {
       }
     }
     transform(xform, state, state, velocity);
+    return true;
+  }
+
+  /**
+   * The segment's state at t in J2000. In the built-in frames, which turn
+   * alike at every call, the state of the segment's last epoch is given
+   * again without reading: the chains of the observer and the target at one
+   * epoch share segments.
+   */
+  bool segmentState(Segment const &seg, double t, bool velocity, double state[6]) {
+    SegmentCache &cache = *seg.cache;
+    int frame = seg.summary->ic[2];
+    bool builtIn = frame == 1 || frame == 2 || frame == 17;
+    if (builtIn && cache.stateKnown && cache.stateVelocity == velocity &&
+        std::memcmp(&cache.stateEpoch, &t, sizeof t) == 0) {
+      std::memcpy(state, cache.state, sizeof cache.state);
+      return true;
+    }
+    cache.stateKnown = false;
+    if (!readSegmentState(seg, t, velocity, state)) return false;
+    if (builtIn) {
+      cache.stateKnown = true;
+      cache.stateVelocity = velocity;
+      cache.stateEpoch = t;
+      std::memcpy(cache.state, state, sizeof cache.state);
+    }
     return true;
   }
 

@@ -306,7 +306,8 @@ TEST_F(NaifSpk, RepeatedQueriesGiveTheStatesOfFreshlyLoadedFiles) {
     {-999, 499, 7 * h + 1300, "NONE"}, {-999, 499, 19 * h, "NONE"}, {-999, 499, 7 * h, "NONE"},
     {499, 0, 7 * h, "NONE"}, {-999, 0, 7 * h, "NONE"}, {10, 499, 7 * h, "NONE"},
     {-999, 10, 7 * h, "NONE"}, {499, 0, 19 * h, "NONE"}, {-999, 10, 19 * h, "LT+S"},
-    {499, -999, 5 * h, "LT+S"}, {-999, 499, 86400.0, "NONE"}, {-999, 499, 0.0, "NONE"},
+    {499, -999, 5 * h, "LT+S"}, {499, -999, 5 * h + 0.5, "LT+S"}, {-999, 10, 5 * h + 0.25, "LT"},
+    {499, 0, 5 * h + 0.5, "NONE"}, {-999, 499, 86400.0, "NONE"}, {-999, 499, 0.0, "NONE"},
   };
   for (std::string files : {"orvatest_main.bsp", "orvatest_main.bsp+orvatest_override.bsp"}) {
     std::vector<std::vector<double>> fresh;
