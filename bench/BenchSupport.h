@@ -2,8 +2,8 @@
 #define BenchSupport_h
 // Helpers shared by the benchmarks: the common options, the size of the
 // Real test cube (4096 samples, one band), timing, temporary text files, the
-// line-splitting yardstick, page-cache eviction, the ratio counters, a Mars map and the
-// working directory beside the program.
+// line-splitting yardstick, page-cache eviction, the ratio counters, a Mars map, the
+// working directory beside the program and the seconds a Python yardstick prints.
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -24,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "iException.h"
 #include "Preference.h"
@@ -89,6 +91,24 @@ namespace OrvaBench {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines.size();
+  }
+
+  /**
+   * The seconds that /usr/bin/python3 prints (as its whole output) when it
+   * runs the arguments, -c and a script first; negative when it fails or
+   * prints something else (a script exits with an error when numpy is
+   * missing).
+   */
+  inline double pythonSeconds(QStringList const &arguments) {
+    QProcess python;
+    python.start("/usr/bin/python3", arguments);
+    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
+      return -1.0;
+    }
+    bool ok = false;
+    double seconds = QString::fromLocal8Bit(python.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? seconds : -1.0;
   }
 
   //! A "Vm...:" line of /proc/self/status in bytes, -1 when unreadable.

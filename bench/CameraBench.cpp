@@ -2,8 +2,13 @@
 // TESTCRAFT/FRAMECAM and TESTCRAFT/LINECAM plug-ins, nadir pointing).
 //
 // BM_FramingSetImage: Camera::SetImage over a 64 x 64 pixel grid of a cached
-// framing cube; "ratio" divides it by a hand-written loop doing the same work
-// per pixel (affine look vector, two 3 x 3 rotations, a ray-ellipsoid solve).
+// framing cube, against two yardsticks doing the same work per pixel (affine
+// look vector, two 3 x 3 rotations, a ray-ellipsoid solve, latitude and
+// longitude): a hand-written loop, timed in every iteration beside ours, and
+// the same chain over the whole grid in numpy arrays, timed by
+// /usr/bin/python3 (the median of 200 runs, inside Python). "ratio" is
+// SetImage's time over the hand-written loop's, "numpy_ratio" SetImage's
+// time over numpy's (absent without numpy).
 //
 // BM_GroundToImage: SetUniversalGround of points under an 8 x 8 grid, for the
 // line-scan camera (a search in time) against the framing camera; "ratio" is
@@ -15,6 +20,9 @@
 #include <string>
 #include <vector>
 #include <unistd.h>
+
+#include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -123,14 +131,14 @@ namespace {
     return std::unique_ptr<Orva::Camera>(Orva::CameraFactory::Create(lab));
   }
 
-  //! The same work as SetImage per pixel, written out by hand.
-  double handWritten(Orva::Camera &cam) {
-    cam.SetImage(32.5, 32.5);
-    double s[3];
-    cam.InstrumentPosition(s);
-    double a = 3396.19, b = 3396.19, c = 3376.20;
-    double m1[9] = {0.36, 0.48, -0.8, -0.8, 0.6, 0.0, 0.48, 0.64, 0.6};
-    double m2[9] = {0.6, 0.0, 0.8, 0.0, 1.0, 0.0, -0.8, 0.0, 0.6};
+  // The frame of the hand-written loop and of numpy: the instrument's look
+  // direction turned into J2000 and into the body-fixed frame.
+  const double M1[9] = {0.36, 0.48, -0.8, -0.8, 0.6, 0.0, 0.48, 0.64, 0.6};
+  const double M2[9] = {0.6, 0.0, 0.8, 0.0, 1.0, 0.0, -0.8, 0.0, 0.6};
+  const double A = 3396.19, B = 3396.19, C = 3376.20;
+
+  //! Seconds of the same work as SetImage per pixel over the grid, written out by hand.
+  double handWritten(double const s[3]) {
     double sum = 0.0;
     auto start = std::chrono::steady_clock::now();
     for (int l = 1; l <= Size; l++) {
@@ -138,11 +146,11 @@ namespace {
         double x = 0.01 * (l - 32.5), y = 0.01 * (p - 32.5), z = 35.0;
         double n = std::sqrt(x * x + y * y + z * z);
         double u[3] = {x / n, y / n, z / n}, j[3], d[3];
-        for (int i = 0; i < 3; i++) j[i] = m1[i] * u[0] + m1[3 + i] * u[1] + m1[6 + i] * u[2];
-        for (int i = 0; i < 3; i++) d[i] = m2[3 * i] * j[0] + m2[3 * i + 1] * j[1] + m2[3 * i + 2] * j[2];
-        double qa = d[0] * d[0] / (a * a) + d[1] * d[1] / (b * b) + d[2] * d[2] / (c * c);
-        double qb = 2 * (s[0] * d[0] / (a * a) + s[1] * d[1] / (b * b) + s[2] * d[2] / (c * c));
-        double qc = s[0] * s[0] / (a * a) + s[1] * s[1] / (b * b) + s[2] * s[2] / (c * c) - 1;
+        for (int i = 0; i < 3; i++) j[i] = M1[i] * u[0] + M1[3 + i] * u[1] + M1[6 + i] * u[2];
+        for (int i = 0; i < 3; i++) d[i] = M2[3 * i] * j[0] + M2[3 * i + 1] * j[1] + M2[3 * i + 2] * j[2];
+        double qa = d[0] * d[0] / (A * A) + d[1] * d[1] / (B * B) + d[2] * d[2] / (C * C);
+        double qb = 2 * (s[0] * d[0] / (A * A) + s[1] * d[1] / (B * B) + s[2] * d[2] / (C * C));
+        double qc = s[0] * s[0] / (A * A) + s[1] * s[1] / (B * B) + s[2] * s[2] / (C * C) - 1;
         double disc = qb * qb - 4 * qa * qc;
         double t = disc < 0 ? 0.0 : (-qb - std::sqrt(disc)) / (2 * qa);
         double pt[3] = {s[0] + t * d[0], s[1] + t * d[1], s[2] + t * d[2]};
@@ -152,12 +160,63 @@ namespace {
     benchmark::DoNotOptimize(sum);
     return seconds(start);
   }
+
+  //! The hand-written loop over the whole grid at once, in numpy arrays.
+  const char *numpyScript =
+      "import sys, time, statistics\n"
+      "try:\n"
+      "    import numpy as np\n"
+      "except ImportError:\n"
+      "    sys.exit(3)\n"
+      "size = int(sys.argv[1])\n"
+      "s = np.array([float(v) for v in sys.argv[2:5]])\n"
+      "m1 = np.array([float(v) for v in sys.argv[5:14]]).reshape(3, 3)\n"
+      "m2 = np.array([float(v) for v in sys.argv[14:23]]).reshape(3, 3)\n"
+      "r2 = np.array([float(v) for v in sys.argv[23:26]]) ** 2\n"
+      "runs = int(sys.argv[26])\n"
+      "l, p = np.meshgrid(np.arange(1, size + 1), np.arange(1, size + 1), indexing='ij')\n"
+      "def grid():\n"
+      "    x = 0.01 * (l.ravel() - 32.5)\n"
+      "    y = 0.01 * (p.ravel() - 32.5)\n"
+      "    z = np.full_like(x, 35.0)\n"
+      "    n = np.sqrt(x * x + y * y + z * z)\n"
+      "    u = np.stack([x / n, y / n, z / n])\n"
+      "    d = m2 @ (m1.T @ u)\n"
+      "    qa = (d * d / r2[:, None]).sum(axis=0)\n"
+      "    qb = 2 * (s[:, None] * d / r2[:, None]).sum(axis=0)\n"
+      "    qc = (s * s / r2).sum() - 1\n"
+      "    disc = qb * qb - 4 * qa * qc\n"
+      "    t = np.where(disc < 0, 0.0, (-qb - np.sqrt(np.maximum(disc, 0.0))) / (2 * qa))\n"
+      "    pt = s[:, None] + t * d\n"
+      "    return (np.arctan2(pt[1], pt[0]) +\n"
+      "            np.arcsin(pt[2] / np.sqrt((pt * pt).sum(axis=0)))).sum()\n"
+      "times = []\n"
+      "for _ in range(runs):\n"
+      "    start = time.perf_counter()\n"
+      "    grid()\n"
+      "    times.append(time.perf_counter() - start)\n"
+      "print(repr(statistics.median(times)))\n";
+
+  //! Median seconds of the numpy grid over some runs; negative without numpy.
+  double numpyGrid(double const s[3], int runs) {
+    QStringList args;
+    args << "-c" << numpyScript << QString::number(Size);
+    for (int i = 0; i < 3; i++) args << QString::number(s[i], 'g', 17);
+    for (double v : M1) args << QString::number(v, 'g', 17);
+    for (double v : M2) args << QString::number(v, 'g', 17);
+    for (double v : {A, B, C}) args << QString::number(v, 'g', 17);
+    args << QString::number(runs);
+    return OrvaBench::pythonSeconds(args);
+  }
 }
 
 static void BM_FramingSetImage(benchmark::State &state) {
   Orva::Pvl lab;
   std::unique_ptr<Orva::Camera> cam = camera(false, lab);
-  double total = 0.0;
+  cam->SetImage(32.5, 32.5);
+  double position[3];
+  cam->InstrumentPosition(position);
+  double total = 0.0, plain = 0.0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (int l = 1; l <= Size; l++) {
@@ -166,10 +225,18 @@ static void BM_FramingSetImage(benchmark::State &state) {
     double elapsed = seconds(start);
     total += elapsed;
     state.SetIterationTime(elapsed);
+    plain += handWritten(position);
   }
-  double plain = handWritten(*cam);
-  state.counters["ratio"] = total / state.iterations() / plain;
+  double perGrid = total / state.iterations();
+  state.counters["ratio"] = total / plain;
   state.counters["pixels"] = Size * Size;
+  state.counters["setimage_ns_per_pixel"] = perGrid * 1e9 / (Size * Size);
+  state.counters["plain_ns_per_pixel"] = plain / state.iterations() * 1e9 / (Size * Size);
+  double numpy = numpyGrid(position, 200);
+  if (numpy > 0.0) {
+    state.counters["numpy_ratio"] = perGrid / numpy;
+    state.counters["numpy_ns_per_pixel"] = numpy * 1e9 / (Size * Size);
+  }
 }
 BENCHMARK(BM_FramingSetImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 

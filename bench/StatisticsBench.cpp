@@ -17,7 +17,6 @@
 
 #include <unistd.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -109,17 +108,9 @@ namespace {
 
   //! Median seconds of numpy's mean and standard deviation over the file; negative without numpy.
   double numpyMeanAndDeviation(std::string const &file, int runs) {
-    QProcess python;
-    python.start("/usr/bin/python3", QStringList() << "-c" << numpyScript
-                                                   << QString::fromStdString(file)
-                                                   << QString::number(runs));
-    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0) {
-      return -1.0;
-    }
-    bool ok = false;
-    double seconds = QString::fromLocal8Bit(python.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? seconds : -1.0;
+    return OrvaBench::pythonSeconds(QStringList() << "-c" << numpyScript
+                                                  << QString::fromStdString(file)
+                                                  << QString::number(runs));
   }
 
 }

@@ -5,6 +5,7 @@
 #include "NaifLayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,6 @@ namespace {
   const size_t ModuleNameLength = 32;
 
   struct ErrorState {
-    bool failed = false;
     std::string shortMessage;
     std::string longMessage;
     // The layer works in RETURN mode with printing off from the start; the
@@ -29,6 +29,11 @@ namespace {
     size_t depth = 0;
   };
 
+  //! An error is pending. Written under the layer's mutex, read without it,
+  //! so that the frequent question whether an error is pending costs no
+  //! locking; a namespace variable, so that reading it needs no guard.
+  std::atomic<bool> pending{false};
+
   ErrorState &state() {
     static ErrorState s;
     return s;
@@ -36,7 +41,7 @@ namespace {
 
   //! Messages may change while no error is pending (the first error stays).
   bool messagesAllowed() {
-    return !state().failed;
+    return !pending;
   }
 
   //! Replaces the first occurrence of marker in the long message by value.
@@ -90,12 +95,11 @@ namespace NaifLayer {
     ErrorState &s = state();
     s.shortMessage = shortMessage.substr(0, ShortLength);
     s.longMessage = longMessage.substr(0, LongLength);
-    s.failed = true;
+    pending.store(true, std::memory_order_release);
   }
 
   bool errorPending() {
-    Lock lock;
-    return state().failed;
+    return pending.load(std::memory_order_acquire);
   }
 
   void copyOut(std::string const &text, int lenout, char *out) {
@@ -130,7 +134,7 @@ void errprt_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *list) {
 }
 
 SpiceBoolean failed_c(void) {
-  return NaifLayer::errorPending() ? SPICETRUE : SPICEFALSE;
+  return pending.load(std::memory_order_acquire) ? SPICETRUE : SPICEFALSE;
 }
 
 SpiceBoolean return_c(void) {
@@ -156,7 +160,7 @@ void getmsg_c(ConstSpiceChar *option, SpiceInt lenout, SpiceChar *msg) {
 void reset_c(void) {
   NaifLayer::Lock lock;
   ErrorState &s = state();
-  s.failed = false;
+  pending = false;
   s.shortMessage.clear();
   s.longMessage.clear();
 }

@@ -114,6 +114,13 @@ namespace NaifLayer {
   //! The handles of the loaded kernels of one type ("SPK", "CK", ...), in load order.
   std::vector<int> loadedHandles(std::string const &type);
 
+  /**
+   * A number that changes whenever the list of loaded kernels changes
+   * (furnsh_c, unload_c of a file's last load, kclear_c), for caches of what
+   * the loaded files hold.
+   */
+  unsigned long kernelGeneration();
+
   // ---- DAF files (NaifDaf.cpp) --------------------------------------------
 
   //! One array summary of a DAF file: ND doubles and NI integers.

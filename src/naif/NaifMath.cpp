@@ -11,6 +11,26 @@
 #include <numeric>
 #include <vector>
 
+namespace {
+  //! A ray's vertex scaled by the ellipsoid's axes, and (|p| - 1)(|p| + 1).
+  struct SurfaceVertex {
+    double key[6] = {0, 0, 0, 0, 0, 0};   //!< the position and the axes
+    bool known = false;
+    double p[3];
+    double cc;
+
+    void set(ConstSpiceDouble positn[3], double const radii[3]) {
+      double now[6] = {positn[0], positn[1], positn[2], radii[0], radii[1], radii[2]};
+      if (known && std::memcmp(now, key, sizeof now) == 0) return;
+      std::memcpy(key, now, sizeof now);
+      for (int i = 0; i < 3; i++) p[i] = positn[i] / radii[i];
+      double pp = vnorm_c(p);
+      cc = (pp - 1.0) * (pp + 1.0);
+      known = true;
+    }
+  };
+}
+
 extern "C" {
 
 void vperp_c(ConstSpiceDouble a[3], ConstSpiceDouble b[3], SpiceDouble p[3]) {
@@ -176,7 +196,8 @@ void radrec_c(SpiceDouble range, SpiceDouble ra, SpiceDouble dec, SpiceDouble re
 
 void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, SpiceDouble b,
               SpiceDouble c, SpiceDouble point[3], SpiceBoolean *found) {
-  NaifLayer::Lock lock;
+  // Pure arithmetic on the arguments: the layer's state is only read (and an
+  // error signalled) through routines that guard it themselves.
   if (found) *found = SPICEFALSE;
   if (failed_c()) return;
   if (u[0] == 0.0 && u[1] == 0.0 && u[2] == 0.0) {
@@ -191,16 +212,17 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
   }
   // In coordinates where the ellipsoid is the unit sphere: |p + t d|^2 = 1.
   double radii[3] = {a, b, c};
-  double p[3], d[3];
-  for (int i = 0; i < 3; i++) {
-    p[i] = positn[i] / radii[i];
-    d[i] = u[i] / radii[i];
-  }
+  double d[3];
+  for (int i = 0; i < 3; i++) d[i] = u[i] / radii[i];
+  // The scaled vertex of the last call, which rays from one position (all
+  // the pixels of a framing image) share.
+  thread_local SurfaceVertex vertex;
+  vertex.set(positn, radii);
+  double const *p = vertex.p;
   double length = vnorm_c(d);
   for (double &x : d) x /= length;
   double half = vdot_c(p, d);                  // t^2 + 2 half t + cc = 0
-  double pp = vnorm_c(p);
-  double cc = (pp - 1.0) * (pp + 1.0);
+  double cc = vertex.cc;
   double disc = half * half - cc;
   if (disc < 0.0) return;
   double root = std::sqrt(disc);

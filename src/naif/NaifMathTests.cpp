@@ -244,6 +244,37 @@ TEST_F(NaifMath, SurfacePointMatchesTheQuadratic) {
   }
 }
 
+TEST_F(NaifMath, SurfacePointsOfAlternatingVerticesAndAxes) {
+  // Rays from the same vertex share its scaled form: every change of the
+  // vertex or of an axis must be seen, in any order of calls.
+  struct Case { std::vector<double> vertex, dir, radii, point; };
+  std::vector<Case> cases = {
+    {{5000.0, 1000.0, -200.0}, {-1.0, -0.1, 0.05}, {3396.19, 3396.19, 3376.2},
+     {3291.4055077599796, 829.140550775998, -114.57027538799898}},
+    {{10.0, 20.0, 30.0}, {0.3, -0.2, 0.9}, {3396.19, 3396.19, 3376.2},
+     {1047.1882627810214, -671.4588418540143, 3141.564788343064}},
+    {{3.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}, {3.0, 2.0, 1.0}, {3.0, 0.0, 0.0}},
+    {{3.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}, {6.0, 2.0, 1.0}, {-6.0, 0.0, 0.0}},
+    {{3.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}, {3.0, 2.0, 1.0}, {3.0, 0.0, 0.0}},
+    {{3.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {6.0, 2.0, 1.5}, {3.0, 0.0, 1.299038105676658}},
+    {{10.0, 20.0, 30.0}, {0.3, -0.2, 0.9}, {3396.19, 3396.19, 3376.2},
+     {1047.1882627810214, -671.4588418540143, 3141.564788343064}},
+    {{5000.0, 1000.0, -200.0}, {-1.0, -0.1, 0.05}, {3396.19, 3396.19, 3376.2},
+     {3291.4055077599796, 829.140550775998, -114.57027538799898}},
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    for (size_t k = 0; k < cases.size(); k++) {
+      Case const &c = cases[pass == 0 ? k : cases.size() - 1 - k];
+      double point[3] = {-1, -1, -1};
+      SpiceBoolean found = SPICEFALSE;
+      surfpt_c(c.vertex.data(), c.dir.data(), c.radii[0], c.radii[1], c.radii[2], point, &found);
+      EXPECT_TRUE(found);
+      expectNear(c.point, point, 1e-12, "surfpt, case " + std::to_string(k));
+    }
+  }
+  EXPECT_FALSE(failed_c());
+}
+
 TEST_F(NaifMath, SurfacePointOfGrazingRays) {
   // Rays passing a millionth inside or outside the limb: the quadratic's
   // discriminant nearly vanishes, so the point is good to about 1e-9.

@@ -56,6 +56,7 @@ namespace {
     std::vector<std::unique_ptr<NaifLayer::KernelReader>> readers;
     int nextKernel = 1;
     unsigned long generation = 0;   //!< counts the changes of the variables
+    unsigned long kernelGeneration = 0;   //!< counts the changes of the kernel list
   };
 
   PoolState &pool() {
@@ -296,6 +297,11 @@ namespace NaifLayer {
     return pool().generation;
   }
 
+  unsigned long kernelGeneration() {
+    Lock lock;
+    return pool().kernelGeneration;
+  }
+
   bool poolNumbers(std::string const &name, std::vector<double> &values) {
     Lock lock;
     values.clear();
@@ -371,6 +377,7 @@ void furnsh_c(ConstSpiceChar *file) {
     k.type = "TEXT";
   }
 
+  p.kernelGeneration++;
   if (reload) {
     LoadedKernel old = std::move(*loaded);
     p.kernels.erase(loaded);
@@ -394,6 +401,7 @@ void unload_c(ConstSpiceChar *file) {
   if (--it->loads > 0) return;
   LoadedKernel k = std::move(*it);
   pool().kernels.erase(it);
+  pool().kernelGeneration++;
   release(k);
 }
 
@@ -407,6 +415,7 @@ void kclear_c(void) {
   p.kernels.clear();
   p.variables.clear();
   p.generation++;
+  p.kernelGeneration++;
 }
 
 void ktotal_c(ConstSpiceChar *kind, SpiceInt *count) {

@@ -34,23 +34,58 @@ namespace {
     long rsize = 0, count = 0;
     long record = -1;
     std::vector<double> data;
+    //! The J2000 state given at stateEpoch (with or without velocity), when stateKnown.
+    bool stateKnown = false;
+    bool stateVelocity = false;
+    double stateEpoch = 0;
+    double state[6];
+  };
+
+  struct Segment {
+    int handle = 0;
+    size_t index = 0;
+    NaifLayer::DafSummary const *summary = nullptr;
+    SegmentCache *cache = nullptr;
+  };
+
+  struct Link {
+    int body;
+    Segment segment;   //!< from this body to the next of the chain
+  };
+
+  //! The bodies of a chain, each with the segment that leads on to the next.
+  struct Chain {
+    Link links[MaxChain];
+    size_t size = 0;
+    Link &back() { return links[size - 1]; }
+  };
+
+  /**
+   * The segment search's last answer for one body: the segment of highest
+   * priority (or none) for every epoch of [from, to], as the loaded files of
+   * one kernel generation give it.
+   */
+  struct BodySearch {
+    int body = 0;
+    double from = 0, to = -1;
+    bool found = false;
+    Segment segment;
   };
 
   struct SpkState {
     std::unique_ptr<NaifLayer::FrameTransformer> transformer;
+    //! The segments read so far (and their last records), by handle and index.
     std::map<std::pair<int, size_t>, SegmentCache> segments;
+    std::vector<BodySearch> searches;
+    //! The chains of the target and the observer (kept to spare their allocation).
+    Chain targetChain, observerChain;
+    unsigned long generation = 0;   //!< the kernel generation of the two caches
   };
 
   SpkState &spk() {
     static SpkState s;
     return s;
   }
-
-  struct Segment {
-    int handle = 0;
-    size_t index = 0;
-    NaifLayer::DafSummary const *summary = nullptr;
-  };
 
   std::string describe(int handle) {
     SpiceChar file[256] = "";
@@ -70,8 +105,12 @@ namespace {
   /**
    * The segment of highest priority for the body at t: the last loaded file
    * first, and within a file the last segment first. False when none covers t.
+   * The answer holds over the epochs [from, to] that no segment of higher
+   * priority covers, within the winner's own coverage.
    */
-  bool findSegment(int body, double t, Segment &seg) {
+  bool searchSegment(int body, double t, Segment &seg, double &from, double &to) {
+    from = -HUGE_VAL;
+    to = HUGE_VAL;
     std::vector<int> handles = NaifLayer::loadedHandles("SPK");
     for (size_t i = handles.size(); i-- > 0;) {
       int handle = handles[i];
@@ -80,15 +119,64 @@ namespace {
       for (size_t s = sums->size(); s-- > 0;) {
         NaifLayer::DafSummary const &sum = (*sums)[s];
         if (sum.dc.size() < 2 || sum.ic.size() < 6) continue;
-        if (sum.ic[0] == body && sum.dc[0] <= t && t <= sum.dc[1]) {
+        if (sum.ic[0] != body) continue;
+        double begin = sum.dc[0], end = sum.dc[1];
+        if (begin <= t && t <= end) {
           seg.handle = handle;
           seg.index = s;
           seg.summary = &sum;
+          from = std::max(from, begin);
+          to = std::min(to, end);
           return true;
         }
+        // A segment passed over bounds the epochs the answer holds for.
+        if (end < t) from = std::max(from, std::nextafter(end, HUGE_VAL));
+        else if (begin > t) to = std::min(to, std::nextafter(begin, -HUGE_VAL));
+        else from = to = t;
       }
     }
     return false;
+  }
+
+  /**
+   * The segment search of the body at t, answered from the body's last
+   * search while the loaded kernels are the same and t lies in the epochs it
+   * holds for.
+   */
+  bool findSegment(int body, double t, Segment &seg) {
+    SpkState &state = spk();
+    unsigned long generation = NaifLayer::kernelGeneration();
+    if (generation != state.generation) {
+      state.searches.clear();
+      state.segments.clear();
+      state.generation = generation;
+    }
+    BodySearch *last = nullptr;
+    for (BodySearch &b : state.searches) {
+      if (b.body == body) {
+        last = &b;
+        break;
+      }
+    }
+    if (last && last->from <= t && t <= last->to) {
+      seg = last->segment;
+      return last->found;
+    }
+    if (!last) {
+      state.searches.emplace_back();
+      last = &state.searches.back();
+      last->body = body;
+    }
+    last->found = searchSegment(body, t, last->segment, last->from, last->to);
+    if (last->found) {
+      Segment &found = last->segment;
+      found.cache = &state.segments[{found.handle, found.index}];
+    }
+    else {
+      last->segment = Segment();
+    }
+    seg = last->segment;
+    return last->found;
   }
 
   bool badSegment(Segment const &seg, std::string const &what) {
@@ -119,6 +207,20 @@ namespace {
     }
   }
 
+  //! Chebyshev sum of the n coefficients c at x.
+  double chebyshev(double const *c, long n, double x) {
+    double t0 = 1.0, t1 = x;
+    double value = c[0];
+    if (n > 1) value += c[1] * x;
+    for (long k = 2; k < n; k++) {
+      double t2 = 2.0 * x * t1 - t0;
+      value += c[k] * t2;
+      t0 = t1;
+      t1 = t2;
+    }
+    return value;
+  }
+
   /**
    * The state of the segment's body relative to its centre at t, in the
    * segment's frame.
@@ -134,7 +236,7 @@ namespace {
     }
     int components = type == 2 ? 3 : 6;
     long begin = sum.ic[4], end = sum.ic[5];
-    SegmentCache &cache = spk().segments[{seg.handle, seg.index}];
+    SegmentCache &cache = *seg.cache;
     if (!cache.checked) {
       if (begin < 1 || end < begin + 3) return badSegment(seg, "its addresses are not a range");
       double dir[4];
@@ -174,18 +276,16 @@ namespace {
     if (!(radius > 0)) return badSegment(seg, "a record has a radius that is not positive");
     double x = (t - rec[0]) / radius;
     long ncoef = (cache.rsize - 2) / components;
+    if (type == 3) {
+      // The velocity has coefficients of its own.
+      for (int j = 0; j < 6; j++) state[j] = chebyshev(rec + 2 + j * ncoef, ncoef, x);
+      return true;
+    }
     for (int j = 0; j < 3; j++) {
       double value, derivative;
       chebyshev(rec + 2 + j * ncoef, ncoef, x, value, derivative);
       state[j] = value;
       state[j + 3] = derivative / radius;
-    }
-    if (type == 3) {
-      for (int j = 0; j < 3; j++) {
-        double value, derivative;
-        chebyshev(rec + 2 + (j + 3) * ncoef, ncoef, x, value, derivative);
-        state[j + 3] = value;
-      }
     }
     return true;
   }
@@ -202,8 +302,8 @@ namespace {
     if (!velocity) out[3] = out[4] = out[5] = 0.0;
   }
 
-  //! The segment's state at t in J2000.
-  bool segmentState(Segment const &seg, double t, bool velocity, double state[6]) {
+  //! The segment's state at t in J2000, as read.
+  bool readSegmentState(Segment const &seg, double t, bool velocity, double state[6]) {
     if (!evaluate(seg, t, state)) return false;
     int frame = seg.summary->ic[2];
     if (frame == 1) return true;
@@ -223,44 +323,93 @@ namespace {
     return true;
   }
 
-  struct Link {
-    int body;
-    double state[6];   //!< of the chain's first body relative to this one
-  };
-
-  //! The chain of the body at t: itself, its centre, that centre's centre, ...
-  bool chain(int body, double t, bool velocity, std::vector<Link> &links) {
-    links.clear();
-    Link first{body, {0, 0, 0, 0, 0, 0}};
-    links.push_back(first);
-    while (static_cast<int>(links.size()) < MaxChain) {
-      Segment seg;
-      if (!findSegment(links.back().body, t, seg)) break;
-      double s[6];
-      if (!segmentState(seg, t, velocity, s)) return false;
-      Link next;
-      next.body = seg.summary->ic[1];
-      for (int i = 0; i < 6; i++) next.state[i] = links.back().state[i] + s[i];
-      bool seen = false;
-      for (Link const &l : links) seen = seen || l.body == next.body;
-      if (seen) break;
-      links.push_back(next);
+  /**
+   * The segment's state at t in J2000. In the built-in frames, which turn
+   * alike at every call, the state of the segment's last epoch is given
+   * again without reading: the chains of the observer and the target at one
+   * epoch share segments.
+   */
+  bool segmentState(Segment const &seg, double t, bool velocity, double state[6]) {
+    SegmentCache &cache = *seg.cache;
+    int frame = seg.summary->ic[2];
+    bool builtIn = frame == 1 || frame == 2 || frame == 17;
+    if (builtIn && cache.stateKnown && cache.stateVelocity == velocity &&
+        std::memcmp(&cache.stateEpoch, &t, sizeof t) == 0) {
+      std::memcpy(state, cache.state, sizeof cache.state);
+      return true;
+    }
+    cache.stateKnown = false;
+    if (!readSegmentState(seg, t, velocity, state)) return false;
+    if (builtIn) {
+      cache.stateKnown = true;
+      cache.stateVelocity = velocity;
+      cache.stateEpoch = t;
+      std::memcpy(cache.state, state, sizeof cache.state);
     }
     return true;
   }
 
-  //! The geometric state of target relative to observer at t in J2000.
+  /**
+   * The chain of the body at t: itself, its centre, that centre's centre,
+   * ..., each with the segment that leads on to the next.
+   */
+  void chain(int body, double t, Chain &links) {
+    links.links[0] = {body, Segment()};
+    links.size = 1;
+    while (static_cast<int>(links.size) < MaxChain) {
+      Segment seg;
+      if (!findSegment(links.back().body, t, seg)) break;
+      int next = seg.summary->ic[1];
+      links.back().segment = seg;
+      bool seen = false;
+      for (size_t k = 0; k < links.size; k++) seen = seen || links.links[k].body == next;
+      if (seen) break;
+      links.links[links.size++] = {next, Segment()};
+    }
+  }
+
+  /**
+   * The state of the chain's first body relative to its link `upTo`: the
+   * states of the segments before it summed in chain order.
+   */
+  bool chainState(Chain const &links, size_t upTo, double t, bool velocity,
+                  double state[6]) {
+    for (int i = 0; i < 6; i++) state[i] = 0.0;
+    for (size_t k = 0; k < upTo; k++) {
+      double s[6];
+      if (!segmentState(links.links[k].segment, t, velocity, s)) return false;
+      for (int i = 0; i < 6; i++) state[i] = state[i] + s[i];
+    }
+    return true;
+  }
+
+  /**
+   * The geometric state of target relative to observer at t in J2000, through
+   * the first body of the observer's chain that the target's chain reaches:
+   * only the segments up to that common centre are evaluated.
+   */
   bool geometric(int target, int observer, double t, bool velocity, double state[6]) {
-    std::vector<Link> tc, oc;
-    if (!chain(target, t, velocity, tc)) return false;
-    if (!chain(observer, t, velocity, oc)) return false;
-    for (Link const &o : oc) {
-      for (Link const &l : tc) {
-        if (l.body == o.body) {
-          for (int i = 0; i < 6; i++) state[i] = l.state[i] - o.state[i];
+    Chain &tc = spk().targetChain;
+    Chain &oc = spk().observerChain;
+    chain(target, t, tc);
+    chain(observer, t, oc);
+    for (size_t o = 0; o < oc.size; o++) {
+      for (size_t l = 0; l < tc.size; l++) {
+        if (tc.links[l].body == oc.links[o].body) {
+          double ts[6], os[6];
+          if (!chainState(tc, l, t, velocity, ts)) return false;
+          if (!chainState(oc, o, t, velocity, os)) return false;
+          for (int i = 0; i < 6; i++) state[i] = ts[i] - os[i];
           return true;
         }
       }
+    }
+    // No common centre: a segment of either chain that cannot be read is
+    // the fault to report first.
+    double unused[6];
+    for (Chain *c : {&tc, &oc}) {
+      size_t read = c->back().segment.summary ? c->size : c->size - 1;
+      if (!chainState(*c, read, t, velocity, unused)) return false;
     }
     char when[64];
     std::snprintf(when, sizeof when, "%.6f", t);
@@ -270,17 +419,21 @@ namespace {
     return false;
   }
 
-  bool correction(std::string const &text, Correction &c) {
-    std::string word;
-    for (char ch : text) {
-      if (ch != ' ') word += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  //! The correction named by the text: its letters in any case, blanks ignored.
+  bool correction(char const *text, Correction &c) {
+    // The longest name has 4 characters: a longer word is none of them.
+    char word[6];
+    size_t n = 0;
+    for (char const *p = text ? text : ""; *p && n < sizeof word - 1; p++) {
+      if (*p != ' ') word[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     }
-    if (word == "NONE") c = Correction::None;
-    else if (word == "LT") c = Correction::LightTime;
-    else if (word == "LT+S") c = Correction::LightTimeStellar;
+    word[n] = '\0';
+    if (std::strcmp(word, "NONE") == 0) c = Correction::None;
+    else if (std::strcmp(word, "LT") == 0) c = Correction::LightTime;
+    else if (std::strcmp(word, "LT+S") == 0) c = Correction::LightTimeStellar;
     else {
-      NaifLayer::signalError("SPICE(INVALIDOPTION)", "The aberration correction '" + text +
-          "' is not one of NONE, LT and LT+S.");
+      NaifLayer::signalError("SPICE(INVALIDOPTION)", "The aberration correction '" +
+          NaifLayer::text(text) + "' is not one of NONE, LT and LT+S.");
       return false;
     }
     return true;
@@ -325,10 +478,12 @@ namespace {
                 ConstSpiceChar *abcorr, SpiceInt observer, bool velocity, double state[6],
                 double &lt) {
     Correction corr;
-    if (!correction(NaifLayer::text(abcorr), corr)) return false;
-    int refCode = 0;
-    std::string refName = NaifLayer::text(ref);
-    if (!NaifLayer::frameCode(refName, refCode)) {
+    if (!correction(abcorr, corr)) return false;
+    // The frame asked for most, named plainly, needs no look-up.
+    int refCode = 1;
+    bool plainJ2000 = ref && std::strcmp(ref, "J2000") == 0;
+    std::string refName = plainJ2000 ? std::string() : NaifLayer::text(ref);
+    if (!plainJ2000 && !NaifLayer::frameCode(refName, refCode)) {
       NaifLayer::signalError("SPICE(UNKNOWNFRAME)", std::string(routine) + ": the frame '" +
                              refName + "' is not known.");
       return false;
@@ -462,7 +617,7 @@ namespace NaifLayer {
     if (frame == 1) return true;
     if (frame == 17) {
       // Ecliptic coordinates turn into J2000 about the x axis by the obliquity.
-      double c = std::cos(EclipticObliquity), s = std::sin(EclipticObliquity);
+      static const double c = std::cos(EclipticObliquity), s = std::sin(EclipticObliquity);
       for (int k = 0; k < 6; k += 3) {
         xform[k + 1][k + 1] = c;
         xform[k + 1][k + 2] = -s;

@@ -271,3 +271,92 @@ TEST_F(NaifSpk, AFrameWithoutStateTransformationGivesPositionsOnly) {
   ASSERT_FALSE(failed_c()) << longMessage();
   for (int i = 0; i < 3; i++) EXPECT_NEAR(position[i], full[i], 1e-9);
 }
+
+namespace {
+  struct Query {
+    int target, observer;
+    double et;
+    char const *correction;
+  };
+
+  //! The state of a query on freshly loaded files, before any other query.
+  std::vector<double> freshState(std::string const &files, Query const &q) {
+    load(files);
+    std::vector<double> s(7);
+    spkez_c(q.target, q.et, "J2000", q.correction, q.observer, s.data(), &s[6]);
+    return s;
+  }
+
+  std::vector<double> state(Query const &q) {
+    std::vector<double> s(7);
+    spkez_c(q.target, q.et, "J2000", q.correction, q.observer, s.data(), &s[6]);
+    return s;
+  }
+}
+
+TEST_F(NaifSpk, RepeatedQueriesGiveTheStatesOfFreshlyLoadedFiles) {
+  // Epochs alternating between segments and records, on both sides of the
+  // late segment's bounds, and bodies whose chains share segments: every
+  // state equals the one the files give to their first query.
+  const double h = 3600.0;
+  std::vector<Query> queries = {
+    {-999, 499, 5 * h, "NONE"}, {-999, 499, 7 * h, "NONE"}, {-999, 499, 5 * h + 100, "NONE"},
+    {-999, 499, 6 * h, "NONE"}, {-999, 499, std::nextafter(6 * h, 0.0), "NONE"},
+    {-999, 499, 12 * h, "NONE"}, {-999, 499, std::nextafter(12 * h, 1e9), "NONE"},
+    {-999, 499, 7 * h + 1300, "NONE"}, {-999, 499, 19 * h, "NONE"}, {-999, 499, 7 * h, "NONE"},
+    {499, 0, 7 * h, "NONE"}, {-999, 0, 7 * h, "NONE"}, {10, 499, 7 * h, "NONE"},
+    {-999, 10, 7 * h, "NONE"}, {499, 0, 19 * h, "NONE"}, {-999, 10, 19 * h, "LT+S"},
+    {499, -999, 5 * h, "LT+S"}, {499, -999, 5 * h + 0.5, "LT+S"}, {-999, 10, 5 * h + 0.25, "LT"},
+    {499, 0, 5 * h + 0.5, "NONE"}, {-999, 499, 86400.0, "NONE"}, {-999, 499, 0.0, "NONE"},
+  };
+  for (std::string files : {"orvatest_main.bsp", "orvatest_main.bsp+orvatest_override.bsp"}) {
+    std::vector<std::vector<double>> fresh;
+    for (Query const &q : queries) fresh.push_back(freshState(files, q));
+    ASSERT_FALSE(failed_c()) << longMessage();
+    load(files);
+    // Twice through, forwards and backwards.
+    for (int pass = 0; pass < 4; pass++) {
+      for (size_t k = 0; k < queries.size(); k++) {
+        size_t i = pass % 2 ? queries.size() - 1 - k : k;
+        SCOPED_TRACE(files + " query " + std::to_string(i));
+        EXPECT_EQ(state(queries[i]), fresh[i]);
+      }
+    }
+    ASSERT_FALSE(failed_c()) << longMessage();
+  }
+}
+
+TEST_F(NaifSpk, LoadingAndUnloadingFilesChangesTheStatesAtOnce) {
+  const double h = 3600.0;
+  Query overridden{-999, 499, 19 * h, "NONE"};
+  Query plain{-999, 499, 5 * h, "NONE"};
+  std::vector<double> mainOnly = freshState("orvatest_main.bsp", overridden);
+  std::vector<double> withOverride = freshState("orvatest_main.bsp+orvatest_override.bsp",
+                                                overridden);
+  std::vector<double> early = freshState("orvatest_main.bsp", plain);
+  ASSERT_NE(mainOnly, withOverride);
+
+  load("orvatest_main.bsp");
+  EXPECT_EQ(state(overridden), mainOnly);
+  furnsh_c(spk("orvatest_override.bsp").c_str());
+  EXPECT_EQ(state(overridden), withOverride);
+  EXPECT_EQ(state(plain), early);
+  unload_c(spk("orvatest_override.bsp").c_str());
+  EXPECT_EQ(state(overridden), mainOnly);
+  ASSERT_FALSE(failed_c()) << longMessage();
+
+  // Without the files nothing is left to give the state.
+  kclear_c();
+  double s[6] = {1, 2, 3, 4, 5, 6}, lt = 9.0;
+  spkez_c(-999, 19 * h, "J2000", "NONE", 499, s, &lt);
+  EXPECT_EQ(shortMessage(), "SPICE(SPKINSUFFDATA)");
+  EXPECT_EQ(s[0], 1.0);
+  reset_c();
+  // The big-endian copy, loaded in its place, gives the same states.
+  load("orvatest_main_big.bsp");
+  EXPECT_EQ(state(overridden), mainOnly);
+  unload_c(spk("orvatest_main_big.bsp").c_str());
+  spkez_c(-999, 19 * h, "J2000", "NONE", 499, s, &lt);
+  EXPECT_EQ(shortMessage(), "SPICE(SPKINSUFFDATA)");
+  reset_c();
+}

@@ -18,7 +18,7 @@ namespace Orva {
    * With reset the toolkit's error is cleared before the throw; without it
    * the error stays pending.
    */
-  void NaifStatus::CheckErrors(bool reset) {
+  void NaifStatus::raisePending(bool reset) {
     if (!initialized) {
       SpiceChar action[32] = "RETURN";
       SpiceChar print[32] = "NONE";

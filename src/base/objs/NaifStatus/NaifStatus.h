@@ -1,6 +1,9 @@
 #ifndef NaifStatus_h
 #define NaifStatus_h
 
+// The toolkit layer's failed_c (NaifToolkit.h), which the check below asks first.
+extern "C" int failed_c(void);
+
 namespace Orva {
   /**
    * The bridge between the NAIF toolkit layer's error state and iException.
@@ -12,10 +15,16 @@ namespace Orva {
    */
   class NaifStatus {
     public:
-      static void CheckErrors(bool reset = true);
+      //! Raises a pending toolkit error (see raisePending); inline for the common case of none.
+      static void CheckErrors(bool reset = true) {
+        if (initialized && !failed_c()) return;
+        raisePending(reset);
+      }
 
     private:
       NaifStatus() = delete;
+
+      static void raisePending(bool reset);
 
       //! The toolkit's error action and printing have been set for this process.
       static bool initialized;

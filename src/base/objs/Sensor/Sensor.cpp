@@ -69,10 +69,6 @@ namespace Orva {
       return vector<double>(v, v + 3);
     }
 
-    void fromVector(vector<double> const &v, double out[3]) {
-      for (int i = 0; i < 3; i++) out[i] = v[i];
-    }
-
     //! A positive finite number.
     bool positiveFinite(double value) {
       return std::isfinite(value) && value > 0.0;
@@ -229,8 +225,9 @@ namespace Orva {
    * right ascension and declination stay available.
    */
   bool Sensor::SetLookDirection(const double v[3]) {
-    vector<double> j2000 = p_instrumentRotation->J2000Vector(toVector(v));
-    fromVector(p_bodyRotation->ReferenceVector(j2000), p_lookBodyFixed);
+    double j2000[3];
+    p_instrumentRotation->J2000Vector(v, j2000);
+    p_bodyRotation->ReferenceVector(j2000, p_lookBodyFixed);
     p_raDecStale = true;
 
     if (p_isSky) {
@@ -473,7 +470,7 @@ namespace Orva {
     double j2000[3];
     radrec_c(1.0, ra * Pi / 180.0, dec * Pi / 180.0, j2000);
     double v[3];
-    fromVector(p_instrumentRotation->ReferenceVector(toVector(j2000)), v);
+    p_instrumentRotation->ReferenceVector(j2000, v);
     return SetLookDirection(v);
   }
 
@@ -675,7 +672,7 @@ namespace Orva {
     if (!p_raDecStale) return;
     p_raDecStale = false;
     double j2000[3];
-    fromVector(p_bodyRotation->J2000Vector(toVector(p_lookBodyFixed)), j2000);
+    p_bodyRotation->J2000Vector(p_lookBodyFixed, j2000);
     double range, ra, dec;
     recrad_c(j2000, &range, &ra, &dec);
     p_rightAscension = ra * 180.0 / Pi;
@@ -696,8 +693,9 @@ namespace Orva {
 
   //! The current look vector in the instrument frame, not normalized.
   void Sensor::LookDirection(double v[3]) const {
-    vector<double> j2000 = p_bodyRotation->J2000Vector(toVector(p_lookBodyFixed));
-    fromVector(p_instrumentRotation->ReferenceVector(j2000), v);
+    double j2000[3];
+    p_bodyRotation->J2000Vector(p_lookBodyFixed, j2000);
+    p_instrumentRotation->ReferenceVector(j2000, v);
   }
 
   //! The current look vector in the body-fixed frame.

@@ -683,6 +683,11 @@ namespace Orva {
   //! The spacecraft relative to the target centre, body-fixed, km.
   void Spice::InstrumentPosition(double p[3]) const {
     checkTime();
+    std::vector<double> const &position = p_instrumentPosition->Coordinate();
+    if (position.size() == 3) {
+      p_bodyRotation->ReferenceVector(position.data(), p);
+      return;
+    }
     vector<double> fixed = bodyFixedInstrumentPosition();
     for (int i = 0; i < 3; i++) p[i] = fixed[i];
   }

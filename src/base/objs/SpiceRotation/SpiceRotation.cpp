@@ -56,7 +56,7 @@ namespace Orva {
     p_baseTime(0.0), p_timeScale(1.0), p_degreeApplied(false), p_noOverride(true),
     p_overrideBaseTime(0.0), p_overrideTimeScale(1.0), p_minimizeCache(NoReduction),
     p_fullCacheStartTime(0.0), p_fullCacheEndTime(0.0), p_fullCacheSize(0), p_CJ(9, 0.0),
-    p_av(3, 0.0), p_hasAngularVelocity(false) {
+    p_av(3, 0.0), p_hasAngularVelocity(false), p_productKnown(false) {
   }
 
   /**
@@ -92,6 +92,7 @@ namespace Orva {
     NaifStatus::CheckErrors(true);
     if (et == p_et) return;
     p_et = et;
+    p_productKnown = false;
     if (p_source == Memcache) {
       SetEphemerisTimeMemcache();
     }
@@ -822,6 +823,7 @@ namespace Orva {
     }
     p_timeFrames.clear();
     p_TC.clear();
+    p_productKnown = false;
     p_cache.clear();
     p_cacheTime.clear();
     p_cacheAv.clear();

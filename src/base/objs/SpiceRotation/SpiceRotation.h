@@ -73,6 +73,9 @@ namespace Orva {
       std::vector<double> TimeBasedRotation();
       std::vector<double> ReferenceVector(std::vector<double> const &j2000Vector);
       std::vector<double> J2000Vector(std::vector<double> const &referenceVector);
+      //! The three-value forms of ReferenceVector and J2000Vector, into out.
+      void ReferenceVector(const double j2000Vector[3], double out[3]);
+      void J2000Vector(const double referenceVector[3], double out[3]);
       std::vector<double> StateTJ();
 
       //! The angular velocity of the time-based rotation at the current time (rad/s).
@@ -174,6 +177,16 @@ namespace Orva {
       std::vector<std::vector<double> > p_cacheAv;    //!< one angular velocity per cache time
       std::vector<double> p_av;                       //!< angular velocity at the current time
       bool p_hasAngularVelocity;                      //!< angular velocities are known
+
+      //! The rotation from J2000 to the object's frame, TC CJ (kept in p_productTJ).
+      double const (*rotationTJ())[3] {
+        if (!p_productKnown) makeRotationTJ();
+        return p_productTJ;
+      }
+      void makeRotationTJ();
+      //! The product TC CJ is in p_productTJ; every change of p_TC or p_CJ clears it.
+      bool p_productKnown;
+      double p_productTJ[3][3];                       //!< the last product TC CJ
   };
 
   void ck3sdn(double sdntol, bool avflag, int *nrec, double *sclkdp, double *quats, double *avvs,

@@ -113,6 +113,7 @@ namespace Orva {
 
   //! Traces the chain and computes the rotation from the junction frame to the object's frame.
   void SpiceRotation::InitConstantRotation(double et) {
+    p_productKnown = false;
     FrameTrace(et);
     p_TC.assign(9, 0.0);
     SpiceInt from = p_timeFrames[0], to = p_constantFrames[0];
@@ -145,19 +146,28 @@ namespace Orva {
   }
 
   /**
+   * The product of the two factors, made once for each change of either:
+   * vectors rotated at one time (every pixel of a framing image) share it.
+   */
+  void SpiceRotation::makeRotationTJ() {
+    mxm_c(cm(p_TC), cm(p_CJ), p_productTJ);
+    p_productKnown = true;
+  }
+
+  /**
    * A J2000 vector (3 values) or state (6 values) in the object's frame;
    * any other length gives three zeros.
    */
   std::vector<double> SpiceRotation::ReferenceVector(std::vector<double> const &j2000Vector) {
+    if (j2000Vector.size() == 3) {
+      std::vector<double> out(3, 0.0);
+      ReferenceVector(j2000Vector.data(), out.data());
+      return out;
+    }
     NaifStatus::CheckErrors(true);
     CheckConstantRotation();
     std::vector<double> out(3, 0.0);
-    if (j2000Vector.size() == 3) {
-      double r[3][3];
-      mxm_c(cm(p_TC), cm(p_CJ), r);
-      mxv_c(r, j2000Vector.data(), out.data());
-    }
-    else if (j2000Vector.size() == 6) {
+    if (j2000Vector.size() == 6) {
       std::vector<double> state = StateTJ();
       out.assign(6, 0.0);
       mxvg_c(state.data(), j2000Vector.data(), 6, 6, out.data());
@@ -166,21 +176,27 @@ namespace Orva {
     return out;
   }
 
+  void SpiceRotation::ReferenceVector(const double j2000Vector[3], double out[3]) {
+    NaifStatus::CheckErrors(true);
+    if (p_TC.size() != 9) CheckConstantRotation();
+    mxv_c(rotationTJ(), j2000Vector, out);
+    NaifStatus::CheckErrors(true);
+  }
+
   /**
    * A vector (3 values) or state (6 values) of the object's frame in J2000;
    * any other length gives an empty vector.
    */
   std::vector<double> SpiceRotation::J2000Vector(std::vector<double> const &referenceVector) {
+    if (referenceVector.size() == 3) {
+      std::vector<double> out(3, 0.0);
+      J2000Vector(referenceVector.data(), out.data());
+      return out;
+    }
     NaifStatus::CheckErrors(true);
     CheckConstantRotation();
     std::vector<double> out;
-    if (referenceVector.size() == 3) {
-      double r[3][3];
-      mxm_c(cm(p_TC), cm(p_CJ), r);
-      out.assign(3, 0.0);
-      mtxv_c(r, referenceVector.data(), out.data());
-    }
-    else if (referenceVector.size() == 6) {
+    if (referenceVector.size() == 6) {
       std::vector<double> state = StateTJ();
       double column[6][6], inverse[6][6], rows[6][6];
       xpose6_c(reinterpret_cast<double (*)[6]>(state.data()), column);
@@ -191,6 +207,13 @@ namespace Orva {
     }
     NaifStatus::CheckErrors(true);
     return out;
+  }
+
+  void SpiceRotation::J2000Vector(const double referenceVector[3], double out[3]) {
+    NaifStatus::CheckErrors(true);
+    if (p_TC.size() != 9) CheckConstantRotation();
+    mtxv_c(rotationTJ(), referenceVector, out);
+    NaifStatus::CheckErrors(true);
   }
 
   //! The 6x6 state transformation from J2000 to the object's frame, row-major.

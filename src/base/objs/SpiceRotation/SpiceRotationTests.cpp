@@ -1104,3 +1104,51 @@ TEST_F(SpiceRotationTest, TableErrors) {
   }
   EXPECT_EQ(SpiceRotation::PolyFunction, poly.GetSource());
 }
+
+TEST_F(SpiceRotationTest, RotatedVectorsFollowEveryChangeOfTheRotation) {
+  // Vectors are turned by the product of the constant and the time-based
+  // rotation, which is kept between vectors: each must see the rotation of
+  // the moment, in both the vector and the array forms.
+  SpiceRotation r(1);
+  r.InitConstantRotation(0.0);
+  r.SetOverrideBaseTime(100.0, 10.0);
+  r.SetPolynomial({0.1, 0.2, 0.03}, {0.9, -0.1, 0.02}, {-0.4, 0.3, -0.01});
+  Vec v = {0.3, -0.5, 0.8};
+  auto check = [&](std::string const &when) {
+    SCOPED_TRACE(when);
+    Vec m = r.Matrix();
+    Vec mt(9);
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 3; j++) mt[3 * i + j] = m[3 * j + i];
+    }
+    expectNear(rotateBy(m, v), r.ReferenceVector(v), 1e-15);
+    expectNear(rotateBy(mt, v), r.J2000Vector(v), 1e-15);
+    Vec out(3);
+    r.ReferenceVector(v.data(), out.data());
+    expectNear(rotateBy(m, v), out, 1e-15);
+    r.J2000Vector(v.data(), out.data());
+    expectNear(rotateBy(mt, v), out, 1e-15);
+  };
+  for (double t : {110.0, 90.0, 110.0, 110.0}) {
+    r.SetEphemerisTime(t);
+    check("time " + std::to_string(t));
+  }
+  r.SetPolynomialDegree(1);
+  check("degree");
+  r.SetPolynomial({0.5, 0.1}, {0.2, 0.0}, {0.1, 0.3});
+  check("polynomial");
+
+  // A table replaces both rotations.
+  Table table = quaternionTable({{0.0, euler(0.2, 0.4, 0.6), {}}, {10.0, euler(0.3, 0.5, 0.7), {}}});
+  PvlKeyword constant("ConstantRotation");
+  for (double x : euler(1.0, 0.5, -0.2)) constant.AddValue(iString(x, 17), "");
+  table.Label().AddKeyword(constant);
+  table.Label().AddKeyword(PvlKeyword("ConstantFrames", "-999001"));
+  table.Label()["ConstantFrames"].AddValue("-999000");
+  r.LoadCache(table);
+  check("table, at the time before");
+  r.SetEphemerisTime(5.0);
+  check("table");
+  r.SetEphemerisTime(8.0);
+  check("table, later");
+}
