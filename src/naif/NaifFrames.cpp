@@ -471,8 +471,17 @@ namespace {
     }
   };
 
+}
+
+namespace NaifLayer {
+  FrameTransformer *newKernelFrames() {
+    return new KernelFrames;
+  }
+}
+
+namespace {
   struct Registration {
-    Registration() { NaifLayer::setFrameTransformer(new KernelFrames); }
+    Registration() { NaifLayer::setFrameTransformer(NaifLayer::newKernelFrames()); }
   } registration;
 
   void columnMajor(double const *rowMajor, int n, double *out) {

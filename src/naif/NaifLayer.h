@@ -165,6 +165,9 @@ namespace NaifLayer {
   //! Sets the transformer of frames that are not built in (the layer owns it).
   void setFrameTransformer(FrameTransformer *transformer);
 
+  //! A new transformer of the frames that loaded kernels define: the one the layer starts with.
+  FrameTransformer *newKernelFrames();
+
   /**
    * The frame code of a name: the built-in inertial frames, then the frame
    * transformer. False when neither knows it.

@@ -177,7 +177,8 @@ namespace {
         kclear_c();
       }
       void TearDown() override {
-        NaifLayer::setFrameTransformer(nullptr);
+        // Back to the kernel frames the layer starts with, for the tests after this one.
+        NaifLayer::setFrameTransformer(NaifLayer::newKernelFrames());
         reset_c();
         kclear_c();
         iException::Clear();
