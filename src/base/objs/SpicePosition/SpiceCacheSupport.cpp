@@ -113,13 +113,35 @@ namespace Orva {
       return degree;
     }
 
-    //! The coefficients extended with zeros or cut to degree + 1 each.
-    void resizeCoefficients(std::vector<double> const from[3], int degree,
-                            std::vector<double> to[3]) {
-      for (int k = 0; k < 3; k++) {
-        to[k] = from[k];
-        to[k].resize(degree + 1, 0.0);
+    //! Throws unless each of the three vectors holds degree + 1 coefficients.
+    void checkCoefficients(int degree, std::vector<double> const &first,
+                           std::vector<double> const &second, std::vector<double> const &third) {
+      polynomial(degree, first);
+      polynomial(degree, second);
+      polynomial(degree, third);
+    }
+
+    /**
+     * A new polynomial degree: a full cache of one or two points fixes it at
+     * 0 or 1. Before coefficients are installed only degree takes it; once
+     * they are, a different degree gets resized, the installed coefficients
+     * extended with zeros or cut to it, and true says they are to be
+     * installed.
+     */
+    bool changeDegree(double fullCacheSize, int asked, bool applied,
+                      std::vector<double> const installed[3], int &degree,
+                      std::vector<double> resized[3]) {
+      asked = degreeForPoints(fullCacheSize, asked);
+      if (!applied || asked == degree) {
+        degree = asked;
+        return false;
       }
+      for (int k = 0; k < 3; k++) {
+        resized[k] = installed[k];
+        resized[k].resize(asked + 1, 0.0);
+      }
+      degree = asked;
+      return true;
     }
 
     //! The derivative of a polynomial value with respect to coefficient coeffIndex: s^coeffIndex.

@@ -35,8 +35,11 @@ namespace Orva {
                         std::vector<double> const &scaledTimes, std::vector<Triple> const &values,
                         std::vector<double> coefficients[3]);
     int degreeForPoints(double points, int degree);
-    void resizeCoefficients(std::vector<double> const from[3], int degree,
-                            std::vector<double> to[3]);
+    void checkCoefficients(int degree, std::vector<double> const &first,
+                           std::vector<double> const &second, std::vector<double> const &third);
+    bool changeDegree(double fullCacheSize, int asked, bool applied,
+                      std::vector<double> const installed[3], int &degree,
+                      std::vector<double> resized[3]);
     double coefficientPartial(int coeffIndex, int degree, double scaledTime,
                               char const *className);
 

@@ -326,8 +326,7 @@ namespace Orva {
     }
 
     p_source = Memcache;
-    p_et = NoTime;
-    SetEphemerisTime(et);
+    setTimeAnew(et);
     NaifStatus::CheckErrors(true);
   }
 
@@ -484,9 +483,7 @@ namespace Orva {
     }
 
     p_source = HermiteCache;
-    double et = p_et;
-    p_et = NoTime;
-    SetEphemerisTime(et);
+    setTimeAnew(p_et);
     return Cache(tableName);
   }
 
@@ -551,16 +548,18 @@ namespace Orva {
   void SpicePosition::SetPolynomial(std::vector<double> const &xCoeffs,
                                     std::vector<double> const &yCoeffs,
                                     std::vector<double> const &zCoeffs) {
-    polynomial(p_degree, xCoeffs);
-    polynomial(p_degree, yCoeffs);
-    polynomial(p_degree, zCoeffs);
+    SpiceCacheSupport::checkCoefficients(p_degree, xCoeffs, yCoeffs, zCoeffs);
     ComputeBaseTime();
     p_coefficients[0] = xCoeffs;
     p_coefficients[1] = yCoeffs;
     p_coefficients[2] = zCoeffs;
     p_degreeApplied = true;
     p_source = PolyFunction;
-    double et = p_et;
+    setTimeAnew(p_et);
+  }
+
+  //! Sets the time et even when it is the current one, so that what it gives is made anew.
+  void SpicePosition::setTimeAnew(double et) {
     p_et = NoTime;
     SetEphemerisTime(et);
   }
@@ -578,16 +577,11 @@ namespace Orva {
    * A full cache of one or two points fixes the degree at 0 or 1.
    */
   void SpicePosition::SetPolynomialDegree(int degree) {
-    degree = SpiceCacheSupport::degreeForPoints(p_fullCacheSize, degree);
-    if (!p_degreeApplied) {
-      p_degree = degree;
-      return;
-    }
-    if (degree == p_degree) return;
     std::vector<double> c[3];
-    SpiceCacheSupport::resizeCoefficients(p_coefficients, degree, c);
-    p_degree = degree;
-    SetPolynomial(c[0], c[1], c[2]);
+    if (SpiceCacheSupport::changeDegree(p_fullCacheSize, degree, p_degreeApplied, p_coefficients,
+                                        p_degree, c)) {
+      SetPolynomial(c[0], c[1], c[2]);
+    }
   }
 
   //! d(value)/dt of one axis at the current time; 0 for degree 0.

@@ -110,6 +110,7 @@ namespace Orva {
       std::vector<double> VelocityPartial(PartialType partialVar, int coeffIndex) const;
 
     private:
+      void setTimeAnew(double et);
       void SetEphemerisTimeSpice();
       void SetEphemerisTimeMemcache();
       void SetEphemerisTimeHermiteCache();

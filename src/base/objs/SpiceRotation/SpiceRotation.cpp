@@ -271,8 +271,7 @@ namespace Orva {
       p_cache.push_back(p_CJ);
     }
     p_source = Memcache;
-    p_et = NoTime;
-    SetEphemerisTime(et);
+    setTimeAnew(et);
     NaifStatus::CheckErrors(true);
   }
 
@@ -549,16 +548,18 @@ namespace Orva {
   void SpiceRotation::SetPolynomial(std::vector<double> const &coeffAng1,
                                     std::vector<double> const &coeffAng2,
                                     std::vector<double> const &coeffAng3) {
-    polynomial(p_degree, coeffAng1);
-    polynomial(p_degree, coeffAng2);
-    polynomial(p_degree, coeffAng3);
+    SpiceCacheSupport::checkCoefficients(p_degree, coeffAng1, coeffAng2, coeffAng3);
     ComputeBaseTime();
     p_coefficients[0] = coeffAng1;
     p_coefficients[1] = coeffAng2;
     p_coefficients[2] = coeffAng3;
     p_degreeApplied = true;
     p_source = PolyFunction;
-    double et = p_et;
+    setTimeAnew(p_et);
+  }
+
+  //! Sets the time et even when it is the current one, so that what it gives is made anew.
+  void SpiceRotation::setTimeAnew(double et) {
     p_et = NoTime;
     SetEphemerisTime(et);
   }
@@ -576,16 +577,11 @@ namespace Orva {
    * A full cache of one or two points fixes the degree at 0 or 1.
    */
   void SpiceRotation::SetPolynomialDegree(int degree) {
-    degree = SpiceCacheSupport::degreeForPoints(p_fullCacheSize, degree);
-    if (!p_degreeApplied) {
-      p_degree = degree;
-      return;
-    }
-    if (degree == p_degree) return;
     std::vector<double> c[3];
-    SpiceCacheSupport::resizeCoefficients(p_coefficients, degree, c);
-    p_degree = degree;
-    SetPolynomial(c[0], c[1], c[2]);
+    if (SpiceCacheSupport::changeDegree(p_fullCacheSize, degree, p_degreeApplied, p_coefficients,
+                                        p_degree, c)) {
+      SetPolynomial(c[0], c[1], c[2]);
+    }
   }
 
   //! Sets the axes of the first, second and third angle (each 1 to 3).

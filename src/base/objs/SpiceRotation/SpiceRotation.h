@@ -135,6 +135,7 @@ namespace Orva {
                                              PartialType partialVar, int coeffIndex);
 
     private:
+      void setTimeAnew(double et);
       void SetEphemerisTimeSpice();
       void SetEphemerisTimeNadir();
       void SetEphemerisTimeMemcache();
