@@ -1,7 +1,9 @@
 // Reading PVL text against a plain line-splitting read of the same bytes.
 //
 // Each benchmark reports "ratio": the time of the PVL read divided by the
-// time of the yardstick measured in the same iterations. The label read also
+// time of the yardstick measured in the same iterations. The label read
+// times the freeing of the document as the yardstick's time holds the
+// freeing of its lines. The label read also
 // reports "peak_x_label": the growth of the peak resident memory while one
 // read runs (in a process of its own), divided by the label's size.
 //
@@ -95,9 +97,13 @@ namespace {
 
     double pvlTime = 0.0, splitTime = 0.0;
     for (auto _ : state) {
+      // Both sides free what they built inside their timed span: the
+      // document here, the list of lines inside splitLines().
       auto t0 = std::chrono::steady_clock::now();
-      Orva::Pvl pvl(file);
-      benchmark::DoNotOptimize(pvl.Objects());
+      {
+        Orva::Pvl pvl(file);
+        benchmark::DoNotOptimize(pvl.Objects());
+      }
       auto t1 = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(splitLines(file));
       auto t2 = std::chrono::steady_clock::now();

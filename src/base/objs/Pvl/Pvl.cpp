@@ -454,7 +454,10 @@ namespace Orva {
         // The text goes to the new file in large blocks.
         bool written = false;
         try {
-          PvlTextSink sink(fd);
+          // A file renamed over another is flushed at the rename on some
+          // file systems; starting that as the blocks are written lets it
+          // overlap with making the text.
+          PvlTextSink sink(fd, exists);
           std::ostream out(&sink);
           out << *this;
           if (!p_terminator.empty()) PvlTextSink::put(out, scope.eol());

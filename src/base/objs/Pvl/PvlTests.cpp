@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1343,6 +1345,74 @@ TEST(PvlWrite, FullDiskIsReported) {
                         "Unable to write PVL to file [/dev/full]");
   OrvaTest::expectError([&]() { pvl.Append("/dev/full"); }, iException::IoError,
                         "Unable to append PVL infomation to file [/dev/full]");
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+namespace writing {
+  //! A document whose text runs over several of the blocks in which files are written.
+  Pvl manyBlocks() {
+    Pvl pvl;
+    for (int o = 0; o < 2500; o++) {
+      PvlObject object("Observation_" + iString(o));
+      object.AddComment("# Object " + iString(o));
+      for (int g = 0; g < 3; g++) {
+        PvlGroup group("Group_" + iString(g));
+        for (int k = 0; k < 10; k++) {
+          group.AddKeyword(PvlKeyword("Keyword_" + iString(k), iString(o * 10 + k) + ".25", "km"));
+        }
+        PvlKeyword values("Values");
+        for (int v = 0; v < 30; v++) values.AddValue(iString(v) + ".5");
+        group.AddKeyword(values);
+        object.AddGroup(group);
+      }
+      pvl.AddObject(object);
+    }
+    return pvl;
+  }
+}
+
+TEST(PvlWrite, LargeDocumentsAreWrittenWhole) {
+  OrvaTest::TempDir dir;
+  Pvl pvl = writing::manyBlocks();
+  const std::string expected = writing::written(pvl) + "\n";
+  ASSERT_GT(expected.size(), size_t(3) << 20);
+
+  // A new file, then the same file replaced.
+  const std::string name = dir.file("large.pvl");
+  pvl.Write(name);
+  EXPECT_TRUE(OrvaTest::readFile(name) == expected);
+  OrvaTest::writeFile(name, "Old = 1\nEnd\n");
+  pvl.Write(name);
+  EXPECT_TRUE(OrvaTest::readFile(name) == expected);
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "large.pvl" });
+  EXPECT_EQ(pvl.GetFormat(), nullptr);
+}
+
+TEST(PvlWrite, FailureAfterTheFirstBlocksIsReported) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("large.pvl");
+  OrvaTest::writeFile(name, "Old = 1\nEnd\n");
+  Pvl pvl = writing::manyBlocks();
+
+  // Files may not grow beyond 2.5 MiB: the first blocks are written, a later one fails.
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max < (rlim_t(5) << 19)) {
+    GTEST_SKIP() << "file size limit too low";
+  }
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = before;
+  small.rlim_cur = rlim_t(5) << 19;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string errors = OrvaTest::errorsOf([&]() { pvl.Write(name); });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_EQ(errors, "**I/O ERROR** Unable to write PVL to file [" + name + "]");
+  EXPECT_TRUE(OrvaTest::readFile(name) == "Old = 1\nEnd\n");
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "large.pvl" });
   EXPECT_EQ(pvl.GetFormat(), nullptr);
 }
 

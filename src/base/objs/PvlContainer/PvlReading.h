@@ -13,6 +13,16 @@ namespace Orva {
     //! The stream position, told without disturbing the stream's state.
     inline std::streampos tellPosition(std::istream &is) {
       if (is.bad()) return std::streampos(-1);
+      // Asked of the buffer directly when telling through the stream would
+      // do nothing more: no tied stream to flush, a buffer that does not throw.
+      std::streambuf *buf = is.rdbuf();
+      if (buf && !is.tie()) {
+        try {
+          return buf->pubseekoff(0, std::ios::cur, std::ios::in);
+        }
+        catch (...) {
+        }
+      }
       std::ios::iostate state = is.rdstate();
       is.clear();
       std::streampos pos = is.tellg();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -34,6 +35,10 @@ namespace Orva {
       char back() const { return m_bytes[m_used - 1]; }
       size_t capacity() const { return m_bytes.size(); }
       void clear() { m_used = 0; }
+      void swap(PvlTextBuffer &other) {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_used, other.m_used);
+      }
       void reserve(size_t n) { if (n > m_bytes.size()) m_bytes.resize(n); }
 
       //! The end of the text, with at least n bytes after it that may be written.
@@ -94,7 +99,9 @@ namespace Orva {
    * destination: one string, to which the writers append directly where they
    * can (see direct()) and through a stream over this buffer where they cannot,
    * in the same order. The text collects and goes on in large blocks, to a
-   * stream or a file descriptor, or stays whole for the caller to take.
+   * stream or a file descriptor, or stays whole for the caller to take. A
+   * text for a file descriptor that grows beyond one block goes on through a
+   * thread of its own, which writes each block while the next is made.
    *
    * Only the sources of the PVL classes use this.
    */
@@ -104,8 +111,14 @@ namespace Orva {
       PvlTextSink();
       //! Passes the text on to a stream in large blocks.
       explicit PvlTextSink(std::ostream &target);
-      //! Writes the text to an open file descriptor in large blocks.
-      explicit PvlTextSink(int fd);
+      /**
+       * Writes the text to an open file descriptor in large blocks. When
+       * flushing, the write-out of the blocks to the file's disk starts as
+       * they are written, as it would when the file is closed or renamed over
+       * another on file systems that flush then: a file that is to replace
+       * another by renaming is written so.
+       */
+      explicit PvlTextSink(int fd, bool flushing = false);
       ~PvlTextSink() override;
       PvlTextSink(PvlTextSink const &) = delete;
       PvlTextSink &operator=(PvlTextSink const &) = delete;
@@ -115,7 +128,7 @@ namespace Orva {
 
       //! Passes the collected text on when it has grown to a block.
       void spill() {
-        if (m_text.size() >= kBlock && (m_target || m_fd >= 0)) passOn();
+        if (m_text.size() >= kBlock && (m_target || m_fd >= 0)) passOn(false);
       }
 
       //! Passes on everything collected; false when the destination failed at any time.
@@ -202,12 +215,19 @@ namespace Orva {
       //! The size at which collected text goes on to the destination.
       static const size_t kBlock = size_t(1) << 20;
 
-      void passOn();
+      //! Passes the collected text on; the last text of a write never starts the writing thread.
+      void passOn(bool last);
+
+      class BlockWriter;
 
       PvlTextBuffer m_text;
       std::ostream *m_target;
       int m_fd;
       bool m_failed;
+      bool m_writerFailedToStart;
+      bool m_flushing;
+      //! The thread that writes the blocks for a file descriptor; null until the first block.
+      std::unique_ptr<BlockWriter> m_writer;
   };
 }
 

@@ -1003,6 +1003,19 @@ namespace Orva {
   }
 
 
+  namespace {
+    /**
+     * The thread's list of the values of a plain statement. Found once per
+     * statement through this call, not at every use of the list.
+     */
+    __attribute__((noinline))
+    std::vector<std::pair<std::string_view, std::string_view> > &plainValues() {
+      static thread_local std::vector<std::pair<std::string_view, std::string_view> > t_values;
+      return t_values;
+    }
+  }
+
+
   /**
    * Reads one keyword statement: the comment lines above it, lines continued
    * by a trailing hyphen or an unfinished value, and a trailing comment. The
@@ -1015,13 +1028,13 @@ namespace Orva {
     // they are read from there without copies.
     std::streambuf *buffer = is.rdbuf();
     if (is.good() && buffer && buffer->sgetc() != std::char_traits<char>::eof()) {
-      static thread_local std::vector<std::pair<std::string_view, std::string_view> > t_values;
+      std::vector<std::pair<std::string_view, std::string_view> > &values = plainValues();
       std::string_view name;
       PlainStatement plain(buffer);
-      if (plain.read(t_values, name)) {
-        result.assignRead(name, t_values.data(), t_values.size());
-        if (t_values.capacity() > 4096) {
-          std::vector<std::pair<std::string_view, std::string_view> >().swap(t_values);
+      if (plain.read(values, name)) {
+        result.assignRead(name, values.data(), values.size());
+        if (values.capacity() > 4096) {
+          std::vector<std::pair<std::string_view, std::string_view> >().swap(values);
         }
         return is;
       }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "PvlKeyword.h"
+#include "PvlKeywordAccess.h"
 
 namespace Orva {
   //! The statements that shape a PVL document, told apart by name.
@@ -47,8 +48,7 @@ namespace Orva {
 
   //! The kind of a statement by its keyword's name.
   inline PvlStatementKind pvlStatementKind(PvlKeyword const &statement) {
-    const std::string name = statement.Name();
-    return pvlStatementKind(std::string_view(name));
+    return pvlStatementKind(PvlKeywordAccess::name(statement));
   }
 }
 
