@@ -1,5 +1,8 @@
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +142,81 @@ namespace writing {
     os << g;
     return os.str();
   }
+}
+
+namespace {
+  //! A group of read keywords: plain ones, one with units, an array and one with a comment.
+  std::string groupText(std::string const &tag) {
+    return "Group = G\n"
+           "  A = " + tag + "1\n"
+           "  B = " + tag + "2 <km>\n"
+           "  C = (" + tag + "3, " + tag + "4 <m>)\n"
+           "  # note " + tag + "\n"
+           "  D = " + tag + "5\n"
+           "End_Group\n";
+  }
+
+  //! A keyword as name, values, units and comments.
+  std::string shown(PvlKeyword const &k) {
+    std::string s = k.Name() + "=";
+    for (int i = 0; i < k.Size(); i++) s += (i ? "," : "") + k[i] + "<" + k.Unit(i) + ">";
+    for (int i = 0; i < k.Comments(); i++) s += " " + k.Comment(i);
+    return s;
+  }
+}
+
+TEST(PvlGroup, ReadKeywordsLiveOnApartFromTheirGroup) {
+  const std::vector<std::string> expected = {
+    "A=x1<>", "B=x2<km>", "C=x3<>,x4<m>", "D=x5<> # note x"
+  };
+  struct Case {
+    const char *name;
+    std::function<PvlKeyword(PvlGroup &, int)> take;
+  } cases[] = {
+    { "moved", [](PvlGroup &g, int i) { return PvlKeyword(std::move(g[i])); } },
+    { "move-assigned", [](PvlGroup &g, int i) { PvlKeyword k("Z"); k = std::move(g[i]); return k; } },
+    { "copied", [](PvlGroup &g, int i) { return PvlKeyword(g[i]); } },
+    { "swapped", [](PvlGroup &g, int i) { PvlKeyword k("Z"); std::swap(k, g[i]); return k; } },
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PvlKeyword> taken;
+    {
+      PvlGroup group;
+      std::istringstream in(groupText("x"));
+      in >> group;
+      ASSERT_EQ(group.Keywords(), 4);
+      for (int i = 0; i < 4; i++) taken.push_back(c.take(group, i));
+    }
+    // Memory the group let go of is used again by other keywords read alike.
+    std::vector<PvlGroup> others(8);
+    for (PvlGroup &other : others) {
+      std::istringstream in(groupText("y"));
+      in >> other;
+    }
+    for (int i = 0; i < 4; i++) EXPECT_EQ(shown(taken[i]), expected[i]) << i;
+  }
+
+  // Keywords of a group changed in place, a copy of the group and a group
+  // with keywords removed, after the memory of the first copy is used again.
+  PvlGroup group;
+  std::istringstream in(groupText("x"));
+  in >> group;
+  group[0].SetValue("changed", "s");
+  group[1].SetName("Renamed");
+  group[2].AddValue("x9");
+  group.DeleteKeyword(3);
+  PvlGroup copy(group);
+  group = PvlGroup();
+  std::vector<PvlGroup> others(8);
+  for (PvlGroup &other : others) {
+    std::istringstream again(groupText("y"));
+    again >> other;
+  }
+  ASSERT_EQ(copy.Keywords(), 3);
+  EXPECT_EQ(shown(copy[0]), "A=changed<s>");
+  EXPECT_EQ(shown(copy[1]), "Renamed=x2<km>");
+  EXPECT_EQ(shown(copy[2]), "C=x3<>,x4<m>,x9<>");
 }
 
 TEST(PvlGroupWrite, OpeningLineKeywordsAndEndLine) {
