@@ -1,7 +1,9 @@
 #ifndef ProcessByWalk_h
 #define ProcessByWalk_h
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "ProcessByBrick.h"
 
@@ -9,25 +11,58 @@ namespace Orva {
   class Buffer;
 
   /**
-   * The function-object forms of StartProcess shared by the walks that fix
-   * the brick shape (lines, samples, spectra, tiles). Walk is the walk class
-   * deriving from this one; its VerifyCubeInPlace() and VerifyCubeIO() test
-   * the cubes and set the brick sizes before the brick loop runs. A walk
-   * brings these forms next to its own plain-function overloads with
-   * `using ProcessByWalk<Walk>::StartProcess;`, so a plain function still
-   * picks the non-template overload.
+   * What the walks that fix the brick shape (lines, samples, spectra, tiles)
+   * share: how they add input cubes and the forms of StartProcess. Walk is
+   * the walk class deriving from this one. Its InputRequirements are the
+   * requirement bits every input added by name must meet besides the
+   * caller's, and its VerifyCubeInPlace(), VerifyCubeIO() and
+   * VerifyCubeIOList() test the cubes and set the brick sizes before the
+   * brick loop runs. A plain function picks the non-template StartProcess
+   * forms; any other function object the template ones.
    *
    * The layer adds no fields and no virtual operations.
    */
   template <typename Walk>
   class ProcessByWalk : public ProcessByBrick {
     public:
+      //! Adds a cube the caller has opened, as Process::SetInputCube(Cube*) does.
+      void SetInputCube(Cube *inCube) { Process::SetInputCube(inCube); }
+
+      //! Process::SetInputCube by parameter with the walk's requirements added.
+      Cube *SetInputCube(const std::string &parameter, int requirements = 0) {
+        return Process::SetInputCube(parameter, requirements | Walk::InputRequirements);
+      }
+
+      //! Process::SetInputCube by file name with the walk's requirements added.
+      Cube *SetInputCube(const std::string &fname, const DidoDidributeInput &att,
+                         int requirements = 0) {
+        return Process::SetInputCube(fname, att, requirements | Walk::InputRequirements);
+      }
+
+      //! The in-place loop over one cube.
+      void StartProcess(void funct(Buffer &inout)) {
+        walk().VerifyCubeInPlace();
+        runInPlace(funct);
+      }
+
+      //! The one-to-one loop from an input to an output.
+      void StartProcess(void funct(Buffer &in, Buffer &out)) {
+        walk().VerifyCubeIO();
+        runIO(funct);
+      }
+
+      //! The list loop over every input and output.
+      void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out)) {
+        walk().VerifyCubeIOList();
+        runIOList(funct);
+      }
+
       //! The in-place loop with a function object taking one Buffer.
       template <typename Functor,
                 typename std::enable_if<
                   std::is_invocable<Functor &, Buffer &>::value, int>::type = 0>
       void StartProcess(Functor &&funct) {
-        static_cast<Walk *>(this)->VerifyCubeInPlace();
+        walk().VerifyCubeInPlace();
         runInPlace([&funct](Buffer &b) { funct(b); });
       }
 
@@ -36,9 +71,12 @@ namespace Orva {
                 typename std::enable_if<
                   std::is_invocable<Functor &, Buffer &, Buffer &>::value, int>::type = 0>
       void StartProcess(Functor &&funct) {
-        static_cast<Walk *>(this)->VerifyCubeIO();
+        walk().VerifyCubeIO();
         runIO([&funct](Buffer &in, Buffer &out) { funct(in, out); });
       }
+
+    private:
+      Walk &walk() { return *static_cast<Walk *>(this); }
   };
 }
 

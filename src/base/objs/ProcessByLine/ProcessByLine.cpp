@@ -11,27 +11,6 @@ namespace Orva {
   }
 
 
-  //! Adds a cube the caller has opened, as Process::SetInputCube(Cube*) does.
-  void ProcessByLine::SetInputCube(Cube *inCube) {
-    Process::SetInputCube(inCube);
-  }
-
-
-  //! Process::SetInputCube by parameter with RequireSameSpatialSize and RequireBandsMatchOrOne.
-  Cube *ProcessByLine::SetInputCube(const std::string &parameter, int requirements) {
-    return Process::SetInputCube(parameter,
-                                 requirements | RequireSameSpatialSize | RequireBandsMatchOrOne);
-  }
-
-
-  //! Process::SetInputCube by file name with RequireSameSpatialSize and RequireBandsMatchOrOne.
-  Cube *ProcessByLine::SetInputCube(const std::string &fname, const DidoDidributeInput &att,
-                                    int requirements) {
-    return Process::SetInputCube(fname, att,
-                                 requirements | RequireSameSpatialSize | RequireBandsMatchOrOne);
-  }
-
-
   //! Exactly one cube; its bricks are whole lines.
   void ProcessByLine::VerifyCubeInPlace() {
     Cube *cube = ProcessCubeChecks::onlyCube(p_inputCubes, p_outputCubes, "ProcessByLine");
@@ -73,27 +52,5 @@ namespace Orva {
     for (int i = 1; i <= (int) p_outputCubes.size(); i++) {
       SetOutputBrickSize(p_outputCubes[i - 1]->getSampleCount(), 1, 1, i);
     }
-  }
-
-
-  //! The in-place loop over lines.
-  void ProcessByLine::StartProcess(void funct(Buffer &inout)) {
-    VerifyCubeInPlace();
-    runInPlace(funct);
-  }
-
-
-  //! The one-to-one loop over lines.
-  void ProcessByLine::StartProcess(void funct(Buffer &in, Buffer &out)) {
-    VerifyCubeIO();
-    runIO(funct);
-  }
-
-
-  //! The list loop over lines.
-  void ProcessByLine::StartProcess(void funct(std::vector<Buffer *> &in,
-                                              std::vector<Buffer *> &out)) {
-    VerifyCubeIOList();
-    runIOList(funct);
   }
 }

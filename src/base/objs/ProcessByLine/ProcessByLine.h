@@ -22,20 +22,15 @@ namespace Orva {
     public:
       ProcessByLine();
 
-      void SetInputCube(Cube *inCube);
-      Cube *SetInputCube(const std::string &parameter, int requirements = 0);
-      Cube *SetInputCube(const std::string &fname, const DidoDidributeInput &att,
-                         int requirements = 0);
-
       void VerifyCubeInPlace();
       void VerifyCubeIO();
       void VerifyCubeIOList();
 
-      void StartProcess(void funct(Buffer &inout));
-      void StartProcess(void funct(Buffer &in, Buffer &out));
-      void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
+    private:
+      friend class ProcessByWalk<ProcessByLine>;
 
-      using ProcessByWalk<ProcessByLine>::StartProcess;
+      //! Every input added by name meets these besides the caller's requirements.
+      static constexpr int InputRequirements = RequireSameSpatialSize | RequireBandsMatchOrOne;
   };
 }
 

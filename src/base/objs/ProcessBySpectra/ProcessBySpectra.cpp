@@ -24,25 +24,6 @@ namespace Orva {
   }
 
 
-  //! Adds a cube the caller has opened, as Process::SetInputCube(Cube*) does.
-  void ProcessBySpectra::SetInputCube(Cube *inCube) {
-    Process::SetInputCube(inCube);
-  }
-
-
-  //! The brick process's SetInputCube by parameter with RequireSameSpatialSize added.
-  Cube *ProcessBySpectra::SetInputCube(const std::string &parameter, int requirements) {
-    return ProcessByBrick::SetInputCube(parameter, requirements | RequireSameSpatialSize);
-  }
-
-
-  //! The brick process's SetInputCube by file name with RequireSameSpatialSize added.
-  Cube *ProcessBySpectra::SetInputCube(const std::string &fname, const DidoDidributeInput &att,
-                                       int requirements) {
-    return ProcessByBrick::SetInputCube(fname, att, requirements | RequireSameSpatialSize);
-  }
-
-
   //! The brick of the spectra type for a cube's size.
   std::vector<int> ProcessBySpectra::brickOf(const Cube *cube) const {
     int bands = cube->getBandCount();
@@ -81,27 +62,5 @@ namespace Orva {
       std::vector<int> brick = brickOf(p_outputCubes[i - 1]);
       SetOutputBrickSize(brick[0], brick[1], brick[2], i);
     }
-  }
-
-
-  //! The in-place loop over spectra.
-  void ProcessBySpectra::StartProcess(void funct(Buffer &inout)) {
-    VerifyCubeInPlace();
-    runInPlace(funct);
-  }
-
-
-  //! The one-to-one loop over spectra.
-  void ProcessBySpectra::StartProcess(void funct(Buffer &in, Buffer &out)) {
-    VerifyCubeIO();
-    runIO(funct);
-  }
-
-
-  //! The list loop over spectra.
-  void ProcessBySpectra::StartProcess(void funct(std::vector<Buffer *> &in,
-                                                 std::vector<Buffer *> &out)) {
-    VerifyCubeIOList();
-    runIOList(funct);
   }
 }

@@ -30,19 +30,11 @@ namespace Orva {
 
       void SetType(const int type);
 
-      void SetInputCube(Cube *inCube);
-      Cube *SetInputCube(const std::string &parameter, int requirements = 0);
-      Cube *SetInputCube(const std::string &fname, const DidoDidributeInput &att,
-                         int requirements = 0);
-
-      void StartProcess(void funct(Buffer &inout));
-      void StartProcess(void funct(Buffer &in, Buffer &out));
-      void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
-
-      using ProcessByWalk<ProcessBySpectra>::StartProcess;
-
     private:
       friend class ProcessByWalk<ProcessBySpectra>;
+
+      //! Every input added by name meets these besides the caller's requirements.
+      static constexpr int InputRequirements = RequireSameSpatialSize | RequireEachMatchOrOne;
 
       void VerifyCubeInPlace();
       void VerifyCubeIO();

@@ -88,28 +88,6 @@ namespace Orva {
   }
 
 
-  //! The in-place loop over the tiles of the one input cube.
-  void ProcessByTile::StartProcess(void funct(Buffer &inout)) {
-    VerifyCubeInPlace();
-    runInPlace(funct);
-  }
-
-
-  //! The one-to-one loop over tiles.
-  void ProcessByTile::StartProcess(void funct(Buffer &in, Buffer &out)) {
-    VerifyCubeIO();
-    runIO(funct);
-  }
-
-
-  //! The list loop over tiles.
-  void ProcessByTile::StartProcess(void funct(std::vector<Buffer *> &in,
-                                              std::vector<Buffer *> &out)) {
-    VerifyCubeIOList();
-    runIOList(funct);
-  }
-
-
   //! Forgets the tile size, then ends as the brick process does.
   void ProcessByTile::EndProcess() {
     p_tileSizeSet = false;

@@ -23,16 +23,13 @@ namespace Orva {
 
       void SetTileSize(const int ns, const int nl);
 
-      void StartProcess(void funct(Buffer &inout));
-      void StartProcess(void funct(Buffer &in, Buffer &out));
-      void StartProcess(void funct(std::vector<Buffer *> &in, std::vector<Buffer *> &out));
-
-      using ProcessByWalk<ProcessByTile>::StartProcess;
-
       virtual void EndProcess();
 
     private:
       friend class ProcessByWalk<ProcessByTile>;
+
+      //! Every input added by name meets these besides the caller's requirements.
+      static constexpr int InputRequirements = RequireEachMatchOrOne;
 
       void VerifyCubeInPlace();
       void VerifyCubeIO();
