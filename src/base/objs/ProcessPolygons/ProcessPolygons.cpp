@@ -1,8 +1,11 @@
 #include "ProcessPolygons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
+#include <geos/algorithm/locate/IndexedPointInAreaLocator.h>
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Envelope.h>
@@ -19,11 +22,13 @@
 #include "Application.h"
 #include "Brick.h"
 #include "Cube.h"
+#include "CubeCachingAlgorithm.h"
 #include "DidoDidributeOutput.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "PolygonTools.h"
+#include "RawCubeChunk.h"
 #include "SpecialPixel.h"
 #include "UserInterface.h"
 
@@ -37,6 +42,85 @@ namespace {
                                      "ERROR! geos exception 1 [" + text + "]",
                                      "ProcessPolygons", line);
   }
+
+  /**
+   * Whether a pixel centre lies inside or on a geometry. Areas are asked
+   * through an index of their edges, which locates a point exactly as the
+   * prepared geometry's covers test does, without making a point for each
+   * centre; other geometries (a clip that left only an edge or a corner)
+   * use the prepared test.
+   */
+  class CentreTest {
+    public:
+      explicit CentreTest(const Geometry &geometry) {
+        geos::geom::GeometryTypeId type = geometry.getGeometryTypeId();
+        if (type == geos::geom::GEOS_POLYGON || type == geos::geom::GEOS_MULTIPOLYGON) {
+          m_locator.reset(new geos::algorithm::locate::IndexedPointInAreaLocator(geometry));
+        }
+        else {
+          m_prepared = geos::geom::prep::PreparedGeometryFactory::prepare(&geometry);
+        }
+      }
+
+      bool operator()(int x, int y) {
+        Coordinate centre(x, y);
+        if (m_locator) return m_locator->locate(&centre) != geos::geom::Location::EXTERIOR;
+        std::unique_ptr<geos::geom::Point> point(Orva::globalFactory.createPoint(centre));
+        return m_prepared->covers(point.get());
+      }
+
+    private:
+      std::unique_ptr<geos::algorithm::locate::IndexedPointInAreaLocator> m_locator;
+      std::unique_ptr<geos::geom::prep::PreparedGeometry> m_prepared;
+  };
+
+  //! The longest column of pixels filled with one read and write of each cube.
+  const int maxRunLines = 64;
+
+  /**
+   * The chunk policy of the two cubes: polygons land anywhere in the image,
+   * so chunks are kept while the cache holds at most 32 MiB, and beyond
+   * that the least recently used are freed. (The default policy keeps
+   * only the chunk of the last pixel, which wrote a chunk out and read it
+   * back whenever consecutive polygons lay in different chunks.)
+   */
+  class RecentChunksPolicy : public Orva::CubeCachingAlgorithm {
+    public:
+      CacheResult recommendChunksToFree(QList<Orva::RawCubeChunk *> allocated,
+                                        QList<Orva::RawCubeChunk *> justUsed,
+                                        const Orva::Buffer &) override {
+        for (Orva::RawCubeChunk *chunk : justUsed) m_lastUse[chunk] = ++m_clock;
+
+        long long cached = 0;
+        for (Orva::RawCubeChunk *chunk : allocated) cached += chunk->getByteCount();
+        QList<Orva::RawCubeChunk *> toFree;
+        if (cached <= budget) return CacheResult(toFree);
+
+        // Oldest first; chunks never seen count as the oldest.
+        std::vector<std::pair<long long, Orva::RawCubeChunk *>> byAge;
+        for (Orva::RawCubeChunk *chunk : allocated) {
+          if (justUsed.contains(chunk)) continue;
+          auto found = m_lastUse.find(chunk);
+          byAge.emplace_back(found == m_lastUse.end() ? 0 : found->second, chunk);
+        }
+        std::sort(byAge.begin(), byAge.end(),
+                  [](const std::pair<long long, Orva::RawCubeChunk *> &a,
+                     const std::pair<long long, Orva::RawCubeChunk *> &b) {
+                    return a.first < b.first;
+                  });
+        for (size_t i = 0; i < byAge.size() && cached > budget; i++) {
+          toFree.append(byAge[i].second);
+          cached -= byAge[i].second->getByteCount();
+          m_lastUse.erase(byAge[i].second);
+        }
+        return CacheResult(toFree);
+      }
+
+    private:
+      static constexpr long long budget = 32LL << 20;
+      long long m_clock = 0;                                     //!< counts accesses
+      std::unordered_map<Orva::RawCubeChunk *, long long> m_lastUse;  //!< by address
+  };
 }
 
 namespace Orva {
@@ -135,6 +219,9 @@ namespace Orva {
                           average->getBandCount(), 1, 1, nb, average->getPixelType());
     m_count = new Brick(count->getSampleCount(), count->getLineCount(), count->getBandCount(),
                         1, 1, nb, count->getPixelType());
+    for (std::vector<std::unique_ptr<Brick>> &bricks : m_runBricks) bricks.clear();
+    average->addCachingAlgorithm(new RecentChunksPolicy);
+    count->addCachingAlgorithm(new RecentChunksPolicy);
   }
 
 
@@ -218,6 +305,75 @@ namespace Orva {
 
 
   /**
+   * The brick of a column of lineCount pixels (1 to maxRunLines) and as many
+   * bands as the one-pixel bricks, on the average cube (cubeIndex 0) or the
+   * count cube (1).
+   */
+  Brick &ProcessPolygons::runBrick(int cubeIndex, int lineCount) {
+    std::vector<std::unique_ptr<Brick>> &bricks = m_runBricks[cubeIndex];
+    if (bricks.size() < (size_t) lineCount) bricks.resize((size_t) lineCount);
+    std::unique_ptr<Brick> &brick = bricks[(size_t) lineCount - 1];
+    if (!brick) {
+      Cube *cube = p_outputCubes[(size_t) cubeIndex];
+      const Brick &pixel = cubeIndex == 0 ? *m_average : *m_count;
+      brick.reset(new Brick(cube->getSampleCount(), cube->getLineCount(),
+                            cube->getBandCount(), 1, lineCount, pixel.BandDimension(),
+                            cube->getPixelType()));
+    }
+    return *brick;
+  }
+
+
+  /**
+   * Adds the values to the column of pixels at sample x from firstLine on,
+   * as fillPixel does to each of them. Each pixel of the column, and each
+   * band, goes through the same reads, updates and writes in the same order
+   * as with fillPixel, and no two pixels share a brick, so the cubes end
+   * the same; the column is read and written at once.
+   */
+  void ProcessPolygons::fillRun(int x, int firstLine, int lineCount, int mode) {
+    if (lineCount == 1) {
+      fillPixel(x, firstLine, mode);
+      return;
+    }
+    Cube *average = p_outputCubes[0];
+    Cube *count = p_outputCubes[1];
+    Brick &averageRun = runBrick(0, lineCount);
+    Brick &countRun = runBrick(1, lineCount);
+    m_oldCounts.resize((size_t) lineCount);
+    m_newCounts.resize((size_t) lineCount);
+    for (size_t i = 0; i < m_values.size(); i++) {
+      int band = mode == 0 ? (int) i + 1 : m_band;
+      double value = mode == 0 ? m_values[i] : m_value;
+
+      // The first band of a column brick holds the pixels at indexes 0 to
+      // lineCount - 1.
+      countRun.SetBasePosition(x, firstLine, band);
+      count->read(countRun);
+      for (int k = 0; k < lineCount; k++) {
+        double oldCount = countRun[k];
+        double newCount = IsNullPixel(oldCount) ? 1 : oldCount + 1;
+        m_oldCounts[(size_t) k] = oldCount;
+        m_newCounts[(size_t) k] = newCount;
+        countRun[k] = newCount;
+      }
+      count->write(countRun);
+
+      averageRun.SetBasePosition(x, firstLine, band);
+      average->read(averageRun);
+      for (int k = 0; k < lineCount; k++) {
+        double oldAverage = averageRun[k];
+        averageRun[k] = IsNullPixel(oldAverage)
+                            ? value
+                            : (oldAverage * m_oldCounts[(size_t) k] + value) /
+                              m_newCounts[(size_t) k];
+      }
+      average->write(averageRun);
+    }
+  }
+
+
+  /**
    * Fills every pixel whose centre lies inside or on the polygon clipped to
    * the image; the candidates are the whole positions of the clipped
    * polygon's envelope.
@@ -229,15 +385,25 @@ namespace Orva {
       std::unique_ptr<Geometry> clipped(m_imagePoly->intersection(polygon.get()));
       const geos::geom::Envelope *env = clipped->getEnvelopeInternal();
       if (env->isNull()) return;
-      std::unique_ptr<geos::geom::prep::PreparedGeometry> inside(
-          geos::geom::prep::PreparedGeometryFactory::prepare(clipped.get()));
+      CentreTest covers(*clipped);
+      // The filled centres of a column are filled a run of lines at a time.
       for (int x = (int) std::floor(env->getMinX()); x <= std::ceil(env->getMaxX()); x++) {
         if (x == 0) continue;
+        int runStart = 0, runLength = 0;
         for (int y = (int) std::floor(env->getMinY()); y <= std::ceil(env->getMaxY()); y++) {
-          if (y == 0) continue;
-          std::unique_ptr<geos::geom::Point> centre(globalFactory.createPoint(Coordinate(x, y)));
-          if (inside->covers(centre.get())) fillPixel(x, y, mode);
+          bool filled = y != 0 && covers(x, y);
+          if (filled && runLength > 0 && runLength < maxRunLines) {
+            runLength++;
+            continue;
+          }
+          if (runLength > 0) fillRun(x, runStart, runLength, mode);
+          runLength = 0;
+          if (filled) {
+            runStart = y;
+            runLength = 1;
+          }
         }
+        if (runLength > 0) fillRun(x, runStart, runLength, mode);
       }
     }
     catch (geos::util::IllegalArgumentException &e) {
@@ -285,6 +451,7 @@ namespace Orva {
     m_average = nullptr;
     delete m_count;
     m_count = nullptr;
+    for (std::vector<std::unique_ptr<Brick>> &bricks : m_runBricks) bricks.clear();
     Process::EndProcess();
   }
 }
