@@ -74,8 +74,8 @@ namespace {
       std::unique_ptr<geos::geom::prep::PreparedGeometry> m_prepared;
   };
 
-  //! The longest column of pixels filled with one read and write of each cube.
-  const int maxRunLines = 64;
+  //! The longest run of a line's pixels filled with one read and write of each cube.
+  const int maxRunSamples = 64;
 
   /**
    * The chunk policy of the two cubes: polygons land anywhere in the image,
@@ -305,19 +305,19 @@ namespace Orva {
 
 
   /**
-   * The brick of a column of lineCount pixels (1 to maxRunLines) and as many
-   * bands as the one-pixel bricks, on the average cube (cubeIndex 0) or the
-   * count cube (1).
+   * The brick of a run of sampleCount pixels of a line (1 to maxRunSamples)
+   * and as many bands as the one-pixel bricks, on the average cube
+   * (cubeIndex 0) or the count cube (1).
    */
-  Brick &ProcessPolygons::runBrick(int cubeIndex, int lineCount) {
+  Brick &ProcessPolygons::runBrick(int cubeIndex, int sampleCount) {
     std::vector<std::unique_ptr<Brick>> &bricks = m_runBricks[cubeIndex];
-    if (bricks.size() < (size_t) lineCount) bricks.resize((size_t) lineCount);
-    std::unique_ptr<Brick> &brick = bricks[(size_t) lineCount - 1];
+    if (bricks.size() < (size_t) sampleCount) bricks.resize((size_t) sampleCount);
+    std::unique_ptr<Brick> &brick = bricks[(size_t) sampleCount - 1];
     if (!brick) {
       Cube *cube = p_outputCubes[(size_t) cubeIndex];
       const Brick &pixel = cubeIndex == 0 ? *m_average : *m_count;
       brick.reset(new Brick(cube->getSampleCount(), cube->getLineCount(),
-                            cube->getBandCount(), 1, lineCount, pixel.BandDimension(),
+                            cube->getBandCount(), sampleCount, 1, pixel.BandDimension(),
                             cube->getPixelType()));
     }
     return *brick;
@@ -325,32 +325,32 @@ namespace Orva {
 
 
   /**
-   * Adds the values to the column of pixels at sample x from firstLine on,
-   * as fillPixel does to each of them. Each pixel of the column, and each
-   * band, goes through the same reads, updates and writes in the same order
-   * as with fillPixel, and no two pixels share a brick, so the cubes end
-   * the same; the column is read and written at once.
+   * Adds the values to the run of sampleCount pixels of line y from sample
+   * firstSample on, as fillPixel does to each of them. Each pixel of the
+   * run, and each band, goes through the same reads, updates and writes in
+   * the same order as with fillPixel, and no two pixels share a brick, so
+   * the cubes end the same; the run is read and written at once.
    */
-  void ProcessPolygons::fillRun(int x, int firstLine, int lineCount, int mode) {
-    if (lineCount == 1) {
-      fillPixel(x, firstLine, mode);
+  void ProcessPolygons::fillRun(int firstSample, int y, int sampleCount, int mode) {
+    if (sampleCount == 1) {
+      fillPixel(firstSample, y, mode);
       return;
     }
     Cube *average = p_outputCubes[0];
     Cube *count = p_outputCubes[1];
-    Brick &averageRun = runBrick(0, lineCount);
-    Brick &countRun = runBrick(1, lineCount);
-    m_oldCounts.resize((size_t) lineCount);
-    m_newCounts.resize((size_t) lineCount);
+    Brick &averageRun = runBrick(0, sampleCount);
+    Brick &countRun = runBrick(1, sampleCount);
+    m_oldCounts.resize((size_t) sampleCount);
+    m_newCounts.resize((size_t) sampleCount);
     for (size_t i = 0; i < m_values.size(); i++) {
       int band = mode == 0 ? (int) i + 1 : m_band;
       double value = mode == 0 ? m_values[i] : m_value;
 
-      // The first band of a column brick holds the pixels at indexes 0 to
-      // lineCount - 1.
-      countRun.SetBasePosition(x, firstLine, band);
+      // The first band of a run brick holds the pixels at indexes 0 to
+      // sampleCount - 1.
+      countRun.SetBasePosition(firstSample, y, band);
       count->read(countRun);
-      for (int k = 0; k < lineCount; k++) {
+      for (int k = 0; k < sampleCount; k++) {
         double oldCount = countRun[k];
         double newCount = IsNullPixel(oldCount) ? 1 : oldCount + 1;
         m_oldCounts[(size_t) k] = oldCount;
@@ -359,9 +359,9 @@ namespace Orva {
       }
       count->write(countRun);
 
-      averageRun.SetBasePosition(x, firstLine, band);
+      averageRun.SetBasePosition(firstSample, y, band);
       average->read(averageRun);
-      for (int k = 0; k < lineCount; k++) {
+      for (int k = 0; k < sampleCount; k++) {
         double oldAverage = averageRun[k];
         averageRun[k] = IsNullPixel(oldAverage)
                             ? value
@@ -386,24 +386,28 @@ namespace Orva {
       const geos::geom::Envelope *env = clipped->getEnvelopeInternal();
       if (env->isNull()) return;
       CentreTest covers(*clipped);
-      // The filled centres of a column are filled a run of lines at a time.
-      for (int x = (int) std::floor(env->getMinX()); x <= std::ceil(env->getMaxX()); x++) {
-        if (x == 0) continue;
+      // The test of each centre stands alone, so the centres are tested line
+      // by line, and the filled centres of a line are filled a run of
+      // samples at a time.
+      int firstX = (int) std::floor(env->getMinX()), lastX = (int) std::ceil(env->getMaxX());
+      int firstY = (int) std::floor(env->getMinY()), lastY = (int) std::ceil(env->getMaxY());
+      for (int y = firstY; y <= lastY; y++) {
+        if (y == 0) continue;
         int runStart = 0, runLength = 0;
-        for (int y = (int) std::floor(env->getMinY()); y <= std::ceil(env->getMaxY()); y++) {
-          bool filled = y != 0 && covers(x, y);
-          if (filled && runLength > 0 && runLength < maxRunLines) {
+        for (int x = firstX; x <= lastX; x++) {
+          bool filled = x != 0 && covers(x, y);
+          if (filled && runLength > 0 && runLength < maxRunSamples) {
             runLength++;
             continue;
           }
-          if (runLength > 0) fillRun(x, runStart, runLength, mode);
+          if (runLength > 0) fillRun(runStart, y, runLength, mode);
           runLength = 0;
           if (filled) {
-            runStart = y;
+            runStart = x;
             runLength = 1;
           }
         }
-        if (runLength > 0) fillRun(x, runStart, runLength, mode);
+        if (runLength > 0) fillRun(runStart, y, runLength, mode);
       }
     }
     catch (geos::util::IllegalArgumentException &e) {

@@ -241,14 +241,14 @@ namespace {
 }
 
 TEST_F(ProcessPolygonsTest, MatchesAPixelByPixelFillOfManyPolygons) {
-  // Polygons over a 3-band image of two chunk rows (Real tiles of 350 lines):
-  // scattered ones, tall ones crossing the chunk rows with columns of more
-  // than 64 filled lines, concave ones with vertices on pixel centres, one
+  // Polygons over a 3-band image of two by two chunks (Real tiles of 300
+  // samples by 350 lines): scattered ones, large ones across the chunks
+  // with lines of more than 64 filled samples, concave ones with vertices on pixel centres, one
   // over the whole image. Each is burnt into one band, or into every band
   // with a value too many. The reference fills pixel by pixel: a geos point
   // at each candidate centre, the prepared covers test on the clipped
   // polygon, the running means kept in floats as the cube stores them.
-  const int ns = 200, nl = 700, nb = 3;
+  const int ns = 600, nl = 700, nb = 3;
   std::mt19937 random(5);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   struct Burn {
@@ -260,12 +260,16 @@ TEST_F(ProcessPolygonsTest, MatchesAPixelByPixelFillOfManyPolygons) {
     Burn b;
     double cx = -10 + u(random) * (ns + 20), cy = -10 + u(random) * (nl + 20);
     double height = k % 4 == 0 ? 60 + u(random) * 80 : 4 + u(random) * 20;
-    if (k % 4 == 0) cy = 300 + u(random) * 100;
+    double width = k % 4 == 0 ? 40 + u(random) * 70 : 12;
+    if (k % 4 == 0) {
+      cx = 250 + u(random) * 100;
+      cy = 300 + u(random) * 100;
+    }
     int vertices = 3 + k % 6;
     for (int v = 0; v < vertices; v++) {
       double a = 6.283 * (v + 0.8 * u(random)) / vertices;
       double r = (v % 2 && k % 3 == 0) ? 0.4 : 1.0;
-      double x = cx + r * 12 * std::cos(a), y = cy + r * height * std::sin(a);
+      double x = cx + r * width * std::cos(a), y = cy + r * height * std::sin(a);
       if (k % 5 == 0) {
         x = std::round(x);
         y = std::round(y);
