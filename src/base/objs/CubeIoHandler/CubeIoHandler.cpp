@@ -97,7 +97,7 @@ namespace Orva {
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
     m_nullChunkData(nullptr), m_spareChunks(nullptr), m_spareBytes(0),
-    m_lastReadEnd(-1), m_unfilled(nullptr) {
+    m_lastReadEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -330,6 +330,7 @@ namespace Orva {
       recycleChunkMemory(*chunk);
       delete chunk;
       it = m_rawCache->erase(it);
+      m_cachedChunksValid = false;
     }
   }
 
@@ -633,6 +634,7 @@ namespace Orva {
             }
 
             m_rawCache->insert(chunkIndex, chunk);
+            m_cachedChunksValid = false;
           }
 
           results.append(chunk);
@@ -930,6 +932,7 @@ namespace Orva {
     int chunkIndex = getChunkIndex(*chunkToFree);
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
       m_rawCache->remove(chunkIndex);
+      m_cachedChunksValid = false;
     }
     recycleChunkMemory(*chunkToFree);
     delete chunkToFree;
@@ -949,7 +952,12 @@ namespace Orva {
       return;
     }
 
-    QList<RawCubeChunk *> allocated = m_rawCache->values();
+    // The list of cached chunks is made again only when the cache changed.
+    if (!m_cachedChunksValid) {
+      m_cachedChunks = m_rawCache->values();
+      m_cachedChunksValid = true;
+    }
+    QList<RawCubeChunk *> allocated = m_cachedChunks;
 
     bool understood = false;
     for (int i = 0; i < m_cachingAlgorithms->size() && !understood; i++) {

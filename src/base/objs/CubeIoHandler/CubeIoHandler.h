@@ -161,6 +161,8 @@ namespace Orva {
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
+      QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid
+      bool m_cachedChunksValid;               //!< false once the cache changed
   };
 }
 

@@ -89,10 +89,15 @@ namespace {
       CacheResult recommendChunksToFree(QList<Orva::RawCubeChunk *> allocated,
                                         QList<Orva::RawCubeChunk *> justUsed,
                                         const Orva::Buffer &) override {
-        for (Orva::RawCubeChunk *chunk : justUsed) m_lastUse[chunk] = ++m_clock;
+        // The chunks of an access repeated at once are already the newest.
+        if (justUsed != m_lastJustUsed) {
+          for (Orva::RawCubeChunk *chunk : justUsed) m_lastUse[chunk] = ++m_clock;
+          m_lastJustUsed = justUsed;
+        }
 
-        long long cached = 0;
-        for (Orva::RawCubeChunk *chunk : allocated) cached += chunk->getByteCount();
+        // The chunks of one cube are all of one size.
+        long long cached =
+            allocated.isEmpty() ? 0 : allocated.size() * (long long) allocated[0]->getByteCount();
         QList<Orva::RawCubeChunk *> toFree;
         if (cached <= budget) return CacheResult(toFree);
 
@@ -113,12 +118,14 @@ namespace {
           cached -= byAge[i].second->getByteCount();
           m_lastUse.erase(byAge[i].second);
         }
+        m_lastJustUsed.clear();
         return CacheResult(toFree);
       }
 
     private:
       static constexpr long long budget = 32LL << 20;
       long long m_clock = 0;                                     //!< counts accesses
+      QList<Orva::RawCubeChunk *> m_lastJustUsed;                //!< the chunks of the last access
       std::unordered_map<Orva::RawCubeChunk *, long long> m_lastUse;  //!< by address
   };
 }
