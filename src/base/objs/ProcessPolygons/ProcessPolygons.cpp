@@ -1,6 +1,7 @@
 #include "ProcessPolygons.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -44,11 +45,18 @@ namespace {
   }
 
   /**
-   * Whether a pixel centre lies inside or on a geometry. Areas are asked
-   * through an index of their edges, which locates a point exactly as the
-   * prepared geometry's covers test does, without making a point for each
-   * centre; other geometries (a clip that left only an edge or a corner)
-   * use the prepared test.
+   * Whether a pixel centre lies inside or on a geometry, asked line by line
+   * (startLine, then the centres of the line from left to right).
+   *
+   * Areas are asked through an index of their edges, which locates a point
+   * exactly as the prepared geometry's covers test does, without making a
+   * point for each centre. A line that passes no vertex within a tolerance
+   * crosses each edge it meets once: a centre farther than the tolerance
+   * from every crossing is inside exactly when an odd number of crossings
+   * lie to its left, which needs no look-up; the computed crossings err by
+   * far less than the tolerance. The other centres, and every centre of a
+   * line near a vertex, are located through the index. Other geometries (a
+   * clip that left only an edge or a corner) use the prepared test.
    */
   class CentreTest {
     public:
@@ -56,22 +64,79 @@ namespace {
         geos::geom::GeometryTypeId type = geometry.getGeometryTypeId();
         if (type == geos::geom::GEOS_POLYGON || type == geos::geom::GEOS_MULTIPOLYGON) {
           m_locator.reset(new geos::algorithm::locate::IndexedPointInAreaLocator(geometry));
+          for (size_t g = 0; g < geometry.getNumGeometries(); g++) {
+            const geos::geom::Polygon *polygon =
+                dynamic_cast<const geos::geom::Polygon *>(geometry.getGeometryN(g));
+            if (!polygon) continue;
+            addRing(polygon->getExteriorRing());
+            for (size_t h = 0; h < polygon->getNumInteriorRing(); h++) {
+              addRing(polygon->getInteriorRingN(h));
+            }
+          }
         }
         else {
           m_prepared = geos::geom::prep::PreparedGeometryFactory::prepare(&geometry);
         }
       }
 
+      //! Prepares the tests of the centres of line y.
+      void startLine(int y) {
+        m_crossings.clear();
+        m_below = 0;
+        m_lastX = INT_MIN;
+        m_nearVertex = false;
+        if (!m_locator) return;
+        for (const Edge &e : m_edges) {
+          if (std::fabs(e.y0 - y) <= tolerance) m_nearVertex = true;
+          if ((e.y0 < y) != (e.y1 < y)) {
+            m_crossings.push_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+          }
+        }
+        std::sort(m_crossings.begin(), m_crossings.end());
+      }
+
+      //! Whether centre (x, y) of the line started is inside or on the geometry.
       bool operator()(int x, int y) {
         Coordinate centre(x, y);
-        if (m_locator) return m_locator->locate(&centre) != geos::geom::Location::EXTERIOR;
-        std::unique_ptr<geos::geom::Point> point(Orva::globalFactory.createPoint(centre));
-        return m_prepared->covers(point.get());
+        if (!m_locator) {
+          std::unique_ptr<geos::geom::Point> point(Orva::globalFactory.createPoint(centre));
+          return m_prepared->covers(point.get());
+        }
+        if (!m_nearVertex) {
+          if (x < m_lastX) m_below = 0;
+          m_lastX = x;
+          while (m_below < m_crossings.size() && m_crossings[m_below] < x - tolerance) {
+            m_below++;
+          }
+          bool nearCrossing = m_below < m_crossings.size() &&
+                              m_crossings[m_below] <= x + tolerance;
+          if (!nearCrossing) return m_below % 2 == 1;
+        }
+        return m_locator->locate(&centre) != geos::geom::Location::EXTERIOR;
       }
 
     private:
+      //! An edge of a ring, from its vertex (x0, y0) to the next.
+      struct Edge {
+        double x0, y0, x1, y1;
+      };
+
+      void addRing(const geos::geom::LineString *ring) {
+        const geos::geom::CoordinateSequence *points = ring->getCoordinatesRO();
+        for (size_t i = 0; i + 1 < points->getSize(); i++) {
+          const Coordinate &a = points->getAt(i), &b = points->getAt(i + 1);
+          m_edges.push_back({a.x, a.y, b.x, b.y});
+        }
+      }
+
+      static constexpr double tolerance = 1e-6;
       std::unique_ptr<geos::algorithm::locate::IndexedPointInAreaLocator> m_locator;
       std::unique_ptr<geos::geom::prep::PreparedGeometry> m_prepared;
+      std::vector<Edge> m_edges;        //!< every edge of every ring of an area
+      std::vector<double> m_crossings;  //!< x where the line crosses edges, ascending
+      size_t m_below = 0;               //!< crossings left of the last centre, less the tolerance
+      int m_lastX = INT_MIN;            //!< the last centre asked on the line
+      bool m_nearVertex = false;        //!< the line passes a vertex within the tolerance
   };
 
   //! The longest run of a line's pixels filled with one read and write of each cube.
@@ -400,6 +465,7 @@ namespace Orva {
       int firstY = (int) std::floor(env->getMinY()), lastY = (int) std::ceil(env->getMaxY());
       for (int y = firstY; y <= lastY; y++) {
         if (y == 0) continue;
+        covers.startLine(y);
         int runStart = 0, runLength = 0;
         for (int x = firstX; x <= lastX; x++) {
           bool filled = x != 0 && covers(x, y);

@@ -282,6 +282,9 @@ TEST_F(ProcessPolygonsTest, MatchesAPixelByPixelFillOfManyPolygons) {
     burns.push_back(b);
   }
   burns.push_back({{-1, ns + 2.0, ns + 2.0, -1}, {-3, -3, nl + 1.0, nl + 1.0}, {}, 2});
+  // Edges through pixel centres between vertices, and a diagonal through centres.
+  burns.push_back({{10, 30, 30, 10}, {100.5, 100.5, 140.5, 140.5}, {}, 1});
+  burns.push_back({{100.5, 160.5, 100.5}, {200.5, 260.5, 260.5}, {}, 3});
 
   std::vector<double> refAvg((size_t) ns * nl * nb, Null), refCnt((size_t) ns * nl * nb, Null);
   std::unique_ptr<geos::geom::Geometry> image =
