@@ -8,9 +8,11 @@
 // "ratio" counter is the placement time divided by the yardstick's.
 //
 // Rasterize: 1000 random polygons (about 30 pixels across) burnt into a
-// 1000 x 1000 pair by ProcessPolygons, against a plain even-odd
-// point-in-polygon loop over the same candidate pixel centres of each
-// polygon's envelope, which updates two in-memory arrays.
+// new 1000 x 1000 Real pair by ProcessPolygons (creating, filling and
+// closing both cubes), against a plain even-odd point-in-polygon loop over
+// the same candidate pixel centres of each polygon's envelope, which updates
+// two in-memory arrays and then writes each into a file of floats. The
+// "ratio" counter is the process's time over the plain loop's.
 //
 // The program needs ZEZUZODU naming an installation tree (for example the
 // build's testtree) for its preferences; progress printing is turned off.
@@ -182,8 +184,18 @@ namespace {
         }
       }
     }
-    benchmark::DoNotOptimize(average.data());
-    return seconds(start);
+    // The two rasters are written out as files of floats, as the pair is.
+    std::vector<float> stored(average.size());
+    for (size_t i = 0; i < average.size(); i++) stored[i] = (float) average[i];
+    std::ofstream(path("plain-avg.raw"), std::ios::binary)
+        .write((const char *) stored.data(), (std::streamsize) (stored.size() * sizeof(float)));
+    for (size_t i = 0; i < count.size(); i++) stored[i] = (float) count[i];
+    std::ofstream(path("plain-count.raw"), std::ios::binary)
+        .write((const char *) stored.data(), (std::streamsize) (stored.size() * sizeof(float)));
+    double elapsed = seconds(start);
+    std::remove(path("plain-avg.raw").c_str());
+    std::remove(path("plain-count.raw").c_str());
+    return elapsed;
   }
 
   void BM_Rasterize(benchmark::State &state) {

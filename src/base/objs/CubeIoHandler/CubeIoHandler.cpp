@@ -10,7 +10,9 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,6 +81,28 @@ namespace Orva {
 
 
   /**
+   * The bytes of freed chunks, oldest first, kept for new chunks. Where a
+   * freed chunk's bytes are those of its place in the file (it was read
+   * whole from the file and not changed, or written whole to it when
+   * freed) they keep its index, and a later need of that chunk takes them
+   * instead of reading the file again. Only the layouts' own whole-chunk
+   * reads and writes (readChunkBytes, writeChunkBytes) make such images.
+   */
+  struct CubeIoHandler::SpareChunks {
+    struct Spare {
+      QByteArray bytes;
+      int chunkIndex;               //!< the chunk whose file bytes these are; -1 none
+    };
+    std::deque<Spare> spares;
+    long long bytes = 0;            //!< bytes held in spares
+    //! Cached chunks whose bytes were read whole from the file.
+    std::unordered_set<const RawCubeChunk *> readWhole;
+    const RawCubeChunk *lastRead = nullptr;     //!< the chunk of the last readChunkBytes
+    const RawCubeChunk *lastWritten = nullptr;  //!< the chunk of the last writeChunkBytes
+  };
+
+
+  /**
    * A handler of the data area of one cube.
    *
    * @param dataFile the open file that holds the pixels; not owned
@@ -96,8 +120,8 @@ namespace Orva {
     m_numBands(0), m_cachingAlgorithms(nullptr), m_rawCache(nullptr),
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
-    m_nullChunkData(nullptr), m_spareChunks(nullptr), m_spareBytes(0),
-    m_lastReadEnd(-1), m_unfilled(nullptr) {
+    m_nullChunkData(nullptr), m_spareChunks(nullptr),
+    m_lastReadEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -107,7 +131,7 @@ namespace Orva {
 
     m_cachingAlgorithms = new QList<CubeCachingAlgorithm *>;
     m_rawCache = new QMap<int, RawCubeChunk *>;
-    m_spareChunks = new QList<QByteArray>;
+    m_spareChunks = new SpareChunks;
     m_unfilled = new UnfilledChunks;
 
     try {
@@ -187,7 +211,6 @@ namespace Orva {
     m_nullChunkData = nullptr;
     delete m_spareChunks;
     m_spareChunks = nullptr;
-    m_spareBytes = 0;
     delete m_unfilled;
     m_unfilled = nullptr;
     delete m_lastProcessByLineChunks;
@@ -320,6 +343,8 @@ namespace Orva {
       writeNullDataToDisk();
     }
 
+    // Clearing the cache reads every chunk anew from the file later.
+    forgetFileImages();
     QMap<int, RawCubeChunk *>::iterator it = m_rawCache->begin();
     while (it != m_rawCache->end()) {
       RawCubeChunk *chunk = it.value();
@@ -327,9 +352,11 @@ namespace Orva {
       if (chunk->isDirty()) {
         writeRaw(*chunk);
       }
-      recycleChunkMemory(*chunk);
+      m_spareChunks->readWhole.erase(chunk);
+      recycleChunkMemory(*chunk, -1);
       delete chunk;
       it = m_rawCache->erase(it);
+      m_cachedChunksValid = false;
     }
   }
 
@@ -622,17 +649,27 @@ namespace Orva {
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
-              // readRaw fills every byte, so reused memory serves as well as
-              // zeroed memory.
+              // The bytes of a freed chunk that are those of the file serve
+              // as a read. Otherwise readRaw fills every byte, so reused
+              // memory serves as well as zeroed memory.
+              QByteArray image;
+              bool fromImage = takeFileImage(chunkIndex, image);
               std::unique_ptr<RawCubeChunk> newChunk(new RawCubeChunk(
                   left, top, chunkStartBand, right, bottom,
-                  chunkStartBand + m_bandsInChunk - 1, takeChunkMemory()));
-              readRaw(*newChunk);
+                  chunkStartBand + m_bandsInChunk - 1,
+                  fromImage ? std::move(image) : takeChunkMemory()));
+              if (!fromImage) {
+                m_spareChunks->lastRead = nullptr;
+                readRaw(*newChunk);
+                fromImage = m_spareChunks->lastRead == newChunk.get();
+              }
               newChunk->setDirty(false);
+              if (fromImage) m_spareChunks->readWhole.insert(newChunk.get());
               chunk = newChunk.release();
             }
 
             m_rawCache->insert(chunkIndex, chunk);
+            m_cachedChunksValid = false;
           }
 
           results.append(chunk);
@@ -876,14 +913,23 @@ namespace Orva {
   /**
    * Bytes for a new chunk: those of a freed chunk when there are some, else
    * a fresh array. Reusing them spares the system the zeroing of fresh pages
-   * for every chunk of a walk through a large cube.
+   * for every chunk of a walk through a large cube. Bytes without a file
+   * image go first; file images are kept while the spare bytes stay within
+   * their limit (see recycleChunkMemory), and beyond it the oldest goes.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
     int byteCount = (int) getBytesPerChunk();
-    while (!m_spareChunks->isEmpty()) {
-      QByteArray bytes(m_spareChunks->takeLast());
-      m_spareBytes -= bytes.size();
-      if (bytes.size() == byteCount) return bytes;
+    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
+    auto plain = std::find_if(spares.begin(), spares.end(),
+                              [](const SpareChunks::Spare &s) { return s.chunkIndex < 0; });
+    if (plain == spares.end() && m_spareChunks->bytes + byteCount > spareLimit()) {
+      plain = spares.begin();
+    }
+    if (plain != spares.end()) {
+      QByteArray bytes(std::move(plain->bytes));
+      spares.erase(plain);
+      m_spareChunks->bytes -= byteCount;
+      return bytes;
     }
     // Every caller fills all bytes (a read of the whole chunk or the Null
     // codes), so fresh memory need not be zeroed first.
@@ -891,22 +937,52 @@ namespace Orva {
   }
 
 
-  /**
-   * Keeps the bytes of a chunk about to be destroyed for a later chunk. The
-   * spare bytes are held to one chunk, or to 16 MiB where that holds more:
-   * enough for the chunks a walk frees at once when it moves on to the next
-   * row of chunks.
-   */
-  void CubeIoHandler::recycleChunkMemory(RawCubeChunk &chunk) {
-    long long byteCount = getBytesPerChunk();
-    const long long limit = std::max<long long>(byteCount, 16LL << 20);
-    QByteArray &bytes = chunk.getRawData();
-    if (bytes.size() != byteCount || !bytes.isDetached() ||
-        m_spareBytes + byteCount > limit) {
-      return;
+  //! Takes the kept file bytes of a chunk, when there are some.
+  bool CubeIoHandler::takeFileImage(int chunkIndex, QByteArray &bytes) {
+    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+      if (it->chunkIndex == chunkIndex) {
+        bytes = std::move(it->bytes);
+        spares.erase(it);
+        m_spareChunks->bytes -= getBytesPerChunk();
+        return true;
+      }
     }
-    m_spareChunks->append(std::move(bytes));
-    m_spareBytes += byteCount;
+    return false;
+  }
+
+
+  /**
+   * Keeps the bytes of a chunk about to be destroyed for a later chunk,
+   * as the file image of chunk fileImageIndex (-1: none). The spare bytes
+   * are held to one chunk, or to 16 MiB where that holds more: enough for
+   * the chunks a walk frees at once when it moves on to the next row of
+   * chunks; the oldest go first.
+   */
+  void CubeIoHandler::recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex) {
+    long long byteCount = getBytesPerChunk();
+    const long long limit = spareLimit();
+    QByteArray &bytes = chunk.getRawData();
+    if (bytes.size() != byteCount || !bytes.isDetached()) return;
+    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
+    while (!spares.empty() && m_spareChunks->bytes + byteCount > limit) {
+      spares.pop_front();
+      m_spareChunks->bytes -= byteCount;
+    }
+    spares.push_back({std::move(bytes), fileImageIndex});
+    m_spareChunks->bytes += byteCount;
+  }
+
+
+  //! The most bytes of freed chunks kept: one chunk, or 16 MiB where that holds more.
+  long long CubeIoHandler::spareLimit() const {
+    return std::max<long long>(getBytesPerChunk(), 16LL << 20);
+  }
+
+
+  //! The kept bytes of freed chunks no longer stand for the file.
+  void CubeIoHandler::forgetFileImages() {
+    for (SpareChunks::Spare &spare : m_spareChunks->spares) spare.chunkIndex = -1;
   }
 
 
@@ -923,15 +999,22 @@ namespace Orva {
     }
 
     fillUnwrittenRows(*chunkToFree);
+    // The chunk's bytes are those of the file when it was read whole and
+    // not changed, or is written whole now.
+    bool fileImage = m_spareChunks->readWhole.count(chunkToFree) > 0;
     if (chunkToFree->isDirty()) {
+      m_spareChunks->lastWritten = nullptr;
       writeRaw(*chunkToFree);
+      fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
+    m_spareChunks->readWhole.erase(chunkToFree);
 
     int chunkIndex = getChunkIndex(*chunkToFree);
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
       m_rawCache->remove(chunkIndex);
+      m_cachedChunksValid = false;
     }
-    recycleChunkMemory(*chunkToFree);
+    recycleChunkMemory(*chunkToFree, fileImage ? chunkIndex : -1);
     delete chunkToFree;
   }
 
@@ -949,7 +1032,12 @@ namespace Orva {
       return;
     }
 
-    QList<RawCubeChunk *> allocated = m_rawCache->values();
+    // The list of cached chunks is made again only when the cache changed.
+    if (!m_cachedChunksValid) {
+      m_cachedChunks = m_rawCache->values();
+      m_cachedChunksValid = true;
+    }
+    QList<RawCubeChunk *> allocated = m_cachedChunks;
 
     bool understood = false;
     for (int i = 0; i < m_cachingAlgorithms->size() && !understood; i++) {
@@ -1037,6 +1125,7 @@ namespace Orva {
       if (bytesRead == byteCount) {
         chunkToFill.setDirty(true);
         success = true;
+        m_spareChunks->lastRead = &chunkToFill;
       }
     }
 
@@ -1075,6 +1164,7 @@ namespace Orva {
                                             byteCount);
       success = (bytesWritten == byteCount);
     }
+    if (success) m_spareChunks->lastWritten = &chunkToWrite;
 
     if (!success) {
       std::string message = "Writing to the file [" + iString(dataFile->fileName()) +

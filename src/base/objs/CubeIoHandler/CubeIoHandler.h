@@ -131,7 +131,10 @@ namespace Orva {
       void fillUnwrittenRows(RawCubeChunk &chunk) const;
       RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
-      void recycleChunkMemory(RawCubeChunk &chunk);
+      bool takeFileImage(int chunkIndex, QByteArray &bytes);
+      void recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex);
+      void forgetFileImages();
+      long long spareLimit() const;
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
                              const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
@@ -156,11 +159,13 @@ namespace Orva {
       int m_bandsInChunk;                     //!< -1 until set
       QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
-      QList<QByteArray> *m_spareChunks;       //!< bytes of freed chunks, for new ones
-      long long m_spareBytes;                 //!< bytes held in m_spareChunks
+      struct SpareChunks;
+      SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
+      QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid
+      bool m_cachedChunksValid;               //!< false once the cache changed
   };
 }
 

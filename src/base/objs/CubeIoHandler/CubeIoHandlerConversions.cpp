@@ -227,14 +227,26 @@ namespace {
                               double base, double multiplier) {
     // The count of codes below the valid range is an integer sum, which
     // vectorizes where a boolean reduction does not. The raw copy, when
-    // asked for, is a plain copy of the stored bytes.
+    // asked for, is a plain copy of the stored bytes, made in the same pass
+    // (a call of memcpy costs more than the copy for the short runs of
+    // small buffers).
     int special = 0;
-    if (raw) std::memcpy(raw, stored, (size_t) count * sizeof(float));
-    for (int i = 0; i < count; i++) {
-      float value;
-      std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
-      out[i] = scaleReal<Unscaled>(value, base, multiplier);
-      special += !(value >= VALID_MIN4);
+    if (raw) {
+      for (int i = 0; i < count; i++) {
+        float value;
+        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+        std::memcpy(raw + (size_t) i * sizeof(float), &value, sizeof(float));
+        out[i] = scaleReal<Unscaled>(value, base, multiplier);
+        special += !(value >= VALID_MIN4);
+      }
+    }
+    else {
+      for (int i = 0; i < count; i++) {
+        float value;
+        std::memcpy(&value, stored + (size_t) i * sizeof(float), sizeof(float));
+        out[i] = scaleReal<Unscaled>(value, base, multiplier);
+        special += !(value >= VALID_MIN4);
+      }
     }
     if (special == 0) return;
     for (int i = 0; i < count; i++) {

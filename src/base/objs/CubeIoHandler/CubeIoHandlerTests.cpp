@@ -92,6 +92,43 @@ namespace {
       }
   };
 
+  /**
+   * A layout like TestLayout whose chunks go through the handler's own
+   * whole-chunk reads and writes of the file, as the real layouts' do.
+   */
+  class FileLayout : public CubeIoHandler {
+    public:
+      FileLayout(QFile *file, Pvl const &label, bool alreadyOnDisk, int samples, int lines,
+                 int bands) :
+        CubeIoHandler(file, nullptr, label, alreadyOnDisk) {
+        setChunkSizes(samples, lines, bands);
+      }
+
+      ~FileLayout() {
+        flushOnDestruction();
+      }
+
+      using CubeIoHandler::getChunk;
+
+      int reads = 0;
+      int writes = 0;
+
+    protected:
+      long long position(RawCubeChunk const &chunk) {
+        return getDataStartByte() + (long long) getChunkIndex(chunk) * getBytesPerChunk();
+      }
+
+      void readRaw(RawCubeChunk &chunk) override {
+        reads++;
+        readChunkBytes(chunk, position(chunk), "FileLayout");
+      }
+
+      void writeRaw(RawCubeChunk const &chunk) override {
+        writes++;
+        writeChunkBytes(chunk, position(chunk), "FileLayout");
+      }
+  };
+
   //! A policy that records what it is asked and answers as told.
   class SpyPolicy : public CubeCachingAlgorithm {
     public:
@@ -1200,4 +1237,76 @@ TEST(CubeIoHandler, LineReuseForgetsFreedChunks) {
   for (int i = 0; i < all.size(); i++) {
     ASSERT_EQ(pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
   }
+}
+
+TEST(CubeIoHandler, FreedChunksComeBackWithTheirBytes) {
+  // Chunks of 5 x 2 over 20 x 4 samples: eight chunks, freed as a policy says.
+  TempDir dir;
+  // Unbuffered, as cubes open their files.
+  std::unique_ptr<QFile> file =
+      openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+  Pvl label = makeLabel("Real", "Lsb", 20, 4, 1);
+  std::vector<std::string> calls;
+  auto freeChunk = [](FileLayout &h, SpyPolicy *policy, int index) {
+    policy->toFree << h.getChunk(index);
+    pixel(h, 16, 3, 1);  // an access of chunk 7 lets the policy free the chunk
+    policy->toFree.clear();
+  };
+  {
+    FileLayout h(file.get(), label, false, 5, 2, 1);
+    SpyPolicy *policy = new SpyPolicy(true, &calls, "policy");
+    h.addCachingAlgorithm(policy);
+
+    // A new chunk written and freed comes back with what was written.
+    putPixel(h, 1, 1, 1, 11.0);
+    freeChunk(h, policy, 0);
+    ASSERT_EQ(nullptr, h.getChunk(0));
+    EXPECT_EQ(1, h.writes);
+    int reads = h.reads;
+    EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
+    EXPECT_TRUE(IsNullPixel(pixel(h, 2, 1, 1)));
+    EXPECT_EQ(reads, h.reads);  // from the bytes it was written with
+
+    // Written again and freed again, with other chunks freed in between.
+    putPixel(h, 2, 2, 1, 12.0);
+    putPixel(h, 6, 1, 1, 13.0);
+    freeChunk(h, policy, 0);
+    freeChunk(h, policy, 1);
+    EXPECT_EQ(13.0, pixel(h, 6, 1, 1));
+    EXPECT_EQ(12.0, pixel(h, 2, 2, 1));
+    EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
+    putPixel(h, 3, 1, 1, 14.0);
+  }
+
+  FileLayout h(file.get(), label, true, 5, 2, 1);
+  SpyPolicy *policy = new SpyPolicy(true, &calls, "policy");
+  h.addCachingAlgorithm(policy);
+  EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
+  EXPECT_EQ(12.0, pixel(h, 2, 2, 1));
+  EXPECT_EQ(14.0, pixel(h, 3, 1, 1));
+  EXPECT_EQ(13.0, pixel(h, 6, 1, 1));
+  EXPECT_TRUE(IsNullPixel(pixel(h, 4, 1, 1)));
+  EXPECT_EQ(2, h.reads);
+
+  // A chunk read from the file and freed clean comes back without a read;
+  // written, it reaches the file with the rest of the chunk as it was.
+  freeChunk(h, policy, 0);
+  int reads = h.reads;
+  putPixel(h, 5, 2, 1, 15.0);
+  EXPECT_EQ(reads, h.reads);
+  freeChunk(h, policy, 0);
+
+  // Clearing the cache reads the file anew: a change made to the file
+  // meanwhile shows.
+  h.clearCache();
+  {
+    std::unique_ptr<QFile> other =
+        openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+    float value = 42.0f;
+    ASSERT_TRUE(other->seek(0));
+    ASSERT_EQ(4, other->write((const char *) &value, 4));
+  }
+  EXPECT_EQ(42.0, pixel(h, 1, 1, 1));
+  EXPECT_EQ(15.0, pixel(h, 5, 2, 1));
+  EXPECT_EQ(12.0, pixel(h, 2, 2, 1));
 }

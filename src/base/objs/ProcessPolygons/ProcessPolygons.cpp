@@ -1,8 +1,12 @@
 #include "ProcessPolygons.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
+#include <geos/algorithm/locate/IndexedPointInAreaLocator.h>
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Envelope.h>
@@ -19,11 +23,13 @@
 #include "Application.h"
 #include "Brick.h"
 #include "Cube.h"
+#include "CubeCachingAlgorithm.h"
 #include "DidoDidributeOutput.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "PolygonTools.h"
+#include "RawCubeChunk.h"
 #include "SpecialPixel.h"
 #include "UserInterface.h"
 
@@ -37,6 +43,156 @@ namespace {
                                      "ERROR! geos exception 1 [" + text + "]",
                                      "ProcessPolygons", line);
   }
+
+  /**
+   * Whether a pixel centre lies inside or on a geometry, asked line by line
+   * (startLine, then the centres of the line from left to right).
+   *
+   * Areas are asked through an index of their edges, which locates a point
+   * exactly as the prepared geometry's covers test does, without making a
+   * point for each centre. A line that passes no vertex within a tolerance
+   * crosses each edge it meets once: a centre farther than the tolerance
+   * from every crossing is inside exactly when an odd number of crossings
+   * lie to its left, which needs no look-up; the computed crossings err by
+   * far less than the tolerance. The other centres, and every centre of a
+   * line near a vertex, are located through the index. Other geometries (a
+   * clip that left only an edge or a corner) use the prepared test.
+   */
+  class CentreTest {
+    public:
+      explicit CentreTest(const Geometry &geometry) {
+        geos::geom::GeometryTypeId type = geometry.getGeometryTypeId();
+        if (type == geos::geom::GEOS_POLYGON || type == geos::geom::GEOS_MULTIPOLYGON) {
+          m_locator.reset(new geos::algorithm::locate::IndexedPointInAreaLocator(geometry));
+          for (size_t g = 0; g < geometry.getNumGeometries(); g++) {
+            const geos::geom::Polygon *polygon =
+                dynamic_cast<const geos::geom::Polygon *>(geometry.getGeometryN(g));
+            if (!polygon) continue;
+            addRing(polygon->getExteriorRing());
+            for (size_t h = 0; h < polygon->getNumInteriorRing(); h++) {
+              addRing(polygon->getInteriorRingN(h));
+            }
+          }
+        }
+        else {
+          m_prepared = geos::geom::prep::PreparedGeometryFactory::prepare(&geometry);
+        }
+      }
+
+      //! Prepares the tests of the centres of line y.
+      void startLine(int y) {
+        m_crossings.clear();
+        m_below = 0;
+        m_lastX = INT_MIN;
+        m_nearVertex = false;
+        if (!m_locator) return;
+        for (const Edge &e : m_edges) {
+          if (std::fabs(e.y0 - y) <= tolerance) m_nearVertex = true;
+          if ((e.y0 < y) != (e.y1 < y)) {
+            m_crossings.push_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+          }
+        }
+        std::sort(m_crossings.begin(), m_crossings.end());
+      }
+
+      //! Whether centre (x, y) of the line started is inside or on the geometry.
+      bool operator()(int x, int y) {
+        Coordinate centre(x, y);
+        if (!m_locator) {
+          std::unique_ptr<geos::geom::Point> point(Orva::globalFactory.createPoint(centre));
+          return m_prepared->covers(point.get());
+        }
+        if (!m_nearVertex) {
+          if (x < m_lastX) m_below = 0;
+          m_lastX = x;
+          while (m_below < m_crossings.size() && m_crossings[m_below] < x - tolerance) {
+            m_below++;
+          }
+          bool nearCrossing = m_below < m_crossings.size() &&
+                              m_crossings[m_below] <= x + tolerance;
+          if (!nearCrossing) return m_below % 2 == 1;
+        }
+        return m_locator->locate(&centre) != geos::geom::Location::EXTERIOR;
+      }
+
+    private:
+      //! An edge of a ring, from its vertex (x0, y0) to the next.
+      struct Edge {
+        double x0, y0, x1, y1;
+      };
+
+      void addRing(const geos::geom::LineString *ring) {
+        const geos::geom::CoordinateSequence *points = ring->getCoordinatesRO();
+        for (size_t i = 0; i + 1 < points->getSize(); i++) {
+          const Coordinate &a = points->getAt(i), &b = points->getAt(i + 1);
+          m_edges.push_back({a.x, a.y, b.x, b.y});
+        }
+      }
+
+      static constexpr double tolerance = 1e-6;
+      std::unique_ptr<geos::algorithm::locate::IndexedPointInAreaLocator> m_locator;
+      std::unique_ptr<geos::geom::prep::PreparedGeometry> m_prepared;
+      std::vector<Edge> m_edges;        //!< every edge of every ring of an area
+      std::vector<double> m_crossings;  //!< x where the line crosses edges, ascending
+      size_t m_below = 0;               //!< crossings left of the last centre, less the tolerance
+      int m_lastX = INT_MIN;            //!< the last centre asked on the line
+      bool m_nearVertex = false;        //!< the line passes a vertex within the tolerance
+  };
+
+  //! The longest run of a line's pixels filled with one read and write of each cube.
+  const int maxRunSamples = 64;
+
+  /**
+   * The chunk policy of the two cubes: polygons land anywhere in the image,
+   * so chunks are kept while the cache holds at most 32 MiB, and beyond
+   * that the least recently used are freed. (The default policy keeps
+   * only the chunk of the last pixel, which wrote a chunk out and read it
+   * back whenever consecutive polygons lay in different chunks.)
+   */
+  class RecentChunksPolicy : public Orva::CubeCachingAlgorithm {
+    public:
+      CacheResult recommendChunksToFree(QList<Orva::RawCubeChunk *> allocated,
+                                        QList<Orva::RawCubeChunk *> justUsed,
+                                        const Orva::Buffer &) override {
+        // The chunks of an access repeated at once are already the newest.
+        if (justUsed != m_lastJustUsed) {
+          for (Orva::RawCubeChunk *chunk : justUsed) m_lastUse[chunk] = ++m_clock;
+          m_lastJustUsed = justUsed;
+        }
+
+        // The chunks of one cube are all of one size.
+        long long cached =
+            allocated.isEmpty() ? 0 : allocated.size() * (long long) allocated[0]->getByteCount();
+        QList<Orva::RawCubeChunk *> toFree;
+        if (cached <= budget) return CacheResult(toFree);
+
+        // Oldest first; chunks never seen count as the oldest.
+        std::vector<std::pair<long long, Orva::RawCubeChunk *>> byAge;
+        for (Orva::RawCubeChunk *chunk : allocated) {
+          if (justUsed.contains(chunk)) continue;
+          auto found = m_lastUse.find(chunk);
+          byAge.emplace_back(found == m_lastUse.end() ? 0 : found->second, chunk);
+        }
+        std::sort(byAge.begin(), byAge.end(),
+                  [](const std::pair<long long, Orva::RawCubeChunk *> &a,
+                     const std::pair<long long, Orva::RawCubeChunk *> &b) {
+                    return a.first < b.first;
+                  });
+        for (size_t i = 0; i < byAge.size() && cached > budget; i++) {
+          toFree.append(byAge[i].second);
+          cached -= byAge[i].second->getByteCount();
+          m_lastUse.erase(byAge[i].second);
+        }
+        m_lastJustUsed.clear();
+        return CacheResult(toFree);
+      }
+
+    private:
+      static constexpr long long budget = 32LL << 20;
+      long long m_clock = 0;                                     //!< counts accesses
+      QList<Orva::RawCubeChunk *> m_lastJustUsed;                //!< the chunks of the last access
+      std::unordered_map<Orva::RawCubeChunk *, long long> m_lastUse;  //!< by address
+  };
 }
 
 namespace Orva {
@@ -135,6 +291,9 @@ namespace Orva {
                           average->getBandCount(), 1, 1, nb, average->getPixelType());
     m_count = new Brick(count->getSampleCount(), count->getLineCount(), count->getBandCount(),
                         1, 1, nb, count->getPixelType());
+    for (std::vector<std::unique_ptr<Brick>> &bricks : m_runBricks) bricks.clear();
+    average->addCachingAlgorithm(new RecentChunksPolicy);
+    count->addCachingAlgorithm(new RecentChunksPolicy);
   }
 
 
@@ -218,6 +377,75 @@ namespace Orva {
 
 
   /**
+   * The brick of a run of sampleCount pixels of a line (1 to maxRunSamples)
+   * and as many bands as the one-pixel bricks, on the average cube
+   * (cubeIndex 0) or the count cube (1).
+   */
+  Brick &ProcessPolygons::runBrick(int cubeIndex, int sampleCount) {
+    std::vector<std::unique_ptr<Brick>> &bricks = m_runBricks[cubeIndex];
+    if (bricks.size() < (size_t) sampleCount) bricks.resize((size_t) sampleCount);
+    std::unique_ptr<Brick> &brick = bricks[(size_t) sampleCount - 1];
+    if (!brick) {
+      Cube *cube = p_outputCubes[(size_t) cubeIndex];
+      const Brick &pixel = cubeIndex == 0 ? *m_average : *m_count;
+      brick.reset(new Brick(cube->getSampleCount(), cube->getLineCount(),
+                            cube->getBandCount(), sampleCount, 1, pixel.BandDimension(),
+                            cube->getPixelType()));
+    }
+    return *brick;
+  }
+
+
+  /**
+   * Adds the values to the run of sampleCount pixels of line y from sample
+   * firstSample on, as fillPixel does to each of them. Each pixel of the
+   * run, and each band, goes through the same reads, updates and writes in
+   * the same order as with fillPixel, and no two pixels share a brick, so
+   * the cubes end the same; the run is read and written at once.
+   */
+  void ProcessPolygons::fillRun(int firstSample, int y, int sampleCount, int mode) {
+    if (sampleCount == 1) {
+      fillPixel(firstSample, y, mode);
+      return;
+    }
+    Cube *average = p_outputCubes[0];
+    Cube *count = p_outputCubes[1];
+    Brick &averageRun = runBrick(0, sampleCount);
+    Brick &countRun = runBrick(1, sampleCount);
+    m_oldCounts.resize((size_t) sampleCount);
+    m_newCounts.resize((size_t) sampleCount);
+    for (size_t i = 0; i < m_values.size(); i++) {
+      int band = mode == 0 ? (int) i + 1 : m_band;
+      double value = mode == 0 ? m_values[i] : m_value;
+
+      // The first band of a run brick holds the pixels at indexes 0 to
+      // sampleCount - 1.
+      countRun.SetBasePosition(firstSample, y, band);
+      count->read(countRun);
+      for (int k = 0; k < sampleCount; k++) {
+        double oldCount = countRun[k];
+        double newCount = IsNullPixel(oldCount) ? 1 : oldCount + 1;
+        m_oldCounts[(size_t) k] = oldCount;
+        m_newCounts[(size_t) k] = newCount;
+        countRun[k] = newCount;
+      }
+      count->write(countRun);
+
+      averageRun.SetBasePosition(firstSample, y, band);
+      average->read(averageRun);
+      for (int k = 0; k < sampleCount; k++) {
+        double oldAverage = averageRun[k];
+        averageRun[k] = IsNullPixel(oldAverage)
+                            ? value
+                            : (oldAverage * m_oldCounts[(size_t) k] + value) /
+                              m_newCounts[(size_t) k];
+      }
+      average->write(averageRun);
+    }
+  }
+
+
+  /**
    * Fills every pixel whose centre lies inside or on the polygon clipped to
    * the image; the candidates are the whole positions of the clipped
    * polygon's envelope.
@@ -229,15 +457,30 @@ namespace Orva {
       std::unique_ptr<Geometry> clipped(m_imagePoly->intersection(polygon.get()));
       const geos::geom::Envelope *env = clipped->getEnvelopeInternal();
       if (env->isNull()) return;
-      std::unique_ptr<geos::geom::prep::PreparedGeometry> inside(
-          geos::geom::prep::PreparedGeometryFactory::prepare(clipped.get()));
-      for (int x = (int) std::floor(env->getMinX()); x <= std::ceil(env->getMaxX()); x++) {
-        if (x == 0) continue;
-        for (int y = (int) std::floor(env->getMinY()); y <= std::ceil(env->getMaxY()); y++) {
-          if (y == 0) continue;
-          std::unique_ptr<geos::geom::Point> centre(globalFactory.createPoint(Coordinate(x, y)));
-          if (inside->covers(centre.get())) fillPixel(x, y, mode);
+      CentreTest covers(*clipped);
+      // The test of each centre stands alone, so the centres are tested line
+      // by line, and the filled centres of a line are filled a run of
+      // samples at a time.
+      int firstX = (int) std::floor(env->getMinX()), lastX = (int) std::ceil(env->getMaxX());
+      int firstY = (int) std::floor(env->getMinY()), lastY = (int) std::ceil(env->getMaxY());
+      for (int y = firstY; y <= lastY; y++) {
+        if (y == 0) continue;
+        covers.startLine(y);
+        int runStart = 0, runLength = 0;
+        for (int x = firstX; x <= lastX; x++) {
+          bool filled = x != 0 && covers(x, y);
+          if (filled && runLength > 0 && runLength < maxRunSamples) {
+            runLength++;
+            continue;
+          }
+          if (runLength > 0) fillRun(runStart, y, runLength, mode);
+          runLength = 0;
+          if (filled) {
+            runStart = x;
+            runLength = 1;
+          }
         }
+        if (runLength > 0) fillRun(runStart, y, runLength, mode);
       }
     }
     catch (geos::util::IllegalArgumentException &e) {
@@ -285,6 +528,7 @@ namespace Orva {
     m_average = nullptr;
     delete m_count;
     m_count = nullptr;
+    for (std::vector<std::unique_ptr<Brick>> &bricks : m_runBricks) bricks.clear();
     Process::EndProcess();
   }
 }

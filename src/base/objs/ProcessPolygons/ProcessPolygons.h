@@ -1,6 +1,7 @@
 #ifndef ProcessPolygons_h
 #define ProcessPolygons_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ namespace Orva {
       void setUpPair(int nb);
       geos::geom::Geometry *makePolygon() const;
       void fillPixel(int x, int y, int mode);
+      void fillRun(int firstSample, int y, int sampleCount, int mode);
+      Brick &runBrick(int cubeIndex, int sampleCount);
 
       std::vector<double> m_samples;   //!< x of each vertex, in ring order.
       std::vector<double> m_lines;     //!< y of each vertex.
@@ -64,6 +67,10 @@ namespace Orva {
       Brick *m_average = nullptr;      //!< One pixel of the average cube (owned).
       Brick *m_count = nullptr;        //!< One pixel of the count cube (owned).
       geos::geom::Geometry *m_imagePoly = nullptr;  //!< The image rectangle (owned).
+      //! Runs of 1 to 64 pixels of a line of the average (0) and count (1) cubes.
+      std::vector<std::unique_ptr<Brick>> m_runBricks[2];
+      std::vector<double> m_oldCounts;  //!< counts of a run before a fill
+      std::vector<double> m_newCounts;  //!< counts of a run after a fill
   };
 }
 

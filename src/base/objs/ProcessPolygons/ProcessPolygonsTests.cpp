@@ -2,8 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <random>
 #include <set>
 #include <sstream>
+
+#include <geos/geom/CoordinateArraySequence.h>
+#include <geos/geom/Envelope.h>
+#include <geos/geom/Geometry.h>
+#include <geos/geom/GeometryFactory.h>
+#include <geos/geom/LinearRing.h>
+#include <geos/geom/Point.h>
+#include <geos/geom/Polygon.h>
+#include <geos/geom/prep/PreparedGeometry.h>
+#include <geos/geom/prep/PreparedGeometryFactory.h>
 
 #include "Cube.h"
 #include "DidoDidributeOutput.h"
@@ -11,6 +24,7 @@
 #include "iException.h"
 #include "MosaicTestSupport.h"
 #include "OrvaTestSupport.h"
+#include "PolygonTools.h"
 #include "SpecialPixel.h"
 
 using namespace Orva;
@@ -212,4 +226,119 @@ TEST_F(ProcessPolygonsTest, TheScanLineFillCoversStartsUpToEachEnd) {
             "00000000\n"
             "00000000\n");
   EXPECT_EQ(readBand(avg, 1)[8 + 1], 3.0);
+}
+
+namespace {
+  //! A polygon's ring as geos sees it, closed by its first vertex.
+  std::unique_ptr<geos::geom::Geometry> geosPolygon(const std::vector<double> &xs,
+                                                    const std::vector<double> &ys) {
+    std::vector<geos::geom::Coordinate> ring;
+    for (size_t i = 0; i < xs.size(); i++) ring.emplace_back(xs[i], ys[i]);
+    ring.emplace_back(xs[0], ys[0]);
+    return globalFactory.createPolygon(globalFactory.createLinearRing(
+        std::make_unique<geos::geom::CoordinateArraySequence>(std::move(ring))));
+  }
+}
+
+TEST_F(ProcessPolygonsTest, MatchesAPixelByPixelFillOfManyPolygons) {
+  // Polygons over a 3-band image of two by two chunks (Real tiles of 300
+  // samples by 350 lines): scattered ones, large ones across the chunks
+  // with lines of more than 64 filled samples, concave ones with vertices on pixel centres, one
+  // over the whole image. Each is burnt into one band, or into every band
+  // with a value too many. The reference fills pixel by pixel: a geos point
+  // at each candidate centre, the prepared covers test on the clipped
+  // polygon, the running means kept in floats as the cube stores them.
+  const int ns = 600, nl = 700, nb = 3;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Burn {
+    std::vector<double> xs, ys, values;
+    int band;
+  };
+  std::vector<Burn> burns;
+  for (int k = 0; k < 120; k++) {
+    Burn b;
+    double cx = -10 + u(random) * (ns + 20), cy = -10 + u(random) * (nl + 20);
+    double height = k % 4 == 0 ? 60 + u(random) * 80 : 4 + u(random) * 20;
+    double width = k % 4 == 0 ? 40 + u(random) * 70 : 12;
+    if (k % 4 == 0) {
+      cx = 250 + u(random) * 100;
+      cy = 300 + u(random) * 100;
+    }
+    int vertices = 3 + k % 6;
+    for (int v = 0; v < vertices; v++) {
+      double a = 6.283 * (v + 0.8 * u(random)) / vertices;
+      double r = (v % 2 && k % 3 == 0) ? 0.4 : 1.0;
+      double x = cx + r * width * std::cos(a), y = cy + r * height * std::sin(a);
+      if (k % 5 == 0) {
+        x = std::round(x);
+        y = std::round(y);
+      }
+      b.xs.push_back(x);
+      b.ys.push_back(y);
+    }
+    b.band = 1 + k % nb;
+    if (k % 2) b.values = {1.0 + k, 2.5 * k, 0.75, 9.0};
+    burns.push_back(b);
+  }
+  burns.push_back({{-1, ns + 2.0, ns + 2.0, -1}, {-3, -3, nl + 1.0, nl + 1.0}, {}, 2});
+  // Edges through pixel centres between vertices, and a diagonal through centres.
+  burns.push_back({{10, 30, 30, 10}, {100.5, 100.5, 140.5, 140.5}, {}, 1});
+  burns.push_back({{100.5, 160.5, 100.5}, {200.5, 260.5, 260.5}, {}, 3});
+
+  std::vector<double> refAvg((size_t) ns * nl * nb, Null), refCnt((size_t) ns * nl * nb, Null);
+  std::unique_ptr<geos::geom::Geometry> image =
+      geosPolygon({0, 0, (double) ns, (double) ns}, {0, (double) nl, (double) nl, 0});
+  for (size_t k = 0; k < burns.size(); k++) {
+    const Burn &b = burns[k];
+    std::unique_ptr<geos::geom::Geometry> poly = geosPolygon(b.xs, b.ys);
+    if (!poly->intersects(image.get())) continue;
+    std::unique_ptr<geos::geom::Geometry> clipped(image->intersection(poly.get()));
+    const geos::geom::Envelope *env = clipped->getEnvelopeInternal();
+    std::unique_ptr<geos::geom::prep::PreparedGeometry> prepared(
+        geos::geom::prep::PreparedGeometryFactory::prepare(clipped.get()));
+    for (int x = (int) std::floor(env->getMinX()); x <= std::ceil(env->getMaxX()); x++) {
+      for (int y = (int) std::floor(env->getMinY()); y <= std::ceil(env->getMaxY()); y++) {
+        if (x == 0 || y == 0) continue;
+        std::unique_ptr<geos::geom::Point> centre(
+            globalFactory.createPoint(geos::geom::Coordinate(x, y)));
+        if (!prepared->covers(centre.get())) continue;
+        size_t count = b.values.empty() ? 1 : b.values.size();
+        for (size_t i = 0; i < count; i++) {
+          int band = b.values.empty() ? b.band : (int) i + 1;
+          if (band > nb) continue;
+          double value = b.values.empty() ? 0.5 + k : b.values[i];
+          size_t at = ((size_t) (band - 1) * nl + (y - 1)) * ns + (x - 1);
+          double c = refCnt[at];
+          double n = IsNullPixel(c) ? 1 : c + 1;
+          refCnt[at] = n;
+          refAvg[at] = IsNullPixel(refAvg[at]) ? value : (double) (float) ((refAvg[at] * c + value) / n);
+          refAvg[at] = (double) (float) refAvg[at];
+        }
+      }
+    }
+  }
+
+  ProcessPolygons p;
+  create(p, ns, nl, nb);
+  for (size_t k = 0; k < burns.size(); k++) {
+    Burn b = burns[k];
+    if (b.values.empty()) {
+      double value = 0.5 + k;
+      p.Rasterize(b.xs, b.ys, b.band, value);
+    }
+    else {
+      p.Rasterize(b.xs, b.ys, b.values);
+    }
+  }
+  p.EndProcess();
+
+  for (int band = 1; band <= nb; band++) {
+    std::vector<double> a = readBand(avg, band), c = readBand(cnt, band);
+    size_t offset = (size_t) (band - 1) * nl * ns;
+    for (size_t i = 0; i < a.size(); i++) {
+      ASSERT_EQ(refCnt[offset + i], c[i]) << "band " << band << " pixel " << i;
+      ASSERT_EQ(refAvg[offset + i], a[i]) << "band " << band << " pixel " << i;
+    }
+  }
 }
