@@ -16,8 +16,10 @@
 //     QTreeWidgetItem::addChildren of N plain items named alike ("ratio");
 //   - "SelectAll": selecting every cube of the primary scene by area with
 //     the world view and the file list attached (each cube's selection
-//     reaches both), against selecting N plain polygon items of the same
-//     shapes by area ("ratio").
+//     reaches both, and each view then shows every cube selected once),
+//     against selecting as many plain tree rows one by one in a plain
+//     QTreeWidget ("ratio"), and against selecting N plain polygon items of
+//     the same shapes by area ("polygonRatio", with "polygonRatioGrowth").
 // Each benchmark also reports its per-cube time and "growth": the per-cube
 // time over the same at the smallest N (about 1 when the cost grows
 // linearly), and "ratioGrowth", the ratio over the ratio at the smallest N.
@@ -108,16 +110,14 @@ namespace {
     }
   }
 
-  //! A controller whose displays are deleted with it.
+  //! A controller; it deletes its displays when it goes.
   struct Mosaic {
     explicit Mosaic(int maxThreads) {
       settings().setValue("MosaicController/maxThreads", maxThreads);
       controller = new Orva::MosaicController(&status, settings());
     }
     ~Mosaic() {
-      Displays displays = controller->displays();
       delete controller;
-      qDeleteAll(displays);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     //! Runs the event loop until the controller's bar is hidden again.
@@ -272,6 +272,31 @@ namespace {
     return seconds(start);
   }
 
+  //! A tree of one group holding n plain rows named like the cubes, as the file list holds them.
+  struct PlainTree {
+    PlainTree(Displays const &list) {
+      tree.setColumnCount(8);
+      tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+      QTreeWidgetItem *group = new QTreeWidgetItem(&tree);
+      group->setText(0, "Group1");
+      for (Orva::CubeDisplayProperties *d : list) {
+        QTreeWidgetItem *row = new QTreeWidgetItem(QTreeWidgetItem::UserType);
+        row->setText(0, d->displayName());
+        rows << row;
+      }
+      group->addChildren(rows);
+      group->setExpanded(true);
+    }
+    //! Selects every row in turn, as a program selects items one by one; the time it took.
+    double selectAll() {
+      auto start = Clock::now();
+      for (QTreeWidgetItem *row : rows) row->setSelected(true);
+      return seconds(start);
+    }
+    QTreeWidget tree;
+    QList<QTreeWidgetItem *> rows;
+  };
+
   void BM_SelectAll(benchmark::State &state) {
     int n = static_cast<int>(state.range(0));
     Mosaic mosaic(0);
@@ -282,7 +307,8 @@ namespace {
     }
     Orva::MosaicSceneWidget &scene = *mosaic.controller->getMosaicScene();
 
-    // The yardstick: the same polygons as plain selectable items.
+    // The yardsticks: the same polygons as plain selectable items, and as
+    // many plain tree rows.
     QGraphicsScene plainScene;
     for (Orva::MosaicSceneItem *item : scene.items()) {
       for (QGraphicsItem *child : item->childItems()) {
@@ -292,22 +318,37 @@ namespace {
         }
       }
     }
+    PlainTree plainTree(mosaic.controller->displays());
 
-    double measured = 0, plain = 0;
+    double measured = 0, plain = 0, plainRows = 0;
     for (auto _ : state) {
       scene.getScene()->clearSelection();
       plainScene.clearSelection();
+      plainTree.tree.clearSelection();
       double time = selectAll(*scene.getScene());
       state.SetIterationTime(time);
       measured += time;
       plain += selectAll(plainScene);
+      plainRows += plainTree.selectAll();
     }
+
+    // Every cube selected once in each view, as the user sees it.
+    Orva::MosaicFileListWidget &fileList = *mosaic.controller->getMosaicFileList();
+    Displays all = mosaic.controller->displays();
     int selected = 0;
-    for (Orva::CubeDisplayProperties *d : mosaic.controller->displays()) {
+    for (Orva::CubeDisplayProperties *d : all) {
       selected += d->getValue(Orva::CubeDisplayProperties::Selected).toBool();
     }
-    if (selected != n) state.SkipWithError("not every cube was selected");
-    report(state, "select", measured, plain);
+    if (selected != n || scene.getSelectedCubes().size() != n ||
+        mosaic.controller->getMosaicWorldScene()->getSelectedCubes().size() != n ||
+        fileList.findChild<QTreeWidget *>()->selectedItems().size() != n) {
+      state.SkipWithError("not every cube was selected in every view");
+    }
+    report(state, "select", measured, plainRows);
+    static std::map<int, double> polygonRatios;
+    polygonRatios[n] = measured / plain;
+    state.counters["polygonRatio"] = polygonRatios[n];
+    state.counters["polygonRatioGrowth"] = polygonRatios[n] / polygonRatios.begin()->second;
   }
 }
 

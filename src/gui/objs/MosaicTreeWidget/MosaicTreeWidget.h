@@ -1,12 +1,14 @@
 #ifndef MosaicTreeWidget_h
 #define MosaicTreeWidget_h
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
-
-#include "ProgressBar.h"
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
+
+#include "ProgressBar.h"
 
 class QAction;
 
@@ -57,6 +59,10 @@ namespace Orva {
 
     private:
       void attachRows(QList<QTreeWidgetItem *> const &rows);
+      void noteRows(QModelIndex const &parent, int first, int last, bool inserted);
+      void noteRow(QTreeWidgetItem *item, bool inserted);
+      void indexAllRows();
+      void showPendingSelections();
       MosaicTreeWidgetItem *prepCube(CubeDisplayProperties *display);
       MosaicTreeWidgetItem *treeItem(CubeDisplayProperties *display);
       static bool groupInList(QList<QTreeWidgetItem *> items);
@@ -66,6 +72,12 @@ namespace Orva {
       QPointer<ProgressBar> m_progress;
       //! True while a row reads its display, so its item changes are not written back.
       bool m_readingCube;
+      //! The cube rows in the tree by the address of their display, and the address of each row.
+      QMultiHash<QObject const *, MosaicTreeWidgetItem *> m_rowsByDisplay;
+      QHash<MosaicTreeWidgetItem *, QObject const *> m_displayOfRow;
+      //! Rows whose cube's selection changed during a bulk change, in order, shown at its end.
+      QList<MosaicTreeWidgetItem *> m_pendingRows;
+      QSet<MosaicTreeWidgetItem *> m_pendingSet;
   };
 }
 
