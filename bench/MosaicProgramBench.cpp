@@ -20,6 +20,13 @@
 //     against selecting as many plain tree rows one by one in a plain
 //     QTreeWidget ("ratio"), and against selecting N plain polygon items of
 //     the same shapes by area ("polygonRatio", with "polygonRatioGrowth").
+//     Rows selected one by one cost Qt's selection model more per row the
+//     more rows are selected already, so "ratio" falls as N grows; "growth"
+//     shows whether the mosaic's own cost per cube stays flat.
+//   - "SelectRows": selecting the N cube rows of the file list one by one
+//     with both scenes attached (each row's selection reaches both), against
+//     selecting as many plain tree rows one by one ("ratio"); here both
+//     sides share the selection model's growing cost per row.
 // Each benchmark also reports its per-cube time and "growth": the per-cube
 // time over the same at the smallest N (about 1 when the cost grows
 // linearly), and "ratioGrowth", the ratio over the ratio at the smallest N.
@@ -120,6 +127,12 @@ namespace {
       delete controller;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    //! Opens the first n cubes and waits until every view has them.
+    void open(int n) {
+      QuietErrors quiet;
+      controller->openCubes(names().mid(0, n));
+      waitIdle();
+    }
     //! Runs the event loop until the controller's bar is hidden again.
     void waitIdle() {
       QCoreApplication::processEvents();
@@ -148,7 +161,7 @@ namespace {
   void report(benchmark::State &state, std::string const &key, double measured, double plain) {
     static std::map<std::string, std::pair<double, double>> smallest;
     int n = static_cast<int>(state.range(0));
-    double perCube = measured / n, ratio = measured / plain;
+    double perCube = measured / state.iterations() / n, ratio = measured / plain;
     if (n == counts.front()) smallest[key] = {perCube, ratio};
     state.counters["ratio"] = ratio;
     state.counters["perCube_us"] = 1e6 * perCube;
@@ -300,11 +313,7 @@ namespace {
   void BM_SelectAll(benchmark::State &state) {
     int n = static_cast<int>(state.range(0));
     Mosaic mosaic(0);
-    {
-      QuietErrors quiet;
-      mosaic.controller->openCubes(names().mid(0, n));
-      mosaic.waitIdle();
-    }
+    mosaic.open(n);
     Orva::MosaicSceneWidget &scene = *mosaic.controller->getMosaicScene();
 
     // The yardsticks: the same polygons as plain selectable items, and as
@@ -350,6 +359,41 @@ namespace {
     state.counters["polygonRatio"] = polygonRatios[n];
     state.counters["polygonRatioGrowth"] = polygonRatios[n] / polygonRatios.begin()->second;
   }
+
+  //! Selects every cube row of the file list in turn; the time it took.
+  double selectRows(QTreeWidget &tree) {
+    QList<QTreeWidgetItem *> rows;
+    for (int g = 0; g < tree.topLevelItemCount(); g++) {
+      for (int r = 0; r < tree.topLevelItem(g)->childCount(); r++) rows << tree.topLevelItem(g)->child(r);
+    }
+    auto start = Clock::now();
+    for (QTreeWidgetItem *row : rows) row->setSelected(true);
+    return seconds(start);
+  }
+
+  void BM_SelectRows(benchmark::State &state) {
+    int n = static_cast<int>(state.range(0));
+    Mosaic mosaic(0);
+    mosaic.open(n);
+    QTreeWidget &tree = *mosaic.controller->getMosaicFileList()->findChild<QTreeWidget *>();
+    PlainTree plainTree(mosaic.controller->displays());
+
+    double measured = 0, plain = 0;
+    for (auto _ : state) {
+      tree.clearSelection();
+      plainTree.tree.clearSelection();
+      double time = selectRows(tree);
+      state.SetIterationTime(time);
+      measured += time;
+      plain += plainTree.selectAll();
+    }
+
+    if (mosaic.controller->getMosaicScene()->getSelectedCubes().size() != n ||
+        mosaic.controller->getMosaicWorldScene()->getSelectedCubes().size() != n) {
+      state.SkipWithError("not every cube was selected in both scenes");
+    }
+    report(state, "rows", measured, plain);
+  }
 }
 
 int main(int argc, char **argv) {
@@ -372,7 +416,10 @@ int main(int argc, char **argv) {
     open->ArgNames({"n", "maxThreads"});
     std::vector<benchmark::internal::Benchmark *> all = {open};
     for (auto const &b : std::vector<std::pair<char const *, void (*)(benchmark::State &)>>{
-             {"Restore", BM_Restore}, {"FileListAdd", BM_FileListAdd}, {"SelectAll", BM_SelectAll}}) {
+             {"Restore", BM_Restore},
+             {"FileListAdd", BM_FileListAdd},
+             {"SelectAll", BM_SelectAll},
+             {"SelectRows", BM_SelectRows}}) {
       auto *bench = benchmark::RegisterBenchmark(b.first, b.second);
       for (int n : counts) bench->Arg(n);
       bench->ArgName("n");

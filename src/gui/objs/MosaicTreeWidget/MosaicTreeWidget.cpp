@@ -1,6 +1,8 @@
 #include "MosaicTreeWidget.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -451,11 +453,75 @@ namespace Orva {
     if (MosaicTreeWidgetItem *row = cubeRow(item)) row->update(true);
   }
 
+  /**
+   * Writes the rows into their cubes, in tree order: the rows whose
+   * selection or whose group's selection has changed, and the rows that
+   * entered the tree, since the last time; every other row shows its cube
+   * already, so writing it would change nothing.
+   */
   void MosaicTreeWidget::onSelectionChanged() {
-    QTreeWidgetItemIterator it(this);
-    while (*it) {
-      if (MosaicTreeWidgetItem *row = cubeRow(*it)) row->update(true);
-      ++it;
+    QSet<QTreeWidgetItem *> unwritten;
+    unwritten.swap(m_unwritten);
+    QList<MosaicTreeWidgetItem *> rows;
+    QSet<QTreeWidgetItem *> seen;
+    auto add = [&](QTreeWidgetItem *item) {
+      MosaicTreeWidgetItem *row = cubeRow(item);
+      if (row && !seen.contains(row)) {
+        seen.insert(row);
+        rows << row;
+      }
+    };
+    for (QTreeWidgetItem *item : unwritten) {
+      add(item);
+      if (item->type() == QTreeWidgetItem::Type) {
+        for (int i = 0; i < item->childCount(); i++) add(item->child(i));
+      }
+    }
+
+    // Tree order: by group, then by row.
+    QHash<QTreeWidgetItem *, int> groupIndex;
+    auto place = [&](MosaicTreeWidgetItem *row) {
+      QTreeWidgetItem *group = row->parent();
+      int g = -1;
+      if (group) {
+        auto found = groupIndex.find(group);
+        if (found == groupIndex.end()) found = groupIndex.insert(group, indexOfTopLevelItem(group));
+        g = found.value();
+      }
+      return std::make_pair(g, indexFromItem(row).row());
+    };
+    std::vector<std::pair<std::pair<int, int>, MosaicTreeWidgetItem *>> ordered;
+    ordered.reserve(rows.size());
+    for (MosaicTreeWidgetItem *row : rows) ordered.push_back({place(row), row});
+    std::sort(ordered.begin(), ordered.end(),
+              [](auto const &a, auto const &b) { return a.first < b.first; });
+    for (auto const &entry : ordered) entry.second->update(true);
+  }
+
+  /**
+   * Notes the rows whose selection changed, for onSelectionChanged() and
+   * updateDragAndDropability(), which the tree's itemSelectionChanged()
+   * reaches right after.
+   */
+  void MosaicTreeWidget::selectionChanged(QItemSelection const &selected,
+                                          QItemSelection const &deselected) {
+    QTreeWidget::selectionChanged(selected, deselected);
+    for (QItemSelectionRange const &range : selected) {
+      for (int r = range.top(); r <= range.bottom(); r++) {
+        QTreeWidgetItem *item = itemFromIndex(range.model()->index(r, 0, range.parent()));
+        if (!item) continue;
+        m_unwritten.insert(item);
+        (item->type() == QTreeWidgetItem::Type ? m_selectedGroups : m_selectedCubeRows).insert(item);
+      }
+    }
+    for (QItemSelectionRange const &range : deselected) {
+      for (int r = range.top(); r <= range.bottom(); r++) {
+        QTreeWidgetItem *item = itemFromIndex(range.model()->index(r, 0, range.parent()));
+        if (!item) continue;
+        m_unwritten.insert(item);
+        m_selectedGroups.remove(item);
+        m_selectedCubeRows.remove(item);
+      }
     }
   }
 
@@ -482,8 +548,7 @@ namespace Orva {
 
   //! Groups and cubes selected together cannot be dragged.
   void MosaicTreeWidget::updateDragAndDropability() {
-    QList<QTreeWidgetItem *> selected = selectedItems();
-    setDragDropMode(groupInList(selected) && mosaicItemInList(selected) ?
+    setDragDropMode(!m_selectedGroups.isEmpty() && !m_selectedCubeRows.isEmpty() ?
                     QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
   }
 
@@ -533,6 +598,14 @@ namespace Orva {
 
   void MosaicTreeWidget::noteRow(QTreeWidgetItem *item, bool inserted) {
     for (int i = 0; i < item->childCount(); i++) noteRow(item->child(i), inserted);
+    if (inserted) {
+      m_unwritten.insert(item);
+    }
+    else {
+      m_unwritten.remove(item);
+      m_selectedGroups.remove(item);
+      m_selectedCubeRows.remove(item);
+    }
     MosaicTreeWidgetItem *row = cubeRow(item);
     if (!row) return;
     if (inserted) {
@@ -555,6 +628,9 @@ namespace Orva {
     m_displayOfRow.clear();
     m_pendingRows.clear();
     m_pendingSet.clear();
+    m_selectedGroups.clear();
+    m_selectedCubeRows.clear();
+    m_unwritten.clear();
     for (int i = 0; i < topLevelItemCount(); i++) noteRow(topLevelItem(i), true);
   }
 

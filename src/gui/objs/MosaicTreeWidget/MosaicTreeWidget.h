@@ -44,6 +44,8 @@ namespace Orva {
       void mousePressEvent(QMouseEvent *event) override;
       void contextMenuEvent(QContextMenuEvent *event) override;
       void dropEvent(QDropEvent *event) override;
+      void selectionChanged(QItemSelection const &selected,
+                            QItemSelection const &deselected) override;
 
     private slots:
       void addGroup();
@@ -78,6 +80,15 @@ namespace Orva {
       //! Rows whose cube's selection changed during a bulk change, in order, shown at its end.
       QList<MosaicTreeWidgetItem *> m_pendingRows;
       QSet<MosaicTreeWidgetItem *> m_pendingSet;
+      //! The selected group rows and cube rows of the tree.
+      QSet<QTreeWidgetItem *> m_selectedGroups;
+      QSet<QTreeWidgetItem *> m_selectedCubeRows;
+      /**
+       * The rows whose cubes the next selection change writes: rows whose
+       * selection (or whose group's) changed since, and rows that entered
+       * the tree since. All other rows show their cubes already.
+       */
+      QSet<QTreeWidgetItem *> m_unwritten;
   };
 }
 

@@ -512,6 +512,53 @@ namespace {
     EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
   }
 
+  TEST_F(MosaicTreeWidgetTest, DraggingFollowsTheSelectionThroughRemovalsAndAClearedTree) {
+    MosaicTreeWidget tree;
+    QList<CubeDisplayProperties *> list = cubes({"a.cub", "b.cub"});
+    tree.addCubes(list);
+    QTreeWidgetItem *group = tree.topLevelItem(0);
+    row(tree, 0, 0)->setSelected(true);
+    group->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+
+    // A selected row taken out of the tree leaves a selection of groups only.
+    QTreeWidgetItem *taken = group->takeChild(0);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+    group->insertChild(0, taken);
+    taken->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    delete group;
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+
+    // A cleared tree has nothing selected.
+    tree.addGroup("Group1");
+    tree.addCubes(list);
+    tree.topLevelItem(0)->setSelected(true);
+    row(tree, 0, 1)->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    tree.clear();
+    tree.addGroup("Group1");
+    tree.addCubes(list);
+    row(tree, 0, 0)->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+  }
+
+  TEST_F(MosaicTreeWidgetTest, NewRowsOfASelectedGroupAreWrittenAtTheNextSelectionChange) {
+    MosaicTreeWidget tree;
+    QList<CubeDisplayProperties *> list = cubes({"a.cub", "b.cub", "c.cub"});
+    tree.addCubes(list.mid(0, 1));
+    QTreeWidgetItem *other = tree.addGroup("Other");
+    tree.topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(list[0]->getValue(Prop::Selected).toBool());
+
+    // The rows join the selected group without a selection change, and say nothing yet.
+    tree.addCubes(list.mid(1));
+    EXPECT_FALSE(list[1]->getValue(Prop::Selected).toBool());
+    other->setSelected(true);
+    for (CubeDisplayProperties *d : list) EXPECT_TRUE(d->getValue(Prop::Selected).toBool());
+    EXPECT_EQ(tree.selectedDisplays(), list);
+  }
+
   TEST_F(MosaicTreeWidgetTest, ContextMenusFollowTheSelection) {
     MosaicTreeWidget tree;
     tree.addCubes(cubes({"a.cub", "b.cub"}));
