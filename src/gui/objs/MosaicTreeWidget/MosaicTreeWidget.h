@@ -2,7 +2,9 @@
 #define MosaicTreeWidget_h
 
 #include <QHash>
+#include <QItemSelection>
 #include <QList>
+#include <QModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QString>
