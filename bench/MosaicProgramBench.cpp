@@ -16,8 +16,17 @@
 //     QTreeWidgetItem::addChildren of N plain items named alike ("ratio");
 //   - "SelectAll": selecting every cube of the primary scene by area with
 //     the world view and the file list attached (each cube's selection
-//     reaches both), against selecting N plain polygon items of the same
-//     shapes by area ("ratio").
+//     reaches both, and each view then shows every cube selected once),
+//     against selecting as many plain tree rows one by one in a plain
+//     QTreeWidget ("ratio"), and against selecting N plain polygon items of
+//     the same shapes by area ("polygonRatio", with "polygonRatioGrowth").
+//     Rows selected one by one cost Qt's selection model more per row the
+//     more rows are selected already, so "ratio" falls as N grows; "growth"
+//     shows whether the mosaic's own cost per cube stays flat.
+//   - "SelectRows": selecting the N cube rows of the file list one by one
+//     with both scenes attached (each row's selection reaches both), against
+//     selecting as many plain tree rows one by one ("ratio"); here both
+//     sides share the selection model's growing cost per row.
 // Each benchmark also reports its per-cube time and "growth": the per-cube
 // time over the same at the smallest N (about 1 when the cost grows
 // linearly), and "ratioGrowth", the ratio over the ratio at the smallest N.
@@ -108,17 +117,21 @@ namespace {
     }
   }
 
-  //! A controller whose displays are deleted with it.
+  //! A controller; it deletes its displays when it goes.
   struct Mosaic {
     explicit Mosaic(int maxThreads) {
       settings().setValue("MosaicController/maxThreads", maxThreads);
       controller = new Orva::MosaicController(&status, settings());
     }
     ~Mosaic() {
-      Displays displays = controller->displays();
       delete controller;
-      qDeleteAll(displays);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    //! Opens the first n cubes and waits until every view has them.
+    void open(int n) {
+      QuietErrors quiet;
+      controller->openCubes(names().mid(0, n));
+      waitIdle();
     }
     //! Runs the event loop until the controller's bar is hidden again.
     void waitIdle() {
@@ -148,7 +161,7 @@ namespace {
   void report(benchmark::State &state, std::string const &key, double measured, double plain) {
     static std::map<std::string, std::pair<double, double>> smallest;
     int n = static_cast<int>(state.range(0));
-    double perCube = measured / n, ratio = measured / plain;
+    double perCube = measured / state.iterations() / n, ratio = measured / plain;
     if (n == counts.front()) smallest[key] = {perCube, ratio};
     state.counters["ratio"] = ratio;
     state.counters["perCube_us"] = 1e6 * perCube;
@@ -272,17 +285,39 @@ namespace {
     return seconds(start);
   }
 
+  //! A tree of one group holding n plain rows named like the cubes, as the file list holds them.
+  struct PlainTree {
+    PlainTree(Displays const &list) {
+      tree.setColumnCount(8);
+      tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+      QTreeWidgetItem *group = new QTreeWidgetItem(&tree);
+      group->setText(0, "Group1");
+      for (Orva::CubeDisplayProperties *d : list) {
+        QTreeWidgetItem *row = new QTreeWidgetItem(QTreeWidgetItem::UserType);
+        row->setText(0, d->displayName());
+        rows << row;
+      }
+      group->addChildren(rows);
+      group->setExpanded(true);
+    }
+    //! Selects every row in turn, as a program selects items one by one; the time it took.
+    double selectAll() {
+      auto start = Clock::now();
+      for (QTreeWidgetItem *row : rows) row->setSelected(true);
+      return seconds(start);
+    }
+    QTreeWidget tree;
+    QList<QTreeWidgetItem *> rows;
+  };
+
   void BM_SelectAll(benchmark::State &state) {
     int n = static_cast<int>(state.range(0));
     Mosaic mosaic(0);
-    {
-      QuietErrors quiet;
-      mosaic.controller->openCubes(names().mid(0, n));
-      mosaic.waitIdle();
-    }
+    mosaic.open(n);
     Orva::MosaicSceneWidget &scene = *mosaic.controller->getMosaicScene();
 
-    // The yardstick: the same polygons as plain selectable items.
+    // The yardsticks: the same polygons as plain selectable items, and as
+    // many plain tree rows.
     QGraphicsScene plainScene;
     for (Orva::MosaicSceneItem *item : scene.items()) {
       for (QGraphicsItem *child : item->childItems()) {
@@ -292,22 +327,72 @@ namespace {
         }
       }
     }
+    PlainTree plainTree(mosaic.controller->displays());
 
-    double measured = 0, plain = 0;
+    double measured = 0, plain = 0, plainRows = 0;
     for (auto _ : state) {
       scene.getScene()->clearSelection();
       plainScene.clearSelection();
+      plainTree.tree.clearSelection();
       double time = selectAll(*scene.getScene());
       state.SetIterationTime(time);
       measured += time;
       plain += selectAll(plainScene);
+      plainRows += plainTree.selectAll();
     }
+
+    // Every cube selected once in each view, as the user sees it.
+    Orva::MosaicFileListWidget &fileList = *mosaic.controller->getMosaicFileList();
+    Displays all = mosaic.controller->displays();
     int selected = 0;
-    for (Orva::CubeDisplayProperties *d : mosaic.controller->displays()) {
+    for (Orva::CubeDisplayProperties *d : all) {
       selected += d->getValue(Orva::CubeDisplayProperties::Selected).toBool();
     }
-    if (selected != n) state.SkipWithError("not every cube was selected");
-    report(state, "select", measured, plain);
+    if (selected != n || scene.getSelectedCubes().size() != n ||
+        mosaic.controller->getMosaicWorldScene()->getSelectedCubes().size() != n ||
+        fileList.findChild<QTreeWidget *>()->selectedItems().size() != n) {
+      state.SkipWithError("not every cube was selected in every view");
+    }
+    report(state, "select", measured, plainRows);
+    static std::map<int, double> polygonRatios;
+    polygonRatios[n] = measured / plain;
+    state.counters["polygonRatio"] = polygonRatios[n];
+    state.counters["polygonRatioGrowth"] = polygonRatios[n] / polygonRatios.begin()->second;
+  }
+
+  //! Selects every cube row of the file list in turn; the time it took.
+  double selectRows(QTreeWidget &tree) {
+    QList<QTreeWidgetItem *> rows;
+    for (int g = 0; g < tree.topLevelItemCount(); g++) {
+      for (int r = 0; r < tree.topLevelItem(g)->childCount(); r++) rows << tree.topLevelItem(g)->child(r);
+    }
+    auto start = Clock::now();
+    for (QTreeWidgetItem *row : rows) row->setSelected(true);
+    return seconds(start);
+  }
+
+  void BM_SelectRows(benchmark::State &state) {
+    int n = static_cast<int>(state.range(0));
+    Mosaic mosaic(0);
+    mosaic.open(n);
+    QTreeWidget &tree = *mosaic.controller->getMosaicFileList()->findChild<QTreeWidget *>();
+    PlainTree plainTree(mosaic.controller->displays());
+
+    double measured = 0, plain = 0;
+    for (auto _ : state) {
+      tree.clearSelection();
+      plainTree.tree.clearSelection();
+      double time = selectRows(tree);
+      state.SetIterationTime(time);
+      measured += time;
+      plain += plainTree.selectAll();
+    }
+
+    if (mosaic.controller->getMosaicScene()->getSelectedCubes().size() != n ||
+        mosaic.controller->getMosaicWorldScene()->getSelectedCubes().size() != n) {
+      state.SkipWithError("not every cube was selected in both scenes");
+    }
+    report(state, "rows", measured, plain);
   }
 }
 
@@ -331,7 +416,10 @@ int main(int argc, char **argv) {
     open->ArgNames({"n", "maxThreads"});
     std::vector<benchmark::internal::Benchmark *> all = {open};
     for (auto const &b : std::vector<std::pair<char const *, void (*)(benchmark::State &)>>{
-             {"Restore", BM_Restore}, {"FileListAdd", BM_FileListAdd}, {"SelectAll", BM_SelectAll}}) {
+             {"Restore", BM_Restore},
+             {"FileListAdd", BM_FileListAdd},
+             {"SelectAll", BM_SelectAll},
+             {"SelectRows", BM_SelectRows}}) {
       auto *bench = benchmark::RegisterBenchmark(b.first, b.second);
       for (int n : counts) bench->Arg(n);
       bench->ArgName("n");

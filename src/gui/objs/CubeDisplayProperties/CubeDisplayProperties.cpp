@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <utility>
 
 #include <geos/geom/MultiPolygon.h>
 
@@ -337,6 +339,67 @@ namespace Orva {
    * The stored value, invalid when never set; reading an unset id records
    * it with an invalid value.
    */
+  namespace {
+    //! The bulk changes open on this thread and the work put off until the outermost ends.
+    struct BulkChangeState {
+      int depth = 0;
+      QList<std::pair<QPointer<QObject>, std::function<void()>>> work;
+    };
+
+    BulkChangeState &bulkChangeState() {
+      thread_local BulkChangeState state;
+      return state;
+    }
+  }
+
+  CubeDisplayProperties::BulkChange::BulkChange() {
+    bulkChangeState().depth++;
+  }
+
+  /**
+   * Ending the outermost bulk change runs the work put off meanwhile, in
+   * the order it was put off, skipping work whose context has gone; work
+   * put off by that work runs too. An error of the work is passed on,
+   * unless another error is already leaving the scope of the bulk change.
+   */
+  CubeDisplayProperties::BulkChange::~BulkChange() noexcept(false) {
+    BulkChangeState &state = bulkChangeState();
+    if (--state.depth > 0) return;
+    bool unwinding = std::uncaught_exceptions() > 0;
+    while (!state.work.isEmpty()) {
+      auto next = state.work.takeFirst();
+      if (!next.first) continue;
+      if (!unwinding) {
+        next.second();
+        continue;
+      }
+      try {
+        next.second();
+      }
+      catch (...) {
+      }
+    }
+  }
+
+  //! Whether a bulk change is open on this thread.
+  bool CubeDisplayProperties::inBulkChange() {
+    return bulkChangeState().depth > 0;
+  }
+
+  /**
+   * Runs the work when the outermost bulk change of this thread ends, or at
+   * once when none is open; work whose context has been destroyed by then
+   * does not run.
+   */
+  void CubeDisplayProperties::afterBulkChange(QObject *context, std::function<void()> work) {
+    BulkChangeState &state = bulkChangeState();
+    if (state.depth == 0) {
+      if (context) work();
+      return;
+    }
+    state.work.append({QPointer<QObject>(context), std::move(work)});
+  }
+
   QVariant CubeDisplayProperties::getValue(Property prop) const {
     return m_propertyValues[prop];
   }

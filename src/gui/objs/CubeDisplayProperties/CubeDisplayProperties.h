@@ -1,6 +1,8 @@
 #ifndef CubeDisplayProperties_h
 #define CubeDisplayProperties_h
 
+#include <functional>
+
 #include <QBitArray>
 #include <QColor>
 #include <QList>
@@ -48,6 +50,24 @@ namespace Orva {
         ZOrdering = 7
       };
       Q_ENUM(Property)
+
+      /**
+       * While one lives (they nest), the property changes of many displays
+       * make one bulk change, such as a selection of many cubes at once.
+       * Every change is still stored and signalled at once, so every view
+       * follows it; but a view may put off work that it does better once
+       * for the lot (afterBulkChange()) until the outermost one ends.
+       */
+      class BulkChange {
+        public:
+          BulkChange();
+          ~BulkChange() noexcept(false);
+          BulkChange(BulkChange const &) = delete;
+          BulkChange &operator=(BulkChange const &) = delete;
+      };
+
+      static bool inBulkChange();
+      static void afterBulkChange(QObject *context, std::function<void()> work);
 
       CubeDisplayProperties(QString filename, QMutex *cameraMutex, QObject *parent = nullptr);
       virtual ~CubeDisplayProperties();

@@ -248,6 +248,60 @@ TEST_F(CubeDisplayPropertiesTest, ValuesSignalOnlyWhenChangedAndSupported) {
                                                 {d.get(), e.get()}));
 }
 
+TEST_F(CubeDisplayPropertiesTest, WorkPutOffRunsOnceTheOutermostBulkChangeEnds) {
+  std::unique_ptr<CubeDisplayProperties> d = display();
+  d->addSupport(Prop::Selected);
+  QSignalSpy changed(d.get(), SIGNAL(propertyChanged(CubeDisplayProperties *)));
+  QObject keeps, goes;
+  QStringList ran;
+  auto note = [&ran](QString const &what) { return [&ran, what] { ran << what; }; };
+
+  // Outside a bulk change the work runs at once, unless its context is missing.
+  EXPECT_FALSE(CubeDisplayProperties::inBulkChange());
+  CubeDisplayProperties::afterBulkChange(&keeps, note("now"));
+  CubeDisplayProperties::afterBulkChange(nullptr, note("never"));
+  EXPECT_EQ(ran, QStringList({"now"}));
+
+  ran.clear();
+  {
+    CubeDisplayProperties::BulkChange outer;
+    {
+      CubeDisplayProperties::BulkChange inner;
+      EXPECT_TRUE(CubeDisplayProperties::inBulkChange());
+      // Changes are still signalled at once.
+      d->setSelected(true);
+      EXPECT_EQ(changed.count(), 1);
+      CubeDisplayProperties::afterBulkChange(&keeps, note("first"));
+    }
+    EXPECT_TRUE(CubeDisplayProperties::inBulkChange());
+    EXPECT_TRUE(ran.isEmpty());
+    auto *gone = new QObject;
+    CubeDisplayProperties::afterBulkChange(gone, note("gone"));
+    delete gone;
+    // Work put off by work runs in the same end, after all that was put off before it.
+    CubeDisplayProperties::afterBulkChange(&keeps, [&] {
+      ran << "second";
+      CubeDisplayProperties::BulkChange again;
+      CubeDisplayProperties::afterBulkChange(&keeps, note("from second"));
+    });
+    CubeDisplayProperties::afterBulkChange(&goes, note("third"));
+  }
+  EXPECT_EQ(ran, QStringList({"first", "second", "third", "from second"}));
+  EXPECT_FALSE(CubeDisplayProperties::inBulkChange());
+
+  // An error of the work leaves the bulk change's scope.
+  EXPECT_THROW(
+      {
+        CubeDisplayProperties::BulkChange bulk;
+        CubeDisplayProperties::afterBulkChange(&keeps, [] {
+          throw iException::Message(iException::ProgrammerError, "work failed", "test", __LINE__);
+        });
+      },
+      iException);
+  iException::Clear();
+  EXPECT_FALSE(CubeDisplayProperties::inBulkChange());
+}
+
 TEST_F(CubeDisplayPropertiesTest, ValuesAreWrittenAsTheQt46StreamInHex) {
   auto d = display();
   d->setColor(QColor(200, 100, 50, 60));

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,6 +28,7 @@
 #include "ModalAnswer.h"
 #include "MosaicController.h"
 #include "MosaicFileListWidget.h"
+#include "MosaicSceneItem.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTreeWidget.h"
@@ -246,6 +249,149 @@ namespace {
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1600);
     for (CubeDisplayProperties *d : c.displays().mid(0, 5)) {
       EXPECT_EQ(d->thread(), QThread::currentThread());
+    }
+  }
+
+  //! The scene's items whose display is not the one given.
+  QPainterPath areaOfAllBut(MosaicSceneWidget &scene, CubeDisplayProperties *left) {
+    QRectF area;
+    for (MosaicSceneItem *item : scene.items()) {
+      if (item->cubeDisplay() != left) area |= item->sceneBoundingRect();
+    }
+    QPainterPath path;
+    path.addRect(area);
+    return path;
+  }
+
+  //! The selected cubes of a list in file-name order, each as often as the list holds it.
+  QStringList names(Displays const &displays) {
+    QStringList list;
+    for (CubeDisplayProperties *d : displays) list << QFileInfo(d->fileName()).fileName();
+    list.sort();
+    return list;
+  }
+
+  /**
+   * Whether the cubes' own values, both scenes and the file list all show
+   * exactly these cubes selected, each once.
+   */
+  ::testing::AssertionResult inStep(MosaicController &c, QStringList expected) {
+    expected.sort();
+    Displays byValue;
+    for (CubeDisplayProperties *d : c.displays()) {
+      if (d->getValue(CubeDisplayProperties::Selected).toBool()) byValue << d;
+    }
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    Displays shownInList;
+    for (int g = 0; g < tree->topLevelItemCount(); g++) {
+      QTreeWidgetItem *group = tree->topLevelItem(g);
+      for (int r = 0; r < group->childCount(); r++) {
+        auto *row = static_cast<MosaicTreeWidgetItem *>(group->child(r));
+        if (row->isSelected() || group->isSelected()) shownInList << row->cubeDisplay();
+      }
+    }
+    std::vector<std::pair<char const *, QStringList>> views = {
+        {"the cubes' values", names(byValue)},
+        {"the scene", names(c.getMosaicScene()->getSelectedCubes())},
+        {"the world view", names(c.getMosaicWorldScene()->getSelectedCubes())},
+        {"the file list's rows", names(shownInList)},
+        {"the file list's selected cubes", names(tree->selectedDisplays())}};
+    for (auto const &view : views) {
+      if (view.second != expected) {
+        return ::testing::AssertionFailure() << view.first << " show [" << view.second.join(" ").toStdString()
+                                             << "] selected instead of [" << expected.join(" ").toStdString()
+                                             << "]";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TEST_F(MosaicControllerTest, SelectionsOfManyCubesAtOnceReachEveryViewOnce) {
+    // Six squares in a row from west to east, the last one f.cub.
+    QStringList files;
+    for (int i = 0; i < 6; i++) {
+      std::string name = std::string(1, char('a' + i)) + ".cub";
+      std::string path = dir.file(name);
+      double west = 1 + 6 * i;
+      OrvaTest::writeFootprintCube(path, "MULTIPOLYGON (((" + std::to_string(west) + " 1, " +
+                                             std::to_string(west) + " 5, " + std::to_string(west + 3) +
+                                             " 5, " + std::to_string(west + 3) + " 1, " +
+                                             std::to_string(west) + " 1)))");
+      files << QString::fromStdString(path);
+    }
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    ::testing::internal::CaptureStderr();
+    c.openCubes(files);
+    waitIdle(c);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(c.displays().size(), 6);
+    CubeDisplayProperties *east = nullptr;
+    for (CubeDisplayProperties *d : c.displays()) {
+      if (d->fileName().endsWith("f.cub")) east = d;
+    }
+    ASSERT_NE(east, nullptr);
+    MosaicSceneWidget &scene = *c.getMosaicScene();
+    MosaicSceneWidget &world = *c.getMosaicWorldScene();
+    MosaicTreeWidget *tree = c.getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    QTreeWidgetItem *group = tree->topLevelItem(0);
+    QStringList all = {"a.cub", "b.cub", "c.cub", "d.cub", "e.cub", "f.cub"};
+    QStringList allButEast = all.mid(0, 5);
+
+    // Selecting every cube by area tells each display once and every view follows.
+    std::vector<std::unique_ptr<QSignalSpy>> changes;
+    for (CubeDisplayProperties *d : c.displays()) {
+      changes.emplace_back(new QSignalSpy(d, SIGNAL(propertyChanged(CubeDisplayProperties *))));
+    }
+    QSignalSpy listSelection(tree, SIGNAL(itemSelectionChanged()));
+    QSignalSpy worldSelection(world.getScene(), SIGNAL(selectionChanged()));
+    scene.getScene()->setSelectionArea(areaOfAllBut(scene, nullptr));
+    EXPECT_TRUE(inStep(c, all));
+    for (auto const &spy : changes) EXPECT_EQ(spy->count(), 1);
+    EXPECT_GE(listSelection.count(), 1);
+    EXPECT_GE(worldSelection.count(), 1);
+    EXPECT_EQ(tree->selectedItems().size(), 6);
+
+    struct Step {
+      char const *what;
+      std::function<void()> act;
+      QStringList selected;
+    };
+    std::vector<Step> const steps = {
+        {"the scene's area leaves out the east cube",
+         [&] { scene.getScene()->setSelectionArea(areaOfAllBut(scene, east)); }, allButEast},
+        {"the world view's area takes all", [&] { world.getScene()->setSelectionArea(areaOfAllBut(world, nullptr)); },
+         all},
+        {"the world view's area leaves out the east cube",
+         [&] { world.getScene()->setSelectionArea(areaOfAllBut(world, east)); }, allButEast},
+        {"the east cube alone is deselected", [&] {
+           scene.getScene()->setSelectionArea(areaOfAllBut(scene, nullptr));
+           east->setSelected(false);
+         }, allButEast},
+        {"the scene's selection is cleared", [&] { scene.getScene()->clearSelection(); }, {}},
+        {"the file list selects all", [&] { tree->selectAll(); }, all},
+        {"the file list deselects the east row", [&] {
+           tree->clearSelection();
+           for (int r = 0; r < group->childCount(); r++) group->child(r)->setSelected(true);
+           for (int r = 0; r < group->childCount(); r++) {
+             auto *row = static_cast<MosaicTreeWidgetItem *>(group->child(r));
+             if (row->cubeDisplay() == east) row->setSelected(false);
+           }
+         }, allButEast},
+        {"the group row alone is selected", [&] {
+           tree->clearSelection();
+           group->setSelected(true);
+         }, all},
+        // The group is deselected with the east cube, and its other cubes with it.
+        {"the scene's area leaves out the east cube of a selected group",
+         [&] { scene.getScene()->setSelectionArea(areaOfAllBut(scene, east)); }, {}},
+        {"the scene's area takes all again", [&] { scene.getScene()->setSelectionArea(areaOfAllBut(scene, nullptr)); },
+         all},
+    };
+    for (Step const &step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      EXPECT_TRUE(inStep(c, step.selected));
     }
   }
 

@@ -309,7 +309,13 @@ namespace Orva {
     }
   }
 
+  /**
+   * Copies the scene's selection into every item's display as one bulk
+   * change, so that the views that can follow many cubes at once (the file
+   * list) do so once at its end.
+   */
   void MosaicSceneWidget::onSelectionChanged() {
+    CubeDisplayProperties::BulkChange bulk;
     for (MosaicSceneItem *item : m_mosaicItems) item->updateSelection(true);
   }
 

@@ -1,8 +1,14 @@
 #include "MosaicTreeWidget.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QItemSelection>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -62,6 +68,17 @@ namespace Orva {
             this, SLOT(onItemChanged(QTreeWidgetItem *, int)));
     connect(this, SIGNAL(itemSelectionChanged()), this, SLOT(onSelectionChanged()));
 
+    // The rows are indexed by display as they enter and leave the tree, by whatever way.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](QModelIndex const &parent, int first, int last) {
+              noteRows(parent, first, last, true);
+            });
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](QModelIndex const &parent, int first, int last) {
+              noteRows(parent, first, last, false);
+            });
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] { indexAllRows(); });
+
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragDropOverwriteMode(false);
 
@@ -70,6 +87,8 @@ namespace Orva {
   }
 
   MosaicTreeWidget::~MosaicTreeWidget() {
+    // The model outlives this part of the tree and reports the rows it deletes.
+    disconnect(model(), nullptr, this, nullptr);
     for (QAction *action : actions()) removeAction(action);
     // The bar leaves the status bar the window put it in, unless that went first.
     delete m_progress.data();
@@ -312,7 +331,11 @@ namespace Orva {
     }
   }
 
-  //! Shows a change made elsewhere; a row that became selected is scrolled into view.
+  /**
+   * Shows a change made elsewhere; a row that became selected is scrolled
+   * into view. During a bulk change the colour and check boxes are shown at
+   * once and the selection at its end, for all rows in one go.
+   */
   void MosaicTreeWidget::cubeChanged(CubeDisplayProperties *display) {
     MosaicTreeWidgetItem *row = treeItem(display);
     if (!row) return;
@@ -321,15 +344,96 @@ namespace Orva {
     // The row's own item changes would write half-read check boxes back.
     bool reading = m_readingCube;
     m_readingCube = true;
-    row->update(false);
+    bool bulk = CubeDisplayProperties::inBulkChange();
+    if (bulk) {
+      row->updateLook();
+    }
+    else {
+      row->update(false);
+    }
     m_readingCube = reading;
+
+    if (bulk) {
+      if (m_pendingSet.contains(row)) return;
+      if (m_pendingRows.isEmpty()) {
+        CubeDisplayProperties::afterBulkChange(this, [this] { showPendingSelections(); });
+      }
+      m_pendingRows << row;
+      m_pendingSet.insert(row);
+      return;
+    }
     if (!wasSelected && row->isSelected()) scrollToItem(row, QAbstractItemView::EnsureVisible);
+  }
+
+  /**
+   * Shows the selections of the rows whose cubes changed during a bulk
+   * change, row by row in the order of the changes as update(false) would,
+   * but changes the tree's selection once, and scrolls to each row that
+   * became selected in that order.
+   */
+  void MosaicTreeWidget::showPendingSelections() {
+    QList<MosaicTreeWidgetItem *> rows = m_pendingRows;
+    m_pendingRows.clear();
+    m_pendingSet.clear();
+
+    // The items whose selected state is to flip.
+    QSet<QTreeWidgetItem *> flip;
+    auto shown = [&flip](QTreeWidgetItem *item) { return item->isSelected() != flip.contains(item); };
+    auto show = [&](QTreeWidgetItem *item, bool selected) {
+      if (shown(item) == selected) return;
+      if (!flip.remove(item)) flip.insert(item);
+    };
+    QList<MosaicTreeWidgetItem *> unselected;
+    for (MosaicTreeWidgetItem *row : rows) {
+      QTreeWidgetItem *group = row->parent();
+      if (!row->cubeDisplay() || !group) continue;
+      if (!row->isSelected()) unselected << row;
+      bool selected = row->cubeDisplay()->getValue(CubeDisplayProperties::Selected).toBool();
+      switch (MosaicTreeWidgetItem::selectionChange(selected, shown(row) || shown(group))) {
+        case MosaicTreeWidgetItem::SelectRow:
+          show(row, true);
+          break;
+        case MosaicTreeWidgetItem::DeselectRowAndGroup:
+          show(row, false);
+          show(group, false);
+          break;
+        case MosaicTreeWidgetItem::KeepSelection:
+          break;
+      }
+    }
+    if (flip.isEmpty()) return;
+
+    // Neighbouring rows of one parent flip as one range.
+    QMap<QTreeWidgetItem *, QList<int>> rowsOfParent;
+    for (QTreeWidgetItem *item : flip) {
+      QTreeWidgetItem *parent = item->parent() ? item->parent() : invisibleRootItem();
+      rowsOfParent[parent] << indexFromItem(item).row();
+    }
+    QItemSelection ranges;
+    int lastColumn = columnCount() - 1;
+    for (auto it = rowsOfParent.begin(); it != rowsOfParent.end(); ++it) {
+      QModelIndex parent = it.key() == invisibleRootItem() ? QModelIndex() : indexFromItem(it.key());
+      QList<int> &indexes = it.value();
+      std::sort(indexes.begin(), indexes.end());
+      for (int i = 0; i < indexes.size();) {
+        int last = i;
+        while (last + 1 < indexes.size() && indexes[last + 1] == indexes[last] + 1) last++;
+        ranges.select(model()->index(indexes[i], 0, parent),
+                      model()->index(indexes[last], lastColumn, parent));
+        i = last + 1;
+      }
+    }
+    selectionModel()->select(ranges, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+
+    for (MosaicTreeWidgetItem *row : unselected) {
+      if (row->isSelected()) scrollToItem(row, QAbstractItemView::EnsureVisible);
+    }
   }
 
   //! Removes the row of a destroyed display.
   void MosaicTreeWidget::cubeDeleted(QObject *display) {
     // The display is past its own destructor: only its address is compared.
-    MosaicTreeWidgetItem *row = rowOf(this, display);
+    MosaicTreeWidgetItem *row = treeItem(static_cast<CubeDisplayProperties *>(display));
     if (!row || !row->parent()) return;
     row->forgetDisplay();
     row->parent()->takeChild(row->parent()->indexOfChild(row));
@@ -349,11 +453,75 @@ namespace Orva {
     if (MosaicTreeWidgetItem *row = cubeRow(item)) row->update(true);
   }
 
+  /**
+   * Writes the rows into their cubes, in tree order: the rows whose
+   * selection or whose group's selection has changed, and the rows that
+   * entered the tree, since the last time; every other row shows its cube
+   * already, so writing it would change nothing.
+   */
   void MosaicTreeWidget::onSelectionChanged() {
-    QTreeWidgetItemIterator it(this);
-    while (*it) {
-      if (MosaicTreeWidgetItem *row = cubeRow(*it)) row->update(true);
-      ++it;
+    QSet<QTreeWidgetItem *> unwritten;
+    unwritten.swap(m_unwritten);
+    QList<MosaicTreeWidgetItem *> rows;
+    QSet<QTreeWidgetItem *> seen;
+    auto add = [&](QTreeWidgetItem *item) {
+      MosaicTreeWidgetItem *row = cubeRow(item);
+      if (row && !seen.contains(row)) {
+        seen.insert(row);
+        rows << row;
+      }
+    };
+    for (QTreeWidgetItem *item : unwritten) {
+      add(item);
+      if (item->type() == QTreeWidgetItem::Type) {
+        for (int i = 0; i < item->childCount(); i++) add(item->child(i));
+      }
+    }
+
+    // Tree order: by group, then by row.
+    QHash<QTreeWidgetItem *, int> groupIndex;
+    auto place = [&](MosaicTreeWidgetItem *row) {
+      QTreeWidgetItem *group = row->parent();
+      int g = -1;
+      if (group) {
+        auto found = groupIndex.find(group);
+        if (found == groupIndex.end()) found = groupIndex.insert(group, indexOfTopLevelItem(group));
+        g = found.value();
+      }
+      return std::make_pair(g, indexFromItem(row).row());
+    };
+    std::vector<std::pair<std::pair<int, int>, MosaicTreeWidgetItem *>> ordered;
+    ordered.reserve(rows.size());
+    for (MosaicTreeWidgetItem *row : rows) ordered.push_back({place(row), row});
+    std::sort(ordered.begin(), ordered.end(),
+              [](auto const &a, auto const &b) { return a.first < b.first; });
+    for (auto const &entry : ordered) entry.second->update(true);
+  }
+
+  /**
+   * Notes the rows whose selection changed, for onSelectionChanged() and
+   * updateDragAndDropability(), which the tree's itemSelectionChanged()
+   * reaches right after.
+   */
+  void MosaicTreeWidget::selectionChanged(QItemSelection const &selected,
+                                          QItemSelection const &deselected) {
+    QTreeWidget::selectionChanged(selected, deselected);
+    for (QItemSelectionRange const &range : selected) {
+      for (int r = range.top(); r <= range.bottom(); r++) {
+        QTreeWidgetItem *item = itemFromIndex(range.model()->index(r, 0, range.parent()));
+        if (!item) continue;
+        m_unwritten.insert(item);
+        (item->type() == QTreeWidgetItem::Type ? m_selectedGroups : m_selectedCubeRows).insert(item);
+      }
+    }
+    for (QItemSelectionRange const &range : deselected) {
+      for (int r = range.top(); r <= range.bottom(); r++) {
+        QTreeWidgetItem *item = itemFromIndex(range.model()->index(r, 0, range.parent()));
+        if (!item) continue;
+        m_unwritten.insert(item);
+        m_selectedGroups.remove(item);
+        m_selectedCubeRows.remove(item);
+      }
     }
   }
 
@@ -380,8 +548,7 @@ namespace Orva {
 
   //! Groups and cubes selected together cannot be dragged.
   void MosaicTreeWidget::updateDragAndDropability() {
-    QList<QTreeWidgetItem *> selected = selectedItems();
-    setDragDropMode(groupInList(selected) && mosaicItemInList(selected) ?
+    setDragDropMode(!m_selectedGroups.isEmpty() && !m_selectedCubeRows.isEmpty() ?
                     QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
   }
 
@@ -403,9 +570,68 @@ namespace Orva {
     }
   }
 
-  //! The first cube row of that display, in tree order, or null.
+  /**
+   * The first cube row of that display, in tree order, or null. The
+   * display is only compared by its address: it may be past its destructor.
+   */
   MosaicTreeWidgetItem *MosaicTreeWidget::treeItem(CubeDisplayProperties *display) {
-    return rowOf(this, display);
+    QObject const *key = display;
+    MosaicTreeWidgetItem *found = nullptr;
+    int rows = 0;
+    for (auto it = m_rowsByDisplay.constFind(key); it != m_rowsByDisplay.cend() && it.key() == key; ++it) {
+      if (static_cast<QObject const *>(it.value()->cubeDisplay()) != key) continue;
+      found = it.value();
+      rows++;
+    }
+    // Only a display shown in more than one row needs the order of the tree.
+    return rows > 1 ? rowOf(this, key) : found;
+  }
+
+  //! Indexes or forgets the rows from first to last under the parent, with their own rows.
+  void MosaicTreeWidget::noteRows(QModelIndex const &parent, int first, int last, bool inserted) {
+    QTreeWidgetItem *parentItem = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    if (!parentItem) return;
+    for (int i = first; i <= last; i++) {
+      if (QTreeWidgetItem *item = parentItem->child(i)) noteRow(item, inserted);
+    }
+  }
+
+  void MosaicTreeWidget::noteRow(QTreeWidgetItem *item, bool inserted) {
+    for (int i = 0; i < item->childCount(); i++) noteRow(item->child(i), inserted);
+    if (inserted) {
+      m_unwritten.insert(item);
+    }
+    else {
+      m_unwritten.remove(item);
+      m_selectedGroups.remove(item);
+      m_selectedCubeRows.remove(item);
+    }
+    MosaicTreeWidgetItem *row = cubeRow(item);
+    if (!row) return;
+    if (inserted) {
+      if (m_displayOfRow.contains(row)) return;
+      QObject const *key = row->cubeDisplay();
+      m_displayOfRow.insert(row, key);
+      m_rowsByDisplay.insert(key, row);
+      return;
+    }
+    auto it = m_displayOfRow.find(row);
+    if (it == m_displayOfRow.end()) return;
+    m_rowsByDisplay.remove(it.value(), row);
+    m_displayOfRow.erase(it);
+    if (m_pendingSet.remove(row)) m_pendingRows.removeOne(row);
+  }
+
+  //! Indexes the rows anew after the model has been reset.
+  void MosaicTreeWidget::indexAllRows() {
+    m_rowsByDisplay.clear();
+    m_displayOfRow.clear();
+    m_pendingRows.clear();
+    m_pendingSet.clear();
+    m_selectedGroups.clear();
+    m_selectedCubeRows.clear();
+    m_unwritten.clear();
+    for (int i = 0; i < topLevelItemCount(); i++) noteRow(topLevelItem(i), true);
   }
 
   bool MosaicTreeWidget::groupInList(QList<QTreeWidgetItem *> items) {

@@ -1,12 +1,16 @@
 #ifndef MosaicTreeWidget_h
 #define MosaicTreeWidget_h
 
+#include <QHash>
+#include <QItemSelection>
 #include <QList>
+#include <QModelIndex>
 #include <QPointer>
-
-#include "ProgressBar.h"
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
+
+#include "ProgressBar.h"
 
 class QAction;
 
@@ -42,6 +46,8 @@ namespace Orva {
       void mousePressEvent(QMouseEvent *event) override;
       void contextMenuEvent(QContextMenuEvent *event) override;
       void dropEvent(QDropEvent *event) override;
+      void selectionChanged(QItemSelection const &selected,
+                            QItemSelection const &deselected) override;
 
     private slots:
       void addGroup();
@@ -57,6 +63,10 @@ namespace Orva {
 
     private:
       void attachRows(QList<QTreeWidgetItem *> const &rows);
+      void noteRows(QModelIndex const &parent, int first, int last, bool inserted);
+      void noteRow(QTreeWidgetItem *item, bool inserted);
+      void indexAllRows();
+      void showPendingSelections();
       MosaicTreeWidgetItem *prepCube(CubeDisplayProperties *display);
       MosaicTreeWidgetItem *treeItem(CubeDisplayProperties *display);
       static bool groupInList(QList<QTreeWidgetItem *> items);
@@ -66,6 +76,21 @@ namespace Orva {
       QPointer<ProgressBar> m_progress;
       //! True while a row reads its display, so its item changes are not written back.
       bool m_readingCube;
+      //! The cube rows in the tree by the address of their display, and the address of each row.
+      QMultiHash<QObject const *, MosaicTreeWidgetItem *> m_rowsByDisplay;
+      QHash<MosaicTreeWidgetItem *, QObject const *> m_displayOfRow;
+      //! Rows whose cube's selection changed during a bulk change, in order, shown at its end.
+      QList<MosaicTreeWidgetItem *> m_pendingRows;
+      QSet<MosaicTreeWidgetItem *> m_pendingSet;
+      //! The selected group rows and cube rows of the tree.
+      QSet<QTreeWidgetItem *> m_selectedGroups;
+      QSet<QTreeWidgetItem *> m_selectedCubeRows;
+      /**
+       * The rows whose cubes the next selection change writes: rows whose
+       * selection (or whose group's) changed since, and rows that entered
+       * the tree since. All other rows show their cubes already.
+       */
+      QSet<QTreeWidgetItem *> m_unwritten;
   };
 }
 

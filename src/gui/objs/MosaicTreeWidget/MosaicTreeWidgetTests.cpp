@@ -269,6 +269,115 @@ namespace {
     EXPECT_TRUE(tree.selectedDisplays().isEmpty());
   }
 
+  //! Whether the row shows the display's present colour.
+  bool showsColour(QTreeWidgetItem *row, CubeDisplayProperties *d) {
+    return row->background(0).color() == d->getValue(Prop::Color).value<QColor>();
+  }
+
+  TEST_F(MosaicTreeWidgetTest, ChangesReachTheRowsWhereverTheyAreMoved) {
+    MosaicTreeWidget tree;
+    QList<CubeDisplayProperties *> list = cubes({"a.cub", "b.cub", "c.cub"});
+    CubeDisplayProperties *a = list[0], *b = list[1], *c = list[2];
+    tree.addCubes(list);
+    tree.disableSort();
+    QColor next(10, 20, 30, 60);
+    auto recolour = [&next](CubeDisplayProperties *d) {
+      next.setRed(next.red() + 1);
+      d->setColor(next);
+    };
+
+    // A row out of the tree follows nothing; put back into another group it follows again.
+    QTreeWidgetItem *rowA = tree.topLevelItem(0)->takeChild(0);
+    recolour(a);
+    EXPECT_FALSE(showsColour(rowA, a));
+    QTreeWidgetItem *second = tree.addGroup("Second");
+    second->addChild(rowA);
+    recolour(a);
+    EXPECT_TRUE(showsColour(rowA, a));
+
+    // So do the rows of a group taken out and put back.
+    QTreeWidgetItem *first = tree.takeTopLevelItem(0);
+    ASSERT_EQ(first->childCount(), 2);
+    QTreeWidgetItem *rowB = first->child(0);
+    recolour(b);
+    EXPECT_FALSE(showsColour(rowB, b));
+    tree.insertTopLevelItem(1, first);
+    recolour(b);
+    EXPECT_TRUE(showsColour(rowB, b));
+    EXPECT_EQ(layout(tree), QStringList({"Second: a.cub", "Group1: b.cub c.cub"}));
+
+    // A cube shown in two rows changes the first in tree order.
+    tree.addCubes({c});
+    QTreeWidgetItem *later = tree.topLevelItem(0)->child(1);
+    ASSERT_EQ(static_cast<MosaicTreeWidgetItem *>(later)->cubeDisplay(), c);
+    recolour(c);
+    EXPECT_TRUE(showsColour(tree.topLevelItem(0)->child(1), c));
+    EXPECT_FALSE(showsColour(tree.topLevelItem(1)->child(1), c));
+    delete tree.topLevelItem(0)->takeChild(1);
+    recolour(c);
+    EXPECT_TRUE(showsColour(tree.topLevelItem(1)->child(1), c));
+
+    // Deleted groups and a cleared tree leave nothing behind; new rows follow their cubes.
+    delete tree.takeTopLevelItem(1);
+    recolour(b);
+    tree.clear();
+    recolour(a);
+    tree.addGroup("Group1");
+    tree.addCubes(list);
+    ASSERT_EQ(layout(tree), QStringList({"Group1: a.cub b.cub c.cub"}));
+    for (int i = 0; i < 3; i++) {
+      recolour(list[i]);
+      EXPECT_TRUE(showsColour(row(tree, 0, i), list[i])) << i;
+    }
+  }
+
+  TEST_F(MosaicTreeWidgetTest, SelectionsOfABulkChangeShowAtItsEndAsOneByOne) {
+    QStringList names;
+    for (int i = 0; i < 40; i++) names << QString("c%1.cub").arg(i, 2, 10, QChar('0'));
+    QList<CubeDisplayProperties *> list = cubes(names);
+    MosaicTreeWidget tree;
+    tree.addCubes(list);
+    QTreeWidgetItem *second = tree.addGroup("Group2");
+    for (int i = 0; i < 5; i++) second->addChild(tree.topLevelItem(0)->takeChild(0));
+    tree.resize(300, 120);
+    tree.show();
+    QSignalSpy selection(&tree, SIGNAL(itemSelectionChanged()));
+
+    // The colour shows at once, the selections at the end, and the last row is scrolled to.
+    QColor colour(1, 2, 3, 60);
+    {
+      CubeDisplayProperties::BulkChange bulk;
+      for (int i = 0; i < 40; i += 3) list[i]->setSelected(true);
+      list[39]->setSelected(true);
+      list[38]->setColor(colour);
+      EXPECT_EQ(row(tree, 0, 33)->background(0).color(), colour);
+    }
+    EXPECT_EQ(selection.count(), 1);
+    for (int i = 0; i < 40; i++) {
+      QTreeWidgetItem *r = i < 5 ? row(tree, 1, i) : row(tree, 0, i - 5);
+      EXPECT_EQ(r->isSelected(), i % 3 == 0 || i == 39) << i;
+    }
+    QRect shown = tree.viewport()->rect();
+    EXPECT_TRUE(shown.intersects(tree.visualItemRect(row(tree, 0, 34))));
+    EXPECT_FALSE(shown.intersects(tree.visualItemRect(row(tree, 1, 0))));
+
+    // Deselecting a cube of a selected group deselects the group and its other cubes.
+    tree.clearSelection();
+    second->setSelected(true);
+    for (int i = 0; i < 5; i++) EXPECT_TRUE(list[i]->getValue(Prop::Selected).toBool());
+    {
+      CubeDisplayProperties::BulkChange bulk;
+      list[2]->setSelected(false);
+      list[20]->setSelected(true);
+      list[2]->setSelected(true);
+      list[2]->setSelected(false);
+    }
+    EXPECT_FALSE(second->isSelected());
+    for (int i = 0; i < 5; i++) EXPECT_FALSE(list[i]->getValue(Prop::Selected).toBool()) << i;
+    EXPECT_TRUE(row(tree, 0, 15)->isSelected());
+    EXPECT_EQ(tree.selectedDisplays(), QList<CubeDisplayProperties *>({list[20]}));
+  }
+
   TEST_F(MosaicTreeWidgetTest, AddInsertAndDeleteGroups) {
     MosaicTreeWidget tree;
     tree.addGroup("Group2");
@@ -401,6 +510,53 @@ namespace {
     EXPECT_EQ(tree.sortColumn(), 0);
     tree.topLevelItem(0)->setSelected(true);
     EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+  }
+
+  TEST_F(MosaicTreeWidgetTest, DraggingFollowsTheSelectionThroughRemovalsAndAClearedTree) {
+    MosaicTreeWidget tree;
+    QList<CubeDisplayProperties *> list = cubes({"a.cub", "b.cub"});
+    tree.addCubes(list);
+    QTreeWidgetItem *group = tree.topLevelItem(0);
+    row(tree, 0, 0)->setSelected(true);
+    group->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+
+    // A selected row taken out of the tree leaves a selection of groups only.
+    QTreeWidgetItem *taken = group->takeChild(0);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+    group->insertChild(0, taken);
+    taken->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    delete group;
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+
+    // A cleared tree has nothing selected.
+    tree.addGroup("Group1");
+    tree.addCubes(list);
+    tree.topLevelItem(0)->setSelected(true);
+    row(tree, 0, 1)->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    tree.clear();
+    tree.addGroup("Group1");
+    tree.addCubes(list);
+    row(tree, 0, 0)->setSelected(true);
+    EXPECT_EQ(tree.dragDropMode(), QAbstractItemView::DragDrop);
+  }
+
+  TEST_F(MosaicTreeWidgetTest, NewRowsOfASelectedGroupAreWrittenAtTheNextSelectionChange) {
+    MosaicTreeWidget tree;
+    QList<CubeDisplayProperties *> list = cubes({"a.cub", "b.cub", "c.cub"});
+    tree.addCubes(list.mid(0, 1));
+    QTreeWidgetItem *other = tree.addGroup("Other");
+    tree.topLevelItem(0)->setSelected(true);
+    EXPECT_TRUE(list[0]->getValue(Prop::Selected).toBool());
+
+    // The rows join the selected group without a selection change, and say nothing yet.
+    tree.addCubes(list.mid(1));
+    EXPECT_FALSE(list[1]->getValue(Prop::Selected).toBool());
+    other->setSelected(true);
+    for (CubeDisplayProperties *d : list) EXPECT_TRUE(d->getValue(Prop::Selected).toBool());
+    EXPECT_EQ(tree.selectedDisplays(), list);
   }
 
   TEST_F(MosaicTreeWidgetTest, ContextMenusFollowTheSelection) {

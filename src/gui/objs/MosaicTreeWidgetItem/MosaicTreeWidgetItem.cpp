@@ -53,6 +53,28 @@ namespace Orva {
       return;
     }
 
+    updateLook();
+
+    if (parent()) {
+      bool shownSelected = isSelected() || parent()->isSelected();
+      switch (selectionChange(m_cubeDisplay->getValue(CubeDisplayProperties::Selected).toBool(),
+                              shownSelected)) {
+        case SelectRow:
+          setSelected(true);
+          break;
+        case DeselectRowAndGroup:
+          setSelected(false);
+          parent()->setSelected(false);
+          break;
+        case KeepSelection:
+          break;
+      }
+    }
+  }
+
+  //! Reads the colour and the check boxes from the display properties, not the selection.
+  void MosaicTreeWidgetItem::updateLook() {
+    if (!m_cubeDisplay) return;
     setBackground(NameColumn,
                   QBrush(m_cubeDisplay->getValue(CubeDisplayProperties::Color).value<QColor>(),
                          Qt::SolidPattern));
@@ -61,19 +83,20 @@ namespace Orva {
                   toCheck(m_cubeDisplay->getValue(CubeDisplayProperties::ShowOutline)));
     setCheckState(ImageColumn, toCheck(m_cubeDisplay->getValue(CubeDisplayProperties::ShowDNs)));
     setCheckState(LabelColumn, toCheck(m_cubeDisplay->getValue(CubeDisplayProperties::ShowLabel)));
+  }
 
-    if (parent()) {
-      // A cube selected through its group keeps its own row unselected.
-      bool selected = m_cubeDisplay->getValue(CubeDisplayProperties::Selected).toBool();
-      bool shownSelected = isSelected() || parent()->isSelected();
-      if (selected && !shownSelected) {
-        setSelected(true);
-      }
-      else if (!selected && shownSelected) {
-        setSelected(false);
-        parent()->setSelected(false);
-      }
-    }
+  /**
+   * How a row in a group shows its cube's selection, given whether the row
+   * or its group is selected now: a selected cube that is not shown
+   * selected selects its row; an unselected cube that is shown selected
+   * deselects its row and its group. A cube selected through its group
+   * keeps its own row unselected.
+   */
+  MosaicTreeWidgetItem::SelectionChange MosaicTreeWidgetItem::selectionChange(
+      bool cubeSelected, bool shownSelected) {
+    if (cubeSelected && !shownSelected) return SelectRow;
+    if (!cubeSelected && shownSelected) return DeselectRowAndGroup;
+    return KeepSelection;
   }
 
   /**

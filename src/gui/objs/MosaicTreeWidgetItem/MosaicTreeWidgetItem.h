@@ -38,7 +38,16 @@ namespace Orva {
       //! Stops following the display properties (they are being destroyed).
       void forgetDisplay() { m_cubeDisplay = nullptr; }
 
+      //! What showing the cube's selection does to a row's selection.
+      enum SelectionChange {
+        KeepSelection,      //!< the row shows the cube's selection already
+        SelectRow,          //!< the row becomes selected
+        DeselectRowAndGroup //!< the row and its group become unselected
+      };
+
       void update(bool save);
+      void updateLook();
+      static SelectionChange selectionChange(bool cubeSelected, bool shownSelected);
       bool operator<(QTreeWidgetItem const &other) const override;
 
       static QString treeColumnToString(TreeColumn column);
