@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QtGlobal>
 
@@ -33,9 +34,101 @@ namespace Orva {
     }
   }
 
+  /**
+   * The network's points in the order of adding. A deleted point leaves an
+   * empty place that a count tree over the places steps over, so that deleting
+   * a point and finding the point at an index take a few steps whatever the
+   * size of the network. The empty places are squeezed out once they
+   * outnumber the points. Each point knows its slot (networkSlot).
+   */
+  class ControlNet::PointOrder {
+    public:
+      int size() const { return live; }
+
+      void append(ControlPoint *point) {
+        int const k = static_cast<int>(places.size()) + 1;
+        places.push_back(point);
+        point->networkSlot = k - 1;
+        // The count of the places (k - lowbit(k), k], this one included.
+        tree.push_back(1 + prefix(k - 1) - prefix(k - (k & -k)));
+        live++;
+      }
+
+      void remove(ControlPoint *point) {
+        int const slot = point->networkSlot;
+        places[slot] = nullptr;
+        point->networkSlot = -1;
+        int const n = static_cast<int>(places.size());
+        for (int k = slot + 1; k <= n; k += k & -k) tree[k - 1]--;
+        live--;
+        if (n - live > live && n > 32) compact();
+      }
+
+      //! The point at an index of the order, 0 <= index < size().
+      ControlPoint *at(int index) const {
+        int const n = static_cast<int>(places.size());
+        if (live == n) return places[index];
+        int step = 1;
+        while (step * 2 <= n) step *= 2;
+        int pos = 0;
+        int remaining = index + 1;
+        for (; step > 0; step /= 2) {
+          if (pos + step <= n && tree[pos + step - 1] < remaining) {
+            pos += step;
+            remaining -= tree[pos - 1];
+          }
+        }
+        return places[pos];
+      }
+
+      //! The points in order.
+      std::vector<ControlPoint *> all() const {
+        std::vector<ControlPoint *> result;
+        result.reserve(live);
+        for (ControlPoint *point : places) {
+          if (point) result.push_back(point);
+        }
+        return result;
+      }
+
+      void clear() {
+        places.clear();
+        tree.clear();
+        live = 0;
+      }
+
+    private:
+      //! The number of points in the first k places.
+      int prefix(int k) const {
+        int sum = 0;
+        for (; k > 0; k -= k & -k) sum += tree[k - 1];
+        return sum;
+      }
+
+      void compact() {
+        int n = 0;
+        for (ControlPoint *point : places) {
+          if (!point) continue;
+          point->networkSlot = n;
+          places[n++] = point;
+        }
+        places.resize(n);
+        tree.assign(n, 0);
+        for (int k = 1; k <= n; k++) {
+          tree[k - 1] += 1;
+          int const parent = k + (k & -k);
+          if (parent <= n) tree[parent - 1] += tree[k - 1];
+        }
+      }
+
+      std::vector<ControlPoint *> places;  //!< Points by place; null where one was deleted.
+      std::vector<int> tree;              //!< Counts of points over slot ranges.
+      int live = 0;                       //!< Points in the order.
+  };
+
   ControlNet::ControlNet() {
     points = new QMap<QString, ControlPoint *>;
-    pointIds = new QStringList;
+    pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
     invalid = false;
     p_created = Application::DateTime();
@@ -44,7 +137,7 @@ namespace Orva {
 
   ControlNet::ControlNet(ControlNet const &other) : QObject() {
     points = new QMap<QString, ControlPoint *>;
-    pointIds = new QStringList;
+    pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
     copyPointsFrom(other);
     copyHeaderFrom(other);
@@ -59,7 +152,7 @@ namespace Orva {
     delete points;
     nullifyControlCubeGraphNodes();
     delete cubeGraphNodes;
-    delete pointIds;
+    delete pointOrder;
   }
 
   void ControlNet::nullifyControlCubeGraphNodes() {
@@ -73,9 +166,7 @@ namespace Orva {
    * so the copy's graph has the other's nodes, measures and connections.
    */
   void ControlNet::copyPointsFrom(ControlNet const &other) {
-    for (QString const &id : *other.pointIds) {
-      adoptPoint(new ControlPoint(*other.points->value(id)));
-    }
+    for (ControlPoint *point : other.pointOrder->all()) adoptPoint(new ControlPoint(*point));
   }
 
   /**
@@ -85,7 +176,7 @@ namespace Orva {
   void ControlNet::adoptPoint(ControlPoint *point) {
     QString id = point->GetId().ToQt();
     points->insert(id, point);
-    pointIds->append(id);
+    pointOrder->append(point);
     point->parentNetwork = this;
     for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
   }
@@ -107,7 +198,7 @@ namespace Orva {
     for (ControlPoint *point : *points) delete point;
     points->clear();
     nullifyControlCubeGraphNodes();
-    pointIds->clear();
+    pointOrder->clear();
     copyPointsFrom(other);
     copyHeaderFrom(other);
     return *this;
@@ -157,8 +248,8 @@ namespace Orva {
     header.set_description(p_description);
 
     QList<ControlPointFileEntryV0002> &entries = file.GetPointEntries();
-    entries.reserve(pointIds->size());
-    for (QString const &id : *pointIds) entries.append(points->value(id)->ToFileEntry());
+    entries.reserve(pointOrder->size());
+    for (ControlPoint *point : pointOrder->all()) entries.append(point->ToFileEntry());
 
     ControlNetVersioner::Write(Filename(filename), file, pvl);
   }
@@ -200,7 +291,7 @@ namespace Orva {
     bool wasIgnored = point->IsIgnored();
     for (ControlMeasure *measure : point->getMeasures()) measureDeleted(measure);
     points->erase(it);
-    pointIds->removeAt(pointIds->indexOf(id));
+    pointOrder->remove(point);
     delete point;
     if (!wasIgnored) emit networkStructureModified();
     return ControlPoint::Success;
@@ -216,10 +307,10 @@ namespace Orva {
   }
 
   int ControlNet::DeletePoint(int index) {
-    if (index < 0 || index >= pointIds->size()) {
+    if (index < 0 || index >= pointOrder->size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return DeletePoint(iString(pointIds->at(index)));
+    return DeletePoint(pointOrder->at(index)->GetId());
   }
 
   bool ControlNet::ContainsPoint(iString pointId) const {
@@ -230,7 +321,7 @@ namespace Orva {
     QString newId = point->GetId().ToQt();
     points->remove(oldId.ToQt());
     points->insert(newId, point);
-    (*pointIds)[pointIds->indexOf(oldId.ToQt())] = newId;
+    // The order holds the point itself, which keeps its place.
   }
 
   ControlPoint *ControlNet::GetPoint(QString pointId) {
@@ -251,10 +342,17 @@ namespace Orva {
   }
 
   ControlPoint const *ControlNet::GetPoint(int index) const {
-    if (index < 0 || index >= pointIds->size()) {
+    if (index < 0 || index >= pointOrder->size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return GetPoint(pointIds->at(index));
+    return pointOrder->at(index);
+  }
+
+  QList<QString> ControlNet::GetPointIds() const {
+    QList<QString> ids;
+    ids.reserve(pointOrder->size());
+    for (ControlPoint *point : pointOrder->all()) ids.append(point->GetId().ToQt());
+    return ids;
   }
 
   QList<ControlPoint *> ControlNet::getPoints() const {

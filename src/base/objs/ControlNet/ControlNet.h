@@ -99,7 +99,7 @@ namespace Orva {
       iString GetTarget() const { return p_targetName; }
       iString GetUserName() const { return p_userName; }
       QList<ControlPoint *> getPoints() const;
-      QList<QString> GetPointIds() const { return *pointIds; }
+      QList<QString> GetPointIds() const;
       QList<Distance> GetTargetRadii() const { return p_targetRadii; }
 
       void SetCreatedDate(iString const &date) { p_created = date; }
@@ -143,8 +143,10 @@ namespace Orva {
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);
 
 
+      class PointOrder;
+
       QMap<QString, ControlPoint *> *points;                 //!< Owned points by id.
-      QStringList *pointIds;                                 //!< Ids in the order of adding.
+      PointOrder *pointOrder;                                //!< The points in adding order.
       QMap<QString, ControlCubeGraphNode *> *cubeGraphNodes; //!< Owned nodes by serial.
       iString p_targetName;
       iString p_networkId;

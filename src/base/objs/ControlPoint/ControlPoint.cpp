@@ -240,6 +240,7 @@ namespace Orva {
 
   void ControlPoint::Init() {
     parentNetwork = nullptr;
+    networkSlot = -1;
     measures = new QMap<QString, ControlMeasure *>;
     cubeSerials = new QStringList;
     referenceMeasure = nullptr;

@@ -185,6 +185,7 @@ namespace Orva {
       Statistics residualStatistics(bool sample, bool line) const;
 
       ControlNet *parentNetwork;                   //!< The owning network; not owned.
+      int networkSlot;                             //!< Place in the network's order; kept there.
       QMap<QString, ControlMeasure *> *measures;   //!< Owned measures by serial number.
       QStringList *cubeSerials;                    //!< Serial numbers in adding order.
       ControlMeasure *referenceMeasure;            //!< One of the measures, or null.
