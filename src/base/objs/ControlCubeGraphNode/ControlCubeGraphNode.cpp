@@ -27,6 +27,7 @@ namespace Orva {
     measures = other.measures;
     nextSequence = other.nextSequence;
     connections.clear();
+    connectionIndex.clear();
     return *this;
   }
 
@@ -49,8 +50,7 @@ namespace Orva {
   }
 
   bool ControlCubeGraphNode::isConnected(ControlCubeGraphNode *other) const {
-    auto it = connections.constFind(other->getSerialNumber().ToQt());
-    return it != connections.constEnd() && it->first == other;
+    return connectionIndex.contains(other);
   }
 
   ControlMeasure *ControlCubeGraphNode::getMeasure(ControlPoint *point) {
@@ -69,7 +69,7 @@ namespace Orva {
   }
 
   void ControlCubeGraphNode::addMeasure(ControlMeasure *measure) {
-    if (measure->GetCubeSerialNumber() != *serialNumber) {
+    if (*measure->p_serialNumber != *serialNumber) {
       throw iException::Message(iException::UserError,
           "Attempted to add Control Measure with Cube Serial Number [" +
           measure->GetCubeSerialNumber() + "] does not match Serial Number [" +
@@ -97,21 +97,39 @@ namespace Orva {
     measure->associatedCSN = nullptr;
   }
 
+  /**
+   * The entry of connections for a node: through the index when the entry is
+   * the node's own, else the entry under the node's serial number (which may
+   * belong to another node of that serial number), else end().
+   */
+  QMap<QString, ControlCubeGraphNode::Connection>::iterator
+  ControlCubeGraphNode::findConnection(ControlCubeGraphNode *node) {
+    auto indexed = connectionIndex.constFind(node);
+    if (indexed != connectionIndex.constEnd()) return indexed.value();
+    return connections.find(node->serialNumber->ToQt());
+  }
+
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    QString key = node->getSerialNumber().ToQt();
-    auto it = connections.find(key);
+    auto it = findConnection(node);
     if (it == connections.end()) {
-      connections.insert(key, Connection(node, QList<ControlPoint *>() << point));
+      it = connections.insert(node->serialNumber->ToQt(),
+                              Connection(node, QList<ControlPoint *>() << point));
+      connectionIndex.insert(node, it);
     }
-    else if (!it->second.contains(point)) {
-      it->second.append(point);
+    else if (it->second.isEmpty() || it->second.last() != point) {
+      // A point is added to its connections one cube after another, so a
+      // point already in the list is most often its last one.
+      if (!it->second.contains(point)) it->second.append(point);
     }
   }
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    auto it = connections.find(node->getSerialNumber().ToQt());
+    auto it = findConnection(node);
     if (it == connections.end() || it->first != node) return;
-    if (it->second.removeOne(point) && it->second.isEmpty()) connections.erase(it);
+    if (it->second.removeOne(point) && it->second.isEmpty()) {
+      connectionIndex.remove(node);
+      connections.erase(it);
+    }
   }
 
   QString ControlCubeGraphNode::connectionsToString() const {

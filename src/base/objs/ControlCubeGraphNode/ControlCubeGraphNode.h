@@ -63,6 +63,10 @@ namespace Orva {
       qint64 nextSequence;
       //! Adjacent nodes by their serial number, each with the points that tie it.
       QMap<QString, Connection> connections;
+      //! The entries of connections by their adjacent node.
+      QHash<ControlCubeGraphNode *, QMap<QString, Connection>::iterator> connectionIndex;
+
+      QMap<QString, Connection>::iterator findConnection(ControlCubeGraphNode *node);
   };
 }
 

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QtGlobal>
+#include <QVarLengthArray>
 
 #include "Application.h"
 #include "ControlCubeGraphNode.h"
@@ -126,10 +129,16 @@ namespace Orva {
       int live = 0;                       //!< Points in the order.
   };
 
+  //! The graph nodes by serial number, for the lookups of the graph upkeep.
+  class ControlNet::NodeIndex
+      : public std::unordered_map<std::string, ControlCubeGraphNode *> {
+  };
+
   ControlNet::ControlNet() {
     points = new QMap<QString, ControlPoint *>;
     pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    nodeIndex = new NodeIndex;
     invalid = false;
     p_created = Application::DateTime();
     p_modified = p_created;
@@ -139,6 +148,7 @@ namespace Orva {
     points = new QMap<QString, ControlPoint *>;
     pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    nodeIndex = new NodeIndex;
     copyPointsFrom(other);
     copyHeaderFrom(other);
   }
@@ -152,12 +162,14 @@ namespace Orva {
     delete points;
     nullifyControlCubeGraphNodes();
     delete cubeGraphNodes;
+    delete nodeIndex;
     delete pointOrder;
   }
 
   void ControlNet::nullifyControlCubeGraphNodes() {
     for (ControlCubeGraphNode *node : *cubeGraphNodes) delete node;
     cubeGraphNodes->clear();
+    nodeIndex->clear();
   }
 
   /**
@@ -172,13 +184,35 @@ namespace Orva {
   /**
    * Takes a point whose id is free into the tables and puts all its
    * measures, ignored ones included, into the graph; emits nothing.
+   *
+   * The graph work is that of measureAdded for each measure in the point's
+   * order, with the point's nodes looked up once: every node of the point
+   * exists before its first measure is added, and each valid measure of a
+   * valid point ties its node to the nodes of the point's other valid
+   * measures, in the same sequence of calls.
    */
   void ControlNet::adoptPoint(ControlPoint *point) {
-    QString id = point->GetId().ToQt();
-    points->insert(id, point);
+    points->insert(point->GetId().ToQt(), point);
     pointOrder->append(point);
     point->parentNetwork = this;
-    for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
+
+    QVarLengthArray<QPair<ControlMeasure *, ControlCubeGraphNode *>, 16> measures;
+    for (QString const &serial : *point->cubeSerials) {
+      ControlMeasure *measure = point->measures->value(serial);
+      checkMeasure(measure);
+      measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
+    }
+    bool const pointValid = !point->IsIgnored();
+    for (auto const &added : measures) {
+      ControlCubeGraphNode *node = added.second;
+      node->addMeasure(added.first);
+      if (!pointValid || added.first->IsIgnored()) continue;
+      for (auto const &other : measures) {
+        if (other.first->IsIgnored() || other.second == node) continue;
+        node->addConnection(other.second, point);
+        other.second->addConnection(node, point);
+      }
+    }
   }
 
   void ControlNet::copyHeaderFrom(ControlNet const &other) {
@@ -489,12 +523,37 @@ namespace Orva {
     }
   }
 
+  std::string const &ControlNet::serialOf(ControlMeasure const *measure) {
+    return *measure->p_serialNumber;
+  }
+
+  ControlCubeGraphNode *ControlNet::findNode(std::string const &serial) const {
+    auto it = nodeIndex->find(serial);
+    return it == nodeIndex->end() ? nullptr : it->second;
+  }
+
+  //! The node of a serial number, made and entered in both tables when there is none.
+  ControlCubeGraphNode *ControlNet::nodeFor(std::string const &serial) {
+    auto it = nodeIndex->find(serial);
+    if (it != nodeIndex->end()) return it->second;
+    ControlCubeGraphNode *node = new ControlCubeGraphNode(iString(serial));
+    cubeGraphNodes->insert(iString::ToQt(serial), node);
+    nodeIndex->emplace(serial, node);
+    return node;
+  }
+
+  void ControlNet::removeNode(ControlCubeGraphNode *node, std::string const &serial) {
+    cubeGraphNodes->remove(iString::ToQt(serial));
+    nodeIndex->erase(serial);
+    delete node;
+  }
+
   //! Ties node to the nodes of the point's other valid measures, on both sides.
   void ControlNet::connectThrough(ControlCubeGraphNode *node, ControlPoint *point) {
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      ControlMeasure *other = point->GetMeasure(i);
+    for (QString const &serial : *point->cubeSerials) {
+      ControlMeasure *other = point->measures->value(serial);
       if (other->IsIgnored()) continue;
-      ControlCubeGraphNode *otherNode = cubeGraphNodes->value(other->GetCubeSerialNumber().ToQt());
+      ControlCubeGraphNode *otherNode = findNode(serialOf(other));
       if (otherNode == node) continue;
       node->addConnection(otherNode, point);
       otherNode->addConnection(node, point);
@@ -508,28 +567,24 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      QString serial = point->GetMeasure(i)->GetCubeSerialNumber().ToQt();
-      if (!cubeGraphNodes->contains(serial)) {
-        cubeGraphNodes->insert(serial, new ControlCubeGraphNode(serial));
-      }
+    for (QString const &serial : *point->cubeSerials) {
+      nodeFor(serialOf(point->measures->value(serial)));
     }
-    ControlCubeGraphNode *node = cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt());
+    ControlCubeGraphNode *node = findNode(serialOf(measure));
     node->addMeasure(measure);
     if (!point->IsIgnored() && !measure->IsIgnored()) connectThrough(node, point);
   }
 
   void ControlNet::measureIgnored(ControlMeasure *measure) {
     checkMeasure(measure);
-    QString serial = measure->GetCubeSerialNumber().ToQt();
-    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    ControlCubeGraphNode *node = findNode(serialOf(measure));
     if (!node) {
-      throw programmerError("Node does not exist for [" + iString(serial) + "]", __LINE__);
+      throw programmerError("Node does not exist for [" + iString(serialOf(measure)) + "]",
+                            __LINE__);
     }
     ControlPoint *point = measure->Parent();
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      ControlCubeGraphNode *otherNode =
-          cubeGraphNodes->value(point->GetMeasure(i)->GetCubeSerialNumber().ToQt());
+    for (QString const &serial : *point->cubeSerials) {
+      ControlCubeGraphNode *otherNode = findNode(serialOf(point->measures->value(serial)));
       if (otherNode && otherNode != node) {
         otherNode->removeConnection(node, point);
         node->removeConnection(otherNode, point);
@@ -544,27 +599,22 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      iString serial = point->GetMeasure(i)->GetCubeSerialNumber();
-      if (!cubeGraphNodes->contains(serial.ToQt())) {
-        throw programmerError("Node does not exist for [" + serial + "]", __LINE__);
+    for (QString const &serial : *point->cubeSerials) {
+      std::string const &own = serialOf(point->measures->value(serial));
+      if (!findNode(own)) {
+        throw programmerError("Node does not exist for [" + own + "]", __LINE__);
       }
     }
-    if (!point->IsIgnored()) {
-      connectThrough(cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt()), point);
-    }
+    if (!point->IsIgnored()) connectThrough(findNode(serialOf(measure)), point);
   }
 
   void ControlNet::measureDeleted(ControlMeasure *measure) {
-    QString serial = measure->GetCubeSerialNumber().ToQt();
-    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    std::string const &serial = serialOf(measure);
+    ControlCubeGraphNode *node = findNode(serial);
     if (!node) return;
     if (!measure->IsIgnored() && !measure->Parent()->IsIgnored()) measureIgnored(measure);
     node->removeMeasure(measure);
-    if (node->getMeasureCount() == 0) {
-      cubeGraphNodes->remove(serial);
-      delete node;
-    }
+    if (node->getMeasureCount() == 0) removeNode(node, serial);
   }
 
   ControlCubeGraphNode *ControlNet::getGraphNode(QString serialNumber) const {

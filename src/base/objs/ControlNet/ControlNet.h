@@ -142,12 +142,19 @@ namespace Orva {
       void checkMeasure(ControlMeasure *measure) const;
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);
 
+      class NodeIndex;
+      static std::string const &serialOf(ControlMeasure const *measure);
+      ControlCubeGraphNode *findNode(std::string const &serial) const;
+      ControlCubeGraphNode *nodeFor(std::string const &serial);
+      void removeNode(ControlCubeGraphNode *node, std::string const &serial);
+
 
       class PointOrder;
 
       QMap<QString, ControlPoint *> *points;                 //!< Owned points by id.
       PointOrder *pointOrder;                                //!< The points in adding order.
       QMap<QString, ControlCubeGraphNode *> *cubeGraphNodes; //!< Owned nodes by serial.
+      NodeIndex *nodeIndex;                                  //!< The same nodes, hashed.
       iString p_targetName;
       iString p_networkId;
       iString p_created;
