@@ -1,5 +1,7 @@
 #include "ControlCubeGraphNode.h"
 
+#include <cstdint>
+
 #include <QStringList>
 
 #include "ControlMeasure.h"
@@ -7,14 +9,80 @@
 #include "iException.h"
 
 namespace Orva {
-  ControlCubeGraphNode::ControlCubeGraphNode(iString sn)
-      : serialNumber(new iString(sn)), nextSequence(0) {
+  namespace {
+    //! The mark of an erased point in a PointSet's table.
+    ControlPoint *const kErased = reinterpret_cast<ControlPoint *>(std::uintptr_t(1));
+
+    size_t slotOf(ControlPoint *point, size_t mask) {
+      std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(point);
+      bits ^= bits >> 17;
+      bits *= 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(bits >> 20) & mask;
+    }
+  }
+
+  //! The place of the point in the table, or of the empty place where it would go.
+  size_t ControlCubeGraphNode::PointSet::find(ControlPoint *point) const {
+    size_t const mask = table.size() - 1;
+    size_t at = slotOf(point, mask);
+    size_t tombstone = table.size();
+    while (table[at] != nullptr) {
+      if (table[at] == point) return at;
+      if (table[at] == kErased && tombstone == table.size()) tombstone = at;
+      at = (at + 1) & mask;
+    }
+    return tombstone != table.size() ? tombstone : at;
+  }
+
+  void ControlCubeGraphNode::PointSet::grow() {
+    std::vector<ControlPoint *> old;
+    old.swap(table);
+    size_t live = 0;
+    for (ControlPoint *point : old) {
+      if (point && point != kErased) live++;
+    }
+    size_t size = 8;
+    while (size < live * 4) size *= 2;
+    table.assign(size, nullptr);
+    used = 0;
+    for (ControlPoint *point : old) {
+      if (!point || point == kErased) continue;
+      table[find(point)] = point;
+      used++;
+    }
+  }
+
+  //! Adds the point; false when it is in the set already.
+  bool ControlCubeGraphNode::PointSet::insert(ControlPoint *point) {
+    if ((used + 1) * 2 > table.size()) grow();
+    size_t const at = find(point);
+    if (table[at] == point) return false;
+    if (table[at] == nullptr) used++;
+    table[at] = point;
+    return true;
+  }
+
+  //! Removes the point; false when it was not in the set.
+  bool ControlCubeGraphNode::PointSet::erase(ControlPoint *point) {
+    if (table.empty()) return false;
+    size_t const at = find(point);
+    if (table[at] != point) return false;
+    table[at] = kErased;
+    return true;
+  }
+
+  ControlCubeGraphNode::Connection::Connection(ControlCubeGraphNode *node, ControlPoint *point)
+      : first(node) {
+    second.append(point);
+    members.insert(point);
+  }
+
+  ControlCubeGraphNode::ControlCubeGraphNode(iString sn) : serialNumber(new iString(sn)) {
   }
 
   ControlCubeGraphNode::ControlCubeGraphNode(ControlCubeGraphNode const &other)
       : QObject(), serialNumber(new iString(*other.serialNumber)),
-        measureOrder(other.measureOrder), measures(other.measures),
-        nextSequence(other.nextSequence) {
+        measureSlot(other.measureSlot), measureList(other.measureList) {
   }
 
   ControlCubeGraphNode::~ControlCubeGraphNode() {
@@ -23,22 +91,26 @@ namespace Orva {
 
   ControlCubeGraphNode &ControlCubeGraphNode::operator=(ControlCubeGraphNode other) {
     *serialNumber = *other.serialNumber;
-    measureOrder = other.measureOrder;
-    measures = other.measures;
-    nextSequence = other.nextSequence;
+    measureSlot = other.measureSlot;
+    measureList = other.measureList;
     connections.clear();
     connectionIndex.clear();
     return *this;
   }
 
   QList<ControlMeasure *> ControlCubeGraphNode::getMeasures() const {
-    return measures.values();
+    QList<ControlMeasure *> result;
+    result.reserve(measureSlot.size());
+    for (auto const &entry : measureList) {
+      if (entry.first) result.append(entry.second);
+    }
+    return result;
   }
 
   QList<ControlMeasure *> ControlCubeGraphNode::getValidMeasures() const {
     QList<ControlMeasure *> valid;
-    for (ControlMeasure *measure : measures) {
-      if (!measure->IsIgnored()) valid.append(measure);
+    for (auto const &entry : measureList) {
+      if (entry.first && !entry.second->IsIgnored()) valid.append(entry.second);
     }
     return valid;
   }
@@ -59,13 +131,13 @@ namespace Orva {
   }
 
   ControlMeasure const *ControlCubeGraphNode::getMeasure(ControlPoint *point) const {
-    auto it = measureOrder.constFind(point);
-    if (it == measureOrder.constEnd()) {
+    auto it = measureSlot.constFind(point);
+    if (it == measureSlot.constEnd()) {
       throw iException::Message(iException::ProgrammerError,
           "point [" + point->GetId() + "] not found in the ControlCubeGraphNode",
           __FILE__, __LINE__);
     }
-    return measures.value(it.value());
+    return measureList[it.value()].second;
   }
 
   void ControlCubeGraphNode::addMeasure(ControlMeasure *measure) {
@@ -77,24 +149,37 @@ namespace Orva {
     }
     measure->associatedCSN = this;
     ControlPoint *point = measure->Parent();
-    auto it = measureOrder.constFind(point);
-    if (it != measureOrder.constEnd()) {
-      measures[it.value()] = measure;
+    auto it = measureSlot.constFind(point);
+    if (it != measureSlot.constEnd()) {
+      measureList[it.value()].second = measure;
     }
     else {
-      measureOrder.insert(point, nextSequence);
-      measures.insert(nextSequence, measure);
-      nextSequence++;
+      measureSlot.insert(point, static_cast<int>(measureList.size()));
+      measureList.emplace_back(point, measure);
     }
   }
 
   void ControlCubeGraphNode::removeMeasure(ControlMeasure *measure) {
-    auto it = measureOrder.find(measure->Parent());
-    if (it != measureOrder.end()) {
-      measures.remove(it.value());
-      measureOrder.erase(it);
+    auto it = measureSlot.find(measure->Parent());
+    if (it != measureSlot.end()) {
+      measureList[it.value()] = std::pair<ControlPoint *, ControlMeasure *>(nullptr, nullptr);
+      measureSlot.erase(it);
+      if (measureList.size() > 32 && measureList.size() > 2 * measureSlot.size()) {
+        compactMeasures();
+      }
     }
     measure->associatedCSN = nullptr;
+  }
+
+  //! Squeezes the removed places out of measureList, keeping the order.
+  void ControlCubeGraphNode::compactMeasures() {
+    size_t n = 0;
+    for (auto const &entry : measureList) {
+      if (!entry.first) continue;
+      measureSlot[entry.first] = static_cast<int>(n);
+      measureList[n++] = entry;
+    }
+    measureList.resize(n);
   }
 
   /**
@@ -112,21 +197,18 @@ namespace Orva {
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     auto it = findConnection(node);
     if (it == connections.end()) {
-      it = connections.insert(node->serialNumber->ToQt(),
-                              Connection(node, QList<ControlPoint *>() << point));
+      it = connections.insert(node->serialNumber->ToQt(), Connection(node, point));
       connectionIndex.insert(node, it);
     }
-    else if (it->second.isEmpty() || it->second.last() != point) {
-      // A point is added to its connections one cube after another, so a
-      // point already in the list is most often its last one.
-      if (!it->second.contains(point)) it->second.append(point);
+    else if (it->members.insert(point)) {
+      it->second.append(point);
     }
   }
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     auto it = findConnection(node);
     if (it == connections.end() || it->first != node) return;
-    if (it->second.removeOne(point) && it->second.isEmpty()) {
+    if (it->members.erase(point) && it->second.removeOne(point) && it->second.isEmpty()) {
       connectionIndex.remove(node);
       connections.erase(it);
     }

@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include "iString.h"
 
 namespace Orva {
@@ -34,11 +37,11 @@ namespace Orva {
       ControlCubeGraphNode &operator=(ControlCubeGraphNode other);
 
       iString getSerialNumber() const { return *serialNumber; }
-      int getMeasureCount() const { return measures.size(); }
+      int getMeasureCount() const { return measureSlot.size(); }
       QList<ControlMeasure *> getMeasures() const;
       QList<ControlMeasure *> getValidMeasures() const;
       QList<ControlCubeGraphNode *> getAdjacentNodes() const;
-      bool contains(ControlPoint *point) const { return measureOrder.contains(point); }
+      bool contains(ControlPoint *point) const { return measureSlot.contains(point); }
       bool isConnected(ControlCubeGraphNode *other) const;
 
       ControlMeasure *getMeasure(ControlPoint *point);
@@ -54,13 +57,37 @@ namespace Orva {
       QString connectionsToString() const;
 
     private:
-      typedef QPair<ControlCubeGraphNode *, QList<ControlPoint *>> Connection;
+      /**
+       * The points of a connection as a flat open-addressing set, so that a
+       * point is found in one or two probes however many tie the two cubes.
+       */
+      class PointSet {
+        public:
+          bool insert(ControlPoint *point);
+          bool erase(ControlPoint *point);
+        private:
+          size_t find(ControlPoint *point) const;
+          void grow();
+          std::vector<ControlPoint *> table;  //!< Empty: null; erased: the tombstone.
+          size_t used = 0;                    //!< Points and tombstones.
+      };
+
+      //! An adjacent node and the points that tie it, in the order of adding and as a set.
+      struct Connection {
+        Connection() = default;
+        Connection(ControlCubeGraphNode *node, ControlPoint *point);
+        ControlCubeGraphNode *first = nullptr;
+        QList<ControlPoint *> second;
+        PointSet members;
+      };
+
+      void compactMeasures();
 
       iString *serialNumber;
-      //! Adding sequence number of each point's measure, and the measures by that number.
-      QHash<ControlPoint *, qint64> measureOrder;
-      QMap<qint64, ControlMeasure *> measures;
-      qint64 nextSequence;
+      //! The place of each point's measure in measureList.
+      QHash<ControlPoint *, int> measureSlot;
+      //! The measures with their points in the order of adding; null pairs where removed.
+      std::vector<std::pair<ControlPoint *, ControlMeasure *>> measureList;
       //! Adjacent nodes by their serial number, each with the points that tie it.
       QMap<QString, Connection> connections;
       //! The entries of connections by their adjacent node.
