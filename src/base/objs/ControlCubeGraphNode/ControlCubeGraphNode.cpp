@@ -1,6 +1,6 @@
 #include "ControlCubeGraphNode.h"
 
-#include <cstdint>
+#include <algorithm>
 
 #include <QStringList>
 
@@ -10,71 +10,27 @@
 
 namespace Orva {
   namespace {
-    //! The mark of an erased point in a PointSet's table.
-    ControlPoint *const kErased = reinterpret_cast<ControlPoint *>(std::uintptr_t(1));
-
-    size_t slotOf(ControlPoint *point, size_t mask) {
-      std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(point);
-      bits ^= bits >> 17;
-      bits *= 0x9E3779B97F4A7C15ull;
-      return static_cast<size_t>(bits >> 20) & mask;
+    /**
+     * Whether the points hold the point. A point being connected is most
+     * often the last one of its list; otherwise the list is compared in
+     * blocks without a branch per point, which the compiler can vectorise.
+     */
+    bool holds(std::vector<ControlPoint *> const &points, ControlPoint *point) {
+      size_t const n = points.size();
+      if (n == 0) return false;
+      if (points[n - 1] == point) return true;
+      ControlPoint *const *data = points.data();
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        bool hit = false;
+        for (size_t k = 0; k < 8; k++) hit |= data[i + k] == point;
+        if (hit) return true;
+      }
+      for (; i < n; i++) {
+        if (data[i] == point) return true;
+      }
+      return false;
     }
-  }
-
-  //! The place of the point in the table, or of the empty place where it would go.
-  size_t ControlCubeGraphNode::PointSet::find(ControlPoint *point) const {
-    size_t const mask = table.size() - 1;
-    size_t at = slotOf(point, mask);
-    size_t tombstone = table.size();
-    while (table[at] != nullptr) {
-      if (table[at] == point) return at;
-      if (table[at] == kErased && tombstone == table.size()) tombstone = at;
-      at = (at + 1) & mask;
-    }
-    return tombstone != table.size() ? tombstone : at;
-  }
-
-  void ControlCubeGraphNode::PointSet::grow() {
-    std::vector<ControlPoint *> old;
-    old.swap(table);
-    size_t live = 0;
-    for (ControlPoint *point : old) {
-      if (point && point != kErased) live++;
-    }
-    size_t size = 8;
-    while (size < live * 4) size *= 2;
-    table.assign(size, nullptr);
-    used = 0;
-    for (ControlPoint *point : old) {
-      if (!point || point == kErased) continue;
-      table[find(point)] = point;
-      used++;
-    }
-  }
-
-  //! Adds the point; false when it is in the set already.
-  bool ControlCubeGraphNode::PointSet::insert(ControlPoint *point) {
-    if ((used + 1) * 2 > table.size()) grow();
-    size_t const at = find(point);
-    if (table[at] == point) return false;
-    if (table[at] == nullptr) used++;
-    table[at] = point;
-    return true;
-  }
-
-  //! Removes the point; false when it was not in the set.
-  bool ControlCubeGraphNode::PointSet::erase(ControlPoint *point) {
-    if (table.empty()) return false;
-    size_t const at = find(point);
-    if (table[at] != point) return false;
-    table[at] = kErased;
-    return true;
-  }
-
-  ControlCubeGraphNode::Connection::Connection(ControlCubeGraphNode *node, ControlPoint *point)
-      : first(node) {
-    second.append(point);
-    members.insert(point);
   }
 
   ControlCubeGraphNode::ControlCubeGraphNode(iString sn) : serialNumber(new iString(sn)) {
@@ -197,18 +153,24 @@ namespace Orva {
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     auto it = findConnection(node);
     if (it == connections.end()) {
-      it = connections.insert(node->serialNumber->ToQt(), Connection(node, point));
+      Connection connection;
+      connection.first = node;
+      connection.second.push_back(point);
+      it = connections.insert(node->serialNumber->ToQt(), connection);
       connectionIndex.insert(node, it);
     }
-    else if (it->members.insert(point)) {
-      it->second.append(point);
+    else if (!holds(it->second, point)) {
+      it->second.push_back(point);
     }
   }
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     auto it = findConnection(node);
     if (it == connections.end() || it->first != node) return;
-    if (it->members.erase(point) && it->second.removeOne(point) && it->second.isEmpty()) {
+    auto found = std::find(it->second.begin(), it->second.end(), point);
+    if (found == it->second.end()) return;
+    it->second.erase(found);
+    if (it->second.empty()) {
       connectionIndex.remove(node);
       connections.erase(it);
     }

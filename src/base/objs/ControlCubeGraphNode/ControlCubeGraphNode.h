@@ -57,28 +57,10 @@ namespace Orva {
       QString connectionsToString() const;
 
     private:
-      /**
-       * The points of a connection as a flat open-addressing set, so that a
-       * point is found in one or two probes however many tie the two cubes.
-       */
-      class PointSet {
-        public:
-          bool insert(ControlPoint *point);
-          bool erase(ControlPoint *point);
-        private:
-          size_t find(ControlPoint *point) const;
-          void grow();
-          std::vector<ControlPoint *> table;  //!< Empty: null; erased: the tombstone.
-          size_t used = 0;                    //!< Points and tombstones.
-      };
-
-      //! An adjacent node and the points that tie it, in the order of adding and as a set.
+      //! An adjacent node and the points that tie it, in the order of adding.
       struct Connection {
-        Connection() = default;
-        Connection(ControlCubeGraphNode *node, ControlPoint *point);
         ControlCubeGraphNode *first = nullptr;
-        QList<ControlPoint *> second;
-        PointSet members;
+        std::vector<ControlPoint *> second;
       };
 
       void compactMeasures();

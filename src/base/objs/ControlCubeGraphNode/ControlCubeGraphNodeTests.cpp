@@ -123,6 +123,7 @@ TEST(ControlCubeGraphNode, LargeTablesFollowAddsAndRemovals) {
     x.addConnection(&y, points[i].get());
     x.addConnection(&y, points[i].get());  // a second time adds nothing
     held.push_back(i);
+    x.addConnection(&y, points[held[held.size() / 2]].get());  // nor does a point inside
   };
   auto remove = [&](int i) {
     x.removeMeasure(measures[i]);
