@@ -1,6 +1,8 @@
 #include "ControlCubeGraphNode.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <QStringList>
 
@@ -12,8 +14,9 @@ namespace Orva {
   namespace {
     /**
      * Whether the points hold the point. A point being connected is most
-     * often the last one of its list; otherwise the list is compared in
-     * blocks without a branch per point, which the compiler can vectorise.
+     * often the last one of its list; otherwise the list is compared eight
+     * pointers at a time in 32-bit lanes (a pointer matches when both of its
+     * halves do), without a branch per pointer.
      */
     bool holds(std::vector<ControlPoint *> const &points, ControlPoint *point) {
       size_t const n = points.size();
@@ -21,11 +24,25 @@ namespace Orva {
       if (points[n - 1] == point) return true;
       ControlPoint *const *data = points.data();
       size_t i = 0;
-      for (; i + 8 <= n; i += 8) {
-        bool hit = false;
-        for (size_t k = 0; k < 8; k++) hit |= data[i + k] == point;
-        if (hit) return true;
+#if defined(__GNUC__) && !defined(__clang__)
+      if (sizeof(ControlPoint *) == 8) {
+        typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+        Lanes wanted;
+        std::memcpy(&wanted, &point, 8);
+        std::memcpy(reinterpret_cast<char *>(&wanted) + 8, &point, 8);
+        Lanes const otherHalf = {1, 0, 3, 2};
+        for (; i + 8 <= n; i += 8) {
+          Lanes lanes[4];
+          std::memcpy(lanes, data + i, sizeof(lanes));
+          Lanes hit = {0, 0, 0, 0};
+          for (Lanes const &two : lanes) {
+            Lanes const equal = reinterpret_cast<Lanes>(two == wanted);
+            hit |= equal & __builtin_shuffle(equal, otherHalf);
+          }
+          if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
+        }
       }
+#endif
       for (; i < n; i++) {
         if (data[i] == point) return true;
       }
@@ -120,7 +137,7 @@ namespace Orva {
     if (it != measureSlot.end()) {
       measureList[it.value()] = std::pair<ControlPoint *, ControlMeasure *>(nullptr, nullptr);
       measureSlot.erase(it);
-      if (measureList.size() > 32 && measureList.size() > 2 * measureSlot.size()) {
+      if (measureList.size() > 32 && measureList.size() > 2 * size_t(measureSlot.size())) {
         compactMeasures();
       }
     }
