@@ -189,7 +189,8 @@ namespace Orva {
    * order, with the point's nodes looked up once: every node of the point
    * exists before its first measure is added, and each valid measure of a
    * valid point ties its node to the nodes of the point's other valid
-   * measures, in the same sequence of calls.
+   * measures, in the same sequence of calls, less the calls that would find
+   * the point in the lists already.
    */
   void ControlNet::adoptPoint(ControlPoint *point) {
     points->insert(point->GetId().ToQt(), point);
@@ -203,12 +204,16 @@ namespace Orva {
       measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
     }
     bool const pointValid = !point->IsIgnored();
-    for (auto const &added : measures) {
-      ControlCubeGraphNode *node = added.second;
-      node->addMeasure(added.first);
-      if (!pointValid || added.first->IsIgnored()) continue;
-      for (auto const &other : measures) {
+    for (int a = 0; a < measures.size(); a++) {
+      ControlCubeGraphNode *node = measures[a].second;
+      node->addMeasure(measures[a].first);
+      if (!pointValid || measures[a].first->IsIgnored()) continue;
+      for (int b = 0; b < measures.size(); b++) {
+        auto const &other = measures[b];
         if (other.first->IsIgnored() || other.second == node) continue;
+        // A valid measure before this one tied both nodes to each other
+        // already; its calls again would find the point in both lists.
+        if (b < a) continue;
         node->addConnection(other.second, point);
         other.second->addConnection(node, point);
       }
