@@ -14,9 +14,16 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -41,9 +48,126 @@ namespace {
     return file->path();
   }
 
+  /**
+   * The least an in-memory network read from a file holds, written without
+   * the library: every point and measure a QObject of its own with its texts
+   * and numbers, the measures of a point by serial number and in order, the
+   * points by id and in order, and the image graph built point by point as
+   * it is added: one node per cube with its measures by point, and for every
+   * pair of cubes that a valid point ties, the list of such points, each
+   * once.
+   */
+  namespace least {
+    struct Node;
+    struct Point;
+
+    struct Measure : QObject {
+      Point *point = nullptr;
+      Node *node = nullptr;
+      std::string serial, chooser, dateTime;
+      int type = 0;
+      bool ignore = false, editLock = false, rejected = false;
+      double sample = 0, line = 0, diameter = 0, aprioriSample = 0, aprioriLine = 0;
+      double sampleSigma = 0, lineSigma = 0, sampleResidual = 0, lineResidual = 0;
+      std::vector<std::pair<int, double>> log;
+    };
+
+    struct Point : QObject {
+      std::string id, chooser, dateTime;
+      int type = 0;
+      bool ignore = false, editLock = false, rejected = false;
+      double x = 0, y = 0, z = 0;
+      QHash<QString, Measure *> measures;
+      QStringList serials;
+      ~Point() override { qDeleteAll(measures); }
+    };
+
+    struct Node {
+      std::string serial;
+      QHash<Point *, Measure *> measures;
+      QHash<Node *, std::vector<Point *>> connections;
+
+      void connect(Node *other, Point *point) {
+        std::vector<Point *> &points = connections[other];
+        if (points.empty() || points.back() != point) points.push_back(point);
+      }
+    };
+
+    struct Network {
+      QHash<QString, Point *> points;
+      QList<QString> ids;
+      QHash<QString, Node *> nodes;
+      ~Network() {
+        qDeleteAll(points);
+        qDeleteAll(nodes);
+      }
+
+      void add(ControlPointFileEntryV0002 const &entry) {
+        Point *point = new Point;
+        point->id = entry.id();
+        point->chooser = entry.choosername();
+        point->dateTime = entry.datetime();
+        point->type = entry.type();
+        point->ignore = entry.ignore();
+        point->x = entry.apriorix();
+        point->y = entry.aprioriy();
+        point->z = entry.aprioriz();
+        std::vector<Measure *> measures;
+        for (auto const &m : entry.measures()) {
+          Measure *measure = new Measure;
+          measure->point = point;
+          measure->serial = m.serialnumber();
+          measure->chooser = m.choosername();
+          measure->dateTime = m.datetime();
+          measure->type = m.type();
+          measure->ignore = m.ignore();
+          measure->sample = m.sample();
+          measure->line = m.line();
+          for (auto const &log : m.log()) {
+            measure->log.emplace_back(log.doubledatatype(), log.doubledatavalue());
+          }
+          QString const serial = QString::fromStdString(measure->serial);
+          point->measures.insert(serial, measure);
+          point->serials.append(serial);
+          Node *&node = nodes[serial];
+          if (!node) {
+            node = new Node;
+            node->serial = measure->serial;
+          }
+          measure->node = node;
+          node->measures.insert(point, measure);
+          measures.push_back(measure);
+        }
+        QString const id = QString::fromStdString(point->id);
+        points.insert(id, point);
+        ids.append(id);
+        if (point->ignore) return;
+        // Each pair of the point's cubes once, in both directions.
+        for (size_t a = 0; a < measures.size(); a++) {
+          if (measures[a]->ignore) continue;
+          for (size_t b = a + 1; b < measures.size(); b++) {
+            if (measures[b]->ignore || measures[b]->node == measures[a]->node) continue;
+            measures[a]->node->connect(measures[b]->node, point);
+            measures[b]->node->connect(measures[a]->node, point);
+          }
+        }
+      }
+    };
+
+    //! Reads the file as the yardstick does, builds the network, frees both.
+    size_t read(std::string const &file, ControlNetFileV0002 const &net) {
+      std::unique_ptr<Network> network(new Network);
+      {
+        std::vector<ControlPointFileEntryV0002> const entries = parsePoints(file, net);
+        for (ControlPointFileEntryV0002 const &entry : entries) network->add(entry);
+      }
+      return static_cast<size_t>(network->ids.size());
+    }
+  }
+
   void BM_NetworkRead(benchmark::State &state) {
     std::string const &file = networkFile();
-    double readTime = 0, rawTime = 0;
+    double readTime = 0, rawTime = 0, floorTime = 0;
     int points = 0;
     for (auto _ : state) {
       // Both sides free what they read inside the timing: the yardstick's
@@ -55,13 +179,19 @@ namespace {
       auto t1 = Clock::now();
       size_t parsed = readAndParse(file, network());
       auto t2 = Clock::now();
+      size_t built = least::read(file, network());
+      auto t3 = Clock::now();
       benchmark::DoNotOptimize(parsed);
+      benchmark::DoNotOptimize(built);
       readTime += seconds(t0, t1);
       rawTime += seconds(t1, t2);
+      floorTime += seconds(t2, t3);
     }
     state.counters["points"] = points;
     state.counters["read_s"] = benchmark::Counter(readTime, benchmark::Counter::kAvgIterations);
     state.counters["read_ratio"] = rawTime > 0 ? readTime / rawTime : 0.0;
+    state.counters["floor_ratio"] = rawTime > 0 ? floorTime / rawTime : 0.0;
+    state.counters["ratio_to_floor"] = floorTime > 0 ? readTime / floorTime : 0.0;
   }
   BENCHMARK(BM_NetworkRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
