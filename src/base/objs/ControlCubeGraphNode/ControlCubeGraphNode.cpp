@@ -168,6 +168,16 @@ namespace Orva {
   }
 
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
+    addConnection(node, point, true);
+  }
+
+  /**
+   * Adds the connection; without search, for a point known to be in none of
+   * this node's lists, the list is not searched for it. Every point counts
+   * the list entries that hold it.
+   */
+  void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point,
+                                           bool search) {
     auto it = findConnection(node);
     if (it == connections.end()) {
       Connection connection;
@@ -176,9 +186,13 @@ namespace Orva {
       it = connections.insert(node->serialNumber->ToQt(), connection);
       connectionIndex.insert(node, it);
     }
-    else if (!holds(it->second, point)) {
+    else if (!search || !holds(it->second, point)) {
       it->second.push_back(point);
     }
+    else {
+      return;
+    }
+    if (point) point->connectionEntries++;
   }
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
@@ -187,6 +201,7 @@ namespace Orva {
     auto found = std::find(it->second.begin(), it->second.end(), point);
     if (found == it->second.end()) return;
     it->second.erase(found);
+    if (point) point->connectionEntries--;
     if (it->second.empty()) {
       connectionIndex.remove(node);
       connections.erase(it);

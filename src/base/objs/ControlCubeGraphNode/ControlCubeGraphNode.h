@@ -57,6 +57,10 @@ namespace Orva {
       QString connectionsToString() const;
 
     private:
+      friend class ControlNet;
+
+      void addConnection(ControlCubeGraphNode *node, ControlPoint *point, bool search);
+
       //! An adjacent node and the points that tie it, in the order of adding.
       struct Connection {
         ControlCubeGraphNode *first = nullptr;

@@ -204,6 +204,9 @@ namespace Orva {
       measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
     }
     bool const pointValid = !point->IsIgnored();
+    // A point that no connection list holds need not be looked for in them:
+    // each pair of its cubes is tied once below.
+    bool const search = point->connectionEntries != 0;
     for (int a = 0; a < measures.size(); a++) {
       ControlCubeGraphNode *node = measures[a].second;
       node->addMeasure(measures[a].first);
@@ -214,8 +217,8 @@ namespace Orva {
         // A valid measure before this one tied both nodes to each other
         // already; its calls again would find the point in both lists.
         if (b < a) continue;
-        node->addConnection(other.second, point);
-        other.second->addConnection(node, point);
+        node->addConnection(other.second, point, search);
+        other.second->addConnection(node, point, search);
       }
     }
   }

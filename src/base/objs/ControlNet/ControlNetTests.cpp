@@ -332,6 +332,27 @@ TEST(ControlNet, OrderHoldsThroughDeletionsAndAdds) {
   expectOrder(net, "one after emptying");
 }
 
+// A point that a connection list holds already when it is added is not put
+// in that list a second time; a fresh point goes in each of its lists once.
+TEST(ControlNet, AddingAPointAlreadyInAConnectionKeepsItOnce) {
+  ControlNet net;
+  fill(net, {"P1 S1 S2 S3"});
+  ControlCubeGraphNode *s1 = net.getGraphNode("S1");
+  ControlCubeGraphNode *s2 = net.getGraphNode("S2");
+  ControlPoint *q = point("Q S1 S2");
+  s1->addConnection(s2, q);
+  net.AddPoint(q);
+  EXPECT_EQ(s1->connectionsToString().toStdString(), "    S2 :  P1, Q\n    S3 :  P1");
+  EXPECT_EQ(s2->connectionsToString().toStdString(), "    S1 :  P1, Q\n    S3 :  P1");
+
+  ControlPoint *r = point("R S2 S3");
+  s2->addConnection(net.getGraphNode("S3"), r);
+  s2->removeConnection(net.getGraphNode("S3"), r);
+  net.AddPoint(r);
+  EXPECT_EQ(s2->connectionsToString().toStdString(), "    S1 :  P1, Q\n    S3 :  P1, R");
+  expectGraphMatchesModel(net, "after the adds");
+}
+
 TEST(ControlNet, CountersAndCubeQueries) {
   ControlNet net;
   fill(net, {"P1 S1 S2 -S3", "-P2 S1 -S2", "P3 S1 S3"});
