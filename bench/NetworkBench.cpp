@@ -3,7 +3,11 @@
 //
 // BM_NetworkRead reports read_ratio: ControlNet(file), which reads through the
 // versioner and builds the points and the image graph, over one read() of the
-// file plus ParseFromArray of its messages. BM_NetworkWrite reports
+// file plus ParseFromArray of its messages; floor_ratio: the least such a
+// network holds (a QObject per point and measure with its texts, the tables
+// by id and serial number, the graph's nodes and connection lists), built
+// without the library from the same parse, over the same parse alone; and
+// ratio_to_floor, ours over that least network. BM_NetworkWrite reports
 // write_ratio: ControlNet::Write over SerializeToArray of the same messages
 // plus one write(). BM_AddPoint/N adds points of N measures and reports
 // ns_per_measure; BM_DeleteLastPoints deletes the last 1000 points of the
