@@ -3,17 +3,31 @@
 //
 // BM_NetworkRead reports read_ratio: ControlNet(file), which reads through the
 // versioner and builds the points and the image graph, over one read() of the
-// file plus ParseFromArray of its messages. BM_NetworkWrite reports
+// file plus ParseFromArray of its messages; floor_ratio: the least such a
+// network holds (a QObject per point and measure with its texts, the tables
+// by id and serial number, the graph's nodes and connection lists), built
+// without the library from the same parse, over the same parse alone; and
+// ratio_to_floor, ours over that least network. BM_NetworkWrite reports
 // write_ratio: ControlNet::Write over SerializeToArray of the same messages
 // plus one write(). BM_AddPoint/N adds points of N measures and reports
 // ns_per_measure; BM_DeleteLastPoints deletes the last 1000 points of the
-// 100,000 and reports ns_per_point.
+// 100,000 and reports ns_per_point; BM_DeletePoint/N deletes 1000 points
+// spread over networks of N points (10,000 to 100,000, the measures per cube
+// the same at every size) and reports ns_per_point, which does not grow with
+// N. Both sides of every ratio free what they built inside the timing.
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -21,6 +35,7 @@
 #include "ControlNetVersioner.h"
 #include "ControlPoint.h"
 #include "Filename.h"
+#include "iString.h"
 #include "NetworkBenchSupport.h"
 
 namespace {
@@ -37,27 +52,150 @@ namespace {
     return file->path();
   }
 
+  /**
+   * The least an in-memory network read from a file holds, written without
+   * the library: every point and measure a QObject of its own with its texts
+   * and numbers, the measures of a point by serial number and in order, the
+   * points by id and in order, and the image graph built point by point as
+   * it is added: one node per cube with its measures by point, and for every
+   * pair of cubes that a valid point ties, the list of such points, each
+   * once.
+   */
+  namespace least {
+    struct Node;
+    struct Point;
+
+    struct Measure : QObject {
+      Point *point = nullptr;
+      Node *node = nullptr;
+      std::string serial, chooser, dateTime;
+      int type = 0;
+      bool ignore = false, editLock = false, rejected = false;
+      double sample = 0, line = 0, diameter = 0, aprioriSample = 0, aprioriLine = 0;
+      double sampleSigma = 0, lineSigma = 0, sampleResidual = 0, lineResidual = 0;
+      std::vector<std::pair<int, double>> log;
+    };
+
+    struct Point : QObject {
+      std::string id, chooser, dateTime;
+      int type = 0;
+      bool ignore = false, editLock = false, rejected = false;
+      double x = 0, y = 0, z = 0;
+      QHash<QString, Measure *> measures;
+      QStringList serials;
+      ~Point() override { qDeleteAll(measures); }
+    };
+
+    struct Node {
+      std::string serial;
+      QHash<Point *, Measure *> measures;
+      QHash<Node *, std::vector<Point *>> connections;
+
+      void connect(Node *other, Point *point) {
+        std::vector<Point *> &points = connections[other];
+        if (points.empty() || points.back() != point) points.push_back(point);
+      }
+    };
+
+    struct Network {
+      QHash<QString, Point *> points;
+      QList<QString> ids;
+      QHash<QString, Node *> nodes;
+      ~Network() {
+        qDeleteAll(points);
+        qDeleteAll(nodes);
+      }
+
+      void add(ControlPointFileEntryV0002 const &entry) {
+        Point *point = new Point;
+        point->id = entry.id();
+        point->chooser = entry.choosername();
+        point->dateTime = entry.datetime();
+        point->type = entry.type();
+        point->ignore = entry.ignore();
+        point->x = entry.apriorix();
+        point->y = entry.aprioriy();
+        point->z = entry.aprioriz();
+        std::vector<Measure *> measures;
+        for (auto const &m : entry.measures()) {
+          Measure *measure = new Measure;
+          measure->point = point;
+          measure->serial = m.serialnumber();
+          measure->chooser = m.choosername();
+          measure->dateTime = m.datetime();
+          measure->type = m.type();
+          measure->ignore = m.ignore();
+          measure->sample = m.sample();
+          measure->line = m.line();
+          for (auto const &log : m.log()) {
+            measure->log.emplace_back(log.doubledatatype(), log.doubledatavalue());
+          }
+          QString const serial = QString::fromStdString(measure->serial);
+          point->measures.insert(serial, measure);
+          point->serials.append(serial);
+          Node *&node = nodes[serial];
+          if (!node) {
+            node = new Node;
+            node->serial = measure->serial;
+          }
+          measure->node = node;
+          node->measures.insert(point, measure);
+          measures.push_back(measure);
+        }
+        QString const id = QString::fromStdString(point->id);
+        points.insert(id, point);
+        ids.append(id);
+        if (point->ignore) return;
+        // Each pair of the point's cubes once, in both directions.
+        for (size_t a = 0; a < measures.size(); a++) {
+          if (measures[a]->ignore) continue;
+          for (size_t b = a + 1; b < measures.size(); b++) {
+            if (measures[b]->ignore || measures[b]->node == measures[a]->node) continue;
+            measures[a]->node->connect(measures[b]->node, point);
+            measures[b]->node->connect(measures[a]->node, point);
+          }
+        }
+      }
+    };
+
+    //! Reads the file as the yardstick does, builds the network, frees both.
+    size_t read(std::string const &file, ControlNetFileV0002 const &net) {
+      std::unique_ptr<Network> network(new Network);
+      {
+        std::vector<ControlPointFileEntryV0002> const entries = parsePoints(file, net);
+        for (ControlPointFileEntryV0002 const &entry : entries) network->add(entry);
+      }
+      return static_cast<size_t>(network->ids.size());
+    }
+  }
+
   void BM_NetworkRead(benchmark::State &state) {
     std::string const &file = networkFile();
-    double readTime = 0, rawTime = 0;
+    double readTime = 0, rawTime = 0, floorTime = 0;
     int points = 0;
     for (auto _ : state) {
+      // Both sides free what they read inside the timing: the yardstick's
+      // messages go when readAndParse returns, the network here.
       auto t0 = Clock::now();
       std::unique_ptr<Orva::ControlNet> net(new Orva::ControlNet(file));
+      points = net->GetNumPoints();
+      net.reset();
       auto t1 = Clock::now();
       size_t parsed = readAndParse(file, network());
       auto t2 = Clock::now();
+      size_t built = least::read(file, network());
+      auto t3 = Clock::now();
       benchmark::DoNotOptimize(parsed);
-      points = net->GetNumPoints();
+      benchmark::DoNotOptimize(built);
       readTime += seconds(t0, t1);
       rawTime += seconds(t1, t2);
-      state.PauseTiming();
-      net.reset();
-      state.ResumeTiming();
+      floorTime += seconds(t2, t3);
     }
     state.counters["points"] = points;
     state.counters["read_s"] = benchmark::Counter(readTime, benchmark::Counter::kAvgIterations);
     state.counters["read_ratio"] = rawTime > 0 ? readTime / rawTime : 0.0;
+    state.counters["floor_ratio"] = rawTime > 0 ? floorTime / rawTime : 0.0;
+    state.counters["ratio_to_floor"] = floorTime > 0 ? readTime / floorTime : 0.0;
   }
   BENCHMARK(BM_NetworkRead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -126,4 +264,61 @@ namespace {
         benchmark::Counter(deleteTime * 1e9 / deleted, benchmark::Counter::kAvgIterations);
   }
   BENCHMARK(BM_DeleteLastPoints)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+  /**
+   * A network of the given number of points of 5 measures, with one cube for
+   * every 200 points, so that every cube holds 1000 measures whatever the
+   * size.
+   */
+  std::unique_ptr<Orva::ControlNet> scaledNetwork(int points) {
+    std::unique_ptr<Orva::ControlNet> net(new Orva::ControlNet);
+    int const cubes = points / 200;
+    for (int i = 0; i < points; i++) {
+      Orva::ControlPoint *point = new Orva::ControlPoint("Point_" + std::to_string(i));
+      for (int j = 0; j < kMeasures; j++) {
+        Orva::ControlMeasure *m = new Orva::ControlMeasure;
+        m->SetCubeSerialNumber("Cube_" + std::to_string((i + j) % cubes));
+        point->Add(m);
+      }
+      net->AddPoint(point);
+    }
+    return net;
+  }
+
+  /**
+   * Deletes 1000 points spread over a network of N points, half by index
+   * and half by id, and reports ns_per_point: it stays flat as N grows.
+   */
+  void BM_DeletePoint(benchmark::State &state) {
+    int const size = static_cast<int>(state.range(0));
+    int const deleted = 1000;
+    double deleteTime = 0;
+    long long done = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      std::unique_ptr<Orva::ControlNet> net = scaledNetwork(size);
+      std::vector<std::string> ids;
+      for (int i = 0; i < deleted / 2; i++) {
+        ids.push_back("Point_" + std::to_string(static_cast<long long>(i) * 7919 % size));
+      }
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      for (int i = 0; i < deleted / 2; i++) {
+        net->DeletePoint(static_cast<int>(static_cast<long long>(i) * 104729 %
+                                          net->GetNumPoints()));
+      }
+      for (std::string const &id : ids) {
+        if (net->ContainsPoint(id)) net->DeletePoint(Orva::iString(id));
+      }
+      deleteTime += seconds(t0, Clock::now());
+      done += size - net->GetNumPoints();
+      state.PauseTiming();
+      net.reset();
+      state.ResumeTiming();
+    }
+    state.counters["points"] = size;
+    state.counters["ns_per_point"] = done > 0 ? deleteTime * 1e9 / done : 0.0;
+  }
+  BENCHMARK(BM_DeletePoint)->Arg(10000)->Arg(30000)->Arg(100000)
+      ->Unit(benchmark::kMillisecond)->Iterations(2);
 }

@@ -103,10 +103,11 @@ namespace NetworkBench {
     ::close(fd);
   }
 
-  //! The yardstick reader: one read() of the file, the same slices parsed.
-  inline size_t readAndParse(std::string const &file, ControlNetFileV0002 const &net) {
+  //! One read() of the file, the point messages parsed from their slices.
+  inline std::vector<ControlPointFileEntryV0002> parsePoints(std::string const &file,
+                                                             ControlNetFileV0002 const &net) {
     int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
+    if (fd < 0) return std::vector<ControlPointFileEntryV0002>();
     off_t length = ::lseek(fd, 0, SEEK_END);
     ::lseek(fd, 0, SEEK_SET);
     std::vector<char> buffer(static_cast<size_t>(length));
@@ -123,7 +124,12 @@ namespace NetworkBench {
       points[i].ParseFromArray(buffer.data() + at, header.pointmessagesizes(i));
       at += header.pointmessagesizes(i);
     }
-    return points.size();
+    return points;
+  }
+
+  //! The yardstick reader: one read() of the file, the same slices parsed, the messages freed.
+  inline size_t readAndParse(std::string const &file, ControlNetFileV0002 const &net) {
+    return parsePoints(file, net).size();
   }
 
 }

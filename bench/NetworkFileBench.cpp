@@ -5,7 +5,8 @@
 // entries. BM_BinaryNetwork reports write_ratio (ControlNetVersioner::Write
 // over SerializeToArray of the same messages into one buffer plus one write())
 // and read_ratio (ControlNetVersioner::Read over one read() of the file plus
-// ParseFromArray of the same slices). BM_PvlNetwork reports the times of the
+// ParseFromArray of the same slices; both sides free what they read inside
+// the timing). BM_PvlNetwork reports the times of the
 // PVL form of the same network.
 #include <chrono>
 #include <cstdio>
@@ -38,12 +39,15 @@ namespace {
       auto t1 = std::chrono::steady_clock::now();
       serializeAndWrite(net, raw.path());
       auto t2 = std::chrono::steady_clock::now();
+      // Both sides free what they read inside the timing: the yardstick's
+      // messages go when readAndParse returns, the read file object here.
       std::unique_ptr<ControlNetFileV0002> back(
           Orva::ControlNetVersioner::Read(Orva::Filename(file.path())));
+      benchmark::DoNotOptimize(back->GetPointEntries().size());
+      back.reset();
       auto t3 = std::chrono::steady_clock::now();
       points = readAndParse(file.path(), net);
       auto t4 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(back->GetPointEntries().size());
       writeTime += seconds(t0, t1);
       rawWriteTime += seconds(t1, t2);
       readTime += seconds(t2, t3);

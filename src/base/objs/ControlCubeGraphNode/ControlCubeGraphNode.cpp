@@ -1,5 +1,9 @@
 #include "ControlCubeGraphNode.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include <QStringList>
 
 #include "ControlMeasure.h"
@@ -7,14 +11,51 @@
 #include "iException.h"
 
 namespace Orva {
-  ControlCubeGraphNode::ControlCubeGraphNode(iString sn)
-      : serialNumber(new iString(sn)), nextSequence(0) {
+  namespace {
+    /**
+     * Whether the points hold the point. A point being connected is most
+     * often the last one of its list; otherwise the list is compared eight
+     * pointers at a time in 32-bit lanes (a pointer matches when both of its
+     * halves do), without a branch per pointer.
+     */
+    bool holds(std::vector<ControlPoint *> const &points, ControlPoint *point) {
+      size_t const n = points.size();
+      if (n == 0) return false;
+      if (points[n - 1] == point) return true;
+      ControlPoint *const *data = points.data();
+      size_t i = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+      if (sizeof(ControlPoint *) == 8) {
+        typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+        Lanes wanted;
+        std::memcpy(&wanted, &point, 8);
+        std::memcpy(reinterpret_cast<char *>(&wanted) + 8, &point, 8);
+        Lanes const otherHalf = {1, 0, 3, 2};
+        for (; i + 8 <= n; i += 8) {
+          Lanes lanes[4];
+          std::memcpy(lanes, data + i, sizeof(lanes));
+          Lanes hit = {0, 0, 0, 0};
+          for (Lanes const &two : lanes) {
+            Lanes const equal = reinterpret_cast<Lanes>(two == wanted);
+            hit |= equal & __builtin_shuffle(equal, otherHalf);
+          }
+          if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
+        }
+      }
+#endif
+      for (; i < n; i++) {
+        if (data[i] == point) return true;
+      }
+      return false;
+    }
+  }
+
+  ControlCubeGraphNode::ControlCubeGraphNode(iString sn) : serialNumber(new iString(sn)) {
   }
 
   ControlCubeGraphNode::ControlCubeGraphNode(ControlCubeGraphNode const &other)
       : QObject(), serialNumber(new iString(*other.serialNumber)),
-        measureOrder(other.measureOrder), measures(other.measures),
-        nextSequence(other.nextSequence) {
+        measureSlot(other.measureSlot), measureList(other.measureList) {
   }
 
   ControlCubeGraphNode::~ControlCubeGraphNode() {
@@ -23,21 +64,26 @@ namespace Orva {
 
   ControlCubeGraphNode &ControlCubeGraphNode::operator=(ControlCubeGraphNode other) {
     *serialNumber = *other.serialNumber;
-    measureOrder = other.measureOrder;
-    measures = other.measures;
-    nextSequence = other.nextSequence;
+    measureSlot = other.measureSlot;
+    measureList = other.measureList;
     connections.clear();
+    connectionIndex.clear();
     return *this;
   }
 
   QList<ControlMeasure *> ControlCubeGraphNode::getMeasures() const {
-    return measures.values();
+    QList<ControlMeasure *> result;
+    result.reserve(measureSlot.size());
+    for (auto const &entry : measureList) {
+      if (entry.first) result.append(entry.second);
+    }
+    return result;
   }
 
   QList<ControlMeasure *> ControlCubeGraphNode::getValidMeasures() const {
     QList<ControlMeasure *> valid;
-    for (ControlMeasure *measure : measures) {
-      if (!measure->IsIgnored()) valid.append(measure);
+    for (auto const &entry : measureList) {
+      if (entry.first && !entry.second->IsIgnored()) valid.append(entry.second);
     }
     return valid;
   }
@@ -49,8 +95,7 @@ namespace Orva {
   }
 
   bool ControlCubeGraphNode::isConnected(ControlCubeGraphNode *other) const {
-    auto it = connections.constFind(other->getSerialNumber().ToQt());
-    return it != connections.constEnd() && it->first == other;
+    return connectionIndex.contains(other);
   }
 
   ControlMeasure *ControlCubeGraphNode::getMeasure(ControlPoint *point) {
@@ -59,17 +104,17 @@ namespace Orva {
   }
 
   ControlMeasure const *ControlCubeGraphNode::getMeasure(ControlPoint *point) const {
-    auto it = measureOrder.constFind(point);
-    if (it == measureOrder.constEnd()) {
+    auto it = measureSlot.constFind(point);
+    if (it == measureSlot.constEnd()) {
       throw iException::Message(iException::ProgrammerError,
           "point [" + point->GetId() + "] not found in the ControlCubeGraphNode",
           __FILE__, __LINE__);
     }
-    return measures.value(it.value());
+    return measureList[it.value()].second;
   }
 
   void ControlCubeGraphNode::addMeasure(ControlMeasure *measure) {
-    if (measure->GetCubeSerialNumber() != *serialNumber) {
+    if (*measure->p_serialNumber != *serialNumber) {
       throw iException::Message(iException::UserError,
           "Attempted to add Control Measure with Cube Serial Number [" +
           measure->GetCubeSerialNumber() + "] does not match Serial Number [" +
@@ -77,41 +122,90 @@ namespace Orva {
     }
     measure->associatedCSN = this;
     ControlPoint *point = measure->Parent();
-    auto it = measureOrder.constFind(point);
-    if (it != measureOrder.constEnd()) {
-      measures[it.value()] = measure;
+    auto it = measureSlot.constFind(point);
+    if (it != measureSlot.constEnd()) {
+      measureList[it.value()].second = measure;
     }
     else {
-      measureOrder.insert(point, nextSequence);
-      measures.insert(nextSequence, measure);
-      nextSequence++;
+      measureSlot.insert(point, static_cast<int>(measureList.size()));
+      measureList.emplace_back(point, measure);
     }
   }
 
   void ControlCubeGraphNode::removeMeasure(ControlMeasure *measure) {
-    auto it = measureOrder.find(measure->Parent());
-    if (it != measureOrder.end()) {
-      measures.remove(it.value());
-      measureOrder.erase(it);
+    auto it = measureSlot.find(measure->Parent());
+    if (it != measureSlot.end()) {
+      measureList[it.value()] = std::pair<ControlPoint *, ControlMeasure *>(nullptr, nullptr);
+      measureSlot.erase(it);
+      if (measureList.size() > 32 && measureList.size() > 2 * size_t(measureSlot.size())) {
+        compactMeasures();
+      }
     }
     measure->associatedCSN = nullptr;
   }
 
+  //! Squeezes the removed places out of measureList, keeping the order.
+  void ControlCubeGraphNode::compactMeasures() {
+    size_t n = 0;
+    for (auto const &entry : measureList) {
+      if (!entry.first) continue;
+      measureSlot[entry.first] = static_cast<int>(n);
+      measureList[n++] = entry;
+    }
+    measureList.resize(n);
+  }
+
+  /**
+   * The entry of connections for a node: through the index when the entry is
+   * the node's own, else the entry under the node's serial number (which may
+   * belong to another node of that serial number), else end().
+   */
+  QMap<QString, ControlCubeGraphNode::Connection>::iterator
+  ControlCubeGraphNode::findConnection(ControlCubeGraphNode *node) {
+    auto indexed = connectionIndex.constFind(node);
+    if (indexed != connectionIndex.constEnd()) return indexed.value();
+    return connections.find(node->serialNumber->ToQt());
+  }
+
   void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    QString key = node->getSerialNumber().ToQt();
-    auto it = connections.find(key);
+    addConnection(node, point, true);
+  }
+
+  /**
+   * Adds the connection; without search, for a point known to be in none of
+   * this node's lists, the list is not searched for it. Every point counts
+   * the list entries that hold it.
+   */
+  void ControlCubeGraphNode::addConnection(ControlCubeGraphNode *node, ControlPoint *point,
+                                           bool search) {
+    auto it = findConnection(node);
     if (it == connections.end()) {
-      connections.insert(key, Connection(node, QList<ControlPoint *>() << point));
+      Connection connection;
+      connection.first = node;
+      connection.second.push_back(point);
+      it = connections.insert(node->serialNumber->ToQt(), connection);
+      connectionIndex.insert(node, it);
     }
-    else if (!it->second.contains(point)) {
-      it->second.append(point);
+    else if (!search || !holds(it->second, point)) {
+      it->second.push_back(point);
     }
+    else {
+      return;
+    }
+    if (point) point->connectionEntries++;
   }
 
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
-    auto it = connections.find(node->getSerialNumber().ToQt());
+    auto it = findConnection(node);
     if (it == connections.end() || it->first != node) return;
-    if (it->second.removeOne(point) && it->second.isEmpty()) connections.erase(it);
+    auto found = std::find(it->second.begin(), it->second.end(), point);
+    if (found == it->second.end()) return;
+    it->second.erase(found);
+    if (point) point->connectionEntries--;
+    if (it->second.empty()) {
+      connectionIndex.remove(node);
+      connections.erase(it);
+    }
   }
 
   QString ControlCubeGraphNode::connectionsToString() const {

@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 #include "iString.h"
 
 namespace Orva {
@@ -34,11 +37,11 @@ namespace Orva {
       ControlCubeGraphNode &operator=(ControlCubeGraphNode other);
 
       iString getSerialNumber() const { return *serialNumber; }
-      int getMeasureCount() const { return measures.size(); }
+      int getMeasureCount() const { return measureSlot.size(); }
       QList<ControlMeasure *> getMeasures() const;
       QList<ControlMeasure *> getValidMeasures() const;
       QList<ControlCubeGraphNode *> getAdjacentNodes() const;
-      bool contains(ControlPoint *point) const { return measureOrder.contains(point); }
+      bool contains(ControlPoint *point) const { return measureSlot.contains(point); }
       bool isConnected(ControlCubeGraphNode *other) const;
 
       ControlMeasure *getMeasure(ControlPoint *point);
@@ -54,15 +57,29 @@ namespace Orva {
       QString connectionsToString() const;
 
     private:
-      typedef QPair<ControlCubeGraphNode *, QList<ControlPoint *>> Connection;
+      friend class ControlNet;
+
+      void addConnection(ControlCubeGraphNode *node, ControlPoint *point, bool search);
+
+      //! An adjacent node and the points that tie it, in the order of adding.
+      struct Connection {
+        ControlCubeGraphNode *first = nullptr;
+        std::vector<ControlPoint *> second;
+      };
+
+      void compactMeasures();
 
       iString *serialNumber;
-      //! Adding sequence number of each point's measure, and the measures by that number.
-      QHash<ControlPoint *, qint64> measureOrder;
-      QMap<qint64, ControlMeasure *> measures;
-      qint64 nextSequence;
+      //! The place of each point's measure in measureList.
+      QHash<ControlPoint *, int> measureSlot;
+      //! The measures with their points in the order of adding; null pairs where removed.
+      std::vector<std::pair<ControlPoint *, ControlMeasure *>> measureList;
       //! Adjacent nodes by their serial number, each with the points that tie it.
       QMap<QString, Connection> connections;
+      //! The entries of connections by their adjacent node.
+      QHash<ControlCubeGraphNode *, QMap<QString, Connection>::iterator> connectionIndex;
+
+      QMap<QString, Connection>::iterator findConnection(ControlCubeGraphNode *node);
   };
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
 #include "ControlPoint.h"
@@ -79,4 +84,63 @@ TEST(ControlCubeGraphNode, Connections) {
   EXPECT_TRUE(assigned.getAdjacentNodes().isEmpty());
   ControlCubeGraphNode copy(x);
   EXPECT_TRUE(copy.getAdjacentNodes().isEmpty());
+}
+
+// Many points on one cube and on one pair of cubes, most removed again in a
+// scattered order and some added anew: the node's measures and connection
+// lists keep the order of adding and find exactly the points they hold.
+TEST(ControlCubeGraphNode, LargeTablesFollowAddsAndRemovals) {
+  int const count = 300;
+  std::vector<std::unique_ptr<ControlPoint>> points;
+  std::vector<ControlMeasure *> measures;
+  for (int i = 0; i < count; i++) {
+    points.emplace_back(new ControlPoint("P" + std::to_string(i)));
+    measures.push_back(measure("X"));
+    points.back()->Add(measures.back());
+  }
+  ControlCubeGraphNode x("X"), y("Y");
+  std::vector<int> held;   // the model: indices in the order of adding
+  auto expectHeld = [&](std::string const &step) {
+    SCOPED_TRACE(step);
+    QList<ControlMeasure *> expected;
+    std::string ids;
+    for (int i : held) {
+      expected.append(measures[i]);
+      ids += (ids.empty() ? "" : ", ") + points[i]->GetId();
+    }
+    EXPECT_EQ(x.getMeasures(), expected);
+    EXPECT_EQ(x.getMeasureCount(), static_cast<int>(held.size()));
+    EXPECT_EQ(x.connectionsToString().toStdString(), held.empty() ? "" : "    Y :  " + ids);
+    EXPECT_EQ(x.isConnected(&y), !held.empty());
+    for (int i = 0; i < count; i++) {
+      bool const in = std::find(held.begin(), held.end(), i) != held.end();
+      ASSERT_EQ(x.contains(points[i].get()), in) << i;
+      if (in) ASSERT_EQ(x.getMeasure(points[i].get()), measures[i]) << i;
+    }
+  };
+  auto add = [&](int i) {
+    x.addMeasure(measures[i]);
+    x.addConnection(&y, points[i].get());
+    x.addConnection(&y, points[i].get());  // a second time adds nothing
+    held.push_back(i);
+    x.addConnection(&y, points[held[held.size() / 2]].get());  // nor does a point inside
+  };
+  auto remove = [&](int i) {
+    x.removeMeasure(measures[i]);
+    x.removeConnection(&y, points[i].get());
+    x.removeConnection(&y, points[i].get());  // nor does a second removal take more
+    held.erase(std::find(held.begin(), held.end(), i));
+  };
+  for (int i = 0; i < count; i++) add(i);
+  expectHeld("all");
+  for (int i = 0; i < count; i++) {
+    if (i % 5 != 0) remove((i * 7) % count);
+  }
+  expectHeld("scattered removals");
+  for (int i = 1; i < count; i += 10) add(i);
+  expectHeld("added anew");
+  while (!held.empty()) remove(held[held.size() / 2]);
+  expectHeld("emptied");
+  add(42);
+  expectHeld("one again");
 }

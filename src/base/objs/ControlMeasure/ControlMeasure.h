@@ -145,6 +145,7 @@ namespace Orva {
     private:
       friend class ControlPoint;
       friend class ControlCubeGraphNode;
+      friend class ControlNet;
 
       void InitializeToNull();
       void MeasureModified();

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QtGlobal>
+#include <QVarLengthArray>
 
 #include "Application.h"
 #include "ControlCubeGraphNode.h"
@@ -33,10 +37,108 @@ namespace Orva {
     }
   }
 
+  /**
+   * The network's points in the order of adding. A deleted point leaves an
+   * empty place that a count tree over the places steps over, so that deleting
+   * a point and finding the point at an index take a few steps whatever the
+   * size of the network. The empty places are squeezed out once they
+   * outnumber the points. Each point knows its slot (networkSlot).
+   */
+  class ControlNet::PointOrder {
+    public:
+      int size() const { return live; }
+
+      void append(ControlPoint *point) {
+        int const k = static_cast<int>(places.size()) + 1;
+        places.push_back(point);
+        point->networkSlot = k - 1;
+        // The count of the places (k - lowbit(k), k], this one included.
+        tree.push_back(1 + prefix(k - 1) - prefix(k - (k & -k)));
+        live++;
+      }
+
+      void remove(ControlPoint *point) {
+        int const slot = point->networkSlot;
+        places[slot] = nullptr;
+        point->networkSlot = -1;
+        int const n = static_cast<int>(places.size());
+        for (int k = slot + 1; k <= n; k += k & -k) tree[k - 1]--;
+        live--;
+        if (n - live > live && n > 32) compact();
+      }
+
+      //! The point at an index of the order, 0 <= index < size().
+      ControlPoint *at(int index) const {
+        int const n = static_cast<int>(places.size());
+        if (live == n) return places[index];
+        int step = 1;
+        while (step * 2 <= n) step *= 2;
+        int pos = 0;
+        int remaining = index + 1;
+        for (; step > 0; step /= 2) {
+          if (pos + step <= n && tree[pos + step - 1] < remaining) {
+            pos += step;
+            remaining -= tree[pos - 1];
+          }
+        }
+        return places[pos];
+      }
+
+      //! The points in order.
+      std::vector<ControlPoint *> all() const {
+        std::vector<ControlPoint *> result;
+        result.reserve(live);
+        for (ControlPoint *point : places) {
+          if (point) result.push_back(point);
+        }
+        return result;
+      }
+
+      void clear() {
+        places.clear();
+        tree.clear();
+        live = 0;
+      }
+
+    private:
+      //! The number of points in the first k places.
+      int prefix(int k) const {
+        int sum = 0;
+        for (; k > 0; k -= k & -k) sum += tree[k - 1];
+        return sum;
+      }
+
+      void compact() {
+        int n = 0;
+        for (ControlPoint *point : places) {
+          if (!point) continue;
+          point->networkSlot = n;
+          places[n++] = point;
+        }
+        places.resize(n);
+        tree.assign(n, 0);
+        for (int k = 1; k <= n; k++) {
+          tree[k - 1] += 1;
+          int const parent = k + (k & -k);
+          if (parent <= n) tree[parent - 1] += tree[k - 1];
+        }
+      }
+
+      std::vector<ControlPoint *> places;  //!< Points by place; null where one was deleted.
+      std::vector<int> tree;              //!< Counts of points over slot ranges.
+      int live = 0;                       //!< Points in the order.
+  };
+
+  //! The graph nodes by serial number, for the lookups of the graph upkeep.
+  class ControlNet::NodeIndex
+      : public std::unordered_map<std::string, ControlCubeGraphNode *> {
+  };
+
   ControlNet::ControlNet() {
     points = new QMap<QString, ControlPoint *>;
-    pointIds = new QStringList;
+    pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    nodeIndex = new NodeIndex;
     invalid = false;
     p_created = Application::DateTime();
     p_modified = p_created;
@@ -44,8 +146,9 @@ namespace Orva {
 
   ControlNet::ControlNet(ControlNet const &other) : QObject() {
     points = new QMap<QString, ControlPoint *>;
-    pointIds = new QStringList;
+    pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
+    nodeIndex = new NodeIndex;
     copyPointsFrom(other);
     copyHeaderFrom(other);
   }
@@ -59,12 +162,14 @@ namespace Orva {
     delete points;
     nullifyControlCubeGraphNodes();
     delete cubeGraphNodes;
-    delete pointIds;
+    delete nodeIndex;
+    delete pointOrder;
   }
 
   void ControlNet::nullifyControlCubeGraphNodes() {
     for (ControlCubeGraphNode *node : *cubeGraphNodes) delete node;
     cubeGraphNodes->clear();
+    nodeIndex->clear();
   }
 
   /**
@@ -73,21 +178,49 @@ namespace Orva {
    * so the copy's graph has the other's nodes, measures and connections.
    */
   void ControlNet::copyPointsFrom(ControlNet const &other) {
-    for (QString const &id : *other.pointIds) {
-      adoptPoint(new ControlPoint(*other.points->value(id)));
-    }
+    for (ControlPoint *point : other.pointOrder->all()) adoptPoint(new ControlPoint(*point));
   }
 
   /**
    * Takes a point whose id is free into the tables and puts all its
    * measures, ignored ones included, into the graph; emits nothing.
+   *
+   * The graph work is that of measureAdded for each measure in the point's
+   * order, with the point's nodes looked up once: every node of the point
+   * exists before its first measure is added, and each valid measure of a
+   * valid point ties its node to the nodes of the point's other valid
+   * measures, in the same sequence of calls, less the calls that would find
+   * the point in the lists already.
    */
   void ControlNet::adoptPoint(ControlPoint *point) {
-    QString id = point->GetId().ToQt();
-    points->insert(id, point);
-    pointIds->append(id);
+    points->insert(point->GetId().ToQt(), point);
+    pointOrder->append(point);
     point->parentNetwork = this;
-    for (ControlMeasure *measure : point->getMeasures()) measureAdded(measure);
+
+    QVarLengthArray<QPair<ControlMeasure *, ControlCubeGraphNode *>, 16> measures;
+    for (QString const &serial : *point->cubeSerials) {
+      ControlMeasure *measure = point->measures->value(serial);
+      checkMeasure(measure);
+      measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
+    }
+    bool const pointValid = !point->IsIgnored();
+    // A point that no connection list holds need not be looked for in them:
+    // each pair of its cubes is tied once below.
+    bool const search = point->connectionEntries != 0;
+    for (int a = 0; a < measures.size(); a++) {
+      ControlCubeGraphNode *node = measures[a].second;
+      node->addMeasure(measures[a].first);
+      if (!pointValid || measures[a].first->IsIgnored()) continue;
+      for (int b = 0; b < measures.size(); b++) {
+        auto const &other = measures[b];
+        if (other.first->IsIgnored() || other.second == node) continue;
+        // A valid measure before this one tied both nodes to each other
+        // already; its calls again would find the point in both lists.
+        if (b < a) continue;
+        node->addConnection(other.second, point, search);
+        other.second->addConnection(node, point, search);
+      }
+    }
   }
 
   void ControlNet::copyHeaderFrom(ControlNet const &other) {
@@ -107,7 +240,7 @@ namespace Orva {
     for (ControlPoint *point : *points) delete point;
     points->clear();
     nullifyControlCubeGraphNodes();
-    pointIds->clear();
+    pointOrder->clear();
     copyPointsFrom(other);
     copyHeaderFrom(other);
     return *this;
@@ -157,8 +290,8 @@ namespace Orva {
     header.set_description(p_description);
 
     QList<ControlPointFileEntryV0002> &entries = file.GetPointEntries();
-    entries.reserve(pointIds->size());
-    for (QString const &id : *pointIds) entries.append(points->value(id)->ToFileEntry());
+    entries.reserve(pointOrder->size());
+    for (ControlPoint *point : pointOrder->all()) entries.append(point->ToFileEntry());
 
     ControlNetVersioner::Write(Filename(filename), file, pvl);
   }
@@ -200,7 +333,7 @@ namespace Orva {
     bool wasIgnored = point->IsIgnored();
     for (ControlMeasure *measure : point->getMeasures()) measureDeleted(measure);
     points->erase(it);
-    pointIds->removeAt(pointIds->indexOf(id));
+    pointOrder->remove(point);
     delete point;
     if (!wasIgnored) emit networkStructureModified();
     return ControlPoint::Success;
@@ -216,10 +349,10 @@ namespace Orva {
   }
 
   int ControlNet::DeletePoint(int index) {
-    if (index < 0 || index >= pointIds->size()) {
+    if (index < 0 || index >= pointOrder->size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return DeletePoint(iString(pointIds->at(index)));
+    return DeletePoint(pointOrder->at(index)->GetId());
   }
 
   bool ControlNet::ContainsPoint(iString pointId) const {
@@ -230,7 +363,7 @@ namespace Orva {
     QString newId = point->GetId().ToQt();
     points->remove(oldId.ToQt());
     points->insert(newId, point);
-    (*pointIds)[pointIds->indexOf(oldId.ToQt())] = newId;
+    // The order holds the point itself, which keeps its place.
   }
 
   ControlPoint *ControlNet::GetPoint(QString pointId) {
@@ -251,10 +384,17 @@ namespace Orva {
   }
 
   ControlPoint const *ControlNet::GetPoint(int index) const {
-    if (index < 0 || index >= pointIds->size()) {
+    if (index < 0 || index >= pointOrder->size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return GetPoint(pointIds->at(index));
+    return pointOrder->at(index);
+  }
+
+  QList<QString> ControlNet::GetPointIds() const {
+    QList<QString> ids;
+    ids.reserve(pointOrder->size());
+    for (ControlPoint *point : pointOrder->all()) ids.append(point->GetId().ToQt());
+    return ids;
   }
 
   QList<ControlPoint *> ControlNet::getPoints() const {
@@ -391,12 +531,37 @@ namespace Orva {
     }
   }
 
+  std::string const &ControlNet::serialOf(ControlMeasure const *measure) {
+    return *measure->p_serialNumber;
+  }
+
+  ControlCubeGraphNode *ControlNet::findNode(std::string const &serial) const {
+    auto it = nodeIndex->find(serial);
+    return it == nodeIndex->end() ? nullptr : it->second;
+  }
+
+  //! The node of a serial number, made and entered in both tables when there is none.
+  ControlCubeGraphNode *ControlNet::nodeFor(std::string const &serial) {
+    auto it = nodeIndex->find(serial);
+    if (it != nodeIndex->end()) return it->second;
+    ControlCubeGraphNode *node = new ControlCubeGraphNode(iString(serial));
+    cubeGraphNodes->insert(iString::ToQt(serial), node);
+    nodeIndex->emplace(serial, node);
+    return node;
+  }
+
+  void ControlNet::removeNode(ControlCubeGraphNode *node, std::string const &serial) {
+    cubeGraphNodes->remove(iString::ToQt(serial));
+    nodeIndex->erase(serial);
+    delete node;
+  }
+
   //! Ties node to the nodes of the point's other valid measures, on both sides.
   void ControlNet::connectThrough(ControlCubeGraphNode *node, ControlPoint *point) {
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      ControlMeasure *other = point->GetMeasure(i);
+    for (QString const &serial : *point->cubeSerials) {
+      ControlMeasure *other = point->measures->value(serial);
       if (other->IsIgnored()) continue;
-      ControlCubeGraphNode *otherNode = cubeGraphNodes->value(other->GetCubeSerialNumber().ToQt());
+      ControlCubeGraphNode *otherNode = findNode(serialOf(other));
       if (otherNode == node) continue;
       node->addConnection(otherNode, point);
       otherNode->addConnection(node, point);
@@ -410,28 +575,24 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      QString serial = point->GetMeasure(i)->GetCubeSerialNumber().ToQt();
-      if (!cubeGraphNodes->contains(serial)) {
-        cubeGraphNodes->insert(serial, new ControlCubeGraphNode(serial));
-      }
+    for (QString const &serial : *point->cubeSerials) {
+      nodeFor(serialOf(point->measures->value(serial)));
     }
-    ControlCubeGraphNode *node = cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt());
+    ControlCubeGraphNode *node = findNode(serialOf(measure));
     node->addMeasure(measure);
     if (!point->IsIgnored() && !measure->IsIgnored()) connectThrough(node, point);
   }
 
   void ControlNet::measureIgnored(ControlMeasure *measure) {
     checkMeasure(measure);
-    QString serial = measure->GetCubeSerialNumber().ToQt();
-    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    ControlCubeGraphNode *node = findNode(serialOf(measure));
     if (!node) {
-      throw programmerError("Node does not exist for [" + iString(serial) + "]", __LINE__);
+      throw programmerError("Node does not exist for [" + iString(serialOf(measure)) + "]",
+                            __LINE__);
     }
     ControlPoint *point = measure->Parent();
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      ControlCubeGraphNode *otherNode =
-          cubeGraphNodes->value(point->GetMeasure(i)->GetCubeSerialNumber().ToQt());
+    for (QString const &serial : *point->cubeSerials) {
+      ControlCubeGraphNode *otherNode = findNode(serialOf(point->measures->value(serial)));
       if (otherNode && otherNode != node) {
         otherNode->removeConnection(node, point);
         node->removeConnection(otherNode, point);
@@ -446,27 +607,22 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (int i = 0; i < point->GetNumMeasures(); i++) {
-      iString serial = point->GetMeasure(i)->GetCubeSerialNumber();
-      if (!cubeGraphNodes->contains(serial.ToQt())) {
-        throw programmerError("Node does not exist for [" + serial + "]", __LINE__);
+    for (QString const &serial : *point->cubeSerials) {
+      std::string const &own = serialOf(point->measures->value(serial));
+      if (!findNode(own)) {
+        throw programmerError("Node does not exist for [" + own + "]", __LINE__);
       }
     }
-    if (!point->IsIgnored()) {
-      connectThrough(cubeGraphNodes->value(measure->GetCubeSerialNumber().ToQt()), point);
-    }
+    if (!point->IsIgnored()) connectThrough(findNode(serialOf(measure)), point);
   }
 
   void ControlNet::measureDeleted(ControlMeasure *measure) {
-    QString serial = measure->GetCubeSerialNumber().ToQt();
-    ControlCubeGraphNode *node = cubeGraphNodes->value(serial);
+    std::string const &serial = serialOf(measure);
+    ControlCubeGraphNode *node = findNode(serial);
     if (!node) return;
     if (!measure->IsIgnored() && !measure->Parent()->IsIgnored()) measureIgnored(measure);
     node->removeMeasure(measure);
-    if (node->getMeasureCount() == 0) {
-      cubeGraphNodes->remove(serial);
-      delete node;
-    }
+    if (node->getMeasureCount() == 0) removeNode(node, serial);
   }
 
   ControlCubeGraphNode *ControlNet::getGraphNode(QString serialNumber) const {

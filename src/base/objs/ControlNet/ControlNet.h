@@ -99,7 +99,7 @@ namespace Orva {
       iString GetTarget() const { return p_targetName; }
       iString GetUserName() const { return p_userName; }
       QList<ControlPoint *> getPoints() const;
-      QList<QString> GetPointIds() const { return *pointIds; }
+      QList<QString> GetPointIds() const;
       QList<Distance> GetTargetRadii() const { return p_targetRadii; }
 
       void SetCreatedDate(iString const &date) { p_created = date; }
@@ -142,10 +142,19 @@ namespace Orva {
       void checkMeasure(ControlMeasure *measure) const;
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);
 
+      class NodeIndex;
+      static std::string const &serialOf(ControlMeasure const *measure);
+      ControlCubeGraphNode *findNode(std::string const &serial) const;
+      ControlCubeGraphNode *nodeFor(std::string const &serial);
+      void removeNode(ControlCubeGraphNode *node, std::string const &serial);
+
+
+      class PointOrder;
 
       QMap<QString, ControlPoint *> *points;                 //!< Owned points by id.
-      QStringList *pointIds;                                 //!< Ids in the order of adding.
+      PointOrder *pointOrder;                                //!< The points in adding order.
       QMap<QString, ControlCubeGraphNode *> *cubeGraphNodes; //!< Owned nodes by serial.
+      NodeIndex *nodeIndex;                                  //!< The same nodes, hashed.
       iString p_targetName;
       iString p_networkId;
       iString p_created;

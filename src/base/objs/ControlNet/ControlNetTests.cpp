@@ -250,6 +250,109 @@ TEST(ControlNet, AddFindRenameDelete) {
   EXPECT_EQ(net.GetPoint(0)->GetMeasure(0)->SetCubeSerialNumber("S9"), 1);  // locked reference
 }
 
+// Deleting points by index, id and object among adds and renames keeps the
+// order of adding in GetPointIds, GetPoint(int), copies and written files,
+// on a network large enough that deleted places are squeezed out on the way.
+TEST(ControlNet, OrderHoldsThroughDeletionsAndAdds) {
+  ControlNet net;
+  std::vector<std::string> model;
+  int next = 0;
+  auto add = [&] {
+    std::string const id = "P" + std::to_string(next);
+    net.AddPoint(point(id + " S" + std::to_string(next % 7) + " S" + std::to_string(next % 5 + 7)));
+    model.push_back(id);
+    next++;
+  };
+  auto expectOrder = [&](ControlNet &n, std::string const &step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(n.GetNumPoints(), static_cast<int>(model.size()));
+    QList<QString> const ids = n.GetPointIds();
+    ASSERT_EQ(ids.size(), static_cast<int>(model.size()));
+    for (int i = 0; i < static_cast<int>(model.size()); i++) {
+      ASSERT_EQ(ids[i].toStdString(), model[i]) << i;
+      ASSERT_EQ(n.GetPoint(i)->GetId(), model[i]) << i;
+      ASSERT_EQ(n.GetPoint(i), n.GetPoint(QString::fromStdString(model[i]))) << i;
+    }
+    expectError([&] { n.GetPoint(n.GetNumPoints()); }, iException::ProgrammerError,
+                "Index [" + std::to_string(n.GetNumPoints()) + "] out of range");
+  };
+  auto deleteAt = [&](int index) {
+    EXPECT_EQ(net.DeletePoint(index), 1);
+    model.erase(model.begin() + index);
+  };
+  for (int i = 0; i < 120; i++) add();
+  expectOrder(net, "filled");
+
+  deleteAt(0);
+  expectOrder(net, "first");
+  deleteAt(static_cast<int>(model.size()) - 1);
+  expectOrder(net, "last");
+  deleteAt(static_cast<int>(model.size()) / 2);
+  expectOrder(net, "middle");
+  EXPECT_EQ(net.DeletePoint(iString("P40")), 1);
+  model.erase(std::find(model.begin(), model.end(), "P40"));
+  EXPECT_EQ(net.DeletePoint(net.GetPoint(QString("P7"))), 1);
+  model.erase(std::find(model.begin(), model.end(), "P7"));
+  expectOrder(net, "by id and object");
+
+  // A deleted id added again goes to the end; a renamed point keeps its place.
+  net.AddPoint(point("P40 S1 S2"));
+  model.push_back("P40");
+  EXPECT_EQ(net.GetPoint(10)->SetId("R10"), 1);
+  model[10] = "R10";
+  expectOrder(net, "add again and rename");
+
+  // Every third point from the back, adding now and then: most places empty.
+  for (int i = static_cast<int>(model.size()) - 1; i >= 0; i -= 3) {
+    deleteAt(i);
+    if (i % 9 == 0) add();
+  }
+  expectOrder(net, "thinned");
+  while (model.size() > 5) deleteAt(static_cast<int>(model.size()) % 4);
+  expectOrder(net, "few left");
+  for (int i = 0; i < 40; i++) add();
+  deleteAt(2);
+  expectOrder(net, "refilled");
+
+  ControlNet copy(net);
+  expectOrder(copy, "copy");
+  ControlNet assigned;
+  fill(assigned, {"X1 S1", "X2 S2"});
+  assigned = net;
+  expectOrder(assigned, "assigned");
+
+  TempDir dir;
+  net.Write(dir.file("order.net"));
+  ControlNet back(dir.file("order.net"));
+  expectOrder(back, "written and read");
+
+  while (!model.empty()) deleteAt(static_cast<int>(model.size()) / 2);
+  expectOrder(net, "emptied");
+  add();
+  expectOrder(net, "one after emptying");
+}
+
+// A point that a connection list holds already when it is added is not put
+// in that list a second time; a fresh point goes in each of its lists once.
+TEST(ControlNet, AddingAPointAlreadyInAConnectionKeepsItOnce) {
+  ControlNet net;
+  fill(net, {"P1 S1 S2 S3"});
+  ControlCubeGraphNode *s1 = net.getGraphNode("S1");
+  ControlCubeGraphNode *s2 = net.getGraphNode("S2");
+  ControlPoint *q = point("Q S1 S2");
+  s1->addConnection(s2, q);
+  net.AddPoint(q);
+  EXPECT_EQ(s1->connectionsToString().toStdString(), "    S2 :  P1, Q\n    S3 :  P1");
+  EXPECT_EQ(s2->connectionsToString().toStdString(), "    S1 :  P1, Q\n    S3 :  P1");
+
+  ControlPoint *r = point("R S2 S3");
+  s2->addConnection(net.getGraphNode("S3"), r);
+  s2->removeConnection(net.getGraphNode("S3"), r);
+  net.AddPoint(r);
+  EXPECT_EQ(s2->connectionsToString().toStdString(), "    S1 :  P1, Q\n    S3 :  P1, R");
+  expectGraphMatchesModel(net, "after the adds");
+}
+
 TEST(ControlNet, CountersAndCubeQueries) {
   ControlNet net;
   fill(net, {"P1 S1 S2 -S3", "-P2 S1 -S2", "P3 S1 S3"});

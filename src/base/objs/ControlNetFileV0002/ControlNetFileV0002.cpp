@@ -72,9 +72,11 @@ namespace Orva {
      */
     std::pair<std::string, std::string> nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
       std::pair<std::string, std::string> found;
-      auto check = [&found](std::string const &field, double value) {
+      // The field's name is built only for the number that is not finite.
+      std::string of;
+      auto check = [&found, &of](char const *field, double value) {
         if (!found.first.empty() || std::isfinite(value)) return;
-        found.first = field;
+        found.first = field + of;
         found.second = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
       };
       check("AprioriX", point.apriorix());
@@ -86,22 +88,33 @@ namespace Orva {
       check("AdjustedZ", point.adjustedz());
       for (double value : point.adjustedcovar()) check("AdjustedCovarianceMatrix", value);
       for (ControlPointFileEntryV0002_Measure const &measure : point.measures()) {
-        std::string const of = " of measure [" + measure.serialnumber() + "]";
-        check("Sample" + of, measure.sample());
-        check("Line" + of, measure.line());
-        check("Diameter" + of, measure.diameter());
-        check("AprioriSample" + of, measure.apriorisample());
-        check("AprioriLine" + of, measure.aprioriline());
-        check("SampleSigma" + of, measure.samplesigma());
-        check("LineSigma" + of, measure.linesigma());
-        check("SampleResidual" + of, measure.sampleresidual());
-        check("LineResidual" + of, measure.lineresidual());
+        if (!found.first.empty()) break;
+        double const values[] = {measure.sample(), measure.line(), measure.diameter(),
+                                 measure.apriorisample(), measure.aprioriline(),
+                                 measure.samplesigma(), measure.linesigma(),
+                                 measure.sampleresidual(), measure.lineresidual()};
+        bool finite = true;
+        for (double value : values) finite = finite && std::isfinite(value);
+        for (int i = 0; finite && i < measure.log_size(); i++) {
+          finite = std::isfinite(measure.log(i).doubledatavalue());
+        }
+        if (finite) continue;
+        of = " of measure [" + measure.serialnumber() + "]";
+        check("Sample", measure.sample());
+        check("Line", measure.line());
+        check("Diameter", measure.diameter());
+        check("AprioriSample", measure.apriorisample());
+        check("AprioriLine", measure.aprioriline());
+        check("SampleSigma", measure.samplesigma());
+        check("LineSigma", measure.linesigma());
+        check("SampleResidual", measure.sampleresidual());
+        check("LineResidual", measure.lineresidual());
         for (int i = 0; i < measure.log_size(); i++) {
           if (std::isfinite(measure.log(i).doubledatavalue())) continue;
           ControlMeasureLogData log(measure.log(i));
-          check((log.IsValid() ? std::string(log.ToKeyword().Name())
-                               : "log entry [" + iString(i) + "]") + of,
-                measure.log(i).doubledatavalue());
+          std::string const name = log.IsValid() ? std::string(log.ToKeyword().Name())
+                                                 : "log entry [" + iString(i) + "]";
+          check(name.c_str(), measure.log(i).doubledatavalue());
         }
       }
       return found;
@@ -320,22 +333,26 @@ namespace Orva {
 
         int const size = p_networkHeader->pointmessagesizes(i);
         offset += size;
-        ControlPointFileEntryV0002 point;
+        // Parsed in its place in the list, which keeps only the points read whole.
+        p_controlPoints->append(ControlPointFileEntryV0002());
+        ControlPointFileEntryV0002 &point = p_controlPoints->last();
         if (!parseWhole(point, *coded, size)) {
+          p_controlPoints->removeLast();
           throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
                         name + "]", __LINE__);
         }
         std::pair<std::string, std::string> const number = nonFiniteNumber(point);
         if (!number.first.empty()) {
-          throw ioError(nonFiniteText(point, number) + " (control point message [" +
-                        iString(i) + "] of [" + name + "])", __LINE__);
+          std::string const text = nonFiniteText(point, number) + " (control point message [" +
+                                   iString(i) + "] of [" + name + "])";
+          p_controlPoints->removeLast();
+          throw ioError(text, __LINE__);
         }
         if ((point.type() == ControlPointFileEntryV0002::obsolete_Tie ||
              point.type() == ControlPointFileEntryV0002::obsolete_Ground) &&
             point.aprioricovar_size() > 0) {
           point.set_type(ControlPointFileEntryV0002::Constrained);
         }
-        p_controlPoints->append(point);
       }
     }
     catch (iException &) {

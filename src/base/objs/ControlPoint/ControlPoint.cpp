@@ -240,6 +240,8 @@ namespace Orva {
 
   void ControlPoint::Init() {
     parentNetwork = nullptr;
+    networkSlot = -1;
+    connectionEntries = 0;
     measures = new QMap<QString, ControlMeasure *>;
     cubeSerials = new QStringList;
     referenceMeasure = nullptr;

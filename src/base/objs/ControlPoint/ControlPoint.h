@@ -173,6 +173,7 @@ namespace Orva {
       ControlPointFileEntryV0002 ToFileEntry() const;
 
     private:
+      friend class ControlCubeGraphNode;
       friend class ControlNet;
 
       enum ConstraintBit { LatitudeBit = 1, LongitudeBit = 2, RadiusBit = 4 };
@@ -185,6 +186,8 @@ namespace Orva {
       Statistics residualStatistics(bool sample, bool line) const;
 
       ControlNet *parentNetwork;                   //!< The owning network; not owned.
+      int networkSlot;                             //!< Place in the network's order; kept there.
+      int connectionEntries;                       //!< Graph connection lists holding the point.
       QMap<QString, ControlMeasure *> *measures;   //!< Owned measures by serial number.
       QStringList *cubeSerials;                    //!< Serial numbers in adding order.
       ControlMeasure *referenceMeasure;            //!< One of the measures, or null.
