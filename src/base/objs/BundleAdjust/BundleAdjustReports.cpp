@@ -2,6 +2,7 @@
 // adjusted sigmas, the images and points tables and the residuals table.
 
 #include "BundleAdjust.h"
+#include "BundleAdjustFormat.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -35,12 +36,7 @@ namespace Orva {
     std::string format(const char *fmt, ...) {
       va_list args;
       va_start(args, fmt);
-      va_list copy;
-      va_copy(copy, args);
-      int size = std::vsnprintf(nullptr, 0, fmt, copy);
-      va_end(copy);
-      std::string text(size > 0 ? size : 0, '\0');
-      if (size > 0) std::vsnprintf(&text[0], size + 1, fmt, args);
+      std::string text = bundleReportVFormat(fmt, args);
       va_end(args);
       return text;
     }
