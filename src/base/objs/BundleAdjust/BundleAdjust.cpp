@@ -364,6 +364,12 @@ namespace Orva {
     return p_imageIndexMap[i] * p_numImagePartials;
   }
 
+  //! The network's point at an index; from the list of a running solve when it has one.
+  ControlPoint *BundleAdjust::networkPoint(int index) const {
+    if (index >= 0 && index < (int) p_solvePoints.size()) return p_solvePoints[index];
+    return p_controlNet->GetPoint(index);
+  }
+
   int BundleAdjust::PointIndex(int i) const {
     return Observations() * p_numImagePartials + p_pointIndexMap[i] * p_numPointPartials;
   }
@@ -374,7 +380,7 @@ namespace Orva {
     p_ignoredPoints = 0;
     int next = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) {
         p_pointIndexMap.push_back(-1);
         p_ignoredPoints++;
@@ -551,7 +557,7 @@ namespace Orva {
   bool BundleAdjust::InitializePointWeights() {
     int k = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 &weights = p_pointWeights[k];
       Vector3 &sigmas = p_pointAprioriSigmas[k];
@@ -646,7 +652,7 @@ namespace Orva {
     p_imageColumns = Observations() * p_numImagePartials;
     int s = p_imageColumns, k = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 &sigmas = p_pointAprioriSigmas[k++];
 

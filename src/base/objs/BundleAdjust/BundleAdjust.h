@@ -373,6 +373,7 @@ namespace Orva {
                                    int pointIndex);
       int imageBlockIndex(const ControlMeasure &measure);
       double clockSeconds() const;
+      ControlPoint *networkPoint(int index) const;
 
       bool p_solveTwist;
       bool p_solveRadius;
@@ -479,6 +480,11 @@ namespace Orva {
       std::vector<double> p_xKnownRow, p_yKnownRow;
       //! The basis columns the dense solvers solve when held images leave some out; else empty.
       std::vector<int> p_solverColumns;
+      /**
+       * The network's points in network order while SolveCholesky runs (no
+       * step of a solve adds or removes points); empty otherwise.
+       */
+      std::vector<ControlPoint *> p_solvePoints;
   };
 }
 

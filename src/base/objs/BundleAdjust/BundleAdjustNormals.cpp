@@ -129,7 +129,7 @@ namespace Orva {
 
     double vObservations = 0.0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ComputeResiduals_Millimeters();
       for (int j = 0; j < point->GetNumMeasures(); j++) {
@@ -152,7 +152,7 @@ namespace Orva {
     double vPoints = 0.0;
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      if (p_controlNet->GetPoint(i)->IsIgnored()) continue;
+      if (networkPoint(i)->IsIgnored()) continue;
       for (int c = 0; c < 3; c++) {
         double weight = p_pointWeights[slot](c);
         if (weight > 0.0) {
@@ -211,7 +211,7 @@ namespace Orva {
 
     if (!Invert_3x3(N22)) return false;
 
-    ControlPoint *point = p_controlNet->GetPoint(pointIndex);
+    ControlPoint *point = networkPoint(pointIndex);
     SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
     surfacePoint.SetSphericalMatrix(N22);
     point->SetAdjustedSurfacePoint(surfacePoint);
@@ -265,7 +265,7 @@ namespace Orva {
     bool result = false;
     int slot = 0, used = 0;
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;
@@ -475,7 +475,7 @@ namespace Orva {
     bool result = false;
     int slot = 0, used = 0;
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;

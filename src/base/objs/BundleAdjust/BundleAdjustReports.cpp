@@ -496,7 +496,7 @@ namespace Orva {
 
     int points = p_controlNet->GetNumPoints();
     for (int i = 0; i < points; i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
       int measures = point->GetNumMeasures();
@@ -522,7 +522,7 @@ namespace Orva {
     fp << "\n\nPOINTS DETAIL\n=============\n\n";
     int m = 0;
     for (int i = 0; i < points; i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 c = slotEntry(p_pointCorrections, m);
       Vector3 a = slotEntry(p_pointAprioriSigmas, m);
@@ -705,7 +705,7 @@ namespace Orva {
 
     int c = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       int slot = c++;
       if (point->IsRejected()) continue;
@@ -758,7 +758,7 @@ namespace Orva {
           "(pixels),Rejected\n";
 
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
         ControlMeasure const *measure = point->GetMeasure(j);

@@ -110,7 +110,7 @@ namespace Orva {
   //! Every non-ignored point starts at its a-priori position.
   void BundleAdjust::InitializePoints() {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->SetAdjustedSurfacePoint(point->GetAprioriSurfacePoint());
     }
@@ -126,6 +126,17 @@ namespace Orva {
       throw iException::Message(iException::UserError,
                                 "The CHOLMOD decomposition needs the solution method [SPARSE], "
                                 "not [" + p_solutionMethod + "]", "BundleAdjust", __LINE__);
+    }
+
+    // The points are looked up by index once for the whole run, in every
+    // pass over the network; the list is dropped however the run ends.
+    struct PointList {
+      std::vector<ControlPoint *> &points;
+      ~PointList() { points.clear(); }
+    } pointList{p_solvePoints};
+    p_solvePoints.clear();
+    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
+      p_solvePoints.push_back(p_controlNet->GetPoint(i));
     }
 
     setupPolynomials();
@@ -246,7 +257,7 @@ namespace Orva {
     std::vector<double> residuals;
     residuals.reserve(p_observations / 2);
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored() || point->IsRejected()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
         ControlMeasure *measure = point->GetMeasure(j);
@@ -286,7 +297,7 @@ namespace Orva {
     double limit = p_rejectionLimit;
 
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ZeroNumberOfRejectedMeasures();
       int measures = point->GetNumMeasures();
@@ -343,7 +354,7 @@ namespace Orva {
   //! Every non-ignored point's measure residuals, in pixels.
   void BundleAdjust::computePixelResiduals() {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ComputeResiduals();
     }
