@@ -370,6 +370,17 @@ namespace Orva {
     return p_controlNet->GetPoint(index);
   }
 
+  //! A measure of the network's point at an index, as networkPoint finds the point.
+  ControlMeasure *BundleAdjust::networkMeasure(int pointIndex, int index) const {
+    if (pointIndex >= 0 && pointIndex < (int) p_solvePoints.size()) {
+      int first = p_solveMeasureStart[pointIndex];
+      if (index >= 0 && index < p_solveMeasureStart[pointIndex + 1] - first) {
+        return p_solveMeasures[first + index];
+      }
+    }
+    return networkPoint(pointIndex)->GetMeasure(index);
+  }
+
   int BundleAdjust::PointIndex(int i) const {
     return Observations() * p_numImagePartials + p_pointIndexMap[i] * p_numPointPartials;
   }

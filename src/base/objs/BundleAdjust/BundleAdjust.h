@@ -374,6 +374,7 @@ namespace Orva {
       int imageBlockIndex(const ControlMeasure &measure);
       double clockSeconds() const;
       ControlPoint *networkPoint(int index) const;
+      ControlMeasure *networkMeasure(int pointIndex, int index) const;
 
       bool p_solveTwist;
       bool p_solveRadius;
@@ -482,9 +483,13 @@ namespace Orva {
       std::vector<int> p_solverColumns;
       /**
        * The network's points in network order while SolveCholesky runs (no
-       * step of a solve adds or removes points); empty otherwise.
+       * step of a solve adds or removes points or measures), and their
+       * measures one point after the other, point i's from
+       * p_solveMeasureStart[i]; all empty otherwise.
        */
       std::vector<ControlPoint *> p_solvePoints;
+      std::vector<ControlMeasure *> p_solveMeasures;
+      std::vector<int> p_solveMeasureStart;
   };
 }
 

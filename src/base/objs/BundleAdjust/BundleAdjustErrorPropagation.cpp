@@ -204,7 +204,7 @@ namespace Orva {
       ControlPoint *point = networkPoint(i);
       if (point->IsIgnored() || point->IsRejected()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         double s = std::fabs(measure->GetSampleResidual());
         double l = std::fabs(measure->GetLineResidual());

@@ -133,7 +133,7 @@ namespace Orva {
       if (point->IsIgnored()) continue;
       point->ComputeResiduals_Millimeters();
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored()) continue;
         double pitch = measure->Camera()->PixelPitch();
         if (measure->IsRejected()) continue;
@@ -277,7 +277,7 @@ namespace Orva {
         w.n2.clear();
       }
       for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = point->GetMeasure(k);
+        ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         int image = imageBlockIndex(*measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
@@ -487,7 +487,7 @@ namespace Orva {
         w.N12blocks.wipe();
       }
       for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = point->GetMeasure(k);
+        ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         int image = imageBlockIndex(*measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,

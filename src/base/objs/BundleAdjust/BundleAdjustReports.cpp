@@ -761,7 +761,7 @@ namespace Orva {
       ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure const *measure = point->GetMeasure(j);
+        ControlMeasure const *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || !measure->Camera()) continue;
         int k = p_serialNumberList->SerialNumberIndex(measure->GetCubeSerialNumber());
         fp << format(measure->IsRejected()

@@ -128,15 +128,27 @@ namespace Orva {
                                 "not [" + p_solutionMethod + "]", "BundleAdjust", __LINE__);
     }
 
-    // The points are looked up by index once for the whole run, in every
-    // pass over the network; the list is dropped however the run ends.
+    // The points and their measures are looked up by index once for the
+    // whole run, in every pass over the network; the lists are dropped
+    // however the run ends.
     struct PointList {
-      std::vector<ControlPoint *> &points;
-      ~PointList() { points.clear(); }
-    } pointList{p_solvePoints};
+      BundleAdjust &b;
+      ~PointList() {
+        b.p_solvePoints.clear();
+        b.p_solveMeasures.clear();
+        b.p_solveMeasureStart.clear();
+      }
+    } pointList{*this};
     p_solvePoints.clear();
+    p_solveMeasures.clear();
+    p_solveMeasureStart.assign(1, 0);
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      p_solvePoints.push_back(p_controlNet->GetPoint(i));
+      ControlPoint *point = p_controlNet->GetPoint(i);
+      for (int j = 0; j < point->GetNumMeasures(); j++) {
+        p_solveMeasures.push_back(point->GetMeasure(j));
+      }
+      p_solveMeasureStart.push_back((int) p_solveMeasures.size());
+      p_solvePoints.push_back(point);
     }
 
     setupPolynomials();
@@ -260,7 +272,7 @@ namespace Orva {
       ControlPoint *point = networkPoint(i);
       if (point->IsIgnored() || point->IsRejected()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         residuals.push_back(residualMagnitude(measure));
       }
@@ -310,7 +322,7 @@ namespace Orva {
       ControlMeasure *worst = nullptr;
       double worstMagnitude = -1.0;
       for (int j = 0; j < measures; j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored()) continue;
         double e = residualMagnitude(measure);
         if (e <= limit) {
