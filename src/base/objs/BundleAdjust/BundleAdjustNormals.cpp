@@ -184,6 +184,22 @@ namespace Orva {
     return formNormalEquations_SPECIALK();
   }
 
+  /**
+   * The block index of a measure's image: its list index, or its
+   * observation's ordinal. The measure is measure index of the network's
+   * point pointIndex; a running solve has looked the measures' images up
+   * once.
+   */
+  int BundleAdjust::imageBlockIndex(int pointIndex, int index, const ControlMeasure &measure) {
+    if (pointIndex >= 0 && pointIndex < (int) p_solvePoints.size()) {
+      int k = p_solveMeasureStart[pointIndex] + index;
+      if (k < (int) p_solveMeasureImages.size() && p_solveMeasureImages[k] >= 0) {
+        return p_solveMeasureImages[k];
+      }
+    }
+    return imageBlockIndex(measure);
+  }
+
   //! The block index of a measure's image: its list index, or its observation's ordinal.
   int BundleAdjust::imageBlockIndex(const ControlMeasure &measure) {
     int index = p_serialNumberList->SerialNumberIndex(measure.GetCubeSerialNumber());
@@ -279,7 +295,7 @@ namespace Orva {
       for (int k = 0; k < point->GetNumMeasures(); k++) {
         ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(*measure);
+        int image = imageBlockIndex(j, k, *measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
                                     *point);
         if (result) {
@@ -489,7 +505,7 @@ namespace Orva {
       for (int k = 0; k < point->GetNumMeasures(); k++) {
         ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(*measure);
+        int image = imageBlockIndex(j, k, *measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
                                     *point);
         if (result) {

@@ -137,11 +137,13 @@ namespace Orva {
         b.p_solvePoints.clear();
         b.p_solveMeasures.clear();
         b.p_solveMeasureStart.clear();
+        b.p_solveMeasureImages.clear();
       }
     } pointList{*this};
     p_solvePoints.clear();
     p_solveMeasures.clear();
     p_solveMeasureStart.assign(1, 0);
+    p_solveMeasureImages.clear();
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
       ControlPoint *point = p_controlNet->GetPoint(i);
       for (int j = 0; j < point->GetNumMeasures(); j++) {
@@ -157,6 +159,11 @@ namespace Orva {
     p_controlNet->ComputeApriori();
     InitializePointWeights();
     InitializePoints();
+    // A serial number outside the list is left to the forming step, which reports it.
+    for (ControlMeasure const *measure : p_solveMeasures) {
+      bool listed = p_serialNumberList->HasSerialNumber(measure->GetCubeSerialNumber());
+      p_solveMeasureImages.push_back(listed ? imageBlockIndex(*measure) : -1);
+    }
 
     p_iteration = 1;
     p_converged = false;
