@@ -111,7 +111,9 @@ namespace Orva {
   }
 
   std::string bundleReportVFormat(const char *fmt, va_list args) {
+    // Room for a report line: the text is built without growing it.
     std::string text;
+    text.reserve(256);
     va_list copy;
     va_copy(copy, args);
     bool direct = directFormat(text, fmt, copy);
