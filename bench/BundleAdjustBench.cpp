@@ -12,14 +12,19 @@
 // SolveCholesky: set-up, every iteration (forming the reduced normal
 // equations with the three point columns of every measure, the CHOLMOD
 // solve, the corrections, the residual pass), the final residuals and
-// statistics and the four report files; Ceres's side is ceres::Solve. Each
-// side runs twice, alternately, and its faster run counts, so that a burst
-// of load on a shared machine does not land on one side only. "ratio"
-// divides our time to convergence by Ceres's, "ratio_iteration" our time per
-// iteration by Ceres's time per iteration (each total over its own iteration
-// count); "seconds" and "seconds_ceres" are the two times; "sigma0" and
-// "sigma0_ceres" (sqrt(2 cost / DOF), with our degrees of freedom) should
-// agree, "sigma0_rel" is their relative difference.
+// statistics and the four report files (written into a new folder, as a
+// new run's are); Ceres's side is ceres::Solve. Each side runs twice,
+// alternately, and its faster run counts, so that a burst of load on a
+// shared machine does not land on one side only. "ratio" divides our time to
+// convergence by Ceres's, "ratio_iteration" our time per iteration by
+// Ceres's time per iteration (each total over its own iteration count);
+// "seconds" and "seconds_ceres" are the two times. Writing the reports is
+// part of every run of ours and of none of Ceres's: "floor_ratio" is Ceres's
+// time plus that of the plainest writing of the same report lines
+// (std::to_chars and stdio, "seconds_reports_floor"), over Ceres's time, and
+// "ratio_to_floor" is ratio_iteration over it. "sigma0" and "sigma0_ceres"
+// (sqrt(2 cost / DOF), with our degrees of freedom) should agree,
+// "sigma0_rel" is their relative difference.
 //
 // BM_SpecialKOverSparse/20 and /200: the dense "SPECIALK" solution's time per
 // iteration divided by that of "SPARSE" on the same strip.
