@@ -8,11 +8,23 @@
 // position) against Ceres Solver's SPARSE_SCHUR over SuiteSparse, one thread,
 // on the same projection (Ceres evaluates the library's own ground map and
 // its partials), the same start, observation weights 1 / (1.4 pitch), the
-// same a-priori point terms and held radii. "ratio" divides our time to
-// convergence by Ceres's, "ratio_iteration" our time per iteration by Ceres's
-// time per iteration; "sigma0" and "sigma0_ceres" (sqrt(2 cost / DOF), with
-// our degrees of freedom) should agree, "sigma0_rel" is their relative
-// difference.
+// same a-priori point terms and held radii. Our side is the whole
+// SolveCholesky: set-up, every iteration (forming the reduced normal
+// equations with the three point columns of every measure, the CHOLMOD
+// solve, the corrections, the residual pass), the final residuals and
+// statistics and the four report files (written into a new folder, as a
+// new run's are); Ceres's side is ceres::Solve. Each side runs twice,
+// alternately, and its faster run counts, so that a burst of load on a
+// shared machine does not land on one side only. "ratio" divides our time to
+// convergence by Ceres's, "ratio_iteration" our time per iteration by
+// Ceres's time per iteration (each total over its own iteration count);
+// "seconds" and "seconds_ceres" are the two times. Writing the reports is
+// part of every run of ours and of none of Ceres's: "floor_ratio" is Ceres's
+// time plus that of the plainest writing of the same report lines
+// (std::to_chars and stdio, "seconds_reports_floor"), over Ceres's time, and
+// "ratio_to_floor" is ratio_iteration over it. "sigma0" and "sigma0_ceres"
+// (sqrt(2 cost / DOF), with our degrees of freedom) should agree,
+// "sigma0_rel" is their relative difference.
 //
 // BM_SpecialKOverSparse/20 and /200: the dense "SPECIALK" solution's time per
 // iteration divided by that of "SPARSE" on the same strip.
@@ -27,6 +39,7 @@
 // "SPARSE" per iteration on the same strip.
 //
 // Each case also runs at 20 images: --benchmark_filter=/20/ is the quick run.
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -218,6 +231,15 @@ namespace {
     int iterations = 0, dof = 0;
   };
 
+  //! Removes the four report files of a run and their folder.
+  void removeReports(std::string const &dir, std::string const &prefix) {
+    for (char const *name :
+         {"bundleout.txt", "bundleout_images.csv", "bundleout_points.csv", "residuals.csv"}) {
+      std::remove((dir + prefix + name).c_str());
+    }
+    rmdir(dir.c_str());
+  }
+
   Outcome solveOurs(Strip const &s, BundleAdjust::DecompositionMethod method) {
     Setup setup(s);
     BundleAdjust &b = *setup.bundle;
@@ -225,10 +247,15 @@ namespace {
     b.SetDecompositionMethod(method);
     b.SetMaxIterations(30);
     b.SetConvergenceThreshold(1e-10);
+    // The report files go into a new folder, as the files of a new run do.
+    char dir[] = "/tmp/orvabundlerun-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    b.SetOutputFilePrefix(std::string(dir) + "/run");
     auto start = std::chrono::steady_clock::now();
     Setup::quiet([&] { b.SolveCholesky(); });
     Outcome o;
     o.seconds = seconds(start);
+    removeReports(dir, "/run_");
     o.iterations = b.Iteration();
     o.sigma0 = b.Sigma0();
     o.dof = b.DegreesOfFreedom();
@@ -367,16 +394,127 @@ namespace {
     return o;
   }
 
+  //! A fixed-point number right-aligned in its width, as "%W.Pf" writes it.
+  void appendFixed(std::string &line, double value, int width, int precision) {
+    char digits[64];
+    char *end = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed,
+                              precision).ptr;
+    int length = (int) (end - digits);
+    if (length < width) line.append(width - length, ' ');
+    line.append(digits, length);
+  }
+
+  /**
+   * The least that writing a run's report files costs, without the library:
+   * the same lines with the same fixed-point fields, formatted by
+   * std::to_chars and written by stdio into four files of the same sizes.
+   * Per measure a residuals line (point, file and serial number, seven
+   * numbers); per point a points-table line (the RMS and nine numbers), a
+   * summary line (the RMS and three numbers) and a detail section of five
+   * fixed text lines and three lines of five numbers.
+   */
+  double reportFloorSeconds(Strip const &s) {
+    char dir[] = "/tmp/orvabundlefloor-XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    std::string folder = std::string(dir) + "/";
+    auto start = std::chrono::steady_clock::now();
+    FILE *residuals = std::fopen((folder + "residuals.csv").c_str(), "w");
+    FILE *points = std::fopen((folder + "bundleout_points.csv").c_str(), "w");
+    FILE *report = std::fopen((folder + "bundleout.txt").c_str(), "w");
+    FILE *images = std::fopen((folder + "bundleout_images.csv").c_str(), "w");
+    std::string line;
+    for (Strip::Measure const &m : s.measures) {
+      std::string id = "P" + std::to_string(m.point);
+      std::string const &file = s.files[m.image];
+      line = id + "," + file + "," + file.substr(file.rfind('/') + 1);
+      double values[] = {m.sample * 1e-3, m.line * -1e-3, m.sample, m.line, m.sample * 1e-2,
+                         m.line * -1e-2, m.sample * 1e-2 + 0.5};
+      for (double v : values) {
+        line += ",";
+        appendFixed(line, v, 16, 8);
+      }
+      line += "\n";
+      std::fwrite(line.data(), 1, line.size(), residuals);
+    }
+    std::string summary, detail;
+    for (int p = 0; p < s.points; p++) {
+      std::string id = "P" + std::to_string(p);
+      double lat = 36.0 + p * 1e-5, lon = 354.0 + p * 1e-5, radius = 3396.19;
+      line = id + ",FREE,5,0,";
+      appendFixed(line, 0.56, 6, 2);
+      double values[] = {lat, lon, radius, -0.066, 5.33, 0.0, 2730.87, -250.67, 2003.39};
+      for (double v : values) {
+        line += ",";
+        appendFixed(line, v, 16, 8);
+      }
+      line += "\n";
+      std::fwrite(line.data(), 1, line.size(), points);
+
+      summary.assign(16 - std::min<std::size_t>(16, id.size()), ' ');
+      summary += id + "        FREE   5 of 5";
+      appendFixed(summary, 0.56, 6, 2);
+      for (double v : {lat, lon, radius}) appendFixed(summary, v, 16, 8);
+      summary += "        N/A             N/A             N/A\n";
+      std::fwrite(summary.data(), 1, summary.size(), report);
+
+      detail = " Label: " + id + "\nStatus: FREE\n  Rays: 5 of 5\n\n"
+               "     Point         Initial               Total               Total              "
+               "Final             Initial             Final\n"
+               "Coordinate          Value             Correction          Correction            "
+               "Value             Accuracy          Accuracy\n"
+               "                 (dd/dd/km)           (dd/dd/km)           (Meters)           "
+               "(dd/dd/km)          (Meters)          (Meters)\n";
+      char const *names[] = {"  LATITUDE", " LONGITUDE", "    RADIUS"};
+      double coordinates[] = {lat, lon, radius};
+      for (int c = 0; c < 3; c++) {
+        detail += names[c];
+        appendFixed(detail, coordinates[c] - 1e-4, 17, 8);
+        appendFixed(detail, 1e-4, 21, 8);
+        appendFixed(detail, 5.9, 20, 8);
+        appendFixed(detail, coordinates[c], 20, 8);
+        appendFixed(detail, 1000.0, 18, 8);
+        detail += "               N/A\n";
+      }
+      detail += "\n";
+      std::fwrite(detail.data(), 1, detail.size(), report);
+    }
+    for (std::string const &file : s.files) {
+      line = file;
+      for (int k = 0; k < 18; k++) line += ",0.12345678901234567";
+      line += "\n";
+      std::fwrite(line.data(), 1, line.size(), images);
+    }
+    for (FILE *f : {residuals, points, report, images}) std::fclose(f);
+    double t = seconds(start);
+    removeReports(dir, "/");
+    return t;
+  }
+
   void BM_SparseOverCeres(benchmark::State &state) {
     Strip const &s = strip((int) state.range(0));
     Outcome ours, ceres;
+    double reports = 0.0;
     for (auto _ : state) {
-      ours = solveOurs(s, BundleAdjust::CHOLMOD);
-      ceres = solveCeres(s, ours.dof);
+      for (int run = 0; run < 2; run++) {
+        Outcome o = solveOurs(s, BundleAdjust::CHOLMOD);
+        if (run == 0 || o.seconds < ours.seconds) ours = o;
+        Outcome c = solveCeres(s, ours.dof);
+        if (run == 0 || c.seconds < ceres.seconds) ceres = c;
+        double r = reportFloorSeconds(s);
+        if (run == 0 || r < reports) reports = r;
+      }
     }
     state.counters["ratio"] = ours.seconds / ceres.seconds;
     state.counters["ratio_iteration"] =
         (ours.seconds / ours.iterations) / (ceres.seconds / std::max(1, ceres.iterations));
+    // The report files are part of every run of ours and of none of Ceres's:
+    // Ceres plus the plainest writing of the same files, per Ceres iteration.
+    double floor = (ceres.seconds + reports) / ceres.seconds;
+    state.counters["floor_ratio"] = floor;
+    state.counters["ratio_to_floor"] = state.counters["ratio_iteration"] / floor;
+    state.counters["seconds_reports_floor"] = reports;
+    state.counters["seconds"] = ours.seconds;
+    state.counters["seconds_ceres"] = ceres.seconds;
     state.counters["iterations"] = ours.iterations;
     state.counters["iterations_ceres"] = ceres.iterations;
     state.counters["sigma0"] = ours.sigma0;

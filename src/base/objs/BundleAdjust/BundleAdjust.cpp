@@ -364,6 +364,23 @@ namespace Orva {
     return p_imageIndexMap[i] * p_numImagePartials;
   }
 
+  //! The network's point at an index; from the list of a running solve when it has one.
+  ControlPoint *BundleAdjust::networkPoint(int index) const {
+    if (index >= 0 && index < (int) p_solvePoints.size()) return p_solvePoints[index];
+    return p_controlNet->GetPoint(index);
+  }
+
+  //! A measure of the network's point at an index, as networkPoint finds the point.
+  ControlMeasure *BundleAdjust::networkMeasure(int pointIndex, int index) const {
+    if (pointIndex >= 0 && pointIndex < (int) p_solvePoints.size()) {
+      int first = p_solveMeasureStart[pointIndex];
+      if (index >= 0 && index < p_solveMeasureStart[pointIndex + 1] - first) {
+        return p_solveMeasures[first + index];
+      }
+    }
+    return networkPoint(pointIndex)->GetMeasure(index);
+  }
+
   int BundleAdjust::PointIndex(int i) const {
     return Observations() * p_numImagePartials + p_pointIndexMap[i] * p_numPointPartials;
   }
@@ -374,7 +391,7 @@ namespace Orva {
     p_ignoredPoints = 0;
     int next = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) {
         p_pointIndexMap.push_back(-1);
         p_ignoredPoints++;
@@ -551,7 +568,7 @@ namespace Orva {
   bool BundleAdjust::InitializePointWeights() {
     int k = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 &weights = p_pointWeights[k];
       Vector3 &sigmas = p_pointAprioriSigmas[k];
@@ -646,7 +663,7 @@ namespace Orva {
     p_imageColumns = Observations() * p_numImagePartials;
     int s = p_imageColumns, k = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 &sigmas = p_pointAprioriSigmas[k++];
 

@@ -372,7 +372,10 @@ namespace Orva {
       bool constrainAndInvertPoint(PointMatrix &N22, ublas::vector<double> &n2, int slot,
                                    int pointIndex);
       int imageBlockIndex(const ControlMeasure &measure);
+      int imageBlockIndex(int pointIndex, int index, const ControlMeasure &measure);
       double clockSeconds() const;
+      ControlPoint *networkPoint(int index) const;
+      ControlMeasure *networkMeasure(int pointIndex, int index) const;
 
       bool p_solveTwist;
       bool p_solveRadius;
@@ -479,6 +482,17 @@ namespace Orva {
       std::vector<double> p_xKnownRow, p_yKnownRow;
       //! The basis columns the dense solvers solve when held images leave some out; else empty.
       std::vector<int> p_solverColumns;
+      /**
+       * The network's points in network order while SolveCholesky runs (no
+       * step of a solve adds or removes points or measures), and their
+       * measures one point after the other, point i's from
+       * p_solveMeasureStart[i], with the block index of each measure's image
+       * (-1 for a serial number the list lacks); all empty otherwise.
+       */
+      std::vector<ControlPoint *> p_solvePoints;
+      std::vector<ControlMeasure *> p_solveMeasures;
+      std::vector<int> p_solveMeasureStart;
+      std::vector<int> p_solveMeasureImages;
   };
 }
 

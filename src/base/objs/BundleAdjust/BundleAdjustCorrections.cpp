@@ -124,7 +124,7 @@ namespace Orva {
     applyImageCorrections();
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;
@@ -147,7 +147,7 @@ namespace Orva {
     applyImageCorrections();
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;
@@ -185,7 +185,7 @@ namespace Orva {
 
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      if (p_controlNet->GetPoint(i)->IsIgnored()) continue;
+      if (networkPoint(i)->IsIgnored()) continue;
       for (int c = 0; c < 3; c++) p_pointCorrections[slot](c) = solution[m + 3 * slot + c];
       slot++;
     }

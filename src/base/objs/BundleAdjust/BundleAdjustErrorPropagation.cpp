@@ -65,7 +65,7 @@ namespace Orva {
     if (!p_errorPropagation) return;
     if (!p_converged) {
       for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-        ControlPoint *point = p_controlNet->GetPoint(i);
+        ControlPoint *point = networkPoint(i);
         if (point->IsIgnored()) continue;
         SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
         giveBodyRadii(surfacePoint);
@@ -127,7 +127,7 @@ namespace Orva {
     double s2 = p_sigma0 * p_sigma0;
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       if (!point->IsRejected()) {
         propagatePointSigmas(point, couplingCovariance(p_Qs_SPECIALK[slot], p_normals), s2);
@@ -154,7 +154,7 @@ namespace Orva {
     ublas::compressed_matrix<double> Qc(3, p_imageParameters);
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       if (!point->IsRejected()) {
         Qc.clear();
@@ -175,7 +175,7 @@ namespace Orva {
     LeastSquares::SparseMatrix const &V = p_leastSquares->NormalMatrix();
     int i = p_imageColumns;
     for (int p = 0; p < p_controlNet->GetNumPoints(); p++) {
-      ControlPoint *point = p_controlNet->GetPoint(p);
+      ControlPoint *point = networkPoint(p);
       if (point->IsIgnored()) continue;
       SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
       double latitude = surfacePoint.GetLatitude().GetAngle(Angle::Radians);
@@ -201,10 +201,10 @@ namespace Orva {
     p_rmsImageResiduals.resize(images);
 
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored() || point->IsRejected()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         double s = std::fabs(measure->GetSampleResidual());
         double l = std::fabs(measure->GetLineResidual());
@@ -221,7 +221,7 @@ namespace Orva {
     Statistics latitudes, longitudes, radii;
     bool first = true;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
       double a = surfacePoint.GetLatSigmaDistance().GetMeters();

@@ -256,7 +256,7 @@ namespace Orva {
    * columns, with focal-plane residuals as the knowns.
    */
   void BundleAdjust::AddPartials(int nPointIndex) {
-    ControlPoint *point = p_controlNet->GetPoint(nPointIndex);
+    ControlPoint *point = networkPoint(nPointIndex);
     if (point->IsIgnored()) return;
     // The derivatives depend on the point alone, so the ground map of the first
     // measure with a camera serves. A measure ignored when the images were set up
@@ -390,7 +390,7 @@ namespace Orva {
 
     bool radius = p_solveRadius || p_solutionMethod == "OLDSPARSE";
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored() || !pointHasColumns(point)) continue;
       SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
       double latitude = surfacePoint.GetLatitude().GetAngle(Angle::Degrees);
@@ -434,7 +434,7 @@ namespace Orva {
     }
     int slot = 0;
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored()) continue;
       if (pointHasColumns(point) && slot < slotCount) {
         int c = PointIndex(j);

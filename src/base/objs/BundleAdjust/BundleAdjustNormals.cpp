@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-
-#include <boost/numeric/ublas/vector_proxy.hpp>
+#include <utility>
 
 #include "Camera.h"
 #include "CameraGroundMap.h"
@@ -98,9 +97,9 @@ namespace Orva {
       }
     }
 
-    groundMap->GetdXYdPoint(dLat, &coeff_point3D(0, 0), &coeff_point3D(1, 0));
-    groundMap->GetdXYdPoint(dLon, &coeff_point3D(0, 1), &coeff_point3D(1, 1));
-    groundMap->GetdXYdPoint(dRad, &coeff_point3D(0, 2), &coeff_point3D(1, 2));
+    groundMap->GetdXYdPoint(std::move(dLat), &coeff_point3D(0, 0), &coeff_point3D(1, 0));
+    groundMap->GetdXYdPoint(std::move(dLon), &coeff_point3D(0, 1), &coeff_point3D(1, 1));
+    groundMap->GetdXYdPoint(std::move(dRad), &coeff_point3D(0, 2), &coeff_point3D(1, 2));
 
     double dx = measure.GetFocalPlaneMeasuredX() - computedX;
     double dy = measure.GetFocalPlaneMeasuredY() - computedY;
@@ -130,11 +129,11 @@ namespace Orva {
 
     double vObservations = 0.0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ComputeResiduals_Millimeters();
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored()) continue;
         double pitch = measure->Camera()->PixelPitch();
         if (measure->IsRejected()) continue;
@@ -153,7 +152,7 @@ namespace Orva {
     double vPoints = 0.0;
     int slot = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      if (p_controlNet->GetPoint(i)->IsIgnored()) continue;
+      if (networkPoint(i)->IsIgnored()) continue;
       for (int c = 0; c < 3; c++) {
         double weight = p_pointWeights[slot](c);
         if (weight > 0.0) {
@@ -185,6 +184,22 @@ namespace Orva {
     return formNormalEquations_SPECIALK();
   }
 
+  /**
+   * The block index of a measure's image: its list index, or its
+   * observation's ordinal. The measure is measure index of the network's
+   * point pointIndex; a running solve has looked the measures' images up
+   * once.
+   */
+  int BundleAdjust::imageBlockIndex(int pointIndex, int index, const ControlMeasure &measure) {
+    if (pointIndex >= 0 && pointIndex < (int) p_solvePoints.size()) {
+      int k = p_solveMeasureStart[pointIndex] + index;
+      if (k < (int) p_solveMeasureImages.size() && p_solveMeasureImages[k] >= 0) {
+        return p_solveMeasureImages[k];
+      }
+    }
+    return imageBlockIndex(measure);
+  }
+
   //! The block index of a measure's image: its list index, or its observation's ordinal.
   int BundleAdjust::imageBlockIndex(const ControlMeasure &measure) {
     int index = p_serialNumberList->SerialNumberIndex(measure.GetCubeSerialNumber());
@@ -212,7 +227,7 @@ namespace Orva {
 
     if (!Invert_3x3(N22)) return false;
 
-    ControlPoint *point = p_controlNet->GetPoint(pointIndex);
+    ControlPoint *point = networkPoint(pointIndex);
     SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
     surfacePoint.SetSphericalMatrix(N22);
     point->SetAdjustedSurfacePoint(surfacePoint);
@@ -266,7 +281,7 @@ namespace Orva {
     bool result = false;
     int slot = 0, used = 0;
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;
@@ -278,9 +293,9 @@ namespace Orva {
         w.n2.clear();
       }
       for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = point->GetMeasure(k);
+        ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(*measure);
+        int image = imageBlockIndex(j, k, *measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
                                     *point);
         if (result) {
@@ -476,7 +491,7 @@ namespace Orva {
     bool result = false;
     int slot = 0, used = 0;
     for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = p_controlNet->GetPoint(j);
+      ControlPoint *point = networkPoint(j);
       if (point->IsIgnored()) continue;
       if (point->IsRejected()) {
         slot++;
@@ -488,9 +503,9 @@ namespace Orva {
         w.N12blocks.wipe();
       }
       for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = point->GetMeasure(k);
+        ControlMeasure *measure = networkMeasure(j, k);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(*measure);
+        int image = imageBlockIndex(j, k, *measure);
         result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
                                     *point);
         if (result) {
@@ -509,6 +524,12 @@ namespace Orva {
     return result;
   }
 
+  /**
+   * One measure's terms: AᵀA onto its image's diagonal block, AᵀB into the
+   * point's coupling block of the image, Aᵀr into the collector, BᵀB and Bᵀr
+   * onto the point's block and right-hand side. The products are summed in
+   * place, each element from 0 in the order of the rows.
+   */
   bool BundleAdjust::formNormals1_CHOLMOD(PointMatrix &N22, SparseBlockColumnMatrix &N12,
                                           ublas::compressed_vector<double> &n1,
                                           ublas::vector<double> &n2,
@@ -516,27 +537,56 @@ namespace Orva {
                                           ublas::matrix<double> &coeff_point3D,
                                           ublas::vector<double> &coeff_RHS, int nImageIndex) {
     int n = p_numImagePartials;
+    ublas::matrix<double> const &A = coeff_image;
+    ublas::matrix<double> const &B = coeff_point3D;
+    ublas::vector<double> const &r = coeff_RHS;
 
-    ublas::matrix<double> N11 = ublas::prod(ublas::trans(coeff_image), coeff_image);
     p_sparseNormals.InsertMatrixBlock(nImageIndex, nImageIndex, n, n);
     SparseBlock *diagonal = p_sparseNormals.getBlock(nImageIndex, nImageIndex);
-    if (diagonal) *diagonal += N11;
+    if (diagonal) {
+      for (int i = 0; i < n; i++) {
+        for (int k = 0; k < n; k++) {
+          double t = 0.0;
+          t += A(0, i) * A(0, k);
+          t += A(1, i) * A(1, k);
+          (*diagonal)(i, k) += t;
+        }
+      }
+    }
 
-    ublas::matrix<double> N12_Image = ublas::prod(ublas::trans(coeff_image), coeff_point3D);
     N12.InsertMatrixBlock(nImageIndex, n, 3);
-    *N12[nImageIndex] += N12_Image;
+    SparseBlock &coupling = *N12[nImageIndex];
+    for (int i = 0; i < n; i++) {
+      for (int c = 0; c < 3; c++) {
+        double t = 0.0;
+        t += A(0, i) * B(0, c);
+        t += A(1, i) * B(1, c);
+        coupling(i, c) += t;
+      }
+    }
 
-    ublas::vector<double> n1_image = ublas::prod(ublas::trans(coeff_image), coeff_RHS);
     int start = nImageIndex * n;
     for (int i = 0; i < n; i++) {
-      if (n1_image(i) != 0.0) n1(start + i) += n1_image(i);
+      double t = 0.0;
+      t += A(0, i) * r(0);
+      t += A(1, i) * r(1);
+      if (t != 0.0) n1(start + i) += t;
     }
 
-    ublas::matrix<double> B = ublas::prod(ublas::trans(coeff_point3D), coeff_point3D);
     for (int i = 0; i < 3; i++) {
-      for (int k = i; k < 3; k++) N22(i, k) += B(i, k);
+      for (int k = i; k < 3; k++) {
+        double t = 0.0;
+        t += B(0, i) * B(0, k);
+        t += B(1, i) * B(1, k);
+        N22(i, k) += t;
+      }
     }
-    n2 += ublas::prod(ublas::trans(coeff_point3D), coeff_RHS);
+    for (int c = 0; c < 3; c++) {
+      double t = 0.0;
+      t += B(0, c) * r(0);
+      t += B(1, c) * r(1);
+      n2(c) += t;
+    }
     return true;
   }
 
@@ -551,7 +601,11 @@ namespace Orva {
     if (!constrainAndInvertPoint(N22, n2, nPointIndex, i)) return true;
 
     product_ATransB(N22, N12, Q);
-    NIC = ublas::prod(dense3(N22), n2);
+    for (int r = 0; r < 3; r++) {
+      double t = 0.0;
+      for (int c = 0; c < 3; c++) t += N22(r, c) * n2(c);
+      NIC(r) = t;
+    }
     AmultAdd_CNZRows_CHOLMOD(-1.0, N12, Q);
     transA_NZ_multAdd_CHOLMOD(-1.0, Q, n2, nj);
     return true;
@@ -584,11 +638,24 @@ namespace Orva {
   //! Q_k = N22 N12_kᵀ for every image block k of N12.
   bool BundleAdjust::product_ATransB(PointMatrix &N22, SparseBlockColumnMatrix &N12,
                                      SparseBlockRowMatrix &Q) {
-    ublas::matrix<double> inverse = dense3(N22);
+    double inverse[3][3];
+    for (int r = 0; r < 3; r++) {
+      for (int c = 0; c < 3; c++) inverse[r][c] = N22(r, c);
+    }
     for (auto it = N12.begin(); it != N12.end(); ++it) {
-      if (!it.value()) continue;
-      Q.InsertMatrixBlock(it.key(), 3, (int) it.value()->size1());
-      *Q[it.key()] = ublas::prod(inverse, ublas::trans(*it.value()));
+      SparseBlock const *coupling = it.value();
+      if (!coupling) continue;
+      std::size_t m = coupling->size1();
+      Q.InsertMatrixBlock(it.key(), 3, (int) m);
+      SparseBlock &q = *Q[it.key()];
+      if (q.size1() != 3 || q.size2() != m) q.resize(3, m, false);
+      for (int r = 0; r < 3; r++) {
+        for (std::size_t i = 0; i < m; i++) {
+          double t = 0.0;
+          for (int c = 0; c < 3; c++) t += inverse[r][c] * (*coupling)(i, c);
+          q(r, i) = t;
+        }
+      }
     }
     return true;
   }
@@ -599,12 +666,22 @@ namespace Orva {
     if (alpha == 0.0) return;
     int n = p_numImagePartials;
     for (auto a = A.begin(); a != A.end(); ++a) {
-      if (!a.value()) continue;
+      SparseBlock const *left = a.value();
+      if (!left) continue;
       for (auto q = B.begin(); q != B.end(); ++q) {
-        if (!q.value() || q.key() < a.key()) continue;
+        SparseBlock const *right = q.value();
+        if (!right || q.key() < a.key()) continue;
         p_sparseNormals.InsertMatrixBlock(q.key(), a.key(), n, n);
         SparseBlock *block = p_sparseNormals.getBlock(q.key(), a.key());
-        if (block) *block += alpha * ublas::prod(*a.value(), *q.value());
+        if (!block) continue;
+        std::size_t rows = left->size1(), inner = left->size2(), columns = right->size2();
+        for (std::size_t i = 0; i < rows; i++) {
+          for (std::size_t j = 0; j < columns; j++) {
+            double t = 0.0;
+            for (std::size_t k = 0; k < inner; k++) t += (*left)(i, k) * (*right)(k, j);
+            (*block)(i, j) += alpha * t;
+          }
+        }
       }
     }
   }
@@ -616,9 +693,14 @@ namespace Orva {
     if (alpha == 0.0) return;
     int n = p_numImagePartials;
     for (auto q = A.begin(); q != A.end(); ++q) {
-      if (!q.value()) continue;
-      ublas::vector<double> t = ublas::prod(ublas::trans(*q.value()), B);
-      for (int i = 0; i < n; i++) C(q.key() * n + i) += alpha * t(i);
+      SparseBlock const *block = q.value();
+      if (!block) continue;
+      std::size_t rows = block->size1();
+      for (int i = 0; i < n; i++) {
+        double t = 0.0;
+        for (std::size_t r = 0; r < rows; r++) t += (*block)(r, i) * B(r);
+        C(q.key() * n + i) += alpha * t;
+      }
     }
   }
 
@@ -627,10 +709,14 @@ namespace Orva {
                                 ublas::vector<double> &v1) {
     int n = p_numImagePartials;
     for (auto q = Q.begin(); q != Q.end(); ++q) {
-      if (!q.value()) continue;
+      SparseBlock const *block = q.value();
+      if (!block) continue;
       int start = q.key() * n;
-      ublas::vector<double> part = ublas::subrange(v1, start, start + n);
-      v2 += alpha * ublas::prod(*q.value(), part);
+      for (std::size_t r = 0; r < block->size1(); r++) {
+        double t = 0.0;
+        for (int i = 0; i < n; i++) t += (*block)(r, i) * v1(start + i);
+        v2(r) += alpha * t;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // adjusted sigmas, the images and points tables and the residuals table.
 
 #include "BundleAdjust.h"
+#include "BundleAdjustFormat.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -35,12 +36,7 @@ namespace Orva {
     std::string format(const char *fmt, ...) {
       va_list args;
       va_start(args, fmt);
-      va_list copy;
-      va_copy(copy, args);
-      int size = std::vsnprintf(nullptr, 0, fmt, copy);
-      va_end(copy);
-      std::string text(size > 0 ? size : 0, '\0');
-      if (size > 0) std::vsnprintf(&text[0], size + 1, fmt, args);
+      std::string text = bundleReportVFormat(fmt, args);
       va_end(args);
       return text;
     }
@@ -500,7 +496,7 @@ namespace Orva {
 
     int points = p_controlNet->GetNumPoints();
     for (int i = 0; i < points; i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
       int measures = point->GetNumMeasures();
@@ -526,7 +522,7 @@ namespace Orva {
     fp << "\n\nPOINTS DETAIL\n=============\n\n";
     int m = 0;
     for (int i = 0; i < points; i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       Vector3 c = slotEntry(p_pointCorrections, m);
       Vector3 a = slotEntry(p_pointAprioriSigmas, m);
@@ -709,7 +705,7 @@ namespace Orva {
 
     int c = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       int slot = c++;
       if (point->IsRejected()) continue;
@@ -762,10 +758,10 @@ namespace Orva {
           "(pixels),Rejected\n";
 
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint const *point = p_controlNet->GetPoint(i);
+      ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure const *measure = point->GetMeasure(j);
+        ControlMeasure const *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || !measure->Camera()) continue;
         int k = p_serialNumberList->SerialNumberIndex(measure->GetCubeSerialNumber());
         fp << format(measure->IsRejected()

@@ -1,5 +1,11 @@
 // The report files of a bundle adjustment.
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "BundleAdjust.h"
+#include "BundleAdjustFormat.h"
 #include "BundleAdjustFixture.h"
 #include "BundleAdjustTester.h"
 #include "ControlMeasure.h"
@@ -290,4 +297,75 @@ TEST_F(BundleReports, ExteriorOrientationLabelsOfSolvedCoefficients) {
   EXPECT_NE(images[0].find("RA(c),RA(c),RA(c),RA(c),RA(c),RA(bt),"), std::string::npos);
   EXPECT_NE(images[0].find("DEC(at2),TWIST,TWIST,TWIST,TWIST,TWIST,"), std::string::npos);
   EXPECT_EQ(cellsOf(images[2]).size(), 4u + 13u * 5u);
+}
+
+namespace {
+  std::string bundleReportFormat(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+  std::string bundleReportFormat(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = bundleReportVFormat(fmt, args);
+    va_end(args);
+    return text;
+  }
+
+  std::string libraryText(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+  std::string libraryText(const char *fmt, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof(text), fmt, args);
+    va_end(args);
+    return text;
+  }
+}
+
+// The report lines must come out exactly as the C library writes them: the
+// fixed-point digits (rounding of exact halves included), signs of zero,
+// widths, left-justification and the formats handed to the C library whole.
+TEST(BundleReportFormat, WritesWhatTheCLibraryWrites) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1.5, 2.5, -2.5, 1e-300, -1e-12,
+                                123456789.123456789, -9876.54321, 1e22, 1.7976931348623157e308,
+                                4.9e-324, 0.1, 0.2, 0.3, 57.29577951308232, 3396190.0};
+  // Exact halves at every precision p: odd multiples of 2^-(p + 1).
+  for (int p = 0; p <= 20; p++) {
+    for (int odd = 1; odd < 40; odd += 2) {
+      values.push_back(std::ldexp((double) odd, -(p + 1)));
+      values.push_back(-std::ldexp((double) odd, -(p + 1)) - 1024.0);
+    }
+  }
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int k = 0; k < 20000; k++) values.push_back(std::ldexp(unit(random), exponent(random)));
+  for (int k = 0; k < 2000; k++) {
+    std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof(value));
+    if (std::isfinite(value) && std::fabs(value) < 1e30) values.push_back(value);
+  }
+
+  for (double v : values) {
+    ASSERT_EQ(bundleReportFormat("%16.8lf", v), libraryText("%16.8lf", v)) << v;
+    ASSERT_EQ(bundleReportFormat("%6.2lf|%-12.3f|%f|%.0lf", v, v, v, v),
+              libraryText("%6.2lf|%-12.3f|%f|%.0lf", v, v, v, v)) << v;
+    ASSERT_EQ(bundleReportFormat("%30.20lf", v), libraryText("%30.20lf", v)) << v;
+  }
+
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(bundleReportFormat("%16.8lf,%16.8lf,%16.8lf", nan, inf, -inf),
+            libraryText("%16.8lf,%16.8lf,%16.8lf", nan, inf, -inf));
+  EXPECT_EQ(bundleReportFormat("%5d of %d,%-6d|%10ld,%d", 17, -3, 42, 1234567890123L, 0),
+            libraryText("%5d of %d,%-6d|%10ld,%d", 17, -3, 42, 1234567890123L, 0));
+  std::string id(700, 'P');
+  EXPECT_EQ(bundleReportFormat("%16s%15s|%-8s|%s 100%%", "P1", "FREE", "ab", id.c_str()),
+            libraryText("%16s%15s|%-8s|%s 100%%", "P1", "FREE", "ab", id.c_str()));
+  // Conversions and flags outside the direct subset: the whole line by the C library.
+  EXPECT_EQ(bundleReportFormat("%6d %05d %e %6.3g %.17g %+.2f", 7, 42, 0.001, 1e-10, 0.1, 2.0),
+            libraryText("%6d %05d %e %6.3g %.17g %+.2f", 7, 42, 0.001, 1e-10, 0.1, 2.0));
+  EXPECT_EQ(bundleReportFormat("%.3s|%c|%x", "abcdef", 'z', 255u),
+            libraryText("%.3s|%c|%x", "abcdef", 'z', 255u));
+  EXPECT_EQ(bundleReportFormat("%s", ""), "");
+  EXPECT_EQ(bundleReportFormat("no conversion"), "no conversion");
 }

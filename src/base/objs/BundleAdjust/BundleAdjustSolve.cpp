@@ -110,7 +110,7 @@ namespace Orva {
   //! Every non-ignored point starts at its a-priori position.
   void BundleAdjust::InitializePoints() {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->SetAdjustedSurfacePoint(point->GetAprioriSurfacePoint());
     }
@@ -128,12 +128,42 @@ namespace Orva {
                                 "not [" + p_solutionMethod + "]", "BundleAdjust", __LINE__);
     }
 
+    // The points and their measures are looked up by index once for the
+    // whole run, in every pass over the network; the lists are dropped
+    // however the run ends.
+    struct PointList {
+      BundleAdjust &b;
+      ~PointList() {
+        b.p_solvePoints.clear();
+        b.p_solveMeasures.clear();
+        b.p_solveMeasureStart.clear();
+        b.p_solveMeasureImages.clear();
+      }
+    } pointList{*this};
+    p_solvePoints.clear();
+    p_solveMeasures.clear();
+    p_solveMeasureStart.assign(1, 0);
+    p_solveMeasureImages.clear();
+    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
+      ControlPoint *point = p_controlNet->GetPoint(i);
+      for (int j = 0; j < point->GetNumMeasures(); j++) {
+        p_solveMeasures.push_back(point->GetMeasure(j));
+      }
+      p_solveMeasureStart.push_back((int) p_solveMeasures.size());
+      p_solvePoints.push_back(point);
+    }
+
     setupPolynomials();
     Initialize();
     ComputeImageParameterWeights();
     p_controlNet->ComputeApriori();
     InitializePointWeights();
     InitializePoints();
+    // A serial number outside the list is left to the forming step, which reports it.
+    for (ControlMeasure const *measure : p_solveMeasures) {
+      bool listed = p_serialNumberList->HasSerialNumber(measure->GetCubeSerialNumber());
+      p_solveMeasureImages.push_back(listed ? imageBlockIndex(*measure) : -1);
+    }
 
     p_iteration = 1;
     p_converged = false;
@@ -246,10 +276,10 @@ namespace Orva {
     std::vector<double> residuals;
     residuals.reserve(p_observations / 2);
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored() || point->IsRejected()) continue;
       for (int j = 0; j < point->GetNumMeasures(); j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored() || measure->IsRejected()) continue;
         residuals.push_back(residualMagnitude(measure));
       }
@@ -286,7 +316,7 @@ namespace Orva {
     double limit = p_rejectionLimit;
 
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ZeroNumberOfRejectedMeasures();
       int measures = point->GetNumMeasures();
@@ -299,7 +329,7 @@ namespace Orva {
       ControlMeasure *worst = nullptr;
       double worstMagnitude = -1.0;
       for (int j = 0; j < measures; j++) {
-        ControlMeasure *measure = point->GetMeasure(j);
+        ControlMeasure *measure = networkMeasure(i, j);
         if (measure->IsIgnored()) continue;
         double e = residualMagnitude(measure);
         if (e <= limit) {
@@ -343,7 +373,7 @@ namespace Orva {
   //! Every non-ignored point's measure residuals, in pixels.
   void BundleAdjust::computePixelResiduals() {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
       point->ComputeResiduals();
     }

@@ -16,7 +16,10 @@
 #include "ControlNet.h"
 #include "ControlNetFixtures.h"
 #include "ControlPoint.h"
+#include "Distance.h"
 #include "iException.h"
+#include "Latitude.h"
+#include "Longitude.h"
 #include "OrvaTestSupport.h"
 #include "PvlGroup.h"
 #include "SerialNumberList.h"
@@ -299,6 +302,41 @@ TEST_P(BundleSolve, RejectionIsInPixelsWhateverThePixelPitch) {
   EXPECT_GT(limits[0], 0.3);
   EXPECT_LT(limits[0], 3.0);
   EXPECT_NEAR(limits[1], limits[0], 1e-6 * limits[0]);
+}
+
+// A solve looks each network point up once for its whole run; the steps
+// called after it see the network as it is then: here its first point
+// replaced by a moved copy at the end, whose residuals the next residual
+// pass must compute.
+TEST_P(BundleSolve, StepsAfterASolveSeeTheNetworkAsItIsThen) {
+  BundleBlock block(dir);
+  Adjustment run(block);
+  run.configure(GetParam());
+  perturbPointing(run.net, block.layout.images, 1.0e-3);
+  run.run();
+  ASSERT_TRUE(run.bundle->Converged());
+
+  ControlPoint *moved = new ControlPoint(*run.net.GetPoint(0));
+  moved->SetId("MovedCopy");
+  SurfacePoint surfacePoint = moved->GetAdjustedSurfacePoint();
+  surfacePoint.SetSphericalCoordinates(
+      Latitude(surfacePoint.GetLatitude().GetAngle(Angle::Degrees) + 0.01, Angle::Degrees),
+      surfacePoint.GetLongitude(), surfacePoint.GetLocalRadius());
+  moved->SetAdjustedSurfacePoint(surfacePoint);
+  for (int j = 0; j < moved->GetNumMeasures(); j++) moved->GetMeasure(j)->SetResidual(0.0, 0.0);
+  int points = run.net.GetNumPoints();
+  run.net.DeletePoint(0);
+  run.net.AddPoint(moved);
+  ASSERT_EQ(run.net.GetNumPoints(), points);
+  ASSERT_EQ(run.net.GetPoint(points - 1)->GetId(), "MovedCopy");
+
+  run.bundle->ComputeResiduals();
+  for (int j = 0; j < moved->GetNumMeasures(); j++) {
+    SCOPED_TRACE(j);
+    EXPECT_GT(std::fabs(moved->GetMeasure(j)->GetSampleResidual()) +
+                  std::fabs(moved->GetMeasure(j)->GetLineResidual()), 1e-4);
+  }
+  EXPECT_GT(run.bundle->RmsResidualXY(), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, BundleSolve,

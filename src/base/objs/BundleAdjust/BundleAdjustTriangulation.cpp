@@ -97,7 +97,7 @@ namespace Orva {
     SurfacePoint surfacePoint(Latitude(latitude, Angle::Radians),
                               Longitude(longitude, Angle::Radians),
                               Distance(radius, Distance::Kilometers));
-    p_controlNet->GetPoint(index)->SetAdjustedSurfacePoint(surfacePoint);
+    networkPoint(index)->SetAdjustedSurfacePoint(surfacePoint);
     return true;
   }
 
@@ -108,7 +108,7 @@ namespace Orva {
   int BundleAdjust::Triangulation(bool approximate) {
     int walked = 0;
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = p_controlNet->GetPoint(i);
+      ControlPoint *point = networkPoint(i);
       walked++;
       if (point->IsIgnored()) continue;
       if (approximate) ApproximatePoint_ClosestApproach(*point, i);

@@ -44,10 +44,12 @@ namespace Orva {
    * changed, when the index already has an entry.
    */
   bool SparseBlockMap::insertBlock(int index, int rows, int columns) {
-    if (contains(index)) return false;
+    // One search: the position found is the place of a new entry.
+    iterator place = lowerBound(index);
+    if (place != end() && place.key() == index) return false;
     SparseBlock *block = new SparseBlock(rows, columns);
     block->clear();
-    insert(index, block);
+    insert(place, index, block);
     return true;
   }
 
