@@ -1,6 +1,7 @@
 #ifndef BundleAdjust_h
 #define BundleAdjust_h
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -341,6 +342,11 @@ namespace Orva {
         ublas::vector<double> n2;
         bool ready = false;
       };
+      void forEachSolvedPoint(
+          std::function<void(int index, ControlPoint &point, int slot)> const &visit);
+      bool formPointTerms(FormStorage &w, int &used, std::function<void()> const &clearCoupling,
+                          std::function<void(int image)> const &formMeasure,
+                          std::function<void(int slot, int j)> const &formPoint);
 
       void Init(Progress *progress = nullptr);
       void setCameraSigma(int index, double sigma);

@@ -122,14 +122,7 @@ namespace Orva {
 
   void BundleAdjust::applyParameterCorrections_SPECIALK() {
     applyImageCorrections();
-    int slot = 0;
-    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = networkPoint(i);
-      if (point->IsIgnored()) continue;
-      if (point->IsRejected()) {
-        slot++;
-        continue;
-      }
+    forEachSolvedPoint([this](int, ControlPoint &point, int slot) {
       // The point's correction: NIC - Q x.
       Vector3 &NIC = p_pointNICs[slot];
       ublas::compressed_matrix<double> const &Q = p_Qs_SPECIALK[slot];
@@ -138,26 +131,17 @@ namespace Orva {
           NIC(it.index1()) -= *it * p_imageSolution(it.index2());
         }
       }
-      correctPoint(point, NIC, slot);
-      slot++;
-    }
+      correctPoint(&point, NIC, slot);
+    });
   }
 
   void BundleAdjust::applyParameterCorrections_CHOLMOD() {
     applyImageCorrections();
-    int slot = 0;
-    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = networkPoint(i);
-      if (point->IsIgnored()) continue;
-      if (point->IsRejected()) {
-        slot++;
-        continue;
-      }
+    forEachSolvedPoint([this](int, ControlPoint &point, int slot) {
       Vector3 &NIC = p_pointNICs[slot];
       product_AV(-1.0, NIC, p_Qs_CHOLMOD[slot], p_imageSolution);
-      correctPoint(point, NIC, slot);
-      slot++;
-    }
+      correctPoint(&point, NIC, slot);
+    });
   }
 
   /**

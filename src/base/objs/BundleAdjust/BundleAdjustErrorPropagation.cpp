@@ -125,15 +125,9 @@ namespace Orva {
   bool BundleAdjust::errorPropagation_SPECIALK() {
     if (!CholeskyUT_NOSQR_Inverse()) return false;
     double s2 = p_sigma0 * p_sigma0;
-    int slot = 0;
-    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = networkPoint(i);
-      if (point->IsIgnored()) continue;
-      if (!point->IsRejected()) {
-        propagatePointSigmas(point, couplingCovariance(p_Qs_SPECIALK[slot], p_normals), s2);
-      }
-      slot++;
-    }
+    forEachSolvedPoint([&](int, ControlPoint &point, int slot) {
+      propagatePointSigmas(&point, couplingCovariance(p_Qs_SPECIALK[slot], p_normals), s2);
+    });
     return true;
   }
 
@@ -152,17 +146,11 @@ namespace Orva {
 
     double s2 = p_sigma0 * p_sigma0;
     ublas::compressed_matrix<double> Qc(3, p_imageParameters);
-    int slot = 0;
-    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
-      ControlPoint *point = networkPoint(i);
-      if (point->IsIgnored()) continue;
-      if (!point->IsRejected()) {
-        Qc.clear();
-        p_Qs_CHOLMOD[slot].copyToBoost(Qc);
-        propagatePointSigmas(point, couplingCovariance(Qc, p_normals), s2);
-      }
-      slot++;
-    }
+    forEachSolvedPoint([&](int, ControlPoint &point, int slot) {
+      Qc.clear();
+      p_Qs_CHOLMOD[slot].copyToBoost(Qc);
+      propagatePointSigmas(&point, couplingCovariance(Qc, p_normals), s2);
+    });
     return true;
   }
 

@@ -254,6 +254,62 @@ namespace Orva {
     return true;
   }
 
+  /**
+   * The point loop of both forms of the reduced normal equations. Each point
+   * that is neither ignored nor rejected starts with its block, right-hand
+   * side and coupling cleared (clearCoupling; before every point but the
+   * first), takes the terms of each of its measures whose partials can be
+   * computed (formMeasure, with the measure's image block) and then its
+   * reduction (formPoint, with its slot among the points that are not
+   * ignored and its index). A rejected point keeps its slot. used counts the
+   * points reduced; true when the last measure's partials were computed.
+   */
+  bool BundleAdjust::formPointTerms(FormStorage &w, int &used,
+                                    std::function<void()> const &clearCoupling,
+                                    std::function<void(int image)> const &formMeasure,
+                                    std::function<void(int slot, int j)> const &formPoint) {
+    bool result = false;
+    used = 0;
+    forEachSolvedPoint([&](int j, ControlPoint &point, int slot) {
+      if (j > 0) {
+        w.N22.clear();
+        w.n2.clear();
+        clearCoupling();
+      }
+      for (int k = 0; k < point.GetNumMeasures(); k++) {
+        ControlMeasure *measure = networkMeasure(j, k);
+        if (measure->IsIgnored() || measure->IsRejected()) continue;
+        int image = imageBlockIndex(j, k, *measure);
+        result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
+                                    point);
+        if (result) {
+          p_observations += 2;
+          formMeasure(image);
+        }
+      }
+      formPoint(slot, j);
+      used++;
+    });
+    return result;
+  }
+
+
+  /**
+   * Calls visit for each point of the network that is neither ignored nor
+   * rejected, with its index and its slot: its place among the points that
+   * are not ignored (a rejected point keeps its slot).
+   */
+  void BundleAdjust::forEachSolvedPoint(
+      std::function<void(int index, ControlPoint &point, int slot)> const &visit) {
+    int slot = 0;
+    for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
+      ControlPoint *point = networkPoint(i);
+      if (point->IsIgnored()) continue;
+      if (!point->IsRejected()) visit(i, *point, slot);
+      slot++;
+    }
+  }
+
   // ---------------------------------------------------------------------------
   // Dense reduced normal equations
 
@@ -278,36 +334,14 @@ namespace Orva {
     w.n2.resize(3, false);
     w.n2.clear();
 
-    bool result = false;
-    int slot = 0, used = 0;
-    for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = networkPoint(j);
-      if (point->IsIgnored()) continue;
-      if (point->IsRejected()) {
-        slot++;
-        continue;
-      }
-      if (j > 0) {
-        w.N22.clear();
-        w.N12.clear();
-        w.n2.clear();
-      }
-      for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = networkMeasure(j, k);
-        if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(j, k, *measure);
-        result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
-                                    *point);
-        if (result) {
-          p_observations += 2;
+    int used = 0;
+    bool result = formPointTerms(
+        w, used, [&w] { w.N12.clear(); },
+        [&](int image) {
           formNormals1_SPECIALK(w.N22, w.N12, collector, w.n2, w.coeff_image, w.coeff_point3D,
                                 w.coeff_RHS, image);
-        }
-      }
-      formNormals2_SPECIALK(w.N22, w.N12, w.n2, p_imageRhs, slot, j);
-      used++;
-      slot++;
-    }
+        },
+        [&](int slot, int j) { formNormals2_SPECIALK(w.N22, w.N12, w.n2, p_imageRhs, slot, j); });
 
     formNormals3_SPECIALK(collector, p_imageRhs);
     p_unknownParameters = 3 * used + N;
@@ -488,36 +522,16 @@ namespace Orva {
 
     std::cout << "\n" << std::endl;
 
-    bool result = false;
-    int slot = 0, used = 0;
-    for (int j = 0; j < p_controlNet->GetNumPoints(); j++) {
-      ControlPoint *point = networkPoint(j);
-      if (point->IsIgnored()) continue;
-      if (point->IsRejected()) {
-        slot++;
-        continue;
-      }
-      if (j > 0) {
-        w.N22.clear();
-        w.n2.clear();
-        w.N12blocks.wipe();
-      }
-      for (int k = 0; k < point->GetNumMeasures(); k++) {
-        ControlMeasure *measure = networkMeasure(j, k);
-        if (measure->IsIgnored() || measure->IsRejected()) continue;
-        int image = imageBlockIndex(j, k, *measure);
-        result = ComputePartials_DC(w.coeff_image, w.coeff_point3D, w.coeff_RHS, *measure,
-                                    *point);
-        if (result) {
-          p_observations += 2;
+    int used = 0;
+    bool result = formPointTerms(
+        w, used, [&w] { w.N12blocks.wipe(); },
+        [&](int image) {
           formNormals1_CHOLMOD(w.N22, w.N12blocks, collector, w.n2, w.coeff_image,
                                w.coeff_point3D, w.coeff_RHS, image);
-        }
-      }
-      formNormals2_CHOLMOD(w.N22, w.N12blocks, w.n2, p_imageRhs, slot, j);
-      used++;
-      slot++;
-    }
+        },
+        [&](int slot, int j) {
+          formNormals2_CHOLMOD(w.N22, w.N12blocks, w.n2, p_imageRhs, slot, j);
+        });
 
     formNormals3_CHOLMOD(collector, p_imageRhs);
     p_unknownParameters = 3 * used + N;

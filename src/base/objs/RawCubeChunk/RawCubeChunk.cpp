@@ -37,17 +37,8 @@ namespace Orva {
    */
   RawCubeChunk::RawCubeChunk(int startSample, int startLine, int startBand,
                              int endSample, int endLine, int endBand, int numBytes) :
-    m_dirty(false), m_rawBuffer(nullptr), m_rawBufferInternalPtr(nullptr) {
-    m_startSample = startSample;
-    m_startLine = startLine;
-    m_startBand = startBand;
-
-    m_sampleCount = endSample - startSample + 1;
-    m_lineCount = endLine - startLine + 1;
-    m_bandCount = endBand - startBand + 1;
-
-    m_rawBuffer = new QByteArray(numBytes, '\0');
-    refreshPointer();
+    RawCubeChunk(startSample, startLine, startBand, endSample, endLine, endBand,
+                 QByteArray(numBytes, '\0')) {
   }
 
 
