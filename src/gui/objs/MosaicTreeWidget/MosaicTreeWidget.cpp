@@ -432,8 +432,9 @@ namespace Orva {
 
   //! Removes the row of a destroyed display.
   void MosaicTreeWidget::cubeDeleted(QObject *display) {
-    // The display is past its own destructor: only its address is compared.
-    MosaicTreeWidgetItem *row = treeItem(static_cast<CubeDisplayProperties *>(display));
+    // The display is past its own destructor: only its address is compared,
+    // with no cast to the display's class.
+    MosaicTreeWidgetItem *row = treeItem(display);
     if (!row || !row->parent()) return;
     row->forgetDisplay();
     row->parent()->takeChild(row->parent()->indexOfChild(row));
@@ -574,8 +575,7 @@ namespace Orva {
    * The first cube row of that display, in tree order, or null. The
    * display is only compared by its address: it may be past its destructor.
    */
-  MosaicTreeWidgetItem *MosaicTreeWidget::treeItem(CubeDisplayProperties *display) {
-    QObject const *key = display;
+  MosaicTreeWidgetItem *MosaicTreeWidget::treeItem(QObject const *key) {
     MosaicTreeWidgetItem *found = nullptr;
     int rows = 0;
     for (auto it = m_rowsByDisplay.constFind(key); it != m_rowsByDisplay.cend() && it.key() == key; ++it) {

@@ -68,7 +68,8 @@ namespace Orva {
       void indexAllRows();
       void showPendingSelections();
       MosaicTreeWidgetItem *prepCube(CubeDisplayProperties *display);
-      MosaicTreeWidgetItem *treeItem(CubeDisplayProperties *display);
+      //! The first row in tree order of the display at this address, or null.
+      MosaicTreeWidgetItem *treeItem(QObject const *key);
       static bool groupInList(QList<QTreeWidgetItem *> items);
       static bool mosaicItemInList(QList<QTreeWidgetItem *> items);
 
