@@ -17,7 +17,12 @@
 // block (the next one asked for ahead, as the library does), converts
 // every tile line into doubles (copying the stored values beside them, as
 // a read into a Real buffer does) and back into stored Reals, and writes
-// each converted tile with one write() where it lies.
+// each converted tile with one write() where it lies. The copy by tiles has
+// a floor of its own walk: the caching policy keeps only the chunk the last
+// 256 x 256 buffer touched, so every output tile is written whole each time
+// the walk leaves it, once for each row of buffers that crosses it (twice
+// for 512 x 512 tiles), the part not yet written holding Null the first
+// time; each source tile is still read once.
 // "floor_ratio" is the floor's time over the yardstick's and
 // "ratio_to_floor" the process copy's time over the floor's.
 //
@@ -63,6 +68,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -225,6 +231,79 @@ namespace {
     return elapsed;
   }
 
+  /**
+   * The floor of the copy by tileSize x tileSize buffers of a tiled cube of
+   * larger tiles. A tile walk finishes a row of buffers across the cube
+   * before the next, and the caching policy keeps only the chunks the last
+   * buffer touched, so each output chunk is freed, and written whole (its
+   * rows not yet written holding Null), every time the walk leaves it: once
+   * for each row of buffers that crosses it. Each source chunk is read once
+   * and kept. Written plainly: the source chunks of a row of chunks read()
+   * once each, then, for each row of buffers in them, every chunk's lines of
+   * that row converted as floorCopy does (its later lines getting the
+   * stored Null on the first row) and the output chunk pwrite()n whole.
+   */
+  double floorTileWalkCopy(std::string const &from, std::string const &to, CacheState cache) {
+    long long offset = pixelOffset(from);
+    prepareSource(from, cache);
+    int lines = cubeLines();
+    int chunkSamples = realTileExtent(samples), chunkLines = realTileExtent(lines);
+    int across = (samples + chunkSamples - 1) / chunkSamples;
+    int down = (lines + chunkLines - 1) / chunkLines;
+    long long chunkBytes = (long long) chunkSamples * chunkLines * 4;
+    long long rowBytes = chunkBytes * across;
+    int bufferLines = std::min(tileSize, chunkLines);
+    std::vector<double> in(chunkSamples), out(chunkSamples), nulls(chunkSamples, Orva::Null);
+    std::vector<char> raw((size_t) chunkSamples * 4), nullLine((size_t) chunkSamples * 4);
+    floorEncodeReals(nulls.data(), chunkSamples, nullLine.data());
+
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<char[]> inRow(new char[std::max(rowBytes, offset)]);
+    std::unique_ptr<char[]> outRow(new char[rowBytes]);
+    int inFd = open(from.c_str(), O_RDONLY);
+    int outFd = open(to.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    bool ok = inFd >= 0 && outFd >= 0 && readFully(inFd, inRow.get(), offset) &&
+              writeFully(outFd, inRow.get(), offset);
+    for (int r = 0; ok && r < down; r++) {
+      for (int c = 0; ok && c < across; c++) {
+        ok = readFully(inFd, inRow.get() + c * chunkBytes, chunkBytes);
+        adviseNextChunk(inFd, offset + ((long long) r * across + c + 1) * chunkBytes,
+                        chunkBytes);
+      }
+      for (int first = 0; ok && first < chunkLines; first += bufferLines) {
+        int last = std::min(first + bufferLines, chunkLines);
+        for (int c = 0; ok && c < across; c++) {
+          char *inChunk = inRow.get() + c * chunkBytes, *outChunk = outRow.get() + c * chunkBytes;
+          for (int l = first; l < last; l++) {
+            long long at = (long long) l * chunkSamples * 4;
+            floorDecodeReals(inChunk + at, chunkSamples, raw.data(), in.data());
+            for (int i = 0; i < chunkSamples; i++) out[i] = in[i];
+            floorEncodeReals(out.data(), chunkSamples, outChunk + at);
+          }
+          for (int l = last; first == 0 && l < chunkLines; l++) {
+            std::memcpy(outChunk + (long long) l * chunkSamples * 4, nullLine.data(),
+                        nullLine.size());
+          }
+          long long at = offset + ((long long) r * across + c) * chunkBytes;
+          for (long long done = 0; ok && done < chunkBytes;) {
+            ssize_t w = pwrite(outFd, outChunk + done, (size_t) (chunkBytes - done),
+                               (off_t) (at + done));
+            ok = w > 0;
+            done += w;
+          }
+        }
+      }
+    }
+    if (outFd >= 0 && cache == Cold) fsync(outFd);
+    if (outFd >= 0) close(outFd);
+    if (inFd >= 0) close(inFd);
+    double elapsed = seconds(start);
+    if (!ok) std::fprintf(stderr, "the floor could not copy %s\n", from.c_str());
+    finishOutput(to, cache);
+    std::remove(to.c_str());
+    return elapsed;
+  }
+
   void copyBuffer(Orva::Buffer &in, Orva::Buffer &out) {
     for (int i = 0; i < in.size(); i++) out[i] = in[i];
   }
@@ -256,6 +335,15 @@ namespace {
     OrvaBench::setRatioCounters(state, plain, cube, "process_MiB_per_s");
   }
 
+  //! The floor of a copy through a process: that of its walk.
+  template <class P>
+  double floorOf(std::string const &from, std::string const &to, CacheState cache) {
+    if constexpr (std::is_same<P, Orva::ProcessByTile>::value) {
+      return floorTileWalkCopy(from, to, cache);
+    }
+    return floorCopy(from, to, cache);
+  }
+
   template <class P>
   void BM_Copy(benchmark::State &state, CacheState cache) {
     std::string source = path("source.cub");
@@ -263,9 +351,9 @@ namespace {
     double plain = 0.0, floor = 0.0, cube = 0.0;
     for (auto _ : state) {
       double before = plainCopy(source, path("plain.cub"), cache);
-      double floorBefore = floorCopy(source, path("floor.cub"), cache);
+      double floorBefore = floorOf<P>(source, path("floor.cub"), cache);
       double elapsed = processCopy<P>(source, path("copy.cub"), cache);
-      double floorAfter = floorCopy(source, path("floor.cub"), cache);
+      double floorAfter = floorOf<P>(source, path("floor.cub"), cache);
       double after = plainCopy(source, path("plain.cub"), cache);
       plain += (before + after) / 2.0;
       floor += (floorBefore + floorAfter) / 2.0;

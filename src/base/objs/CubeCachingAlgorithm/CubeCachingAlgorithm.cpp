@@ -1,5 +1,30 @@
 #include "CubeCachingAlgorithm.h"
 
+namespace {
+  using Orva::RawCubeChunk;
+
+  /**
+   * The one list that every understood result naming no chunk points to,
+   * never changed nor freed: most consultations free nothing, and so make
+   * and free no list.
+   */
+  QList<RawCubeChunk *> *emptyList() {
+    static QList<RawCubeChunk *> *const empty = new QList<RawCubeChunk *>;
+    return empty;
+  }
+
+  //! An owned copy of a result's list, or the shared empty one, or none.
+  QList<RawCubeChunk *> *copyOf(const QList<RawCubeChunk *> *list) {
+    if (!list) return nullptr;
+    if (list->isEmpty()) return emptyList();
+    return new QList<RawCubeChunk *>(*list);
+  }
+
+  void release(QList<RawCubeChunk *> *list) {
+    if (list != emptyList()) delete list;
+  }
+}
+
 namespace Orva {
 
   CubeCachingAlgorithm::CubeCachingAlgorithm() {
@@ -17,21 +42,18 @@ namespace Orva {
 
   //! A result whose policy understood the access, naming the chunks to free.
   CubeCachingAlgorithm::CacheResult::CacheResult(QList<RawCubeChunk *> chunksToFree) :
-    m_chunksToFree(new QList<RawCubeChunk *>(chunksToFree)) {
+    m_chunksToFree(copyOf(&chunksToFree)) {
   }
 
 
   CubeCachingAlgorithm::CacheResult::CacheResult(CacheResult const &other) :
-    m_chunksToFree(nullptr) {
-    if (other.m_chunksToFree) {
-      m_chunksToFree = new QList<RawCubeChunk *>(*other.m_chunksToFree);
-    }
+    m_chunksToFree(copyOf(other.m_chunksToFree)) {
   }
 
 
   //! Frees the list, never the chunks.
   CubeCachingAlgorithm::CacheResult::~CacheResult() {
-    delete m_chunksToFree;
+    release(m_chunksToFree);
     m_chunksToFree = nullptr;
   }
 
@@ -52,9 +74,8 @@ namespace Orva {
   CubeCachingAlgorithm::CacheResult &CubeCachingAlgorithm::CacheResult::operator=(
       CacheResult const &other) {
     if (this != &other) {
-      QList<RawCubeChunk *> *copy = nullptr;
-      if (other.m_chunksToFree) copy = new QList<RawCubeChunk *>(*other.m_chunksToFree);
-      delete m_chunksToFree;
+      QList<RawCubeChunk *> *copy = copyOf(other.m_chunksToFree);
+      release(m_chunksToFree);
       m_chunksToFree = copy;
     }
     return *this;

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Buffer.h"
@@ -57,6 +59,37 @@ TEST(CubeCachingAlgorithm, ResultsCopyTheListOrItsAbsence) {
   QList<RawCubeChunk *> list = named.getChunksToFree();
   list.clear();
   EXPECT_EQ(2, named.getChunksToFree().size());
+}
+
+TEST(CubeCachingAlgorithm, UnderstoodEmptyResultsStayUnderstoodAndEmpty) {
+  // Results naming no chunk, copied, assigned over others and out-living
+  // one another, keep their meaning; a list handed out and filled changes
+  // no result.
+  RawCubeChunk a(1, 1, 1, 1, 1, 1, 1);
+  CubeCachingAlgorithm::CacheResult named(QList<RawCubeChunk *>() << &a);
+  CubeCachingAlgorithm::CacheResult none;
+  auto empty = std::make_unique<CubeCachingAlgorithm::CacheResult>(QList<RawCubeChunk *>());
+
+  QList<RawCubeChunk *> handedOut = empty->getChunksToFree();
+  handedOut << &a;
+
+  CubeCachingAlgorithm::CacheResult copy(*empty);
+  CubeCachingAlgorithm::CacheResult overNamed(named), overNone(none), emptied(*empty);
+  overNamed = *empty;
+  overNone = *empty;
+  emptied = named;
+  empty.reset();
+
+  for (const CubeCachingAlgorithm::CacheResult *result : {&copy, &overNamed, &overNone}) {
+    EXPECT_TRUE(result->algorithmUnderstoodData());
+    EXPECT_TRUE(result->getChunksToFree().isEmpty());
+  }
+  EXPECT_EQ(QList<RawCubeChunk *>() << &a, emptied.getChunksToFree());
+  CubeCachingAlgorithm::CacheResult later{QList<RawCubeChunk *>()};
+  EXPECT_TRUE(later.algorithmUnderstoodData());
+  EXPECT_TRUE(later.getChunksToFree().isEmpty());
+  overNone = none;
+  EXPECT_FALSE(overNone.algorithmUnderstoodData());
 }
 
 TEST(CubeCachingAlgorithm, PoliciesAreCalledThroughTheBase) {
