@@ -120,8 +120,11 @@ namespace Orva {
       Camera *camera = cameraOf(measure, __LINE__);
       camera->SetImage(measure->GetSample(), measure->GetLine());
       CameraFocalPlaneMap *focalPlaneMap = camera->FocalPlaneMap();
-      iString which = "ControlPoint [" + id + "], ControlMeasure [" +
-                      measure->GetCubeSerialNumber() + "]";
+      // The measure's name in a message, made only when one is raised.
+      auto which = [this, measure] {
+        return iString("ControlPoint [" + id + "], ControlMeasure [" +
+                       measure->GetCubeSerialNumber() + "]");
+      };
 
       double computedSample, computedLine, measuredSample, measuredLine;
       if (camera->GetCameraType() == RadarCamera) {
@@ -129,7 +132,7 @@ namespace Orva {
         double longitude = adjustedSurfacePoint.GetLongitude().GetAngle(Angle::Degrees);
         double radius = adjustedSurfacePoint.GetLocalRadius().GetMeters();
         if (!camera->SetUniversalGround(latitude, longitude, radius)) {
-          throw error(iException::UserError, which + " does not map into image", __LINE__);
+          throw error(iException::UserError, which() + " does not map into image", __LINE__);
         }
         computedSample = camera->Sample();
         computedLine = camera->Line();
@@ -141,13 +144,13 @@ namespace Orva {
         camera->GroundMap()->GetXY(adjustedSurfacePoint, &x, &y);
         measure->SetFocalPlaneComputed(x, y);
         if (!focalPlaneMap->SetFocalPlane(x, y)) {
-          throw error(iException::ProgrammerError, "Sanity check #1 for " + which, __LINE__);
+          throw error(iException::ProgrammerError, "Sanity check #1 for " + which(), __LINE__);
         }
         computedSample = focalPlaneMap->DetectorSample();
         computedLine = focalPlaneMap->DetectorLine();
         if (!focalPlaneMap->SetFocalPlane(measure->GetFocalPlaneMeasuredX(),
                                           measure->GetFocalPlaneMeasuredY())) {
-          throw error(iException::ProgrammerError, "Sanity check #2 for " + which, __LINE__);
+          throw error(iException::ProgrammerError, "Sanity check #2 for " + which(), __LINE__);
         }
         measuredSample = focalPlaneMap->DetectorSample();
         measuredLine = focalPlaneMap->DetectorLine();
