@@ -1,6 +1,7 @@
 #ifndef Cube_h
 #define Cube_h
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace Orva {
   class CubeCachingAlgorithm;
   class CubeIoHandler;
   class Histogram;
+  class LineManager;
+  class Progress;
   class Projection;
   class Pvl;
   class PvlGroup;
@@ -127,6 +130,8 @@ namespace Orva {
       void applyVirtualBands();
       void dropGeometryOfOtherFile();
       std::string labelText() const;
+      void readBandLines(int band, Progress &progress, iString const &message,
+                         std::function<void(LineManager &)> const &take);
 
       QFile *m_labelFile;            //!< Owned; the file holding the label, or null.
       QFile *m_dataFile;             //!< Owned; the detached data file, or null.

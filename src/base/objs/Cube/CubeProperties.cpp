@@ -436,15 +436,9 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
     }
 
-    const int bandStart = (band == 0) ? 1 : band;
-    const int bandStop = (band == 0) ? getBandCount() : band;
-    const int maxSteps = getLineCount() * (bandStop - bandStart + 1);
-
     Progress progress;
     std::unique_ptr<Histogram> hist(new Histogram(*this, band, &progress, 1.0, 1.0,
                                                   Orva::Null, Orva::Null, 0, false));
-    LineManager line(*this);
-
     hist->SetValidRange(validMin, validMax);
 
     double binMin = validMin;
@@ -453,19 +447,9 @@ namespace Orva {
     if (binMax == Orva::ValidMaximum) binMax = hist->BinRangeEnd();
     hist->SetBinRange(binMin, binMax);
 
-    progress.SetText(message);
-    progress.SetMaximumSteps(maxSteps);
-    progress.CheckStatus();
-
-    for (int useBand = bandStart; useBand <= bandStop; useBand++) {
-      for (int i = 1; i <= getLineCount(); i++) {
-        line.SetLine(i, useBand);
-        read(line);
-        hist->AddData(line.DoubleBuffer(), line.size());
-        progress.CheckStatus();
-      }
-    }
-
+    readBandLines(band, progress, message, [&hist](LineManager &line) {
+      hist->AddData(line.DoubleBuffer(), line.size());
+    });
     return hist.release();
   }
 
@@ -492,28 +476,38 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
     }
 
-    LineManager line(*this);
     std::unique_ptr<Statistics> stats(new Statistics());
     stats->SetValidRange(validMin, validMax);
 
+    Progress progress;
+    readBandLines(band, progress, message, [&stats](LineManager &line) {
+      stats->AddData(line.DoubleBuffer(), line.size());
+    });
+    return stats.release();
+  }
+
+
+  /**
+   * Reads every line of a band (0: all bands, one after another), handing
+   * each to take, with progress reported under message, one step a line.
+   */
+  void Cube::readBandLines(int band, Progress &progress, iString const &message,
+                           std::function<void(LineManager &)> const &take) {
     const int bandStart = (band == 0) ? 1 : band;
     const int bandStop = (band == 0) ? getBandCount() : band;
-    const int maxSteps = getLineCount() * (bandStop - bandStart + 1);
+    LineManager line(*this);
 
-    Progress progress;
     progress.SetText(message);
-    progress.SetMaximumSteps(maxSteps);
+    progress.SetMaximumSteps(getLineCount() * (bandStop - bandStart + 1));
     progress.CheckStatus();
 
     for (int useBand = bandStart; useBand <= bandStop; useBand++) {
       for (int i = 1; i <= getLineCount(); i++) {
         line.SetLine(i, useBand);
         read(line);
-        stats->AddData(line.DoubleBuffer(), line.size());
+        take(line);
         progress.CheckStatus();
       }
     }
-
-    return stats.release();
   }
 }
