@@ -176,6 +176,20 @@ namespace {
 
   long long pixelOffset(std::string const &file);
 
+  //! The end of a floor copy: the output synced when cold, both files closed, the time taken.
+  double endFloor(int inFd, int outFd, CacheState cache,
+                  std::chrono::steady_clock::time_point start, bool ok, std::string const &from,
+                  std::string const &to) {
+    if (outFd >= 0 && cache == Cold) fsync(outFd);
+    if (outFd >= 0) close(outFd);
+    if (inFd >= 0) close(inFd);
+    double elapsed = seconds(start);
+    if (!ok) std::fprintf(stderr, "the floor could not copy %s\n", from.c_str());
+    finishOutput(to, cache);
+    std::remove(to.c_str());
+    return elapsed;
+  }
+
   /**
    * The floor of a copy, the least the format's rules ask of it, written
    * plainly without the library: the label space copied, then the source's
@@ -221,14 +235,7 @@ namespace {
       }
       ok = ok && writeFully(outFd, outChunk.get(), chunkBytes);
     }
-    if (outFd >= 0 && cache == Cold) fsync(outFd);
-    if (outFd >= 0) close(outFd);
-    if (inFd >= 0) close(inFd);
-    double elapsed = seconds(start);
-    if (!ok) std::fprintf(stderr, "the floor could not copy %s\n", from.c_str());
-    finishOutput(to, cache);
-    std::remove(to.c_str());
-    return elapsed;
+    return endFloor(inFd, outFd, cache, start, ok, from, to);
   }
 
   /**
@@ -294,14 +301,7 @@ namespace {
         }
       }
     }
-    if (outFd >= 0 && cache == Cold) fsync(outFd);
-    if (outFd >= 0) close(outFd);
-    if (inFd >= 0) close(inFd);
-    double elapsed = seconds(start);
-    if (!ok) std::fprintf(stderr, "the floor could not copy %s\n", from.c_str());
-    finishOutput(to, cache);
-    std::remove(to.c_str());
-    return elapsed;
+    return endFloor(inFd, outFd, cache, start, ok, from, to);
   }
 
   void copyBuffer(Orva::Buffer &in, Orva::Buffer &out) {

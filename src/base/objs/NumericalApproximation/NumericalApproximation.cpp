@@ -729,13 +729,27 @@ namespace Orva {
   // ---------------------------------------------------------------------------
   // Cubic Hermite spline
 
-  double NumericalApproximation::EvaluateCubicHermite(double a) {
+  /**
+   * The lower index of the interval holding a, for a cubic Hermite method
+   * (named in its errors); the derivatives must match the points, and with
+   * typeChecked the interpolation must be cubic Hermite.
+   */
+  int NumericalApproximation::hermiteInterval(const char *method, double a, bool typeChecked) {
+    if (typeChecked && p_type != CubicHermite) {
+      ReportException(iException::UserError, method,
+          "This method is only valid for cspline-Hermite interpolation, may not be used for "
+          + Name() + " interpolation", SOURCE, __LINE__);
+    }
     if (p_hermiteDerivs.size() != p_x.size()) {
-      ReportException(iException::UserError, "EvaluateCubicHermite()",
+      ReportException(iException::UserError, method,
           "Invalid arguments. The size of the first derivative vector does not match the "
           "number of (x,y) data points.", SOURCE, __LINE__);
     }
-    int i = FindIntervalLowerIndex(a);
+    return FindIntervalLowerIndex(a);
+  }
+
+  double NumericalApproximation::EvaluateCubicHermite(double a) {
+    int i = hermiteInterval("EvaluateCubicHermite()", a, false);
     if (a == p_x[i]) return p_y[i];
     if (a == p_x[i + 1]) return p_y[i + 1];
 

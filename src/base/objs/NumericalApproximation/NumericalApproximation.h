@@ -151,6 +151,7 @@ namespace Orva {
       void ComputeCubicClamped();
       double EvaluateCubicClamped(double a);
       double EvaluateCubicHermite(double a);
+      int hermiteInterval(const char *method, double a, bool typeChecked);
       double EvaluatePolynomialNeville(double a);
       double EvaluateCubicNeighborhood(double a);
       std::vector<double> EvaluateCubicNeighborhood(std::vector<double> const &a,

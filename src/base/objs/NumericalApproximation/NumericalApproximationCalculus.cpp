@@ -150,17 +150,7 @@ namespace Orva {
   }
 
   double NumericalApproximation::EvaluateCubicHermiteFirstDeriv(double a) {
-    if (p_type != CubicHermite) {
-      ReportException(iException::UserError, "EvaluateCubicHermiteFirstDeriv()",
-          "This method is only valid for cspline-Hermite interpolation, may not be used for "
-          + Name() + " interpolation", SOURCE, __LINE__);
-    }
-    if (p_hermiteDerivs.size() != p_x.size()) {
-      ReportException(iException::UserError, "EvaluateCubicHermiteFirstDeriv()",
-          "Invalid arguments. The size of the first derivative vector does not match the "
-          "number of (x,y) data points.", SOURCE, __LINE__);
-    }
-    int i = FindIntervalLowerIndex(a);
+    int i = hermiteInterval("EvaluateCubicHermiteFirstDeriv()", a, true);
     double x0 = p_x[i], x1 = p_x[i + 1];
     double y0 = p_y[i], y1 = p_y[i + 1];
     double m0 = p_hermiteDerivs[i], m1 = p_hermiteDerivs[i + 1];
@@ -174,17 +164,7 @@ namespace Orva {
   }
 
   double NumericalApproximation::EvaluateCubicHermiteSecDeriv(double a) {
-    if (p_type != CubicHermite) {
-      ReportException(iException::UserError, "EvaluateCubicHermiteSecDeriv()",
-          "This method is only valid for cspline-Hermite interpolation, may not be used for "
-          + Name() + " interpolation", SOURCE, __LINE__);
-    }
-    if (p_hermiteDerivs.size() != p_x.size()) {
-      ReportException(iException::UserError, "EvaluateCubicHermiteSecDeriv()",
-          "Invalid arguments. The size of the first derivative vector does not match the "
-          "number of (x,y) data points.", SOURCE, __LINE__);
-    }
-    int i = FindIntervalLowerIndex(a);
+    int i = hermiteInterval("EvaluateCubicHermiteSecDeriv()", a, true);
     double x0 = p_x[i], x1 = p_x[i + 1];
     double y0 = p_y[i], y1 = p_y[i + 1];
     double m0 = p_hermiteDerivs[i], m1 = p_hermiteDerivs[i + 1];
