@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "iException.h"
@@ -56,7 +57,7 @@ namespace Orva {
     p_baseTime(0.0), p_timeScale(1.0), p_degreeApplied(false), p_noOverride(true),
     p_overrideBaseTime(0.0), p_overrideTimeScale(1.0), p_minimizeCache(NoReduction),
     p_fullCacheStartTime(0.0), p_fullCacheEndTime(0.0), p_fullCacheSize(0), p_CJ(9, 0.0),
-    p_av(3, 0.0), p_hasAngularVelocity(false), p_productKnown(false) {
+    p_av(3, 0.0), p_hasAngularVelocity(false), p_productKnown(false), p_factorsKnown(false) {
   }
 
   /**
@@ -93,6 +94,7 @@ namespace Orva {
     if (et == p_et) return;
     p_et = et;
     p_productKnown = false;
+    p_factorsKnown = false;
     if (p_source == Memcache) {
       SetEphemerisTimeMemcache();
     }
@@ -594,6 +596,7 @@ namespace Orva {
     p_axis1 = axis1;
     p_axis2 = axis2;
     p_axis3 = axis3;
+    p_factorsKnown = false;
   }
 
   //! The Euler angles (a1, a2, a3) of the time-based rotation for the axes.
@@ -655,10 +658,32 @@ namespace Orva {
    * to its angle.
    */
   void SpiceRotation::AngleFactors(double rotations[3][3][3], int angle, double d[3][3]) {
+    makeAngleFactors();
+    std::memcpy(rotations, p_factors, sizeof(p_factors));
+    std::memcpy(d, p_factorPartials[angle], sizeof(p_factorPartials[angle]));
+  }
+
+  /**
+   * Makes the factors and their three derivatives once for each time-based
+   * rotation and axes: the partials of every measure of a framing image
+   * share them.
+   */
+  void SpiceRotation::makeAngleFactors() {
+    if (p_factorsKnown) return;
+    for (PartialMatrix &partial : p_partials) partial.known = false;
     std::vector<double> a = Angles(p_axis3, p_axis2, p_axis1);
     int axes[3] = {p_axis1, p_axis2, p_axis3};
-    for (int k = 0; k < 3; k++) rotate_c(a[k], axes[k], rotations[k]);
-    dRotate(a[angle], axes[angle], d);
+    for (int k = 0; k < 3; k++) {
+      rotate_c(a[k], axes[k], p_factors[k]);
+      dRotate(a[k], axes[k], p_factorPartials[k]);
+    }
+    p_factorsKnown = true;
+  }
+
+  //! Forgets the products of the constant rotation, which has changed.
+  void SpiceRotation::forgetConstantProducts() {
+    p_productKnown = false;
+    for (PartialMatrix &partial : p_partials) partial.known = false;
   }
 
   //! factors[2] x factors[1] x factors[0].
@@ -706,7 +731,7 @@ namespace Orva {
    * The derivative, with respect to coefficient coeffIndex of one angle, of
    * the J2000 vector expressed in the object's frame at the current time.
    */
-  std::vector<double> SpiceRotation::ToReferencePartial(std::vector<double> &lookJ2000,
+  std::vector<double> SpiceRotation::ToReferencePartial(std::vector<double> const &lookJ2000,
                                                         PartialType partialVar,
                                                         int coeffIndex) {
     NaifStatus::CheckErrors(true);
@@ -716,17 +741,25 @@ namespace Orva {
                        " is not one of the three angles", __LINE__);
     }
     CheckConstantRotation();
-    double factors[3][3][3], d[3][3];
-    AngleFactors(factors, angle, d);
+    makeAngleFactors();
     double scale = DPolynomial(coeffIndex);
-    for (int r = 0; r < 3; r++) {
-      for (int c = 0; c < 3; c++) factors[angle][r][c] = d[r][c] * scale;
+    // The matrix is kept for the angle and the polynomial factor of the
+    // coefficient: the measures of one image at one time share it.
+    PartialMatrix &partial = p_partials[angle];
+    if (!partial.known || std::memcmp(&partial.scale, &scale, sizeof(scale)) != 0) {
+      double factors[3][3][3];
+      std::memcpy(factors, p_factors, sizeof(factors));
+      for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++) factors[angle][r][c] = p_factorPartials[angle][r][c] * scale;
+      }
+      double mPartial[3][3];
+      ChainProduct(factors, mPartial);
+      mxm_c(cm(p_TC), mPartial, partial.full);
+      partial.scale = scale;
+      partial.known = true;
     }
-    double mPartial[3][3], full[3][3];
-    ChainProduct(factors, mPartial);
-    mxm_c(cm(p_TC), mPartial, full);
     std::vector<double> out(3, 0.0);
-    mxv_c(full, lookJ2000.data(), out.data());
+    mxv_c(partial.full, lookJ2000.data(), out.data());
     NaifStatus::CheckErrors(true);
     return out;
   }
@@ -819,7 +852,7 @@ namespace Orva {
     }
     p_timeFrames.clear();
     p_TC.clear();
-    p_productKnown = false;
+    forgetConstantProducts();
     p_cache.clear();
     p_cacheTime.clear();
     p_cacheAv.clear();

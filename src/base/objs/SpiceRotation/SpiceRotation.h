@@ -131,7 +131,7 @@ namespace Orva {
       double DPolynomial(int coeffIndex);
       void DCJdt(std::vector<double> &dRotation);
       void ComputeAv();
-      std::vector<double> ToReferencePartial(std::vector<double> &lookJ2000,
+      std::vector<double> ToReferencePartial(std::vector<double> const &lookJ2000,
                                              PartialType partialVar, int coeffIndex);
 
     private:
@@ -188,6 +188,20 @@ namespace Orva {
       //! The product TC CJ is in p_productTJ; every change of p_TC or p_CJ clears it.
       bool p_productKnown;
       double p_productTJ[3][3];                       //!< the last product TC CJ
+      void makeAngleFactors();
+      void forgetConstantProducts();
+      //! p_factors and p_factorPartials are those of p_CJ; changing p_CJ or the axes clears it.
+      bool p_factorsKnown;
+      double p_factors[3][3][3];                      //!< [a1]k1, [a2]k2, [a3]k3 of p_CJ
+      double p_factorPartials[3][3][3];               //!< their derivatives by their angles
+      //! The matrix of ToReferencePartial of one angle, TC times the chain with that
+      //! factor's derivative times scale; cleared with the factors and with p_TC.
+      struct PartialMatrix {
+        bool known = false;
+        double scale = 0.0;
+        double full[3][3];
+      };
+      PartialMatrix p_partials[3];
   };
 
   void ck3sdn(double sdntol, bool avflag, int *nrec, double *sclkdp, double *quats, double *avvs,

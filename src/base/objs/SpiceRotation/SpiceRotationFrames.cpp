@@ -113,7 +113,7 @@ namespace Orva {
 
   //! Traces the chain and computes the rotation from the junction frame to the object's frame.
   void SpiceRotation::InitConstantRotation(double et) {
-    p_productKnown = false;
+    forgetConstantProducts();
     FrameTrace(et);
     p_TC.assign(9, 0.0);
     SpiceInt from = p_timeFrames[0], to = p_constantFrames[0];

@@ -166,6 +166,18 @@ namespace {
     return r;
   }
 
+  //! A two-point quaternion table that also replaces the constant rotation.
+  Table tableWithConstantRotation() {
+    Table table = quaternionTable({{0.0, euler(0.2, 0.4, 0.6), {}},
+                                   {10.0, euler(0.3, 0.5, 0.7), {}}});
+    PvlKeyword constant("ConstantRotation");
+    for (double x : euler(1.0, 0.5, -0.2)) constant.AddValue(iString(x, 17), "");
+    table.Label().AddKeyword(constant);
+    table.Label().AddKeyword(PvlKeyword("ConstantFrames", "-999001"));
+    table.Label()["ConstantFrames"].AddValue("-999000");
+    return table;
+  }
+
   struct Expected {
     std::string from, to;
     double et;
@@ -1139,16 +1151,51 @@ TEST_F(SpiceRotationTest, RotatedVectorsFollowEveryChangeOfTheRotation) {
   check("polynomial");
 
   // A table replaces both rotations.
-  Table table = quaternionTable({{0.0, euler(0.2, 0.4, 0.6), {}}, {10.0, euler(0.3, 0.5, 0.7), {}}});
-  PvlKeyword constant("ConstantRotation");
-  for (double x : euler(1.0, 0.5, -0.2)) constant.AddValue(iString(x, 17), "");
-  table.Label().AddKeyword(constant);
-  table.Label().AddKeyword(PvlKeyword("ConstantFrames", "-999001"));
-  table.Label()["ConstantFrames"].AddValue("-999000");
+  Table table = tableWithConstantRotation();
   r.LoadCache(table);
   check("table, at the time before");
   r.SetEphemerisTime(5.0);
   check("table");
   r.SetEphemerisTime(8.0);
   check("table, later");
+}
+
+TEST_F(SpiceRotationTest, PointingPartialsFollowEveryChangeOfTheRotation) {
+  // The angle factors and the partial matrices are kept between calls: after
+  // each change the partials of the object in use must equal those of a new
+  // object brought to the same state (one for each angle and coefficient, so
+  // that it has nothing kept), for every angle and coefficient.
+  Vec first[3] = {{0.1, 0.2, 0.03}, {0.9, -0.1, 0.02}, {-0.4, 0.3, -0.01}};
+  Vec second[3] = {{0.5, 0.1, 0.0}, {0.2, 0.0, 0.04}, {0.1, 0.3, 0.02}};
+  Table table = tableWithConstantRotation();
+
+  // Each step changes the rotation in use; a new object replays the steps so far.
+  std::vector<std::pair<std::string, std::function<void(SpiceRotation &)>>> steps = {
+    {"polynomial at 110", [&](SpiceRotation &r) {
+       r.InitConstantRotation(0.0);
+       r.SetOverrideBaseTime(100.0, 10.0);
+       r.SetPolynomial(first[0], first[1], first[2]);
+       r.SetEphemerisTime(110.0);
+     }},
+    {"time 90", [](SpiceRotation &r) { r.SetEphemerisTime(90.0); }},
+    {"axes", [](SpiceRotation &r) { r.SetAxes(1, 2, 3); }},
+    {"polynomial", [&](SpiceRotation &r) { r.SetPolynomial(second[0], second[1], second[2]); }},
+    {"constant rotation of a table", [&](SpiceRotation &r) { r.LoadCache(table); }},
+    {"table time", [](SpiceRotation &r) { r.SetEphemerisTime(5.0); }},
+  };
+  Vec look = {0.2, -0.5, 0.84};
+  SpiceRotation inUse(1);
+  for (std::size_t s = 0; s < steps.size(); s++) {
+    SCOPED_TRACE(steps[s].first);
+    steps[s].second(inUse);
+    for (int angle = 0; angle < 3; angle++) {
+      for (int index = 0; index < 3; index++) {
+        SCOPED_TRACE(angle * 10 + index);
+        SpiceRotation fresh(1);
+        for (std::size_t k = 0; k <= s; k++) steps[k].second(fresh);
+        EXPECT_EQ(fresh.ToReferencePartial(look, (SpiceRotation::PartialType) angle, index),
+                  inUse.ToReferencePartial(look, (SpiceRotation::PartialType) angle, index));
+      }
+    }
+  }
 }
