@@ -342,6 +342,18 @@ namespace Orva {
         ublas::vector<double> n2;
         bool ready = false;
       };
+      /**
+       * The body-fixed derivatives of a ground point with respect to its
+       * latitude, longitude and radius (CameraGroundMap::PointPartial), kept
+       * for the point's coordinates: the measures of one point share them.
+       */
+      struct PointPartials {
+        bool known = false;
+        double meters[3] = {0.0, 0.0, 0.0};  //!< X, Y, Z of the point they belong to
+        std::vector<double> d[3] = {std::vector<double>(3), std::vector<double>(3),
+                                    std::vector<double>(3)};
+      };
+      std::vector<double> const *pointPartials(SurfacePoint const &surfacePoint);
       void forEachSolvedPoint(
           std::function<void(int index, ControlPoint &point, int slot)> const &visit);
       bool formPointTerms(FormStorage &w, int &used, std::function<void()> const &clearCoupling,
@@ -474,6 +486,7 @@ namespace Orva {
       std::unique_ptr<CholmodState> p_cholmod;
       SparseBlockMatrix p_sparseNormals;
       FormStorage p_specialKStorage;
+      PointPartials p_pointPartials;
       FormStorage p_cholmodStorage;
       std::vector<Statistics> p_rmsImageSampleResiduals;
       std::vector<Statistics> p_rmsImageLineResiduals;

@@ -211,7 +211,7 @@ namespace Orva {
     for (int i = 0; i < p_controlNet->GetNumPoints(); i++) {
       ControlPoint *point = networkPoint(i);
       if (point->IsIgnored()) continue;
-      SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+      SurfacePoint const &surfacePoint = point->GetAdjustedSurfacePoint();
       double a = surfacePoint.GetLatSigmaDistance().GetMeters();
       double b = surfacePoint.GetLonSigmaDistance().GetMeters();
       double c = surfacePoint.GetLocalRadiusSigma().GetMeters();

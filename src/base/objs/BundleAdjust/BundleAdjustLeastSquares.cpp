@@ -269,7 +269,7 @@ namespace Orva {
     if (!firstMap) return;
 
     bool radius = p_solveRadius || p_solutionMethod == "OLDSPARSE";
-    SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+    SurfacePoint const &surfacePoint = point->GetAdjustedSurfacePoint();
     std::vector<double> dLat =
         firstMap->PointPartial(surfacePoint, CameraGroundMap::WithRespectToLatitude);
     std::vector<double> dLon =

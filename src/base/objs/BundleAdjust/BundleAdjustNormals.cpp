@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -62,7 +63,7 @@ namespace Orva {
     // Cameras other than framing take the time of the measured line.
     if (camera->GetCameraType() != 0) camera->SetImage(measure.GetSample(), measure.GetLine());
 
-    SurfacePoint surfacePoint = point.GetAdjustedSurfacePoint();
+    SurfacePoint const &surfacePoint = point.GetAdjustedSurfacePoint();
     CameraGroundMap *groundMap = camera->GroundMap();
     double computedX, computedY;
     if (!groundMap->GetXY(surfacePoint, &computedX, &computedY)) {
@@ -72,12 +73,7 @@ namespace Orva {
                                 " into focal plane", "BundleAdjust", __LINE__);
     }
 
-    std::vector<double> dLat =
-        groundMap->PointPartial(surfacePoint, CameraGroundMap::WithRespectToLatitude);
-    std::vector<double> dLon =
-        groundMap->PointPartial(surfacePoint, CameraGroundMap::WithRespectToLongitude);
-    std::vector<double> dRad =
-        groundMap->PointPartial(surfacePoint, CameraGroundMap::WithRespectToRadius);
+    std::vector<double> const *dPoint = pointPartials(surfacePoint);
 
     int c = 0;
     int positionCoefficients = (int) p_spacecraftPositionSolveType;
@@ -97,9 +93,9 @@ namespace Orva {
       }
     }
 
-    groundMap->GetdXYdPoint(std::move(dLat), &coeff_point3D(0, 0), &coeff_point3D(1, 0));
-    groundMap->GetdXYdPoint(std::move(dLon), &coeff_point3D(0, 1), &coeff_point3D(1, 1));
-    groundMap->GetdXYdPoint(std::move(dRad), &coeff_point3D(0, 2), &coeff_point3D(1, 2));
+    for (int k = 0; k < 3; k++) {
+      groundMap->GetdXYdPoint(dPoint[k], &coeff_point3D(0, k), &coeff_point3D(1, k));
+    }
 
     double dx = measure.GetFocalPlaneMeasuredX() - computedX;
     double dy = measure.GetFocalPlaneMeasuredY() - computedY;
@@ -114,6 +110,34 @@ namespace Orva {
     p_statsX.AddData(dx);
     p_statsY.AddData(dy);
     return true;
+  }
+
+  /**
+   * The derivatives of the point's body-fixed X, Y, Z with respect to its
+   * latitude, longitude and radius, in that order, as PointPartial gives
+   * them. They are made anew whenever the coordinates differ in any bit from
+   * those of the last call.
+   */
+  std::vector<double> const *BundleAdjust::pointPartials(SurfacePoint const &surfacePoint) {
+    PointPartials &memo = p_pointPartials;
+    double meters[3] = {surfacePoint.GetX().GetMeters(), surfacePoint.GetY().GetMeters(),
+                        surfacePoint.GetZ().GetMeters()};
+    if (!memo.known || std::memcmp(meters, memo.meters, sizeof(meters)) != 0 ||
+        !surfacePoint.Valid()) {
+      memo.known = false;
+      double lat = surfacePoint.GetLatitude().GetAngle(Angle::Radians);
+      double lon = surfacePoint.GetLongitude().GetAngle(Angle::Radians);
+      double r = surfacePoint.GetLocalRadius().GetKilometers();
+      CameraGroundMap::PartialType wrt[3] = {CameraGroundMap::WithRespectToLatitude,
+                                             CameraGroundMap::WithRespectToLongitude,
+                                             CameraGroundMap::WithRespectToRadius};
+      for (int k = 0; k < 3; k++) {
+        CameraGroundMap::PointPartial(lat, lon, r, wrt[k], memo.d[k].data());
+      }
+      std::memcpy(memo.meters, meters, sizeof(meters));
+      memo.known = surfacePoint.Valid();
+    }
+    return memo.d;
   }
 
   /**

@@ -498,7 +498,7 @@ namespace Orva {
     for (int i = 0; i < points; i++) {
       ControlPoint const *point = networkPoint(i);
       if (point->IsIgnored()) continue;
-      SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+      SurfacePoint const &surfacePoint = point->GetAdjustedSurfacePoint();
       int measures = point->GetNumMeasures();
       int rays = measures - point->GetNumberOfRejectedMeasures();
       double latitude = surfacePoint.GetLatitude().GetAngle(Angle::Degrees);
@@ -527,7 +527,7 @@ namespace Orva {
       Vector3 c = slotEntry(p_pointCorrections, m);
       Vector3 a = slotEntry(p_pointAprioriSigmas, m);
       m++;
-      SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+      SurfacePoint const &surfacePoint = point->GetAdjustedSurfacePoint();
       int measures = point->GetNumMeasures();
       int rays = measures - point->GetNumberOfRejectedMeasures();
       double lat = surfacePoint.GetLatitude().GetAngle(Angle::Degrees);
@@ -711,7 +711,7 @@ namespace Orva {
       if (point->IsRejected()) continue;
 
       Vector3 correction = slotEntry(p_pointCorrections, slot);
-      SurfacePoint surfacePoint = point->GetAdjustedSurfacePoint();
+      SurfacePoint const &surfacePoint = point->GetAdjustedSurfacePoint();
       int rejected = point->GetNumberOfRejectedMeasures();
       int accepted = point->GetNumMeasures() - rejected;
       double latitude = surfacePoint.GetLatitude().GetAngle(Angle::Degrees);

@@ -2,9 +2,11 @@
 // the corrections of the bundle adjustment, each on small hand-made states.
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -829,6 +831,58 @@ TEST(BundlePartials, ColumnsFollowTheParameterLayoutAndCarryTheWeight) {
               iException::UserError,
               "Unable to map apriori surface point for measure " + block.serials[0] +
                   " on point FAR into focal plane");
+}
+
+TEST(BundlePartials, PointColumnsFollowEveryMoveOfThePoint) {
+  // The point columns of the measures of one point are made once for its
+  // coordinates: after another point, and after the point moves, each call
+  // must give what a new adjustment gives for the same measure and point.
+  TempDir dir;
+  BundleBlock block(dir);
+  ControlNet net;
+  block.fillNetwork(net);
+  SerialNumberList list(block.list), held(true);
+  auto columns = [&](BundleAdjust &b, ControlPoint &point) {
+    ublas::matrix<double> image(2, b.NumberImagePartials()), ground(2, 3);
+    ublas::vector<double> rhs(2);
+    EXPECT_TRUE(b.ComputePartials_DC(image, ground, rhs, *point.GetMeasure(0), point));
+    std::vector<double> values(ground.data().begin(), ground.data().end());
+    values.push_back(rhs(0));
+    values.push_back(rhs(1));
+    return values;
+  };
+  auto adjustment = [&] {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BundleAdjust> b(new BundleAdjust(net, list, held, false));
+    testing::internal::GetCapturedStdout();
+    BundleAdjustTester::setupPolynomials(*b);
+    return b;
+  };
+  std::unique_ptr<BundleAdjust> inUse = adjustment();
+  net.ComputeApriori();
+  ControlPoint *first = net.GetPoint(0), *second = net.GetPoint(1);
+  auto moveFirst = [&](double dLat, double dLon, double dRadius) {
+    SurfacePoint const &p = first->GetAdjustedSurfacePoint();
+    first->SetAdjustedSurfacePoint(SurfacePoint(
+        Latitude(p.GetLatitude().GetAngle(Angle::Radians) + dLat, Angle::Radians),
+        Longitude(p.GetLongitude().GetAngle(Angle::Radians) + dLon, Angle::Radians),
+        Distance(p.GetLocalRadius().GetKilometers() + dRadius, Distance::Kilometers)));
+  };
+  std::vector<std::pair<std::string, std::function<void()>>> steps = {
+    {"first point", [] {}},
+    {"second point", [] {}},
+    {"first point again", [] {}},
+    {"latitude moved", [&] { moveFirst(1e-6, 0.0, 0.0); }},
+    {"longitude moved", [&] { moveFirst(0.0, 1e-6, 0.0); }},
+    {"radius moved", [&] { moveFirst(0.0, 0.0, 0.01); }},
+  };
+  for (std::size_t s = 0; s < steps.size(); s++) {
+    SCOPED_TRACE(steps[s].first);
+    steps[s].second();
+    ControlPoint &point = (s == 1) ? *second : *first;
+    std::unique_ptr<BundleAdjust> fresh = adjustment();
+    EXPECT_EQ(columns(*fresh, point), columns(*inUse, point));
+  }
 }
 
 TEST_F(BundleBasics, PointCorrectionsWrapAtPolesAndLongitudes) {

@@ -66,29 +66,37 @@ namespace Orva {
    * sky target or a point on the far side of the body.
    */
   bool CameraGroundMap::GetXY(const SurfacePoint &point, double *cudx, double *cudy) {
-    std::vector<double> pB(3);
-    pB[0] = point.GetX().GetKilometers();
-    pB[1] = point.GetY().GetKilometers();
-    pB[2] = point.GetZ().GetKilometers();
+    double pB[3] = {point.GetX().GetKilometers(), point.GetY().GetKilometers(),
+                    point.GetZ().GetKilometers()};
 
     if (p_camera->p_isSky) return false;
 
-    std::vector<double> pS =
-        p_camera->p_bodyRotation->ReferenceVector(p_camera->p_instrumentPosition->Coordinate());
-    std::vector<double> lookB(3);
+    SpiceRotation *bodyRotation = p_camera->p_bodyRotation.get();
+    std::vector<double> const &position = p_camera->p_instrumentPosition->Coordinate();
+    double pS[3];
+    if (position.size() == 3) {
+      bodyRotation->ReferenceVector(position.data(), pS);
+    }
+    else {
+      std::vector<double> s = bodyRotation->ReferenceVector(position);
+      for (int i = 0; i < 3; i++) pS[i] = s[i];
+    }
+    double lookB[3];
     for (int i = 0; i < 3; i++) lookB[i] = pB[i] - pS[i];
 
     // Back side: the angle between the surface normal and the way to the spacecraft.
     double unitPB[3], unitToSc[3], toSc[3] = {-lookB[0], -lookB[1], -lookB[2]};
-    vhat_c(&pB[0], unitPB);
+    vhat_c(pB, unitPB);
     vhat_c(toSc, unitToSc);
     double c = vdot_c(unitPB, unitToSc);
     if (c < -1.0) return false;
-    if (c <= 1.0 && std::fabs(std::acos(c) * 180.0 / M_PI) > 90.0) return false;
+    // Above 1e-9 the angle is below 90 degrees by far more than its rounding.
+    if (c < 1.0e-9 && c <= 1.0 && std::fabs(std::acos(c) * 180.0 / M_PI) > 90.0) return false;
 
     p_lookJ.resize(3);
-    p_lookJ = p_camera->p_bodyRotation->J2000Vector(lookB);
-    std::vector<double> lookC = p_camera->p_instrumentRotation->ReferenceVector(p_lookJ);
+    bodyRotation->J2000Vector(lookB, p_lookJ.data());
+    double lookC[3];
+    p_camera->p_instrumentRotation->ReferenceVector(p_lookJ.data(), lookC);
 
     double scale = p_camera->DistortionMap()->ZDirection() * p_camera->FocalLength();
     *cudx = scale * lookC[0] / lookC[2];

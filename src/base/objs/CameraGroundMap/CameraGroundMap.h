@@ -46,8 +46,9 @@ namespace Orva {
                                    double *dx, double *dy);
       virtual bool GetdXYdOrientation(const SpiceRotation::PartialType varType, int coefIndex,
                                       double *dx, double *dy);
-      virtual bool GetdXYdPoint(std::vector<double> d_pB, double *dx, double *dy);
-      std::vector<double> PointPartial(SurfacePoint spoint, PartialType wrt);
+      virtual bool GetdXYdPoint(std::vector<double> const &d_pB, double *dx, double *dy);
+      std::vector<double> PointPartial(SurfacePoint const &spoint, PartialType wrt);
+      static void PointPartial(double lat, double lon, double r, PartialType wrt, double v[3]);
       double DQuotient(std::vector<double> &look, std::vector<double> &dlook, int index);
 
       //! Undistorted focal-plane x (mm) of the last ground point set.
@@ -57,9 +58,9 @@ namespace Orva {
 
     protected:
       void LookCtoFocalPlaneXY();
-      std::vector<double> lookForPartials(char const *operation) const;
-      void focalPlanePartials(std::vector<double> &lookC, std::vector<double> &dlookC,
-                              double *dx, double *dy);
+      void lookForPartials(char const *operation, double lookC[3]) const;
+      void focalPlanePartials(double const lookC[3], double const dlookC[3], double *dx,
+                              double *dy);
 
       Camera *p_camera;             //!< the camera that owns this map
       double p_focalPlaneX;         //!< undistorted x (mm)

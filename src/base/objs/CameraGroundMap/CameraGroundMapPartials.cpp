@@ -12,27 +12,33 @@
 
 namespace Orva {
 
+  namespace {
+    //! DQuotient on three-value arrays.
+    double quotientPartial(double const look[3], double const dlook[3], int index) {
+      return (look[2] * dlook[index] - look[index] * dlook[2]) / (look[2] * look[2]);
+    }
+  }
+
   /**
-   * The instrument-frame look vector of the last GetXY(SurfacePoint); a
-   * derivative asked before any GetXY has no look vector to work on.
+   * The instrument-frame look vector of the last GetXY(SurfacePoint), into
+   * lookC; a derivative asked before any GetXY has no look vector to work on.
    */
-  std::vector<double> CameraGroundMap::lookForPartials(char const *operation) const {
+  void CameraGroundMap::lookForPartials(char const *operation, double lookC[3]) const {
     if (p_lookJ.size() != 3) {
       throw iException::Message(iException::ProgrammerError,
                                 std::string("CameraGroundMap::") + operation +
                                 " needs a ground point set by GetXY first",
                                 "CameraGroundMap", __LINE__);
     }
-    return p_camera->p_instrumentRotation->ReferenceVector(p_lookJ);
+    p_camera->p_instrumentRotation->ReferenceVector(p_lookJ.data(), lookC);
   }
 
   //! dx and dy (mm) from the instrument-frame look vector and its derivative.
-  void CameraGroundMap::focalPlanePartials(std::vector<double> &lookC,
-                                           std::vector<double> &dlookC,
+  void CameraGroundMap::focalPlanePartials(double const lookC[3], double const dlookC[3],
                                            double *dx, double *dy) {
     double scale = p_camera->DistortionMap()->ZDirection() * p_camera->FocalLength();
-    *dx = DQuotient(lookC, dlookC, 0) * scale;
-    *dy = DQuotient(lookC, dlookC, 1) * scale;
+    *dx = quotientPartial(lookC, dlookC, 0) * scale;
+    *dy = quotientPartial(lookC, dlookC, 1) * scale;
   }
 
   /**
@@ -42,10 +48,12 @@ namespace Orva {
    */
   bool CameraGroundMap::GetdXYdPosition(const SpicePosition::PartialType varType,
                                         int coefIndex, double *dx, double *dy) {
-    std::vector<double> lookC = lookForPartials("GetdXYdPosition");
+    double lookC[3];
+    lookForPartials("GetdXYdPosition", lookC);
     std::vector<double> d = p_camera->p_instrumentPosition->CoordinatePartial(varType, coefIndex);
-    for (double &v : d) v = -v;
-    std::vector<double> dlookC = p_camera->p_instrumentRotation->ReferenceVector(d);
+    double negated[3] = {-d[0], -d[1], -d[2]};
+    double dlookC[3];
+    p_camera->p_instrumentRotation->ReferenceVector(negated, dlookC);
     focalPlanePartials(lookC, dlookC, dx, dy);
     return true;
   }
@@ -53,11 +61,11 @@ namespace Orva {
   //! Derivative with respect to coefficient coefIndex of one pointing angle.
   bool CameraGroundMap::GetdXYdOrientation(const SpiceRotation::PartialType varType,
                                            int coefIndex, double *dx, double *dy) {
-    std::vector<double> lookC = lookForPartials("GetdXYdOrientation");
-    std::vector<double> lookJ = p_lookJ;
+    double lookC[3];
+    lookForPartials("GetdXYdOrientation", lookC);
     std::vector<double> dlookC =
-        p_camera->p_instrumentRotation->ToReferencePartial(lookJ, varType, coefIndex);
-    focalPlanePartials(lookC, dlookC, dx, dy);
+        p_camera->p_instrumentRotation->ToReferencePartial(p_lookJ, varType, coefIndex);
+    focalPlanePartials(lookC, dlookC.data(), dx, dy);
     return true;
   }
 
@@ -65,10 +73,19 @@ namespace Orva {
    * Derivative along a body-fixed change of the ground point (km), such as a
    * PointPartial result; the spacecraft does not move with the point.
    */
-  bool CameraGroundMap::GetdXYdPoint(std::vector<double> d_pB, double *dx, double *dy) {
-    std::vector<double> lookC = lookForPartials("GetdXYdPoint");
-    std::vector<double> dlookJ = p_camera->p_bodyRotation->J2000Vector(d_pB);
-    std::vector<double> dlookC = p_camera->p_instrumentRotation->ReferenceVector(dlookJ);
+  bool CameraGroundMap::GetdXYdPoint(std::vector<double> const &d_pB, double *dx, double *dy) {
+    double lookC[3];
+    lookForPartials("GetdXYdPoint", lookC);
+    if (d_pB.size() != 3) {
+      // A state or a vector of another length takes the rotations' general forms.
+      std::vector<double> dlookJ = p_camera->p_bodyRotation->J2000Vector(d_pB);
+      std::vector<double> dlookC = p_camera->p_instrumentRotation->ReferenceVector(dlookJ);
+      focalPlanePartials(lookC, dlookC.data(), dx, dy);
+      return true;
+    }
+    double dlookJ[3], dlookC[3];
+    p_camera->p_bodyRotation->J2000Vector(d_pB.data(), dlookJ);
+    p_camera->p_instrumentRotation->ReferenceVector(dlookJ, dlookC);
     focalPlanePartials(lookC, dlookC, dx, dy);
     return true;
   }
@@ -77,11 +94,21 @@ namespace Orva {
    * Derivative of the point's body-fixed x, y, z (km) with respect to its
    * latitude or longitude (per radian) or its radius (per km).
    */
-  std::vector<double> CameraGroundMap::PointPartial(SurfacePoint spoint, PartialType wrt) {
-    double lat = spoint.GetLatitude().GetAngle(Angle::Radians);
-    double lon = spoint.GetLongitude().GetAngle(Angle::Radians);
-    double r = spoint.GetLocalRadius().GetKilometers();
+  std::vector<double> CameraGroundMap::PointPartial(SurfacePoint const &spoint,
+                                                    PartialType wrt) {
     std::vector<double> v(3);
+    PointPartial(spoint.GetLatitude().GetAngle(Angle::Radians),
+                 spoint.GetLongitude().GetAngle(Angle::Radians),
+                 spoint.GetLocalRadius().GetKilometers(), wrt, v.data());
+    return v;
+  }
+
+  /**
+   * PointPartial of the point at latitude lat and longitude lon (radians)
+   * and radius r (km), into v.
+   */
+  void CameraGroundMap::PointPartial(double lat, double lon, double r, PartialType wrt,
+                                     double v[3]) {
     switch (wrt) {
       case WithRespectToLatitude:
         v[0] = -r * std::sin(lat) * std::cos(lon);
@@ -99,12 +126,11 @@ namespace Orva {
         v[2] = std::sin(lat);
         break;
     }
-    return v;
   }
 
   //! The derivative of look[index] / look[2], given the derivative dlook of look.
   double CameraGroundMap::DQuotient(std::vector<double> &look, std::vector<double> &dlook,
                                     int index) {
-    return (look[2] * dlook[index] - look[index] * dlook[2]) / (look[2] * look[2]);
+    return quotientPartial(look.data(), dlook.data(), index);
   }
 }

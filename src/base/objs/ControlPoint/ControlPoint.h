@@ -148,8 +148,8 @@ namespace Orva {
       RadiusSource::Source GetAprioriRadiusSource() const { return aprioriRadiusSource; }
       iString GetRadiusSourceString() const { return RadiusSourceToString(aprioriRadiusSource); }
       iString GetAprioriRadiusSourceFile() const { return aprioriRadiusSourceFile; }
-      SurfacePoint GetAprioriSurfacePoint() const { return aprioriSurfacePoint; }
-      SurfacePoint GetAdjustedSurfacePoint() const { return adjustedSurfacePoint; }
+      SurfacePoint const &GetAprioriSurfacePoint() const { return aprioriSurfacePoint; }
+      SurfacePoint const &GetAdjustedSurfacePoint() const { return adjustedSurfacePoint; }
       SurfacePoint GetBestSurfacePoint() const;
       bool HasAprioriCoordinates();
 

@@ -284,7 +284,8 @@ namespace Orva {
    * point (km) with respect to one ground coordinate, at the values of the
    * last GetXY; true.
    */
-  bool RadarGroundMap::GetdXYdPoint(std::vector<double> d, double *cudx, double *cudy) {
+  bool RadarGroundMap::GetdXYdPoint(std::vector<double> const &d, double *cudx,
+                                    double *cudy) {
     checkPoint();
     double rho = p_pointSlantRange, f = p_pointDoppler, lambda = p_wavelength;
     double *L = p_bodyLook.data(), *v = &p_bodyState[3];

@@ -22,14 +22,15 @@ namespace Orva {
       RadarGroundMap(Camera *parent, Radar::LookDirection ldir, double waveLength);
       virtual ~RadarGroundMap();
 
-      virtual bool SetFocalPlane(const double ux, const double uy, const double uz);
-      virtual bool SetGround(const Latitude &lat, const Longitude &lon);
-      virtual bool SetGround(const SurfacePoint &surfacePoint);
-      virtual bool GetXY(const SurfacePoint &spoint, double *cudx, double *cudy);
+      virtual bool SetFocalPlane(const double ux, const double uy, const double uz) override;
+      virtual bool SetGround(const Latitude &lat, const Longitude &lon) override;
+      virtual bool SetGround(const SurfacePoint &surfacePoint) override;
+      virtual bool GetXY(const SurfacePoint &spoint, double *cudx, double *cudy) override;
       using CameraGroundMap::GetXY;
       virtual bool GetdXYdPosition(SpicePosition::PartialType varType, int coefIndex,
-                                   double *cudx, double *cudy);
-      virtual bool GetdXYdPoint(std::vector<double> d, double *cudx, double *cudy);
+                                   double *cudx, double *cudy) override;
+      virtual bool GetdXYdPoint(std::vector<double> const &d, double *cudx,
+                                double *cudy) override;
 
       double ComputeXv(double X[3]);
 
