@@ -32,6 +32,27 @@ namespace Orva {
       return columns;
     }
 
+    /**
+     * The block under the key, made by the map's InsertMatrixBlock (rows x
+     * columns, zero) when the key has no entry: one search for a block that
+     * is there, as it is from the second iteration on.
+     */
+    template <class Blocks>
+    SparseBlock *blockOf(Blocks &blocks, int key, int rows, int columns) {
+      auto found = blocks.find(key);
+      if (found == blocks.end()) {
+        blocks.InsertMatrixBlock(key, rows, columns);
+        found = blocks.find(key);
+      }
+      return found.value();
+    }
+
+    //! The block column of the normal matrix, or none outside it.
+    SparseBlockColumnMatrix *normalsColumn(SparseBlockMatrix &normals, int column) {
+      if (column < 0 || column >= normals.size()) return nullptr;
+      return normals[column];
+    }
+
     //! A 3 x 3 symmetric matrix as a dense one.
     ublas::matrix<double> dense3(BundleAdjust::PointMatrix const &m) {
       ublas::matrix<double> d(3, 3);
@@ -579,27 +600,34 @@ namespace Orva {
     ublas::matrix<double> const &B = coeff_point3D;
     ublas::vector<double> const &r = coeff_RHS;
 
-    p_sparseNormals.InsertMatrixBlock(nImageIndex, nImageIndex, n, n);
-    SparseBlock *diagonal = p_sparseNormals.getBlock(nImageIndex, nImageIndex);
+    // A's two rows and B's, row-major.
+    double const *a0 = A.data().begin(), *a1 = a0 + A.size2();
+    double const *b0 = B.data().begin(), *b1 = b0 + B.size2();
+
+    SparseBlockColumnMatrix *column = normalsColumn(p_sparseNormals, nImageIndex);
+    SparseBlock *diagonal = column ? blockOf(*column, nImageIndex, n, n) : nullptr;
     if (diagonal) {
+      double *d = diagonal->data().begin();
+      std::size_t width = diagonal->size2();
       for (int i = 0; i < n; i++) {
         for (int k = 0; k < n; k++) {
           double t = 0.0;
-          t += A(0, i) * A(0, k);
-          t += A(1, i) * A(1, k);
-          (*diagonal)(i, k) += t;
+          t += a0[i] * a0[k];
+          t += a1[i] * a1[k];
+          d[i * width + k] += t;
         }
       }
     }
 
-    N12.InsertMatrixBlock(nImageIndex, n, 3);
-    SparseBlock &coupling = *N12[nImageIndex];
+    SparseBlock &coupling = *blockOf(N12, nImageIndex, n, 3);
+    double *k = coupling.data().begin();
+    std::size_t width = coupling.size2();
     for (int i = 0; i < n; i++) {
       for (int c = 0; c < 3; c++) {
         double t = 0.0;
-        t += A(0, i) * B(0, c);
-        t += A(1, i) * B(1, c);
-        coupling(i, c) += t;
+        t += a0[i] * b0[c];
+        t += a1[i] * b1[c];
+        k[i * width + c] += t;
       }
     }
 
@@ -684,14 +712,16 @@ namespace Orva {
       SparseBlock const *coupling = it.value();
       if (!coupling) continue;
       std::size_t m = coupling->size1();
-      Q.InsertMatrixBlock(it.key(), 3, (int) m);
-      SparseBlock &q = *Q[it.key()];
+      SparseBlock &q = *blockOf(Q, it.key(), 3, (int) m);
       if (q.size1() != 3 || q.size2() != m) q.resize(3, m, false);
+      double const *k = coupling->data().begin();
+      std::size_t width = coupling->size2();
+      double *out = q.data().begin();
       for (int r = 0; r < 3; r++) {
         for (std::size_t i = 0; i < m; i++) {
           double t = 0.0;
-          for (int c = 0; c < 3; c++) t += inverse[r][c] * (*coupling)(i, c);
-          q(r, i) = t;
+          for (int c = 0; c < 3; c++) t += inverse[r][c] * k[i * width + c];
+          out[r * m + i] = t;
         }
       }
     }
@@ -709,15 +739,18 @@ namespace Orva {
       for (auto q = B.begin(); q != B.end(); ++q) {
         SparseBlock const *right = q.value();
         if (!right || q.key() < a.key()) continue;
-        p_sparseNormals.InsertMatrixBlock(q.key(), a.key(), n, n);
-        SparseBlock *block = p_sparseNormals.getBlock(q.key(), a.key());
+        SparseBlockColumnMatrix *column = normalsColumn(p_sparseNormals, q.key());
+        SparseBlock *block = column ? blockOf(*column, a.key(), n, n) : nullptr;
         if (!block) continue;
         std::size_t rows = left->size1(), inner = left->size2(), columns = right->size2();
+        double const *l = left->data().begin(), *r = right->data().begin();
+        double *out = block->data().begin();
+        std::size_t width = block->size2();
         for (std::size_t i = 0; i < rows; i++) {
           for (std::size_t j = 0; j < columns; j++) {
             double t = 0.0;
-            for (std::size_t k = 0; k < inner; k++) t += (*left)(i, k) * (*right)(k, j);
-            (*block)(i, j) += alpha * t;
+            for (std::size_t k = 0; k < inner; k++) t += l[i * inner + k] * r[k * columns + j];
+            out[i * width + j] += alpha * t;
           }
         }
       }

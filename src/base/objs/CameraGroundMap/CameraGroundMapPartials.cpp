@@ -63,9 +63,10 @@ namespace Orva {
                                            int coefIndex, double *dx, double *dy) {
     double lookC[3];
     lookForPartials("GetdXYdOrientation", lookC);
-    std::vector<double> dlookC =
-        p_camera->p_instrumentRotation->ToReferencePartial(p_lookJ, varType, coefIndex);
-    focalPlanePartials(lookC, dlookC.data(), dx, dy);
+    double dlookC[3];
+    p_camera->p_instrumentRotation->ToReferencePartial(p_lookJ.data(), varType, coefIndex,
+                                                       dlookC);
+    focalPlanePartials(lookC, dlookC, dx, dy);
     return true;
   }
 

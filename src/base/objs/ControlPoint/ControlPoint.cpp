@@ -612,7 +612,7 @@ namespace Orva {
     return Success;
   }
 
-  int ControlPoint::SetAdjustedSurfacePoint(SurfacePoint newSurfacePoint) {
+  int ControlPoint::SetAdjustedSurfacePoint(SurfacePoint const &newSurfacePoint) {
     PointModified();
     adjustedSurfacePoint = newSurfacePoint;
     return Success;

@@ -106,7 +106,7 @@ namespace Orva {
       int SetIgnored(bool newIgnoreStatus);
       int SetRejected(bool rejected);
       int SetAprioriSurfacePoint(SurfacePoint aprioriSP);
-      int SetAdjustedSurfacePoint(SurfacePoint newSurfacePoint);
+      int SetAdjustedSurfacePoint(SurfacePoint const &newSurfacePoint);
       int SetAprioriSurfacePointSource(SurfacePointSource::Source source);
       int SetAprioriSurfacePointSourceFile(iString sourceFile);
       int SetAprioriRadiusSource(RadiusSource::Source source);

@@ -734,6 +734,13 @@ namespace Orva {
   std::vector<double> SpiceRotation::ToReferencePartial(std::vector<double> const &lookJ2000,
                                                         PartialType partialVar,
                                                         int coeffIndex) {
+    std::vector<double> out(3, 0.0);
+    ToReferencePartial(lookJ2000.data(), partialVar, coeffIndex, out.data());
+    return out;
+  }
+
+  void SpiceRotation::ToReferencePartial(const double lookJ2000[3], PartialType partialVar,
+                                         int coeffIndex, double out[3]) {
     NaifStatus::CheckErrors(true);
     int angle = (int) partialVar;
     if (angle < 0 || angle > 2) {
@@ -758,10 +765,8 @@ namespace Orva {
       partial.scale = scale;
       partial.known = true;
     }
-    std::vector<double> out(3, 0.0);
-    mxv_c(partial.full, lookJ2000.data(), out.data());
+    mxv_c(partial.full, lookJ2000, out);
     NaifStatus::CheckErrors(true);
-    return out;
   }
 
   // ---------------------------------------------------------------------------

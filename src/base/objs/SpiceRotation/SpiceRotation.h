@@ -133,6 +133,9 @@ namespace Orva {
       void ComputeAv();
       std::vector<double> ToReferencePartial(std::vector<double> const &lookJ2000,
                                              PartialType partialVar, int coeffIndex);
+      //! The three-value form of ToReferencePartial, into out.
+      void ToReferencePartial(const double lookJ2000[3], PartialType partialVar, int coeffIndex,
+                              double out[3]);
 
     private:
       void setTimeAnew(double et);

@@ -1193,8 +1193,13 @@ TEST_F(SpiceRotationTest, PointingPartialsFollowEveryChangeOfTheRotation) {
         SCOPED_TRACE(angle * 10 + index);
         SpiceRotation fresh(1);
         for (std::size_t k = 0; k <= s; k++) steps[k].second(fresh);
-        EXPECT_EQ(fresh.ToReferencePartial(look, (SpiceRotation::PartialType) angle, index),
+        Vec expected = fresh.ToReferencePartial(look, (SpiceRotation::PartialType) angle, index);
+        EXPECT_EQ(expected,
                   inUse.ToReferencePartial(look, (SpiceRotation::PartialType) angle, index));
+        Vec out(3);
+        inUse.ToReferencePartial(look.data(), (SpiceRotation::PartialType) angle, index,
+                                 out.data());
+        EXPECT_EQ(expected, out);
       }
     }
   }
