@@ -149,12 +149,9 @@ namespace Orva {
       double lat = surfacePoint.GetLatitude().GetAngle(Angle::Radians);
       double lon = surfacePoint.GetLongitude().GetAngle(Angle::Radians);
       double r = surfacePoint.GetLocalRadius().GetKilometers();
-      CameraGroundMap::PartialType wrt[3] = {CameraGroundMap::WithRespectToLatitude,
-                                             CameraGroundMap::WithRespectToLongitude,
-                                             CameraGroundMap::WithRespectToRadius};
-      for (int k = 0; k < 3; k++) {
-        CameraGroundMap::PointPartial(lat, lon, r, wrt[k], memo.d[k].data());
-      }
+      double partials[3][3];
+      CameraGroundMap::PointPartials(lat, lon, r, partials);
+      for (int k = 0; k < 3; k++) memo.d[k].assign(partials[k], partials[k] + 3);
       std::memcpy(memo.meters, meters, sizeof(meters));
       memo.known = surfacePoint.Valid();
     }

@@ -48,7 +48,7 @@ namespace Orva {
                                       double *dx, double *dy);
       virtual bool GetdXYdPoint(std::vector<double> const &d_pB, double *dx, double *dy);
       std::vector<double> PointPartial(SurfacePoint const &spoint, PartialType wrt);
-      static void PointPartial(double lat, double lon, double r, PartialType wrt, double v[3]);
+      static void PointPartials(double lat, double lon, double r, double partials[3][3]);
       double DQuotient(std::vector<double> &look, std::vector<double> &dlook, int index);
 
       //! Undistorted focal-plane x (mm) of the last ground point set.

@@ -97,36 +97,31 @@ namespace Orva {
    */
   std::vector<double> CameraGroundMap::PointPartial(SurfacePoint const &spoint,
                                                     PartialType wrt) {
-    std::vector<double> v(3);
-    PointPartial(spoint.GetLatitude().GetAngle(Angle::Radians),
-                 spoint.GetLongitude().GetAngle(Angle::Radians),
-                 spoint.GetLocalRadius().GetKilometers(), wrt, v.data());
-    return v;
+    double d[3][3];
+    PointPartials(spoint.GetLatitude().GetAngle(Angle::Radians),
+                  spoint.GetLongitude().GetAngle(Angle::Radians),
+                  spoint.GetLocalRadius().GetKilometers(), d);
+    int row = (wrt == WithRespectToLatitude || wrt == WithRespectToLongitude) ? wrt : 2;
+    return std::vector<double>(d[row], d[row] + 3);
   }
 
   /**
-   * PointPartial of the point at latitude lat and longitude lon (radians)
-   * and radius r (km), into v.
+   * The three PointPartial derivatives of the point at latitude lat and
+   * longitude lon (radians) and radius r (km): partials[0] with respect to
+   * latitude, [1] longitude, [2] radius.
    */
-  void CameraGroundMap::PointPartial(double lat, double lon, double r, PartialType wrt,
-                                     double v[3]) {
-    switch (wrt) {
-      case WithRespectToLatitude:
-        v[0] = -r * std::sin(lat) * std::cos(lon);
-        v[1] = -r * std::sin(lon) * std::sin(lat);
-        v[2] = r * std::cos(lat);
-        break;
-      case WithRespectToLongitude:
-        v[0] = -r * std::cos(lat) * std::sin(lon);
-        v[1] = r * std::cos(lat) * std::cos(lon);
-        v[2] = 0.0;
-        break;
-      default:
-        v[0] = std::cos(lon) * std::cos(lat);
-        v[1] = std::sin(lon) * std::cos(lat);
-        v[2] = std::sin(lat);
-        break;
-    }
+  void CameraGroundMap::PointPartials(double lat, double lon, double r, double partials[3][3]) {
+    double sinLat = std::sin(lat), cosLat = std::cos(lat);
+    double sinLon = std::sin(lon), cosLon = std::cos(lon);
+    partials[0][0] = -r * sinLat * cosLon;
+    partials[0][1] = -r * sinLon * sinLat;
+    partials[0][2] = r * cosLat;
+    partials[1][0] = -r * cosLat * sinLon;
+    partials[1][1] = r * cosLat * cosLon;
+    partials[1][2] = 0.0;
+    partials[2][0] = cosLon * cosLat;
+    partials[2][1] = sinLon * cosLat;
+    partials[2][2] = sinLat;
   }
 
   //! The derivative of look[index] / look[2], given the derivative dlook of look.
