@@ -7,8 +7,9 @@
 // BM_SparseOverCeres/50: "SPARSE" with CHOLMOD (pointing angles, no
 // position) against Ceres Solver's SPARSE_SCHUR over SuiteSparse, one thread,
 // on the same projection (Ceres evaluates the library's own ground map and
-// its partials), the same start, observation weights 1 / (1.4 pitch), the
-// same a-priori point terms and held radii. Our side is the whole
+// its partials, so a faster ground map or rotation speeds both sides alike),
+// the same start, observation weights 1 / (1.4 pitch), the same a-priori
+// point terms and held radii. Our side is the whole
 // SolveCholesky: set-up, every iteration (forming the reduced normal
 // equations with the three point columns of every measure, the CHOLMOD
 // solve, the corrections, the residual pass), the final residuals and
