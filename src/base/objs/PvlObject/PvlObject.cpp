@@ -593,16 +593,16 @@ namespace Orva {
         }
       }
     }
-    // The objects of a large document that goes to a file, once its first
-    // block has gone, may be made on several threads at once; they are
-    // written in their own order then.
+    // The objects of a document that goes to a file, once the first of them
+    // have made 256 KiB of text, may be made on several threads at once;
+    // they are written in their own order then.
     bool apart = document && !merged && sink && sink->toFile() &&
                  typeid(*format) == typeid(PvlFormat);
     const size_t before = sink ? sink->passedOn() + sink->text().size() : 0;
     for (int i = 0; i < objectCount; i++) {
-      if (apart && i > 0 && sink->passedOn() > 0) {
+      const size_t made = apart ? sink->passedOn() + sink->text().size() - before : 0;
+      if (made >= (size_t(1) << 18)) {
         apart = false;
-        const size_t made = sink->passedOn() + sink->text().size() - before;
         i = written = writeObjectsAtOnce(*sink, parent, i, made / static_cast<size_t>(i),
                                          format, eol);
         if (i >= objectCount) break;
