@@ -109,6 +109,8 @@ namespace Orva {
             PvlTextSink sink;
             sink.text().swap(slot.text);
             lock.unlock();
+            // Room for the whole run at once, so that the text is not moved as it grows.
+            sink.text().reserve(kRunBytes + kRunBytes / 4);
 
             bool good = true;
             {
