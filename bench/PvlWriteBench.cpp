@@ -1,6 +1,12 @@
-// Writing a PVL label to a file against writing the same bytes as Pvl::Write
-// puts them on disk: into a fresh temporary file beside the target, which then
-// takes the target's place.
+// Writing a PVL label of about 20 MB to a file with Pvl::Write against
+// writing the same bytes, made beforehand, with plain write() calls the way
+// Pvl::Write puts them on disk: into a fresh temporary file beside the target,
+// which then takes the target's place. Both sides replace the file they wrote
+// in the iteration before, and neither waits for the disk.
+//
+// Pvl::Write makes the text too: the objects of so large a document are made
+// on several threads at once while a thread of its own writes the blocks made
+// before. The yardstick is one thread.
 //
 // The benchmark reports "ratio": the time of Pvl::Write divided by the time
 // of the yardstick, both measured in the same iterations.

@@ -617,6 +617,7 @@ namespace Orva {
 
   void PvlTextSink::passOn(bool last) {
     if (!m_failed && !m_text.empty()) {
+      m_passed += m_text.size();
       if (m_target) {
         m_target->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
         if (!m_target->good()) m_failed = true;
@@ -639,6 +640,13 @@ namespace Orva {
       }
     }
     m_text.clear();
+  }
+
+
+  void PvlTextSink::passOnBlock(PvlTextBuffer &block) {
+    passOn(false);
+    m_text.swap(block);
+    passOn(false);
   }
 
 

@@ -174,6 +174,10 @@ namespace Orva {
                                 PvlObject *blocks, std::string const &missingBefore,
                                 std::string const &missingAfter, char const *sourceName);
       static bool sameName(PvlContainer const &a, PvlContainer const &b);
+      //! Whether a container's keyword list is its own, shared with no copy.
+      static bool ownsKeywords(PvlContainer const &container) {
+        return container.p_keywords.isEmpty() || container.p_keywords.isDetached();
+      }
 
       std::string p_filename;         //!< The file the container was read from.
       PvlKeyword p_name;              //!< Type word, name, comments, indent, formatter.

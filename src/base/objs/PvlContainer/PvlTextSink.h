@@ -134,6 +134,16 @@ namespace Orva {
       //! Passes on everything collected; false when the destination failed at any time.
       bool finish();
 
+      //! Whether the text goes on to a file descriptor.
+      bool toFile() const { return m_fd >= 0; }
+      //! The bytes passed on to the destination so far.
+      size_t passedOn() const { return m_passed; }
+      /**
+       * Passes on the text collected and then a block of text made apart
+       * from it; the block becomes an empty buffer to make the next one in.
+       */
+      void passOnBlock(PvlTextBuffer &block);
+
       /**
        * The sink a stream writes into when the writers may append to its
        * text directly: the stream is over a sink, in a good state and with no
@@ -221,6 +231,7 @@ namespace Orva {
       class BlockWriter;
 
       PvlTextBuffer m_text;
+      size_t m_passed = 0;
       std::ostream *m_target;
       int m_fd;
       bool m_failed;

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 #include <queue>
+#include <typeinfo>
 #include <vector>
 
 #include "iException.h"
@@ -511,12 +512,50 @@ namespace Orva {
     }
 
     //! Asks for the memory of an object's keywords and groups ahead of its use.
-    void prefetchBlock(PvlObject &object) {
+    void prefetchBlock(PvlObject const &object) {
       prefetchKeywords(object);
       const int groups = object.Groups();
       for (int g = 0; g < groups; g++) __builtin_prefetch(&object.Group(g));
       for (int g = 0; g < groups; g++) prefetchKeywords(object.Group(g));
     }
+
+    //! Asks for the bodies of a container's keywords, once the keywords are at hand.
+    void prefetchBodies(PvlContainer const &container) {
+      for (auto k = container.Begin(); k != container.End(); ++k) PvlKeywordAccess::prefetch(*k);
+    }
+
+    //! Asks for the bodies of an object's keywords and of its groups' keywords.
+    void prefetchBlockBodies(PvlObject const &object) {
+      prefetchBodies(object);
+      const int groups = object.Groups();
+      for (int g = 0; g < groups; g++) prefetchBodies(object.Group(g));
+    }
+  }
+
+
+  /**
+   * Writes the nested object at index of parent, lent the parent's indent
+   * and formatter and the given template entry, with the line end after it
+   * and, when separated, the blank line that parts it from the next. The
+   * memory of the objects after it, up to end, is asked for ahead of use.
+   */
+  void PvlObject::putObject(std::ostream &os, PvlObject &parent, int index, int end,
+                            PvlFormat *format, PvlContainer *lent, std::string const &eol,
+                            bool separated) {
+    // The objects lie apart in memory, and each part of one is found through
+    // the one before: while one is written, each part of the next few is
+    // asked for once the part it is found through has been.
+    QList<PvlObject> const &objects = parent.p_objects;
+    if (index + 3 < end) __builtin_prefetch(&objects.at(index + 3));
+    if (index + 2 < end) prefetchBlock(objects.at(index + 2));
+    if (index + 1 < end) prefetchBlockBodies(objects.at(index + 1));
+    PvlObject &object = parent.p_objects[index];
+    {
+      BlockLoan loan(object, parent.Indent(), format, lent);
+      os << object;
+      PvlTextSink::put(os, eol);
+    }
+    if (separated) PvlTextSink::put(os, eol);
   }
 
 
@@ -537,20 +576,11 @@ namespace Orva {
     int written = 0;
     std::vector<bool> done;
     auto writeObject = [&](int i, PvlContainer *lent) {
-      PvlObject &object = parent.p_objects[i];
-      // The objects lie apart in memory: while one is written, what the
-      // writers of the next one reach first is asked for.
-      if (i + 1 < objectCount) prefetchBlock(parent.p_objects[i + 1]);
       // The blank line after the parent's keywords: the document puts it before
       // the first object written, an object before its first object.
       if (hasKeywords && (document ? written == 0 : i == 0)) PvlTextSink::put(os, eol);
-      {
-        BlockLoan loan(object, parent.Indent(), format, lent);
-        os << object;
-        PvlTextSink::put(os, eol);
-      }
       written++;
-      if (written < objectCount) PvlTextSink::put(os, eol);
+      putObject(os, parent, i, objectCount, format, lent, eol, written < objectCount);
       if (sink) sink->spill();
     };
     if (merged) {
@@ -563,7 +593,20 @@ namespace Orva {
         }
       }
     }
+    // The objects of a document that goes to a file, once the first of them
+    // have made 256 KiB of text, may be made on several threads at once;
+    // they are written in their own order then.
+    bool apart = document && !merged && sink && sink->toFile() &&
+                 typeid(*format) == typeid(PvlFormat);
+    const size_t before = sink ? sink->passedOn() + sink->text().size() : 0;
     for (int i = 0; i < objectCount; i++) {
+      const size_t made = apart ? sink->passedOn() + sink->text().size() - before : 0;
+      if (made >= (size_t(1) << 18)) {
+        apart = false;
+        i = written = writeObjectsAtOnce(*sink, parent, i, made / static_cast<size_t>(i),
+                                         format, eol);
+        if (i >= objectCount) break;
+      }
       if (done.empty() || !done[i]) writeObject(i, nullptr);
     }
 
