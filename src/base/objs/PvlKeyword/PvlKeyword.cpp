@@ -334,6 +334,31 @@ namespace Orva {
   }
 
 
+  /**
+   * Makes this new keyword the name keyword of a block from the block's
+   * opening statement, which is left empty: the type word as its name, the
+   * statement's one value without units, and its comment lines. A statement
+   * as the reader made it whose name is as long as the type word gives its
+   * allocation, with the type word written over its name.
+   */
+  void PvlKeyword::takeOpening(std::string_view type, PvlKeyword &opening) {
+    Body *b = opening.p_body;
+    if (!p_body && b && b->size == 1 && b->packed && !b->packedUnits &&
+        b->nameLength == type.size() && !b->formatter && b->width == 0 && b->indent == 0 &&
+        !opening.expanded()) {
+      std::memcpy(reinterpret_cast<char *>(b + 1), type.data(), type.size());
+      p_body = b;
+      opening.p_body = nullptr;
+      return;
+    }
+    const std::pair<std::string_view, std::string_view> value(opening.textAt(0),
+                                                              std::string_view());
+    assignRead(type, &value, 1);
+    for (int i = 0; i < opening.Comments(); i++) AddComment(opening.Comment(i));
+    opening.release();
+  }
+
+
   //! An unnamed keyword without values, units or comments.
   PvlKeyword::PvlKeyword() : p_body(nullptr) {
   }
@@ -608,7 +633,10 @@ namespace Orva {
   //! Removes all values and the units; name, comments, width and indent stay.
   void PvlKeyword::Clear() {
     if (!p_body) return;
-    if (p_body->packed) values();
+    // Packed values are let go where they lie: their bytes stay unused after
+    // the name until the body is next made anew.
+    p_body->packed = 0;
+    p_body->packedUnits = 0;
     if (Values *lists = expanded()) {
       lists->list.clear();
       lists->units.reset();
