@@ -43,7 +43,7 @@ namespace Orva {
         std::memcpy(at, &n32, 4);
         at += 4;
       }
-      if (n) std::memcpy(at, text.data(), n);
+      copyShort(at, text);
       return at + n;
     }
 
@@ -307,15 +307,23 @@ namespace Orva {
                               size_t count) {
     size_t b, e;
     if (!trimmedName(name, b, e)) throw blankInName(name);
-    name = name.substr(b, e - b);
+    packRead(name.substr(b, e - b), values, count);
+  }
 
+
+  //! The work of assignRead() for a name already trimmed and checked.
+  void PvlKeyword::packRead(std::string_view name,
+                            std::pair<std::string_view, std::string_view> const *values,
+                            size_t count) {
     bool units = false;
-    for (size_t i = 0; i < count && !units; i++) units = !values[i].second.empty();
     size_t tail = name.size();
+    size_t unitBytes = 0;
     for (size_t i = 0; i < count; i++) {
       tail += packedSize(values[i].first.size());
-      if (units) tail += packedSize(values[i].second.size());
+      unitBytes += packedSize(values[i].second.size());
+      units |= !values[i].second.empty();
     }
+    if (units) tail += unitBytes;
 
     release();
     Body *made = allocate(tail);
@@ -324,7 +332,7 @@ namespace Orva {
     made->packed = count > 0;
     made->packedUnits = units;
     char *at = reinterpret_cast<char *>(made + 1);
-    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    copyShort(at, name);
     at += name.size();
     for (size_t i = 0; i < count; i++) {
       at = putPacked(at, values[i].first);

@@ -233,6 +233,47 @@ TEST(PvlKeywordBufferedRead, TrickyStatementsReadAsByteByByte) {
 }
 
 
+TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
+  // Lines are looked at many bytes at a time: every byte that makes a line
+  // other than plain is tried at every place of lines longer than such a step.
+  const std::string specials = std::string("#/*\x7F\x80\xFF\x01\x1F\r\t\n\v\0 ", 14);
+  for (char special : specials) {
+    for (size_t at = 0; at < 48; at++) {
+      std::string line = "Name_" + std::string(20, 'n') + " = (" + std::string(30, 'v') + ", w)";
+      if (at < line.size()) line[at] = special;
+      for (std::string const &end : {"\n", "\r\n", " \t\n"}) {
+        std::string text = line + end + "Next = " + std::string(40, 'x') + "\n";
+        EXPECT_EQ(readBuffered(text), readByteByByte(text))
+            << "byte " << static_cast<int>(static_cast<unsigned char>(special)) << " at " << at;
+      }
+    }
+  }
+}
+
+
+TEST(PvlKeywordBufferedRead, TextsOfEveryShortLength) {
+  std::string text;
+  std::string expected;
+  for (size_t n = 1; n <= 40; n++) {
+    std::string name(n, 'N'), value(n, 'v'), unit(n, 'u');
+    name[n - 1] = 'e';
+    value[0] = 'b';
+    value[n - 1] = 'e';
+    unit[n / 2] = 'm';
+    text += name + " = (" + value + " <" + unit + ">, x)\n";
+    expected += name + "|" + value + "<" + unit + ">|x<>\n";
+  }
+  std::istringstream in(text);
+  std::string read;
+  for (size_t n = 1; n <= 40; n++) {
+    PvlKeyword k;
+    in >> k;
+    read += describe(k) + "\n";
+  }
+  EXPECT_EQ(read, expected);
+}
+
+
 TEST(PvlKeywordBufferedRead, RandomStatementsReadAsByteByByte) {
   StatementGenerator generator(20261227);
   for (int i = 0; i < 3000; i++) {
