@@ -251,6 +251,17 @@ TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
 }
 
 
+TEST(PvlKeywordBufferedRead, IndentsOfContinuedLines) {
+  for (size_t blanks = 0; blanks <= 20; blanks++) {
+    for (std::string const &after : {"", "\t", "\r\n", "\n", "# c\n", "-", "\x01"}) {
+      std::string text = "A = (1,\n" + std::string(blanks, ' ') + after + "22, 33,\n" +
+                         std::string(blanks, ' ') + "44)\nB = 5\n";
+      EXPECT_EQ(readBuffered(text), readByteByByte(text)) << blanks << " blanks, then [" << after << "]";
+    }
+  }
+}
+
+
 TEST(PvlKeywordBufferedRead, TextsOfEveryShortLength) {
   std::string text;
   std::string expected;

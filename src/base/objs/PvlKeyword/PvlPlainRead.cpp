@@ -2,6 +2,7 @@
 // buffered, hold no comments, continuation hyphens or unfinished quotes. They
 // are read where they lie, without copies; every other statement is left to
 // the full reader of PvlKeywordRead.cpp, which calls this first.
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <streambuf>
@@ -54,6 +55,8 @@ namespace Orva {
     const PlainClasses kPlain;
 
     inline unsigned char plainClass(char c) { return kPlain.of[static_cast<unsigned char>(c)]; }
+
+    const uint64_t kEightBlanks = 0x2020202020202020ULL;
 
     /**
      * The first byte from at on, before limit, of the class Unplain (which
@@ -144,6 +147,9 @@ namespace Orva {
         //! The next line of the buffer, trimmed; false when it is not plain.
         bool nextLine() {
           char const *line = m_next;
+          // Indents of continued lines are skipped eight blanks a step.
+          uint64_t word;
+          while (m_limit - line >= 8 && (std::memcpy(&word, line, 8), word == kEightBlanks)) line += 8;
           while (line < m_limit && (*line == ' ' || *line == '\r' || *line == '\n')) line++;
           // The line feed is itself unplain: the first unplain byte usually
           // ends the line. Any other (a carriage return before the line feed,
