@@ -241,7 +241,7 @@ TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
     for (size_t at = 0; at < 48; at++) {
       std::string line = "Name_" + std::string(20, 'n') + " = (" + std::string(30, 'v') + ", w)";
       if (at < line.size()) line[at] = special;
-      for (std::string const &end : {"\n", "\r\n", " \t\n"}) {
+      for (char const *end : {"\n", "\r\n", " \t\n"}) {
         std::string text = line + end + "Next = " + std::string(40, 'x') + "\n";
         EXPECT_EQ(readBuffered(text), readByteByByte(text))
             << "byte " << static_cast<int>(static_cast<unsigned char>(special)) << " at " << at;
@@ -253,7 +253,7 @@ TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
 
 TEST(PvlKeywordBufferedRead, IndentsOfContinuedLines) {
   for (size_t blanks = 0; blanks <= 20; blanks++) {
-    for (std::string const &after : {"", "\t", "\r\n", "\n", "# c\n", "-", "\x01"}) {
+    for (char const *after : {"", "\t", "\r\n", "\n", "# c\n", "-", "\x01"}) {
       std::string text = "A = (1,\n" + std::string(blanks, ' ') + after + "22, 33,\n" +
                          std::string(blanks, ' ') + "44)\nB = 5\n";
       EXPECT_EQ(readBuffered(text), readByteByByte(text)) << blanks << " blanks, then [" << after << "]";
