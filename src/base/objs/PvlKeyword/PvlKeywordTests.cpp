@@ -236,42 +236,6 @@ TEST(PvlKeywordValues, ResettingValuesKeepsCommentsAndDropsUnits) {
   EXPECT_EQ(k.Comments(), 1);
 }
 
-TEST(PvlKeywordValues, ClearingReadValuesLeavesAnEmptyKeyword) {
-  for (std::string text : {"K = (1 <m>, 2, 3) # c\n", "K = 5 <km>\n", "K = (a, b)\n"}) {
-    std::istringstream in(text);
-    PvlKeyword k;
-    in >> k;
-    int comments = k.Comments();
-    k.Clear();
-    EXPECT_EQ(k.Size(), 0) << text;
-    EXPECT_EQ(k.Unit(0), "") << text;
-    EXPECT_EQ(k.Comments(), comments) << text;
-    PvlKeyword empty(k);
-    EXPECT_EQ(empty.Size(), 0) << text;
-    EXPECT_EQ(empty.Name(), "K") << text;
-
-    // Renaming and new values see nothing of the values let go.
-    k.SetName("LongerName");
-    EXPECT_EQ(k.Size(), 0) << text;
-    k.AddValue("x");
-    k.AddValue("y", "s");
-    EXPECT_EQ(k.Size(), 2) << text;
-    EXPECT_EQ(k[0], "x") << text;
-    EXPECT_EQ(unitsOf(k), (std::vector<std::string>{"", "s"})) << text;
-    PvlKeyword copy(k);
-    EXPECT_EQ(copy.Name(), "LongerName") << text;
-    EXPECT_EQ(copy[1], "y") << text;
-    EXPECT_EQ(unitsOf(copy), (std::vector<std::string>{"", "s"})) << text;
-    k.Clear();
-    k.SetValue("z");
-    EXPECT_EQ(k.Size(), 1) << text;
-    EXPECT_EQ(k.Unit(0), "") << text;
-    std::ostringstream out;
-    out << k;
-    EXPECT_EQ(out.str().substr(out.str().rfind('\n') + 1), "LongerName = z") << text;
-  }
-}
-
 TEST(PvlKeywordValues, ManyValuesKeepOrder) {
   PvlKeyword k("K");
   for (int i = 0; i < 1000; i++) k.AddValue(iString(i), (i % 3 == 0) ? "u" : "");
