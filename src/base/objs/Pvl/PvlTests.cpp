@@ -155,6 +155,47 @@ TEST(Pvl, CommentsOfBlocksAndClosingStatements) {
   EXPECT_EQ(pvl.Comments(), 0);
 }
 
+TEST(Pvl, BlocksTakeTheirTypeWordWhateverTheOpeningSays) {
+  std::istringstream in("# a\nGROUP = A # b\nX = 1\nEnd_Group\ngroup = B <m>\nEnd_Group\n"
+                        "Gro_up = C\nEnd_Group\nOBJECT = O\n  gRoUp = D\n  End_Group\n"
+                        "  O_B_J_E_C_T = (P) <km>\n  End_Object\nEnd_Object\nEnd\n");
+  Pvl pvl;
+  in >> pvl;
+  ASSERT_EQ(pvl.Groups(), 3);
+  std::vector<std::string> names = {"A", "B", "C"};
+  for (int i = 0; i < 3; i++) {
+    PvlGroup const &g = pvl.Group(i);
+    EXPECT_EQ(g.Type(), "Group");
+    EXPECT_EQ(g.Name(), names[static_cast<size_t>(i)]);
+  }
+  ASSERT_EQ(pvl.Group(0).Comments(), 2);
+  EXPECT_EQ(pvl.Group(0).Comment(0), "# a");
+  EXPECT_EQ(pvl.Group(0).Comment(1), "# b");
+  ASSERT_EQ(pvl.Group(0).Keywords(), 1);
+  EXPECT_EQ(pvl.Group(0)[0].Name(), "X");
+  PvlObject const &o = pvl.Object(0);
+  EXPECT_EQ(o.Type(), "Object");
+  EXPECT_EQ(o.Name(), "O");
+  EXPECT_EQ(o.Group(0).Type(), "Group");
+  EXPECT_EQ(o.Object(0).Type(), "Object");
+  EXPECT_EQ(o.Object(0).Name(), "P");
+
+  // The name keywords hold the name alone: no units, and the name can change.
+  std::ostringstream out;
+  out << pvl;
+  EXPECT_EQ(out.str(),
+            "Object = O\n  Object = P\n  End_Object\n\n  Group = D\n  End_Group\nEnd_Object\n\n"
+            "# a\n# b\nGroup = A\n  X = 1\nEnd_Group\n\nGroup = B\nEnd_Group\n\n"
+            "Group = C\nEnd_Group\nEnd");
+  pvl.Group(0).SetName("Renamed");
+  EXPECT_EQ(pvl.Group(0).Name(), "Renamed");
+  EXPECT_EQ(pvl.Group(0).Type(), "Group");
+  EXPECT_EQ(pvl.Group(0).Comments(), 2);
+  Pvl copy(pvl);
+  EXPECT_EQ(copy.Group(1).Name(), "B");
+  EXPECT_EQ(copy.Object(0).Object(0).Type(), "Object");
+}
+
 TEST(Pvl, ErrorsCarryTheLineNumber) {
   struct Case { std::string text, expected; };
   std::vector<Case> cases = {

@@ -47,8 +47,9 @@ namespace Orva {
       : p_filename(other.p_filename), p_name(other.p_name), p_keywords(other.p_keywords),
         p_formatTemplate(other.p_formatTemplate), m_templateKeeper(other.m_templateKeeper) {
     // A copy owns its keywords at once: a reference found in the original before
-    // the copy was made must never write into the copy.
-    p_keywords.detach();
+    // the copy was made must never write into the copy. An empty list holds
+    // nothing to refer to.
+    if (!p_keywords.isEmpty()) p_keywords.detach();
   }
 
 
@@ -57,7 +58,7 @@ namespace Orva {
     p_filename = other.p_filename;
     p_name = other.p_name;
     p_keywords = other.p_keywords;
-    p_keywords.detach();
+    if (!p_keywords.isEmpty()) p_keywords.detach();
     p_formatTemplate = other.p_formatTemplate;
     m_templateKeeper = other.m_templateKeeper;
     return *this;
@@ -71,6 +72,22 @@ namespace Orva {
   void PvlContainer::Init() {
     p_filename.clear();
     p_formatTemplate = nullptr;
+  }
+
+
+  /**
+   * Gives the container the name and comment lines of a block's opening
+   * statement, which a reader has checked to carry one value, and may leave
+   * the statement empty. A container made without a name keyword takes the
+   * type word too.
+   */
+  void PvlContainer::takeOpening(char const *type, PvlKeyword &opening) {
+    if (!p_name.p_body) {
+      p_name.takeOpening(type, opening);
+      return;
+    }
+    SetName(std::string(opening.textAt(0)));
+    for (int i = 0; i < opening.Comments(); i++) AddComment(opening.Comment(i));
   }
 
 

@@ -108,6 +108,12 @@ namespace Orva {
       friend std::ostream &operator<<(std::ostream &os, Pvl &pvl);
 
     protected:
+      //! Marks the constructor of a block that a reader fills from its opening statement.
+      struct Unnamed {};
+      //! A container without a name keyword yet, for takeOpening().
+      explicit PvlContainer(Unnamed) : p_formatTemplate(nullptr) {}
+      void takeOpening(char const *type, PvlKeyword &opening);
+
       void Init();
       //! Appends a keyword that a reader has just read, taking its contents.
       void appendRead(PvlKeyword &keyword) {

@@ -71,8 +71,7 @@ namespace Orva {
           "PvlGroup", __LINE__);
     }
 
-    result.SetName(std::string(opening.textAt(0)));
-    for (int i = 0; i < opening.Comments(); i++) result.AddComment(opening.Comment(i));
+    result.takeOpening("Group", opening);
 
     PvlKeyword statement;
     PvlStatementKind kind = PvlStatementKind::Other;

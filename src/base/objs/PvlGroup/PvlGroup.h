@@ -29,6 +29,7 @@ namespace Orva {
       }
 
     private:
+      explicit PvlGroup(Unnamed unnamed) : PvlContainer(unnamed) {}
       // Objects and documents read their groups in place.
       friend class PvlObject;
       friend std::istream &operator>>(std::istream &is, PvlGroup &result);

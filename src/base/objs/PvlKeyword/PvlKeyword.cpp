@@ -43,7 +43,7 @@ namespace Orva {
         std::memcpy(at, &n32, 4);
         at += 4;
       }
-      if (n) std::memcpy(at, text.data(), n);
+      copyShort(at, text);
       return at + n;
     }
 
@@ -307,15 +307,23 @@ namespace Orva {
                               size_t count) {
     size_t b, e;
     if (!trimmedName(name, b, e)) throw blankInName(name);
-    name = name.substr(b, e - b);
+    packRead(name.substr(b, e - b), values, count);
+  }
 
+
+  //! The work of assignRead() for a name already trimmed and checked.
+  void PvlKeyword::packRead(std::string_view name,
+                            std::pair<std::string_view, std::string_view> const *values,
+                            size_t count) {
     bool units = false;
-    for (size_t i = 0; i < count && !units; i++) units = !values[i].second.empty();
     size_t tail = name.size();
+    size_t unitBytes = 0;
     for (size_t i = 0; i < count; i++) {
       tail += packedSize(values[i].first.size());
-      if (units) tail += packedSize(values[i].second.size());
+      unitBytes += packedSize(values[i].second.size());
+      units |= !values[i].second.empty();
     }
+    if (units) tail += unitBytes;
 
     release();
     Body *made = allocate(tail);
@@ -324,13 +332,38 @@ namespace Orva {
     made->packed = count > 0;
     made->packedUnits = units;
     char *at = reinterpret_cast<char *>(made + 1);
-    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    copyShort(at, name);
     at += name.size();
     for (size_t i = 0; i < count; i++) {
       at = putPacked(at, values[i].first);
       if (units) at = putPacked(at, values[i].second);
     }
     p_body = made;
+  }
+
+
+  /**
+   * Makes this new keyword the name keyword of a block from the block's
+   * opening statement, which is left empty: the type word as its name, the
+   * statement's one value without units, and its comment lines. A statement
+   * as the reader made it whose name is as long as the type word gives its
+   * allocation, with the type word written over its name.
+   */
+  void PvlKeyword::takeOpening(std::string_view type, PvlKeyword &opening) {
+    Body *b = opening.p_body;
+    if (!p_body && b && b->size == 1 && b->packed && !b->packedUnits &&
+        b->nameLength == type.size() && !b->formatter && b->width == 0 && b->indent == 0 &&
+        !opening.expanded()) {
+      std::memcpy(reinterpret_cast<char *>(b + 1), type.data(), type.size());
+      p_body = b;
+      opening.p_body = nullptr;
+      return;
+    }
+    const std::pair<std::string_view, std::string_view> value(opening.textAt(0),
+                                                              std::string_view());
+    assignRead(type, &value, 1);
+    for (int i = 0; i < opening.Comments(); i++) AddComment(opening.Comment(i));
+    opening.release();
   }
 
 
@@ -608,7 +641,10 @@ namespace Orva {
   //! Removes all values and the units; name, comments, width and indent stay.
   void PvlKeyword::Clear() {
     if (!p_body) return;
-    if (p_body->packed) values();
+    // Packed values are let go where they lie: their bytes stay unused after
+    // the name until the body is next made anew.
+    p_body->packed = 0;
+    p_body->packedUnits = 0;
     if (Values *lists = expanded()) {
       lists->list.clear();
       lists->units.reset();

@@ -183,6 +183,9 @@ namespace Orva {
       void fitUnits();
       void assignRead(std::string_view name, std::pair<std::string_view, std::string_view> const *values,
                       size_t count);
+      void packRead(std::string_view name, std::pair<std::string_view, std::string_view> const *values,
+                    size_t count);
+      void takeOpening(std::string_view type, PvlKeyword &opening);
       static Body *allocate(size_t tail);
       static void destroy(Body *body);
 

@@ -90,6 +90,12 @@ namespace Orva {
      * are packed with them; false when its values are not packed.
      */
     static bool packedValues(PvlKeyword const &keyword, char const *&at, bool &units);
+    //! Makes a new keyword what a reader read, with a name known to be trimmed and free of blanks.
+    static void packRead(PvlKeyword &keyword, std::string_view name,
+                         std::pair<std::string_view, std::string_view> const *values,
+                         size_t count) {
+      keyword.packRead(name, values, count);
+    }
     /**
      * The packed text at at, which then stands after it: its length (one
      * byte below 255, else 255 and four bytes) and its bytes.

@@ -233,6 +233,58 @@ TEST(PvlKeywordBufferedRead, TrickyStatementsReadAsByteByByte) {
 }
 
 
+TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
+  // Lines are looked at many bytes at a time: every byte that makes a line
+  // other than plain is tried at every place of lines longer than such a step.
+  const std::string specials = std::string("#/*\x7F\x80\xFF\x01\x1F\r\t\n\v\0 ", 14);
+  for (char special : specials) {
+    for (size_t at = 0; at < 48; at++) {
+      std::string line = "Name_" + std::string(20, 'n') + " = (" + std::string(30, 'v') + ", w)";
+      if (at < line.size()) line[at] = special;
+      for (char const *end : {"\n", "\r\n", " \t\n"}) {
+        std::string text = line + end + "Next = " + std::string(40, 'x') + "\n";
+        EXPECT_EQ(readBuffered(text), readByteByByte(text))
+            << "byte " << static_cast<int>(static_cast<unsigned char>(special)) << " at " << at;
+      }
+    }
+  }
+}
+
+
+TEST(PvlKeywordBufferedRead, IndentsOfContinuedLines) {
+  for (size_t blanks = 0; blanks <= 20; blanks++) {
+    for (char const *after : {"", "\t", "\r\n", "\n", "# c\n", "-", "\x01"}) {
+      std::string text = "A = (1,\n" + std::string(blanks, ' ') + after + "22, 33,\n" +
+                         std::string(blanks, ' ') + "44)\nB = 5\n";
+      EXPECT_EQ(readBuffered(text), readByteByByte(text)) << blanks << " blanks, then [" << after << "]";
+    }
+  }
+}
+
+
+TEST(PvlKeywordBufferedRead, TextsOfEveryShortLength) {
+  std::string text;
+  std::string expected;
+  for (size_t n = 1; n <= 40; n++) {
+    std::string name(n, 'N'), value(n, 'v'), unit(n, 'u');
+    name[n - 1] = 'e';
+    value[0] = 'b';
+    value[n - 1] = 'e';
+    unit[n / 2] = 'm';
+    text += name + " = (" + value + " <" + unit + ">, x)\n";
+    expected += name + "|" + value + "<" + unit + ">|x<>\n";
+  }
+  std::istringstream in(text);
+  std::string read;
+  for (size_t n = 1; n <= 40; n++) {
+    PvlKeyword k;
+    in >> k;
+    read += describe(k) + "\n";
+  }
+  EXPECT_EQ(read, expected);
+}
+
+
 TEST(PvlKeywordBufferedRead, RandomStatementsReadAsByteByByte) {
   StatementGenerator generator(20261227);
   for (int i = 0; i < 3000; i++) {
@@ -316,6 +368,43 @@ TEST(PvlKeywordReadStorage, CopiesAndReferencesOfReadValues) {
   for (std::thread &thread : threads) thread.join();
   for (iString const *value : seen) EXPECT_EQ(value, &shared[2]);
   EXPECT_EQ(shared[2], "gamma delta");
+}
+
+
+TEST(PvlKeywordReadStorage, ClearingReadValuesLeavesAnEmptyKeyword) {
+  for (char const *text : {"K = (1 <m>, 2, 3) # c\n", "K = 5 <km>\n", "K = (a, b)\n"}) {
+    std::istringstream in(text);
+    PvlKeyword k;
+    in >> k;
+    int comments = k.Comments();
+    k.Clear();
+    EXPECT_EQ(k.Size(), 0) << text;
+    EXPECT_EQ(k.Unit(0), "") << text;
+    EXPECT_EQ(k.Comments(), comments) << text;
+    PvlKeyword empty(k);
+    EXPECT_EQ(empty.Size(), 0) << text;
+    EXPECT_EQ(empty.Name(), "K") << text;
+
+    // Renaming and new values see nothing of the values let go.
+    k.SetName("LongerName");
+    EXPECT_EQ(k.Size(), 0) << text;
+    k.AddValue("x");
+    k.AddValue("y", "s");
+    EXPECT_EQ(k.Size(), 2) << text;
+    EXPECT_EQ(k[0], "x") << text;
+    EXPECT_EQ(describe(k).substr(0, 19), "LongerName|x<>|y<s>") << text;
+    PvlKeyword copy(k);
+    EXPECT_EQ(copy.Name(), "LongerName") << text;
+    EXPECT_EQ(copy[1], "y") << text;
+    EXPECT_EQ(describe(copy), describe(k)) << text;
+    k.Clear();
+    k.SetValue("z");
+    EXPECT_EQ(k.Size(), 1) << text;
+    EXPECT_EQ(k.Unit(0), "") << text;
+    std::ostringstream out;
+    out << k;
+    EXPECT_EQ(out.str().substr(out.str().rfind('\n') + 1), "LongerName = z") << text;
+  }
 }
 
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <memory>
@@ -94,6 +95,32 @@ namespace Orva {
       if (at >= text.size()) return false;
       if (text[at] == '#') return true;
       return at + 1 < text.size() && text[at] == '/' && (text[at + 1] == '/' || text[at + 1] == '*');
+    }
+
+    //! Copies a short text without a call; to has room for it.
+    inline void copyShort(char *to, std::string_view text) {
+      char const *from = text.data();
+      const size_t n = text.size();
+      if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+      }
+      else if (n >= 4 && n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+      }
+      else if (n > 16) {
+        std::memcpy(to, from, n);
+      }
+      else {
+        for (size_t i = 0; i < n; i++) to[i] = from[i];
+      }
     }
 
     //! A byte as 0x and two hexadecimal digits.
@@ -274,6 +301,9 @@ namespace Orva {
       }
     };
     extern thread_local StatementScratch t_statementScratch;
+
+    //! Reads a plain statement into a new keyword; see PvlPlainRead.cpp.
+    bool readPlainStatement(std::istream &is, PvlKeyword &result);
 
     //! The usual statement of a keyword appended to out; false for all but the base formatter
     //! and for keywords the usual statement does not serve (see appendUsualStatement() in

@@ -334,32 +334,6 @@ namespace Orva {
       return at + text.size();
     }
 
-    //! Copies a short text without a call; to has room for it.
-    inline void copyShort(char *to, std::string_view text) {
-      char const *from = text.data();
-      const size_t n = text.size();
-      if (n >= 8 && n <= 16) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-      }
-      else if (n >= 4 && n < 8) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-      }
-      else if (n > 16) {
-        std::memcpy(to, from, n);
-      }
-      else {
-        for (size_t i = 0; i < n; i++) to[i] = from[i];
-      }
-    }
-
     const char kBlanks[] = "                                ";
     const size_t kBlankRun = sizeof(kBlanks) - 1;
 

@@ -71,8 +71,7 @@ namespace Orva {
                      __LINE__);
     }
 
-    result.SetName(std::string(statement.textAt(0)));
-    for (int i = 0; i < statement.Comments(); i++) result.AddComment(statement.Comment(i));
+    result.takeOpening("Object", statement);
 
     typedef PvlStatementKind Kind;
     std::streampos position = tellPosition(is);
@@ -114,7 +113,7 @@ namespace Orva {
   void PvlObject::readGroupInPlace(std::istream &is, PvlKeyword &opening, std::streampos start) {
     bool reuse = is.good() && start != std::streampos(-1);
     if (!reuse) is.seekg(start);
-    p_groups.append(PvlGroup());
+    p_groups.append(PvlGroup(Unnamed()));
     try {
       PvlGroup::readBlock(is, p_groups.last(), reuse ? &opening : nullptr, start);
     }
@@ -134,7 +133,7 @@ namespace Orva {
                                     std::streampos start) {
     bool reuse = is.good() && start != std::streampos(-1);
     if (!reuse) is.seekg(start);
-    p_objects.append(PvlObject());
+    p_objects.append(PvlObject(Unnamed()));
     try {
       readBlock(is, p_objects.last(), depth, reuse ? &opening : nullptr, start);
     }
@@ -156,8 +155,8 @@ namespace Orva {
 
   PvlObject::PvlObject(PvlObject const &other)
       : PvlContainer(other), p_objects(other.p_objects), p_groups(other.p_groups) {
-    p_objects.detach();
-    p_groups.detach();
+    if (!p_objects.isEmpty()) p_objects.detach();
+    if (!p_groups.isEmpty()) p_groups.detach();
   }
 
 
@@ -166,8 +165,8 @@ namespace Orva {
     PvlContainer::operator=(other);
     p_objects = other.p_objects;
     p_groups = other.p_groups;
-    p_objects.detach();
-    p_groups.detach();
+    if (!p_objects.isEmpty()) p_objects.detach();
+    if (!p_groups.isEmpty()) p_groups.detach();
     return *this;
   }
 

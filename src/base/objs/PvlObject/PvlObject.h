@@ -88,6 +88,7 @@ namespace Orva {
                            char const *source) const;
 
     private:
+      explicit PvlObject(Unnamed unnamed) : PvlContainer(unnamed) {}
       static void readBlock(std::istream &is, PvlObject &result, int depth,
                             PvlKeyword *opening, std::streampos openingStart);
       void readGroupInPlace(std::istream &is, PvlKeyword &opening, std::streampos start);

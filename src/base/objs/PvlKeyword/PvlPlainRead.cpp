@@ -1,0 +1,303 @@
+// Reading plain statements: those whose lines, in the bytes a stream has
+// buffered, hold no comments, continuation hyphens or unfinished quotes. They
+// are read where they lie, without copies; every other statement is left to
+// the full reader of PvlKeywordRead.cpp, which calls this first.
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <streambuf>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
+#include "PvlKeyword.h"
+#include "PvlKeywordAccess.h"
+#include "PvlKeywordInternal.h"
+
+namespace Orva {
+  using namespace PvlKeywordInternal;
+
+  namespace {
+    //! The get area of any stream buffer, through its protected members.
+    struct GetArea : public std::streambuf {
+      static char *current(std::streambuf *b) { return (b->*&GetArea::gptr)(); }
+      static char *end(std::streambuf *b) { return (b->*&GetArea::egptr)(); }
+      static void advance(std::streambuf *b, int n) { (b->*&GetArea::gbump)(n); }
+    };
+
+    /**
+     * The bytes of a plain statement line: ordinary bytes, the bytes that
+     * end an undelimited token, and those that the plain reader leaves to
+     * the full one (controls but the tab, bytes above 0x7E and the marks of
+     * comments).
+     */
+    enum PlainClass : unsigned char { Ordinary = 0, Stop = 1, Unplain = 2 };
+    struct PlainClasses {
+      unsigned char of[256];
+      PlainClasses() {
+        for (int c = 0; c < 256; c++) {
+          if ((c < 0x20 && c != '\t') || c > 0x7E || c == '#' || c == '/' || c == '*') {
+            of[c] = Unplain;
+          }
+          else if (std::strchr(")}, \t<=", c) && c != 0) {
+            of[c] = Stop;
+          }
+          else {
+            of[c] = Ordinary;
+          }
+        }
+      }
+    };
+    const PlainClasses kPlain;
+
+    inline unsigned char plainClass(char c) { return kPlain.of[static_cast<unsigned char>(c)]; }
+
+    const uint64_t kEightBlanks = 0x2020202020202020ULL;
+
+    /**
+     * The first byte from at on, before limit, of the class Unplain (which
+     * holds the line feed); limit when there is none. Sixteen bytes a step
+     * where the processor has SSE2.
+     */
+    inline char const *firstUnplain(char const *at, char const *limit) {
+#if defined(__SSE2__) && defined(__GNUC__)
+      const __m128i below = _mm_set1_epi8(0x20);
+      const __m128i tab = _mm_set1_epi8('\t');
+      const __m128i del = _mm_set1_epi8(0x7F);
+      const __m128i hash = _mm_set1_epi8('#');
+      const __m128i slash = _mm_set1_epi8('/');
+      const __m128i star = _mm_set1_epi8('*');
+      while (limit - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
+        // Compared as signed bytes, those above 0x7F are below 0x20 as well.
+        __m128i hit = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmplt_epi8(bytes, below));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, del));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, hash));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, slash));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, star));
+        const int bits = _mm_movemask_epi8(hit);
+        if (bits != 0) return at + __builtin_ctz(static_cast<unsigned>(bits));
+        at += 16;
+      }
+#endif
+      while (at < limit && plainClass(*at) != Unplain) at++;
+      return at;
+    }
+
+    /**
+     * Reads a statement that is plain on its lines in the stream buffer:
+     * complete lines without comments, quotes that close, units, and
+     * arrays whose lines end at an element's boundary. Every statement it
+     * takes reads as the full reader would read it; anything else (and a
+     * statement whose lines or following blanks reach the end of the
+     * buffered bytes) it leaves untouched and returns false.
+     */
+    class PlainStatement {
+      public:
+        explicit PlainStatement(std::streambuf *buf)
+            : m_buf(buf), m_start(GetArea::current(buf)), m_limit(GetArea::end(buf)) {}
+
+        bool read(std::vector<std::pair<std::string_view, std::string_view> > &values,
+                  std::string_view &name) {
+          values.clear();
+          if (!m_start || m_start >= m_limit) return false;
+          m_next = m_start;
+          if (!nextLine()) return false;
+
+          // The name.
+          if (plainClass(*m_pos) == Stop || *m_pos == '"' || *m_pos == '\'' ||
+              *m_pos == '(' || *m_pos == '{') {
+            return false;
+          }
+          char const *begin = m_pos;
+          while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+          name = std::string_view(begin, static_cast<size_t>(m_pos - begin));
+          trim();
+          if (m_pos < m_end) {
+            if (*m_pos != '=') return false;
+            m_pos++;
+            trim();
+            if (m_pos >= m_end) return false;
+            if (*m_pos == '(' || *m_pos == '{') {
+              if (!readArray(values)) return false;
+            }
+            else {
+              std::string_view value, unit;
+              if (!token(value) || !units(unit)) return false;
+              values.emplace_back(value, unit);
+            }
+            if (m_pos < m_end) return false;
+          }
+
+          // What follows: blanks, then the next statement, which must not
+          // bring units for this one.
+          char const *after = m_next;
+          while (after < m_limit && (*after == ' ' || *after == '\r' || *after == '\n')) after++;
+          if (after >= m_limit) return false;
+          if (!values.empty() && *after == '<') return false;
+          GetArea::advance(m_buf, static_cast<int>(after - m_start));
+          return true;
+        }
+
+      private:
+        //! The next line of the buffer, trimmed; false when it is not plain.
+        bool nextLine() {
+          char const *line = m_next;
+          // Indents of continued lines are skipped eight blanks a step.
+          uint64_t word;
+          while (m_limit - line >= 8 && (std::memcpy(&word, line, 8), word == kEightBlanks)) line += 8;
+          while (line < m_limit && (*line == ' ' || *line == '\r' || *line == '\n')) line++;
+          // The line feed is itself unplain: the first unplain byte usually
+          // ends the line. Any other (a carriage return before the line feed,
+          // say) has the line looked at again byte by byte.
+          char const *feed = firstUnplain(line, m_limit);
+          if (feed == m_limit) return false;
+          if (*feed != '\n') return nextLineSlowly(line);
+          return take(line, feed, false);
+        }
+
+        bool nextLineSlowly(char const *line) {
+          char const *feed = static_cast<char const *>(
+              std::memchr(line, '\n', static_cast<size_t>(m_limit - line)));
+          if (!feed) return false;
+          return take(line, feed, true);
+        }
+
+        /**
+         * The line from line to its line feed, trimmed, when it is plain
+         * there; check tells that its bytes are still to be looked at.
+         */
+        bool take(char const *line, char const *feed, bool check) {
+          m_next = feed + 1;
+          char const *b = line, *e = feed;
+          while (b < e && isLineBlank(*b)) b++;
+          while (e > b && isLineBlank(e[-1])) e--;
+          if (b == e || e[-1] == '-') return false;
+          for (char const *c = b; check && c < e; c++) {
+            if (plainClass(*c) == Unplain) return false;
+          }
+          m_pos = b;
+          m_end = e;
+          return true;
+        }
+
+        void trim() {
+          while (m_pos < m_end && isInnerBlank(*m_pos)) m_pos++;
+        }
+
+        //! A value token, quoted or undelimited, and the blanks after it.
+        bool token(std::string_view &value) {
+          char first = *m_pos;
+          if (first == '"' || first == '\'') {
+            char const *close = static_cast<char const *>(
+                std::memchr(m_pos + 1, first, static_cast<size_t>(m_end - m_pos - 1)));
+            if (!close) return false;
+            value = std::string_view(m_pos + 1, static_cast<size_t>(close - m_pos - 1));
+            m_pos = close + 1;
+          }
+          else {
+            if (first == '<' || first == '(' || first == '{') return false;
+            char const *begin = m_pos;
+            while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+            value = std::string_view(begin, static_cast<size_t>(m_pos - begin));
+          }
+          trim();
+          return true;
+        }
+
+        //! Units in angle brackets when they follow, and the blanks after them.
+        bool units(std::string_view &unit) {
+          unit = std::string_view();
+          if (m_pos >= m_end || *m_pos != '<') return true;
+          char const *close = static_cast<char const *>(
+              std::memchr(m_pos + 1, '>', static_cast<size_t>(m_end - m_pos - 1)));
+          if (!close) return false;
+          unit = std::string_view(m_pos + 1, static_cast<size_t>(close - m_pos - 1));
+          m_pos = close + 1;
+          trim();
+          return true;
+        }
+
+        bool readArray(std::vector<std::pair<std::string_view, std::string_view> > &values) {
+          const char close = (*m_pos == '(') ? ')' : '}';
+          const char wrong = (*m_pos == '(') ? '}' : ')';
+          m_pos++;
+          trim();
+          while (true) {
+            if (m_pos >= m_end && !nextLine()) return false;
+            if (*m_pos == close) break;
+            std::string_view value, unit;
+            if (!token(value)) return false;
+            if (m_pos < m_end && *m_pos == wrong) return false;
+            if (!units(unit)) return false;
+            bool comma = false;
+            if (m_pos < m_end && *m_pos == ',') {
+              m_pos++;
+              trim();
+              comma = true;
+              if (m_pos >= m_end && !nextLine()) return false;
+            }
+            else if (m_pos >= m_end) {
+              return false;
+            }
+            bool closing = *m_pos == close;
+            if (comma == closing) return false;
+            values.emplace_back(value, unit);
+          }
+          m_pos++;
+          trim();
+          std::string_view arrayUnit;
+          if (!units(arrayUnit)) return false;
+          if (m_pos < m_end) return false;
+          for (std::pair<std::string_view, std::string_view> &value : values) {
+            if (value.second.empty()) value.second = arrayUnit;
+          }
+          return true;
+        }
+
+        std::streambuf *m_buf;
+        char const *m_start;   //!< Where the statement begins.
+        char const *m_limit;   //!< The end of the buffered bytes.
+        char const *m_next = nullptr;  //!< After the line feed of the current line.
+        char const *m_pos = nullptr;   //!< The parse position in the current line.
+        char const *m_end = nullptr;   //!< The end of the current line, trimmed.
+    };
+  }
+
+
+  namespace {
+    /**
+     * The thread's list of the values of a plain statement. Found once per
+     * statement through this call, not at every use of the list.
+     */
+    __attribute__((noinline))
+    std::vector<std::pair<std::string_view, std::string_view> > &plainValues() {
+      static thread_local std::vector<std::pair<std::string_view, std::string_view> > t_values;
+      return t_values;
+    }
+  }
+
+  /**
+   * Reads the next statement from the bytes the stream has buffered when it
+   * is plain there (see PlainStatement), into a new keyword; false, with
+   * nothing read, when it is not.
+   */
+  bool PvlKeywordInternal::readPlainStatement(std::istream &is, PvlKeyword &result) {
+    std::streambuf *buffer = is.rdbuf();
+    if (!is.good() || !buffer || buffer->sgetc() == std::char_traits<char>::eof()) return false;
+    std::vector<std::pair<std::string_view, std::string_view> > &values = plainValues();
+    std::string_view name;
+    PlainStatement plain(buffer);
+    if (!plain.read(values, name)) return false;
+    // A plain name is trimmed and holds no blank: it ends at the first one.
+    PvlKeywordAccess::packRead(result, name, values.data(), values.size());
+    if (values.capacity() > 4096) {
+      std::vector<std::pair<std::string_view, std::string_view> >().swap(values);
+    }
+    return true;
+  }
+}
