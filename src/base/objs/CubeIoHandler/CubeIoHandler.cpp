@@ -914,15 +914,21 @@ namespace Orva {
    * Bytes for a new chunk: those of a freed chunk when there are some, else
    * a fresh array. Reusing them spares the system the zeroing of fresh pages
    * for every chunk of a walk through a large cube. Bytes without a file
-   * image go first; file images are kept while the spare bytes stay within
-   * their limit (see recycleChunkMemory), and beyond it the oldest goes.
+   * image go first; then the oldest file image, when the spare bytes, the
+   * cached chunks and the new one together pass the spare limit: the cached
+   * chunks will be freed into the spares, which then drop their oldest
+   * beyond the limit (see recycleChunkMemory), so that image would not be
+   * kept anyway. A walk that frees a row of chunks after making the next
+   * so keeps reusing the same memory.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
     int byteCount = (int) getBytesPerChunk();
     std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
     auto plain = std::find_if(spares.begin(), spares.end(),
                               [](const SpareChunks::Spare &s) { return s.chunkIndex < 0; });
-    if (plain == spares.end() && m_spareChunks->bytes + byteCount > spareLimit()) {
+    long long cachedBytes = (long long) m_rawCache->size() * byteCount;
+    if (plain == spares.end() &&
+        m_spareChunks->bytes + cachedBytes + byteCount > spareLimit()) {
       plain = spares.begin();
     }
     if (plain != spares.end()) {
