@@ -135,6 +135,7 @@ namespace Orva {
       void recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex);
       void forgetFileImages();
       long long spareLimit() const;
+      void adviseReadAhead();
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
                              const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
@@ -162,6 +163,10 @@ namespace Orva {
       struct SpareChunks;
       SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
+      long long m_accessReadStart;            //!< start of the contiguous chunk reads of this access; -1 none
+      bool m_accessContinuesWalk;             //!< those reads began where the access before ended
+      long long m_advisedStart;               //!< the file range last asked to be read ahead
+      long long m_advisedEnd;                 //!< (from, up to)
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
       QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid
