@@ -79,6 +79,13 @@ namespace Orva {
     };
     std::unordered_map<const RawCubeChunk *, Rows> chunks;
     QByteArray nullPixel;         //!< stored bytes of one Null pixel; made with the first chunk
+    /**
+     * Chunks whose first rows (by band, then line) are in the file as they
+     * are in memory: a count of rows, for chunks made like these and
+     * written by whole rows in order (see writeChunk). Any other change of
+     * such a chunk forgets its count, and the chunk is written whole.
+     */
+    std::unordered_map<const RawCubeChunk *, int> rowsInFile;
   };
 
 
@@ -353,9 +360,10 @@ namespace Orva {
       RawCubeChunk *chunk = it.value();
       fillUnwrittenRows(*chunk);
       if (chunk->isDirty()) {
-        writeRaw(*chunk);
+        writeDirtyChunk(*chunk);
       }
       m_spareChunks->readWhole.erase(chunk);
+      forgetWrittenRows(*chunk);
       recycleChunkMemory(*chunk, -1);
       delete chunk;
       it = m_rawCache->erase(it);
@@ -580,7 +588,11 @@ namespace Orva {
   //! The cached chunk of an index, or none; its bytes all hold their codes.
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
     RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
-    if (chunk) fillUnwrittenRows(*chunk);
+    if (chunk) {
+      fillUnwrittenRows(*chunk);
+      // The caller may change the bytes: the chunk is written whole.
+      forgetWrittenRows(*chunk);
+    }
     return chunk;
   }
 
@@ -668,6 +680,7 @@ namespace Orva {
                                  const FileBandRange &range) {
     auto found = m_unfilled->chunks.find(&chunk);
     if (found == m_unfilled->chunks.end()) {
+      forgetWrittenRows(chunk);
       convertIntoRaw(buffer, chunk, m_virtualBands, range);
       return;
     }
@@ -678,6 +691,7 @@ namespace Orva {
                      endX == chunk.getStartSample() + chunk.getSampleCount() - 1 &&
                      startY <= endY && startZ <= endZ;
     if (!wholeRows) {
+      forgetWrittenRows(chunk);
       fillUnwrittenRows(chunk);
       convertIntoRaw(buffer, chunk, m_virtualBands, range);
       return;
@@ -687,6 +701,7 @@ namespace Orva {
     // buffer, so each of these rows is converted whole.
     convertIntoRaw(buffer, chunk, m_virtualBands, range);
     UnfilledChunks::Rows &rows = found->second;
+    bool rewritten = false;
     for (int band = startZ; band <= endZ; band++) {
       for (int line = startY; line <= endY; line++) {
         size_t row = (size_t) (band - chunk.getStartBand()) * chunk.getLineCount() +
@@ -695,9 +710,92 @@ namespace Orva {
           rows.written[row] = true;
           rows.unwritten--;
         }
+        else {
+          rewritten = true;
+        }
       }
     }
-    if (rows.unwritten == 0) m_unfilled->chunks.erase(found);
+
+    // Rows written before may be in the file already: the chunk is written
+    // whole. Otherwise the first rows that are all written may go now.
+    if (rewritten) {
+      forgetWrittenRows(chunk);
+    }
+    else {
+      int finished = 0;
+      auto inFile = m_unfilled->rowsInFile.find(&chunk);
+      if (inFile != m_unfilled->rowsInFile.end()) finished = inFile->second;
+      int rowCount = (int) rows.written.size();
+      if (finished < rowCount && rows.written[(size_t) finished]) {
+        while (finished < rowCount && rows.written[(size_t) finished]) finished++;
+        writeFinishedRows(chunk, finished);
+      }
+    }
+    if (rows.unwritten == 0) m_unfilled->chunks.erase(&chunk);
+  }
+
+
+  /**
+   * Writes the first finishedRows rows of a new chunk written by whole rows
+   * (all of them written) to the file, beyond those already there, once
+   * they make a piece of at least 64 KiB or finish the chunk: written while
+   * they are fresh in the processor's caches, they cost the final write of
+   * the chunk less. The file ends with the same bytes: the chunk is still
+   * dirty, and the rest follows when it is written (writeDirtyChunk); a
+   * later change of a row already there has it written whole. Only for
+   * layouts that store a chunk as one run (chunkStartByte).
+   */
+  void CubeIoHandler::writeFinishedRows(RawCubeChunk &chunk, int finishedRows) {
+    long long start = chunkStartByte(chunk);
+    if (start < 0) return;
+    auto inFile = m_unfilled->rowsInFile.find(&chunk);
+    int rowsThere = inFile == m_unfilled->rowsInFile.end() ? 0 : inFile->second;
+    long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+    int rowCount = chunk.getLineCount() * chunk.getBandCount();
+    const long long pieceBytes = 64 * 1024;
+    if (finishedRows <= rowsThere ||
+        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < pieceBytes)) {
+      return;
+    }
+    // Forgotten first, so that a failed write leaves the chunk to be written whole.
+    if (inFile != m_unfilled->rowsInFile.end()) m_unfilled->rowsInFile.erase(inFile);
+    writeChunkPart(chunk, rowsThere * rowBytes, finishedRows * rowBytes);
+    m_unfilled->rowsInFile[&chunk] = finishedRows;
+  }
+
+
+  //! The chunk's bytes may differ from the file's: no row counts as written to it.
+  void CubeIoHandler::forgetWrittenRows(const RawCubeChunk &chunk) const {
+    if (m_unfilled && !m_unfilled->rowsInFile.empty()) m_unfilled->rowsInFile.erase(&chunk);
+  }
+
+
+  /**
+   * Writes a dirty chunk to the file: whole through the layout, or only the
+   * part after the rows already written there (see writeFinishedRows).
+   */
+  void CubeIoHandler::writeDirtyChunk(RawCubeChunk &chunk) {
+    int rowsThere = 0;
+    if (!m_unfilled->rowsInFile.empty()) {
+      auto inFile = m_unfilled->rowsInFile.find(&chunk);
+      if (inFile != m_unfilled->rowsInFile.end()) {
+        rowsThere = inFile->second;
+        m_unfilled->rowsInFile.erase(inFile);
+      }
+    }
+    if (rowsThere == 0) {
+      writeRaw(chunk);
+      return;
+    }
+    long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+    writeChunkPart(chunk, rowsThere * rowBytes, chunk.getByteCount());
+    m_spareChunks->lastWritten = &chunk;
+  }
+
+
+  //! None of the layout's own: every chunk is written whole through writeRaw.
+  long long CubeIoHandler::chunkStartByte(const RawCubeChunk &) const {
+    return -1;
   }
 
 
@@ -816,14 +914,15 @@ namespace Orva {
 
     fillUnwrittenRows(*chunkToFree);
     // The chunk's bytes are those of the file when it was read whole and
-    // not changed, or is written whole now.
+    // not changed, or is written (whole, or the rest of it) now.
     bool fileImage = m_spareChunks->readWhole.count(chunkToFree) > 0;
     if (chunkToFree->isDirty()) {
       m_spareChunks->lastWritten = nullptr;
-      writeRaw(*chunkToFree);
+      writeDirtyChunk(*chunkToFree);
       fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
     m_spareChunks->readWhole.erase(chunkToFree);
+    forgetWrittenRows(*chunkToFree);
 
     int chunkIndex = getChunkIndex(*chunkToFree);
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
@@ -992,6 +1091,27 @@ namespace Orva {
     posix_fadvise(fd, (off_t) from, (off_t) (to - from), POSIX_FADV_WILLNEED);
     m_advisedStart = m_lastReadEnd;
     m_advisedEnd = to;
+  }
+
+
+  /**
+   * Writes the bytes from..to (counted from the chunk's first) of a chunk
+   * where the layout stores them (chunkStartByte). A short write or failed
+   * seek raises an IoError.
+   */
+  void CubeIoHandler::writeChunkPart(const RawCubeChunk &chunk, long long from,
+                                     long long to) {
+    QFile *dataFile = getDataFile();
+    long long position = chunkStartByte(chunk) + from;
+    qint64 byteCount = (qint64) (to - from);
+    if (byteCount <= 0) return;
+    if (!dataFile->seek(position) ||
+        dataFile->write(chunk.getRawData().constData() + from, byteCount) != byteCount) {
+      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
+          "] failed with writing [" + iString((long long) byteCount) +
+          "] bytes at position [" + iString(position) + "]";
+      throw iException::Message(iException::IoError, message, "CubeIoHandler", __LINE__);
+    }
   }
 
 

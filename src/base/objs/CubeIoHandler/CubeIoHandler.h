@@ -79,6 +79,15 @@ namespace Orva {
 
       void flushOnDestruction();
 
+      /**
+       * The 0-based file position of a chunk's bytes, where the layout
+       * stores every chunk as one run of its bytes; -1 (this default) where
+       * it does not. Where it does, the handler writes the finished rows of
+       * a new chunk filled by whole rows in pieces while they are fresh in
+       * the processor's caches, and at the end only the rest.
+       */
+      virtual long long chunkStartByte(const RawCubeChunk &chunk) const;
+
       void readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
                           const char *sourceName);
       void writeChunkBytes(const RawCubeChunk &chunkToWrite, long long startByte,
@@ -129,6 +138,10 @@ namespace Orva {
       void writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
                       const FileBandRange &range);
       void fillUnwrittenRows(RawCubeChunk &chunk) const;
+      void writeFinishedRows(RawCubeChunk &chunk, int finishedRows);
+      void forgetWrittenRows(const RawCubeChunk &chunk) const;
+      void writeDirtyChunk(RawCubeChunk &chunk);
+      void writeChunkPart(const RawCubeChunk &chunk, long long from, long long to);
       RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
       bool takeFileImage(int chunkIndex, QByteArray &bytes);
