@@ -1431,3 +1431,42 @@ TEST(CubeIoHandler, RowsWrittenInPiecesGiveTheSameFile) {
     if (std::string(walk.name) == "lines in order") EXPECT_EQ(4, writes);
   }
 }
+
+TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
+  // Chunks of 512 x 512 Reals (1 MiB) over 4096 x 1536 pixels: a row of
+  // eight chunks, three rows. A walk by lines frees a row of chunks after
+  // making the next, so once the kept file images and the cached chunks
+  // fill the spare limit, new chunks take the oldest images' memory. Every
+  // chunk must still read back as written, also the chunks whose images
+  // were taken (from the file again).
+  const int ns = 4096, nl = 1536;
+  TempDir dir;
+  std::unique_ptr<QFile> file =
+      openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+  Pvl label = makeLabel("Real", "Lsb", ns, nl, 1);
+  {
+    FileLayout h(file.get(), label, false, 512, 512, 1);
+    for (int l = 1; l <= nl; l++) writeLine(h, ns, l, 1);
+  }
+  FileLayout h(file.get(), label, true, 512, 512, 1);
+  Buffer line(ns, 1, 1, Orva::Real);
+  auto check = [&](int l) {
+    line.SetBasePosition(1, l, 1);
+    h.read(line);
+    for (int s = 1; s <= ns; s++) {
+      if (line[s - 1] != pattern(s, l, 1)) {
+        ADD_FAILURE() << "sample " << s << " line " << l << ": " << line[s - 1];
+        return false;
+      }
+    }
+    return true;
+  };
+  // Forward twice (the second pass finds the first rows' images taken),
+  // then backwards, a row of chunks at a time.
+  for (int pass = 0; pass < 2; pass++) {
+    for (int l = 1; l <= nl; l++) ASSERT_TRUE(check(l));
+  }
+  for (int l = nl; l >= 1; l -= 7) ASSERT_TRUE(check(l));
+  // Every chunk was read from the file at least once per forward pass.
+  EXPECT_GE(h.reads, 2 * 24);
+}
