@@ -110,30 +110,6 @@ namespace Orva {
   }
 
 
-  // An empty buffer (default-constructed) has no pixels: its positions are
-  // the base position, rather than a division by zero.
-
-  //! The cube sample of the pixel at index (not checked).
-  int Buffer::Sample(const int index) const {
-    if (p_nsamps <= 0) return p_sample;
-    return (index % p_nsamps) + p_sample;
-  }
-
-
-  //! The cube line of the pixel at index (not checked).
-  int Buffer::Line(const int index) const {
-    if (p_nsamps <= 0 || p_nlines <= 0) return p_line;
-    return ((index % (p_nsamps * p_nlines)) / p_nsamps) + p_line;
-  }
-
-
-  //! The cube band of the pixel at index (not checked).
-  int Buffer::Band(const int index) const {
-    if (p_nsamps <= 0 || p_nlines <= 0) return p_band;
-    return (index / (p_nsamps * p_nlines)) + p_band;
-  }
-
-
   //! The cube sample, line and band of the pixel at index.
   void Buffer::Position(const int index, int &i_samp, int &i_line,
                         int &i_band) const {

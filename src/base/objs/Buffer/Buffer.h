@@ -50,9 +50,26 @@ namespace Orva {
         return p_npixels;
       }
 
-      int Sample(const int index = 0) const;
-      int Line(const int index = 0) const;
-      int Band(const int index = 0) const;
+      // Inline, so that the base position (index 0) costs no division: cube
+      // I/O asks for it for every chunk an access touches. An empty buffer
+      // (default-constructed) has no pixels: its positions are the base
+      // position, rather than a division by zero.
+
+      //! The cube sample of the pixel at index (not checked).
+      int Sample(const int index = 0) const {
+        if (p_nsamps <= 0) return p_sample;
+        return (index % p_nsamps) + p_sample;
+      }
+      //! The cube line of the pixel at index (not checked).
+      int Line(const int index = 0) const {
+        if (p_nsamps <= 0 || p_nlines <= 0) return p_line;
+        return ((index % (p_nsamps * p_nlines)) / p_nsamps) + p_line;
+      }
+      //! The cube band of the pixel at index (not checked).
+      int Band(const int index = 0) const {
+        if (p_nsamps <= 0 || p_nlines <= 0) return p_band;
+        return (index / (p_nsamps * p_nlines)) + p_band;
+      }
       void Position(const int index, int &i_samp, int &i_line, int &i_band) const;
       int Index(const int i_samp, const int i_line, const int i_band) const;
 

@@ -66,4 +66,10 @@ namespace Orva {
   long long CubeBsqHandler::getChunkStartByte(const RawCubeChunk &chunk) const {
     return getDataStartByte() + (long long) getChunkIndex(chunk) * getBytesPerChunk();
   }
+
+
+  //! Every chunk is stored as one run of its bytes, at its run of bytes's place.
+  long long CubeBsqHandler::chunkStartByte(const RawCubeChunk &chunk) const {
+    return getChunkStartByte(chunk);
+  }
 }

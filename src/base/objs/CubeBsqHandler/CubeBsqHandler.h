@@ -25,6 +25,7 @@ namespace Orva {
     protected:
       virtual void readRaw(RawCubeChunk &chunkToFill);
       virtual void writeRaw(const RawCubeChunk &chunkToWrite);
+      long long chunkStartByte(const RawCubeChunk &chunk) const override;
 
     private:
       CubeBsqHandler(const CubeBsqHandler &other);

@@ -1,4 +1,6 @@
-// Construction, reading and writing buffers, the chunk cache and the chunks' file I/O.
+// Construction, reading and writing buffers, the chunk cache and the chunks' file I/O
+// (the chunk geometry is in CubeIoHandlerGeometry.cpp, the pixel conversions in
+// CubeIoHandlerConversions.cpp).
 #include "CubeIoHandler.h"
 
 #include <algorithm>
@@ -77,6 +79,13 @@ namespace Orva {
     };
     std::unordered_map<const RawCubeChunk *, Rows> chunks;
     QByteArray nullPixel;         //!< stored bytes of one Null pixel; made with the first chunk
+    /**
+     * Chunks whose first rows (by band, then line) are in the file as they
+     * are in memory: a count of rows, for chunks made like these and
+     * written by whole rows in order (see writeChunk). Any other change of
+     * such a chunk forgets its count, and the chunk is written whole.
+     */
+    std::unordered_map<const RawCubeChunk *, int> rowsInFile;
   };
 
 
@@ -121,7 +130,8 @@ namespace Orva {
     m_dataIsOnDiskMap(nullptr), m_virtualBands(nullptr), m_samplesInChunk(-1),
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
     m_nullChunkData(nullptr), m_spareChunks(nullptr),
-    m_lastReadEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
+    m_lastReadEnd(-1), m_accessReadStart(-1), m_accessContinuesWalk(false),
+    m_advisedStart(-1), m_advisedEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -350,20 +360,15 @@ namespace Orva {
       RawCubeChunk *chunk = it.value();
       fillUnwrittenRows(*chunk);
       if (chunk->isDirty()) {
-        writeRaw(*chunk);
+        writeDirtyChunk(*chunk);
       }
       m_spareChunks->readWhole.erase(chunk);
+      forgetWrittenRows(*chunk);
       recycleChunkMemory(*chunk, -1);
       delete chunk;
       it = m_rawCache->erase(it);
       m_cachedChunksValid = false;
     }
-  }
-
-
-  //! Bytes of the data area: chunk count x bytes per chunk.
-  long long CubeIoHandler::getDataSize() const {
-    return (long long) getChunkCount() * getBytesPerChunk();
   }
 
 
@@ -383,170 +388,6 @@ namespace Orva {
 
   //! Writes the layout's keywords into a label; nothing here.
   void CubeIoHandler::updateLabels(Pvl &) {
-  }
-
-
-  //! Bands stored in the file.
-  int CubeIoHandler::getBandCount() const {
-    return m_numBands;
-  }
-
-
-  int CubeIoHandler::getBandCountInChunk() const {
-    return m_bandsInChunk;
-  }
-
-
-  //! Chunk samples x lines x bands x bytes per pixel.
-  long long CubeIoHandler::getBytesPerChunk() const {
-    return (long long) m_samplesInChunk * (long long) m_linesInChunk *
-           (long long) m_bandsInChunk * (long long) SizeOf(m_pixelType);
-  }
-
-
-  int CubeIoHandler::getChunkCountInBandDimension() const {
-    if (m_bandsInChunk < 1 || m_numBands < 1) return 0;
-    return (int) (((long long) m_numBands + m_bandsInChunk - 1) / m_bandsInChunk);
-  }
-
-
-  int CubeIoHandler::getChunkCountInLineDimension() const {
-    if (m_linesInChunk < 1 || m_numLines < 1) return 0;
-    return (int) (((long long) m_numLines + m_linesInChunk - 1) / m_linesInChunk);
-  }
-
-
-  int CubeIoHandler::getChunkCountInSampleDimension() const {
-    if (m_samplesInChunk < 1 || m_numSamples < 1) return 0;
-    return (int) (((long long) m_numSamples + m_samplesInChunk - 1) / m_samplesInChunk);
-  }
-
-
-  /**
-   * The index of a chunk: that of its first pixel, the sample direction
-   * fastest, then lines, then bands.
-   */
-  int CubeIoHandler::getChunkIndex(const RawCubeChunk &chunk) const {
-    int sampleIndex = (chunk.getStartSample() - 1) / getSampleCountInChunk();
-    int lineIndex = (chunk.getStartLine() - 1) / getLineCountInChunk();
-    int bandIndex = (chunk.getStartBand() - 1) / getBandCountInChunk();
-
-    return sampleIndex +
-           lineIndex * getChunkCountInSampleDimension() +
-           bandIndex * getChunkCountInSampleDimension() *
-           getChunkCountInLineDimension();
-  }
-
-
-  //! Offset of chunk 0 in the data file, counted from 0.
-  long long CubeIoHandler::getDataStartByte() const {
-    return m_startByte;
-  }
-
-
-  QFile *CubeIoHandler::getDataFile() {
-    return m_dataFile;
-  }
-
-
-  int CubeIoHandler::getLineCount() const {
-    return m_numLines;
-  }
-
-
-  int CubeIoHandler::getLineCountInChunk() const {
-    return m_linesInChunk;
-  }
-
-
-  Orva::PixelType CubeIoHandler::getPixelType() const {
-    return m_pixelType;
-  }
-
-
-  int CubeIoHandler::getSampleCount() const {
-    return m_numSamples;
-  }
-
-
-  int CubeIoHandler::getSampleCountInChunk() const {
-    return m_samplesInChunk;
-  }
-
-
-  /**
-   * Sets the chunk extent, once. A file being created is extended to its
-   * full size; an existing one must be large enough to hold the data area.
-   */
-  void CubeIoHandler::setChunkSizes(int numSamples, int numLines, int numBands) {
-    if (m_samplesInChunk != -1 || m_linesInChunk != -1 || m_bandsInChunk != -1) {
-      std::string message = "You cannot change the chunk sizes once set";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-    if (numSamples < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, samples per "
-                            "chunk cannot be [" + iString(numSamples) + "]";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-    if (numLines < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, lines per "
-                            "chunk cannot be [" + iString(numLines) + "]";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-    if (numBands < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, bands per "
-                            "chunk cannot be [" + iString(numBands) + "]";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-
-    // A chunk is held in one byte array and chunks are numbered with ints.
-    long long chunkBytes = (long long) numSamples * (long long) numLines *
-                           (long long) numBands * (long long) SizeOf(m_pixelType);
-    long long chunkCount = 0;
-    if (m_numSamples > 0 && m_numLines > 0 && m_numBands > 0) {
-      chunkCount = ((long long) m_numSamples + numSamples - 1) / numSamples *
-                   (((long long) m_numLines + numLines - 1) / numLines) *
-                   (((long long) m_numBands + numBands - 1) / numBands);
-    }
-    if (chunkBytes > INT_MAX || chunkCount > INT_MAX) {
-      std::string message = "Chunks of [" + iString(numSamples) + ", " +
-          iString(numLines) + ", " + iString(numBands) + "] pixels over a cube of [" +
-          iString(m_numSamples) + ", " + iString(m_numLines) + ", " +
-          iString(m_numBands) + "] pixels are too large or too many to be handled";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-
-    m_samplesInChunk = numSamples;
-    m_linesInChunk = numLines;
-    m_bandsInChunk = numBands;
-
-    long long requiredSize = getDataStartByte() + getDataSize();
-
-    if (m_dataIsOnDiskMap) {
-      if (!m_dataFile->resize(requiredSize)) {
-        std::string message = "Unable to resize the file [" +
-            iString(m_dataFile->fileName()) + "] to [" + iString(requiredSize) +
-            " bytes] to hold the cube data";
-        throw iException::Message(iException::IoError, message, "CubeIoHandler",
-                                  __LINE__);
-      }
-    }
-    else {
-      long long fileSize = m_dataFile->size();
-      if (fileSize < requiredSize) {
-        std::string message = "File size [" + iString(fileSize) +
-            " bytes] not big enough to hold data [" + iString(requiredSize) +
-            " bytes] where the offset to the cube data is [" +
-            iString(getDataStartByte()) + " bytes]";
-        throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                  __LINE__);
-      }
-    }
   }
 
 
@@ -619,6 +460,7 @@ namespace Orva {
 
     const int chunksPerRow = getChunkCountInSampleDimension();
     const int chunksPerBand = chunksPerRow * getChunkCountInLineDimension();
+    m_accessReadStart = -1;
 
     for (int band = startBand; band <= lastBand; band++) {
       int fBand = fileBand(band);
@@ -682,6 +524,7 @@ namespace Orva {
       }
     }
 
+    adviseReadAhead();
     return results;
   }
 
@@ -745,33 +588,12 @@ namespace Orva {
   //! The cached chunk of an index, or none; its bytes all hold their codes.
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
     RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
-    if (chunk) fillUnwrittenRows(*chunk);
+    if (chunk) {
+      fillUnwrittenRows(*chunk);
+      // The caller may change the bytes: the chunk is written whole.
+      forgetWrittenRows(*chunk);
+    }
     return chunk;
-  }
-
-
-  int CubeIoHandler::getChunkCount() const {
-    return getChunkCountInSampleDimension() * getChunkCountInLineDimension() *
-           getChunkCountInBandDimension();
-  }
-
-
-  //! The inclusive bounds of chunk chunkIndex; ends may lie past the cube.
-  void CubeIoHandler::getChunkPlacement(int chunkIndex, int &startSample,
-                                        int &startLine, int &startBand,
-                                        int &endSample, int &endLine,
-                                        int &endBand) const {
-    int chunkSampleIndex = chunkIndex % getChunkCountInSampleDimension();
-    int remainder = chunkIndex / getChunkCountInSampleDimension();
-    int chunkLineIndex = remainder % getChunkCountInLineDimension();
-    int chunkBandIndex = remainder / getChunkCountInLineDimension();
-
-    startSample = chunkSampleIndex * getSampleCountInChunk() + 1;
-    endSample = startSample + getSampleCountInChunk() - 1;
-    startLine = chunkLineIndex * getLineCountInChunk() + 1;
-    endLine = startLine + getLineCountInChunk() - 1;
-    startBand = chunkBandIndex * getBandCountInChunk() + 1;
-    endBand = startBand + getBandCountInChunk() - 1;
   }
 
 
@@ -858,6 +680,7 @@ namespace Orva {
                                  const FileBandRange &range) {
     auto found = m_unfilled->chunks.find(&chunk);
     if (found == m_unfilled->chunks.end()) {
+      forgetWrittenRows(chunk);
       convertIntoRaw(buffer, chunk, m_virtualBands, range);
       return;
     }
@@ -868,6 +691,7 @@ namespace Orva {
                      endX == chunk.getStartSample() + chunk.getSampleCount() - 1 &&
                      startY <= endY && startZ <= endZ;
     if (!wholeRows) {
+      forgetWrittenRows(chunk);
       fillUnwrittenRows(chunk);
       convertIntoRaw(buffer, chunk, m_virtualBands, range);
       return;
@@ -877,6 +701,7 @@ namespace Orva {
     // buffer, so each of these rows is converted whole.
     convertIntoRaw(buffer, chunk, m_virtualBands, range);
     UnfilledChunks::Rows &rows = found->second;
+    bool rewritten = false;
     for (int band = startZ; band <= endZ; band++) {
       for (int line = startY; line <= endY; line++) {
         size_t row = (size_t) (band - chunk.getStartBand()) * chunk.getLineCount() +
@@ -885,9 +710,92 @@ namespace Orva {
           rows.written[row] = true;
           rows.unwritten--;
         }
+        else {
+          rewritten = true;
+        }
       }
     }
-    if (rows.unwritten == 0) m_unfilled->chunks.erase(found);
+
+    // Rows written before may be in the file already: the chunk is written
+    // whole. Otherwise the first rows that are all written may go now.
+    if (rewritten) {
+      forgetWrittenRows(chunk);
+    }
+    else {
+      int finished = 0;
+      auto inFile = m_unfilled->rowsInFile.find(&chunk);
+      if (inFile != m_unfilled->rowsInFile.end()) finished = inFile->second;
+      int rowCount = (int) rows.written.size();
+      if (finished < rowCount && rows.written[(size_t) finished]) {
+        while (finished < rowCount && rows.written[(size_t) finished]) finished++;
+        writeFinishedRows(chunk, finished);
+      }
+    }
+    if (rows.unwritten == 0) m_unfilled->chunks.erase(&chunk);
+  }
+
+
+  /**
+   * Writes the first finishedRows rows of a new chunk written by whole rows
+   * (all of them written) to the file, beyond those already there, once
+   * they make a piece of at least 64 KiB or finish the chunk: written while
+   * they are fresh in the processor's caches, they cost the final write of
+   * the chunk less. The file ends with the same bytes: the chunk is still
+   * dirty, and the rest follows when it is written (writeDirtyChunk); a
+   * later change of a row already there has it written whole. Only for
+   * layouts that store a chunk as one run (chunkStartByte).
+   */
+  void CubeIoHandler::writeFinishedRows(RawCubeChunk &chunk, int finishedRows) {
+    long long start = chunkStartByte(chunk);
+    if (start < 0) return;
+    auto inFile = m_unfilled->rowsInFile.find(&chunk);
+    int rowsThere = inFile == m_unfilled->rowsInFile.end() ? 0 : inFile->second;
+    long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+    int rowCount = chunk.getLineCount() * chunk.getBandCount();
+    const long long pieceBytes = 64 * 1024;
+    if (finishedRows <= rowsThere ||
+        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < pieceBytes)) {
+      return;
+    }
+    // Forgotten first, so that a failed write leaves the chunk to be written whole.
+    if (inFile != m_unfilled->rowsInFile.end()) m_unfilled->rowsInFile.erase(inFile);
+    writeChunkPart(chunk, rowsThere * rowBytes, finishedRows * rowBytes);
+    m_unfilled->rowsInFile[&chunk] = finishedRows;
+  }
+
+
+  //! The chunk's bytes may differ from the file's: no row counts as written to it.
+  void CubeIoHandler::forgetWrittenRows(const RawCubeChunk &chunk) const {
+    if (m_unfilled && !m_unfilled->rowsInFile.empty()) m_unfilled->rowsInFile.erase(&chunk);
+  }
+
+
+  /**
+   * Writes a dirty chunk to the file: whole through the layout, or only the
+   * part after the rows already written there (see writeFinishedRows).
+   */
+  void CubeIoHandler::writeDirtyChunk(RawCubeChunk &chunk) {
+    int rowsThere = 0;
+    if (!m_unfilled->rowsInFile.empty()) {
+      auto inFile = m_unfilled->rowsInFile.find(&chunk);
+      if (inFile != m_unfilled->rowsInFile.end()) {
+        rowsThere = inFile->second;
+        m_unfilled->rowsInFile.erase(inFile);
+      }
+    }
+    if (rowsThere == 0) {
+      writeRaw(chunk);
+      return;
+    }
+    long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+    writeChunkPart(chunk, rowsThere * rowBytes, chunk.getByteCount());
+    m_spareChunks->lastWritten = &chunk;
+  }
+
+
+  //! None of the layout's own: every chunk is written whole through writeRaw.
+  long long CubeIoHandler::chunkStartByte(const RawCubeChunk &) const {
+    return -1;
   }
 
 
@@ -914,15 +822,21 @@ namespace Orva {
    * Bytes for a new chunk: those of a freed chunk when there are some, else
    * a fresh array. Reusing them spares the system the zeroing of fresh pages
    * for every chunk of a walk through a large cube. Bytes without a file
-   * image go first; file images are kept while the spare bytes stay within
-   * their limit (see recycleChunkMemory), and beyond it the oldest goes.
+   * image go first; then the oldest file image, when the spare bytes, the
+   * cached chunks and the new one together pass the spare limit: the cached
+   * chunks will be freed into the spares, which then drop their oldest
+   * beyond the limit (see recycleChunkMemory), so that image would not be
+   * kept anyway. A walk that frees a row of chunks after making the next
+   * so keeps reusing the same memory.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
     int byteCount = (int) getBytesPerChunk();
     std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
     auto plain = std::find_if(spares.begin(), spares.end(),
                               [](const SpareChunks::Spare &s) { return s.chunkIndex < 0; });
-    if (plain == spares.end() && m_spareChunks->bytes + byteCount > spareLimit()) {
+    long long cachedBytes = (long long) m_rawCache->size() * byteCount;
+    if (plain == spares.end() &&
+        m_spareChunks->bytes + cachedBytes + byteCount > spareLimit()) {
       plain = spares.begin();
     }
     if (plain != spares.end()) {
@@ -1000,14 +914,15 @@ namespace Orva {
 
     fillUnwrittenRows(*chunkToFree);
     // The chunk's bytes are those of the file when it was read whole and
-    // not changed, or is written whole now.
+    // not changed, or is written (whole, or the rest of it) now.
     bool fileImage = m_spareChunks->readWhole.count(chunkToFree) > 0;
     if (chunkToFree->isDirty()) {
       m_spareChunks->lastWritten = nullptr;
-      writeRaw(*chunkToFree);
+      writeDirtyChunk(*chunkToFree);
       fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
     m_spareChunks->readWhole.erase(chunkToFree);
+    forgetWrittenRows(*chunkToFree);
 
     int chunkIndex = getChunkIndex(*chunkToFree);
     if (m_rawCache->value(chunkIndex, nullptr) == chunkToFree) {
@@ -1107,11 +1022,15 @@ namespace Orva {
     bool success = false;
     bool fits = dataFile->isSequential() || dataFile->size() >= startByte + byteCount;
     if (fits && dataFile->seek(startByte)) {
-      // The whole chunk is asked of the system first, so that a chunk not
-      // in the page cache comes from the disk in one go rather than piece
-      // by piece as the reads below wait for it; for a chunk already there
-      // the hint costs a look-up. Only a hint; nothing depends on it.
-      if (fd >= 0) posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
+      // The whole chunk is asked of the system first (unless an earlier
+      // access asked for it ahead), so that a chunk not in the page cache
+      // comes from the disk in one go rather than piece by piece as the
+      // reads below wait for it; for a chunk already there the hint costs a
+      // look-up. Only a hint; nothing depends on it.
+      bool advised = startByte >= m_advisedStart && startByte + byteCount <= m_advisedEnd;
+      if (fd >= 0 && !advised) {
+        posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
+      }
       // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
       // out of the page cache several times slower.
       char *out = chunkToFill.getRawData().data();
@@ -1130,21 +1049,68 @@ namespace Orva {
     }
 
     if (success) {
-      // A walk that reads the file's chunks one after another: ask the
-      // system to start reading the next chunk now, so that the disk works
-      // while this one is converted. Only a hint; nothing depends on it.
-      long long end = startByte + byteCount;
-      if (startByte == m_lastReadEnd && fd >= 0) {
-        posix_fadvise(fd, (off_t) end, (off_t) byteCount, POSIX_FADV_WILLNEED);
+      // The contiguous reads of this access, for adviseReadAhead.
+      if (m_accessReadStart < 0 || startByte != m_lastReadEnd) {
+        m_accessContinuesWalk = startByte == m_lastReadEnd;
+        m_accessReadStart = startByte;
       }
-      m_lastReadEnd = end;
+      m_lastReadEnd = startByte + byteCount;
     }
     else {
       m_lastReadEnd = -1;
+      m_accessReadStart = -1;
       std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
           "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
           iString(startByte) + "]";
       throw iException::Message(iException::IoError, message, sourceName, __LINE__);
+    }
+  }
+
+
+  /**
+   * At the end of an access that read chunks of a walk through the file
+   * (reads that went on from where the access before ended, or several
+   * contiguous ones): asks the system to start reading as many bytes again
+   * after them, so that the disk works while the access's chunks are
+   * converted. A walk by lines over a row of tiles so has the next row on
+   * its way while it converts this one; a walk by tiles the next tile. The
+   * part already asked for is not asked again. Only a hint; nothing depends
+   * on it.
+   */
+  void CubeIoHandler::adviseReadAhead() {
+    if (m_accessReadStart < 0) return;
+    long long readBytes = m_lastReadEnd - m_accessReadStart;
+    m_accessReadStart = -1;
+    if (!m_accessContinuesWalk && readBytes <= getBytesPerChunk()) return;
+    int fd = getDataFile()->handle();
+    if (fd < 0 || readBytes <= 0) return;
+
+    long long from = m_lastReadEnd, to = m_lastReadEnd + readBytes;
+    if (from >= m_advisedStart && from < m_advisedEnd) from = m_advisedEnd;
+    if (from >= to) return;
+    posix_fadvise(fd, (off_t) from, (off_t) (to - from), POSIX_FADV_WILLNEED);
+    m_advisedStart = m_lastReadEnd;
+    m_advisedEnd = to;
+  }
+
+
+  /**
+   * Writes the bytes from..to (counted from the chunk's first) of a chunk
+   * where the layout stores them (chunkStartByte). A short write or failed
+   * seek raises an IoError.
+   */
+  void CubeIoHandler::writeChunkPart(const RawCubeChunk &chunk, long long from,
+                                     long long to) {
+    QFile *dataFile = getDataFile();
+    long long position = chunkStartByte(chunk) + from;
+    qint64 byteCount = (qint64) (to - from);
+    if (byteCount <= 0) return;
+    if (!dataFile->seek(position) ||
+        dataFile->write(chunk.getRawData().constData() + from, byteCount) != byteCount) {
+      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
+          "] failed with writing [" + iString((long long) byteCount) +
+          "] bytes at position [" + iString(position) + "]";
+      throw iException::Message(iException::IoError, message, "CubeIoHandler", __LINE__);
     }
   }
 

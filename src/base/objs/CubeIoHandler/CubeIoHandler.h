@@ -79,6 +79,15 @@ namespace Orva {
 
       void flushOnDestruction();
 
+      /**
+       * The 0-based file position of a chunk's bytes, where the layout
+       * stores every chunk as one run of its bytes; -1 (this default) where
+       * it does not. Where it does, the handler writes the finished rows of
+       * a new chunk filled by whole rows in pieces while they are fresh in
+       * the processor's caches, and at the end only the rest.
+       */
+      virtual long long chunkStartByte(const RawCubeChunk &chunk) const;
+
       void readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
                           const char *sourceName);
       void writeChunkBytes(const RawCubeChunk &chunkToWrite, long long startByte,
@@ -129,12 +138,17 @@ namespace Orva {
       void writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
                       const FileBandRange &range);
       void fillUnwrittenRows(RawCubeChunk &chunk) const;
+      void writeFinishedRows(RawCubeChunk &chunk, int finishedRows);
+      void forgetWrittenRows(const RawCubeChunk &chunk) const;
+      void writeDirtyChunk(RawCubeChunk &chunk);
+      void writeChunkPart(const RawCubeChunk &chunk, long long from, long long to);
       RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
       bool takeFileImage(int chunkIndex, QByteArray &bytes);
       void recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex);
       void forgetFileImages();
       long long spareLimit() const;
+      void adviseReadAhead();
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
                              const FileBandRange &range) const;
       void convertIntoRaw(const Buffer &buffer, RawCubeChunk &output,
@@ -162,6 +176,10 @@ namespace Orva {
       struct SpareChunks;
       SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
+      long long m_accessReadStart;            //!< start of the contiguous chunk reads of this access; -1 none
+      bool m_accessContinuesWalk;             //!< those reads began where the access before ended
+      long long m_advisedStart;               //!< the file range last asked to be read ahead
+      long long m_advisedEnd;                 //!< (from, up to)
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
       QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid

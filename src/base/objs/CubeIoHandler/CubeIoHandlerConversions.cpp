@@ -489,6 +489,7 @@ namespace Orva {
 
   //! Buffer to chunk, buffer bands mapped through the virtual bands.
   void CubeIoHandler::writeIntoRaw(const Buffer &buffer, RawCubeChunk &output) const {
+    forgetWrittenRows(output);
     convertIntoRaw(buffer, output, m_virtualBands, fileBandRange(buffer, m_virtualBands));
   }
 

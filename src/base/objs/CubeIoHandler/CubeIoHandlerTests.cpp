@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1309,4 +1310,163 @@ TEST(CubeIoHandler, FreedChunksComeBackWithTheirBytes) {
   EXPECT_EQ(42.0, pixel(h, 1, 1, 1));
   EXPECT_EQ(15.0, pixel(h, 5, 2, 1));
   EXPECT_EQ(12.0, pixel(h, 2, 2, 1));
+}
+
+namespace {
+  /**
+   * A FileLayout that tells the handler where each chunk's run of bytes
+   * lies, as the real layouts do, so that the finished rows of new chunks
+   * go to the file in pieces.
+   */
+  class RunLayout : public FileLayout {
+    public:
+      using FileLayout::FileLayout;
+
+    protected:
+      long long chunkStartByte(RawCubeChunk const &chunk) const override {
+        return getDataStartByte() + (long long) getChunkIndex(chunk) * getBytesPerChunk();
+      }
+  };
+
+  //! What a written line holds: the pattern, or (in a second pass) its negative.
+  void writeLine(CubeIoHandler &h, int samples, int line, int band, double sign = 1.0) {
+    Buffer buffer(samples, 1, 1, Orva::Real);
+    buffer.SetBasePosition(1, line, band);
+    for (int s = 1; s <= samples; s++) buffer[s - 1] = sign * pattern(s, line, band);
+    h.write(buffer);
+  }
+}
+
+TEST(CubeIoHandler, RowsWrittenInPiecesGiveTheSameFile) {
+  // Chunks of 256 x 512 Reals (1 KiB rows, so a piece is 64 rows) over
+  // 600 x 700 x 2 pixels: the third chunk of a row is padded, and so is the
+  // second row of chunks. Every walk must leave the same bytes as the same
+  // writes through a layout that writes each chunk whole.
+  const int ns = 600, nl = 700, nb = 2;
+  struct Walk {
+    const char *name;
+    std::function<void(CubeIoHandler &)> run;
+  };
+  auto inOrder = [&](CubeIoHandler &h, int lastLine) {
+    for (int b = 1; b <= nb; b++) {
+      for (int l = 1; l <= lastLine; l++) writeLine(h, ns, l, b);
+    }
+  };
+  const std::vector<Walk> walks = {
+    {"lines in order", [&](CubeIoHandler &h) { inOrder(h, nl); }},
+    {"lines backwards", [&](CubeIoHandler &h) {
+       for (int b = nb; b >= 1; b--) {
+         for (int l = nl; l >= 1; l--) writeLine(h, ns, l, b);
+       }
+     }},
+    {"lines written again after their pieces", [&](CubeIoHandler &h) {
+       // Each within the row of chunks being written, which is not visited again.
+       for (int l = 1; l <= nl; l++) {
+         writeLine(h, ns, l, 1);
+         if (l % 100 == 0 && (l - 91) / 512 == (l - 1) / 512) {
+           writeLine(h, ns, l - 90, 1, -1.0);
+         }
+         // Once every row of the first chunks is written, before they are left.
+         if (l == 512) writeLine(h, ns, 20, 1, -1.0);
+       }
+     }},
+    {"lines written again in a row of chunks left before", [&](CubeIoHandler &h) {
+       for (int l = 1; l <= nl; l++) writeLine(h, ns, l, 1);
+       writeLine(h, ns, 3, 1, -1.0);
+       writeLine(h, ns, 600, 1, -1.0);
+     }},
+    {"stopped part-way", [&](CubeIoHandler &h) { inOrder(h, 300); }},
+    {"a pixel changed in a row already in the file", [&](CubeIoHandler &h) {
+       for (int l = 1; l <= 200; l++) writeLine(h, ns, l, 1);
+       putPixel(h, 5, 10, 1, -7.0);
+       for (int l = 201; l <= nl; l++) writeLine(h, ns, l, 1);
+     }},
+    {"stopped after a pixel changed in a row already in the file", [&](CubeIoHandler &h) {
+       for (int l = 1; l <= 200; l++) writeLine(h, ns, l, 1);
+       putPixel(h, 5, 10, 1, -7.0);
+     }},
+    {"the last line first, then the rest", [&](CubeIoHandler &h) {
+       writeLine(h, ns, 512, 2);
+       inOrder(h, nl);
+     }},
+    {"chunks freed between lines", [&](CubeIoHandler &h) {
+       h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+       for (int l = 1; l <= nl; l++) {
+         writeLine(h, ns, l, 1);
+         if (l % 70 == 0) pixel(h, 1, 1, 2);  // frees the line's chunks
+       }
+     }},
+  };
+
+  for (Walk const &walk : walks) {
+    SCOPED_TRACE(walk.name);
+    TempDir dir;
+    Pvl label = makeLabel("Real", "Lsb", ns, nl, nb);
+    std::string expected, pieces;
+    {
+      std::unique_ptr<QFile> file =
+          openFile(dir.file("whole.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+      TestLayout h(file.get(), nullptr, label, false, 256, 512, 1);
+      walk.run(h);
+    }
+    int writes = 0;
+    {
+      std::unique_ptr<QFile> file =
+          openFile(dir.file("pieces.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+      RunLayout h(file.get(), label, false, 256, 512, 1);
+      walk.run(h);
+      h.clearCache();
+      writes = h.writes;
+      // Read back through the same handler, from its freed chunks' bytes.
+      Buffer all(ns, nl, nb, Orva::Real);
+      all.SetBasePosition(1, 1, 1);
+      h.read(all);
+    }
+    expected = fileBytes(dir.file("whole.cub"));
+    pieces = fileBytes(dir.file("pieces.cub"));
+    ASSERT_EQ(expected.size(), pieces.size());
+    EXPECT_EQ(-1, firstDifference(expected, pieces));
+    // In order, only the four padded chunks of the third column are
+    // written whole by the layout; the others went in pieces.
+    if (std::string(walk.name) == "lines in order") EXPECT_EQ(4, writes);
+  }
+}
+
+TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
+  // Chunks of 512 x 512 Reals (1 MiB) over 4096 x 1536 pixels: a row of
+  // eight chunks, three rows. A walk by lines frees a row of chunks after
+  // making the next, so once the kept file images and the cached chunks
+  // fill the spare limit, new chunks take the oldest images' memory. Every
+  // chunk must still read back as written, also the chunks whose images
+  // were taken (from the file again).
+  const int ns = 4096, nl = 1536;
+  TempDir dir;
+  std::unique_ptr<QFile> file =
+      openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+  Pvl label = makeLabel("Real", "Lsb", ns, nl, 1);
+  {
+    FileLayout h(file.get(), label, false, 512, 512, 1);
+    for (int l = 1; l <= nl; l++) writeLine(h, ns, l, 1);
+  }
+  FileLayout h(file.get(), label, true, 512, 512, 1);
+  Buffer line(ns, 1, 1, Orva::Real);
+  auto check = [&](int l) {
+    line.SetBasePosition(1, l, 1);
+    h.read(line);
+    for (int s = 1; s <= ns; s++) {
+      if (line[s - 1] != pattern(s, l, 1)) {
+        ADD_FAILURE() << "sample " << s << " line " << l << ": " << line[s - 1];
+        return false;
+      }
+    }
+    return true;
+  };
+  // Forward twice (the second pass finds the first rows' images taken),
+  // then backwards, a row of chunks at a time.
+  for (int pass = 0; pass < 2; pass++) {
+    for (int l = 1; l <= nl; l++) ASSERT_TRUE(check(l));
+  }
+  for (int l = nl; l >= 1; l -= 7) ASSERT_TRUE(check(l));
+  // Every chunk was read from the file at least once per forward pass.
+  EXPECT_GE(h.reads, 2 * 24);
 }

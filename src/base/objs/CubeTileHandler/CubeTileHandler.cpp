@@ -96,4 +96,10 @@ namespace Orva {
   long long CubeTileHandler::getTileStartByte(const RawCubeChunk &chunk) const {
     return getDataStartByte() + (long long) getChunkIndex(chunk) * getBytesPerChunk();
   }
+
+
+  //! Every chunk is stored as one run of its bytes, at its tile's place.
+  long long CubeTileHandler::chunkStartByte(const RawCubeChunk &chunk) const {
+    return getTileStartByte(chunk);
+  }
 }
