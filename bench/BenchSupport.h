@@ -227,9 +227,11 @@ namespace OrvaBench {
   /*
    * The floors of Real cube I/O: what the rules of the format alone cost.
    * These conversions are written plainly from the rules, without the
-   * library, and compiled with the vectorizer the library's conversions
-   * get, so that a benchmark can show how far its path lies above them.
+   * library, and compiled as the library's conversions are (the vectorizer,
+   * and a clone for processors with AVX2 chosen when the program loads), so
+   * that a benchmark can show how far its path lies above them.
    */
+#define ORVA_BENCH_FLOOR_CLONES __attribute__((target_clones("avx2", "default"), noinline, unused))
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math", "tree-vectorize", "vect-cost-model=dynamic")
 
@@ -239,7 +241,7 @@ namespace OrvaBench {
    * Real is itself, the five special codes their special pixels, and any
    * other value (below the valid range, a NaN) Lrs.
    */
-  inline void floorDecodeReals(const char *stored, int count, char *raw, double *out) {
+  ORVA_BENCH_FLOOR_CLONES static void floorDecodeReals(const char *stored, int count, char *raw, double *out) {
     std::memcpy(raw, stored, (size_t) count * sizeof(float));
     int special = 0;
     for (int i = 0; i < count; i++) {
@@ -272,7 +274,7 @@ namespace OrvaBench {
    * other valid value its nearest float; special pixels store their codes,
    * any other special value (NaN, -infinity) the low saturation code.
    */
-  inline void floorEncodeReals(const double *in, int count, char *stored) {
+  ORVA_BENCH_FLOOR_CLONES static void floorEncodeReals(const double *in, int count, char *stored) {
     // First every value as if valid, out-of-range ones becoming infinities;
     // then, only where the stored floats show one, the rule for the rest.
     int special = 0;
@@ -304,6 +306,7 @@ namespace OrvaBench {
   }
 
 #pragma GCC pop_options
+#undef ORVA_BENCH_FLOOR_CLONES
 
   //! Lines of a band-sequential chunk of a cube of the given lines.
   inline int bsqChunkLines(int lines) {
