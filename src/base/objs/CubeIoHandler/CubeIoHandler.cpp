@@ -57,6 +57,19 @@ namespace {
     }
   }
 
+  /**
+   * Writes byteCount bytes at position of the file; a failed seek or a
+   * short write raises an IoError under the source name.
+   */
+  void writeFileBytes(QFile *file, const char *data, qint64 byteCount, long long position,
+                      const char *sourceName) {
+    if (file->seek(position) && file->write(data, byteCount) == byteCount) return;
+    std::string message = "Writing to the file [" + iString(file->fileName()) +
+        "] failed with writing [" + iString((long long) byteCount) + "] bytes at position [" +
+        iString(position) + "]";
+    throw iException::Message(iException::IoError, message, sourceName, __LINE__);
+  }
+
   //! Label value of a keyword of a container, as a string.
   iString keywordValue(const PvlContainer &container, const std::string &name) {
     return iString(container.FindKeyword(name)[0]);
@@ -1101,17 +1114,9 @@ namespace Orva {
    */
   void CubeIoHandler::writeChunkPart(const RawCubeChunk &chunk, long long from,
                                      long long to) {
-    QFile *dataFile = getDataFile();
-    long long position = chunkStartByte(chunk) + from;
-    qint64 byteCount = (qint64) (to - from);
-    if (byteCount <= 0) return;
-    if (!dataFile->seek(position) ||
-        dataFile->write(chunk.getRawData().constData() + from, byteCount) != byteCount) {
-      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
-          "] failed with writing [" + iString((long long) byteCount) +
-          "] bytes at position [" + iString(position) + "]";
-      throw iException::Message(iException::IoError, message, "CubeIoHandler", __LINE__);
-    }
+    if (to <= from) return;
+    writeFileBytes(getDataFile(), chunk.getRawData().constData() + from, (qint64) (to - from),
+                   chunkStartByte(chunk) + from, "CubeIoHandler");
   }
 
 
@@ -1121,22 +1126,8 @@ namespace Orva {
    */
   void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite,
                                       long long startByte, const char *sourceName) {
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToWrite.getByteCount();
-
-    bool success = false;
-    if (dataFile->seek(startByte)) {
-      qint64 bytesWritten = dataFile->write(chunkToWrite.getRawData().constData(),
-                                            byteCount);
-      success = (bytesWritten == byteCount);
-    }
-    if (success) m_spareChunks->lastWritten = &chunkToWrite;
-
-    if (!success) {
-      std::string message = "Writing to the file [" + iString(dataFile->fileName()) +
-          "] failed with writing [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, sourceName, __LINE__);
-    }
+    writeFileBytes(getDataFile(), chunkToWrite.getRawData().constData(),
+                   chunkToWrite.getByteCount(), startByte, sourceName);
+    m_spareChunks->lastWritten = &chunkToWrite;
   }
 }

@@ -4,6 +4,8 @@
 #include "CubeIoHandler.h"
 
 #include <climits>
+#include <string>
+#include <utility>
 
 #include <QFile>
 
@@ -116,21 +118,12 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
                                 __LINE__);
     }
-    if (numSamples < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, samples per "
-                            "chunk cannot be [" + iString(numSamples) + "]";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-    if (numLines < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, lines per "
-                            "chunk cannot be [" + iString(numLines) + "]";
-      throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
-                                __LINE__);
-    }
-    if (numBands < 1) {
-      std::string message = "Negative and zero chunk sizes are not supported, bands per "
-                            "chunk cannot be [" + iString(numBands) + "]";
+    const std::pair<int, char const *> sizes[] = {
+        {numSamples, "samples"}, {numLines, "lines"}, {numBands, "bands"}};
+    for (auto const &size : sizes) {
+      if (size.first >= 1) continue;
+      std::string message = std::string("Negative and zero chunk sizes are not supported, ") +
+                            size.second + " per chunk cannot be [" + iString(size.first) + "]";
       throw iException::Message(iException::ProgrammerError, message, "CubeIoHandler",
                                 __LINE__);
     }
