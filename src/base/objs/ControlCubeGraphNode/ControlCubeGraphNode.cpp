@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include <QStringList>
 
@@ -13,41 +12,92 @@
 namespace Orva {
   namespace {
     /**
-     * Whether the points hold the point. A point being connected is most
-     * often the last one of its list; otherwise the list is compared eight
-     * pointers at a time in 32-bit lanes (a pointer matches when both of its
-     * halves do), without a branch per pointer.
+     * What a connection list holds in the place of a point taken out: no
+     * point's address (nor null, which the lists may hold), and never
+     * dereferenced.
      */
-    bool holds(std::vector<ControlPoint *> const &points, ControlPoint *point) {
-      size_t const n = points.size();
-      if (n == 0) return false;
-      if (points[n - 1] == point) return true;
-      ControlPoint *const *data = points.data();
-      size_t i = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-      if (sizeof(ControlPoint *) == 8) {
-        typedef std::uint32_t Lanes __attribute__((vector_size(16)));
-        Lanes wanted;
-        std::memcpy(&wanted, &point, 8);
-        std::memcpy(reinterpret_cast<char *>(&wanted) + 8, &point, 8);
-        Lanes const otherHalf = {1, 0, 3, 2};
-        for (; i + 8 <= n; i += 8) {
-          Lanes lanes[4];
-          std::memcpy(lanes, data + i, sizeof(lanes));
-          Lanes hit = {0, 0, 0, 0};
-          for (Lanes const &two : lanes) {
-            Lanes const equal = reinterpret_cast<Lanes>(two == wanted);
-            hit |= equal & __builtin_shuffle(equal, otherHalf);
-          }
-          if (hit[0] | hit[1] | hit[2] | hit[3]) return true;
-        }
+    ControlPoint *const removedMark = reinterpret_cast<ControlPoint *>(std::uintptr_t(1));
+  }
+
+  /**
+   * The place of the point in the list, or -1. While the ordinals rise, the
+   * point can only be at the place of its own ordinal: the search starts
+   * where that ordinal lies between the first and the last, as it would if
+   * they were spread evenly, and doubles its steps from there to close in on
+   * the place, so that it reads a few places of a long list. Otherwise every
+   * place is compared.
+   */
+  int ControlCubeGraphNode::placeOf(Connection const &connection, ControlPoint *point) {
+    std::vector<Tie> const &ties = connection.ties;
+    size_t const n = ties.size();
+    if (!connection.ordered || !point || point->networkOrdinal == 0) {
+      for (size_t i = n; i-- > 0;) {
+        if (ties[i].point == point) return static_cast<int>(i);
       }
-#endif
-      for (; i < n; i++) {
-        if (data[i] == point) return true;
-      }
-      return false;
+      return -1;
     }
+    unsigned int const ordinal = point->networkOrdinal;
+    if (n == 0 || ordinal < connection.low || ordinal > connection.high) return -1;
+    size_t const guess =
+        connection.high == connection.low
+            ? 0
+            : static_cast<size_t>(static_cast<unsigned long long>(ordinal - connection.low) *
+                                  (n - 1) / (connection.high - connection.low));
+    // The first place whose ordinal is not below the point's lies in [lo, hi).
+    size_t lo = 0, hi = n;
+    if (ties[guess].ordinal < ordinal) {
+      lo = guess + 1;
+      for (size_t step = 1; guess + step < n; step *= 2) {
+        if (ties[guess + step].ordinal >= ordinal) {
+          hi = guess + step + 1;
+          break;
+        }
+        lo = guess + step + 1;
+      }
+    }
+    else {
+      hi = guess + 1;
+      for (size_t step = 1; step <= guess; step *= 2) {
+        if (ties[guess - step].ordinal < ordinal) {
+          lo = guess - step + 1;
+          break;
+        }
+        hi = guess - step + 1;
+      }
+    }
+    auto at = std::lower_bound(ties.begin() + lo, ties.begin() + hi, ordinal,
+                               [](Tie const &tie, unsigned int value) {
+                                 return tie.ordinal < value;
+                               });
+    if (at == ties.end() || at->ordinal != ordinal || at->point != point) return -1;
+    return static_cast<int>(at - ties.begin());
+  }
+
+  void ControlCubeGraphNode::append(Connection &connection, ControlPoint *point) {
+    unsigned int const ordinal = point ? point->networkOrdinal : 0;
+    if (ordinal == 0 || (!connection.ties.empty() && ordinal <= connection.high)) {
+      connection.ordered = false;
+    }
+    if (connection.ties.empty()) connection.low = ordinal;
+    connection.high = ordinal;
+    connection.ties.push_back(Tie{point, ordinal});
+    connection.live++;
+  }
+
+  //! Drops the places of removed points, keeping the order; the ordinals may rise again.
+  void ControlCubeGraphNode::squeeze(Connection &connection) {
+    std::vector<Tie> &ties = connection.ties;
+    size_t n = 0;
+    bool ordered = true;
+    for (Tie const &tie : ties) {
+      if (tie.point == removedMark) continue;
+      if (tie.ordinal == 0 || (n > 0 && tie.ordinal <= ties[n - 1].ordinal)) ordered = false;
+      ties[n++] = tie;
+    }
+    ties.resize(n);
+    connection.ordered = ordered;
+    connection.low = n > 0 ? ties.front().ordinal : 0;
+    connection.high = n > 0 ? ties.back().ordinal : 0;
   }
 
   ControlCubeGraphNode::ControlCubeGraphNode(iString sn) : serialNumber(new iString(sn)) {
@@ -114,7 +164,7 @@ namespace Orva {
   }
 
   void ControlCubeGraphNode::addMeasure(ControlMeasure *measure) {
-    if (*measure->p_serialNumber != *serialNumber) {
+    if (measure->p_serialNumber != *serialNumber) {
       throw iException::Message(iException::UserError,
           "Attempted to add Control Measure with Cube Serial Number [" +
           measure->GetCubeSerialNumber() + "] does not match Serial Number [" +
@@ -182,15 +232,13 @@ namespace Orva {
     if (it == connections.end()) {
       Connection connection;
       connection.first = node;
-      connection.second.push_back(point);
+      append(connection, point);
       it = connections.insert(node->serialNumber->ToQt(), connection);
       connectionIndex.insert(node, it);
     }
-    else if (!search || !holds(it->second, point)) {
-      it->second.push_back(point);
-    }
     else {
-      return;
+      if (search && placeOf(*it, point) >= 0) return;
+      append(*it, point);
     }
     if (point) point->connectionEntries++;
   }
@@ -198,13 +246,17 @@ namespace Orva {
   void ControlCubeGraphNode::removeConnection(ControlCubeGraphNode *node, ControlPoint *point) {
     auto it = findConnection(node);
     if (it == connections.end() || it->first != node) return;
-    auto found = std::find(it->second.begin(), it->second.end(), point);
-    if (found == it->second.end()) return;
-    it->second.erase(found);
+    int const place = placeOf(*it, point);
+    if (place < 0) return;
+    it->ties[place].point = removedMark;
+    it->live--;
     if (point) point->connectionEntries--;
-    if (it->second.empty()) {
+    if (it->live == 0) {
       connectionIndex.remove(node);
       connections.erase(it);
+    }
+    else if (it->ties.size() > 32 && it->ties.size() > 2 * size_t(it->live)) {
+      squeeze(*it);
     }
   }
 
@@ -212,7 +264,9 @@ namespace Orva {
     QStringList lines;
     for (Connection const &connection : connections) {
       QStringList ids;
-      for (ControlPoint *point : connection.second) ids.append(point->GetId().ToQt());
+      for (Tie const &tie : connection.ties) {
+        if (tie.point != removedMark) ids.append(tie.point->GetId().ToQt());
+      }
       lines.append("    " + connection.first->getSerialNumber().ToQt() + " :  " +
                    ids.join(", "));
     }

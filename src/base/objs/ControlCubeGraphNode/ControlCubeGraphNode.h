@@ -61,11 +61,31 @@ namespace Orva {
 
       void addConnection(ControlCubeGraphNode *node, ControlPoint *point, bool search);
 
-      //! An adjacent node and the points that tie it, in the order of adding.
+      //! A point of a connection list with the network ordinal it had when added.
+      struct Tie {
+        ControlPoint *point;
+        unsigned int ordinal;
+      };
+
+      /**
+       * An adjacent node and the points that tie it, in the order of adding.
+       * A removed point leaves a marked place until the places are squeezed
+       * out. While the ordinals rise along the list (as they do for points
+       * tied when they were added), a point is looked for near the place its
+       * ordinal has between the first and the last, not along the list.
+       */
       struct Connection {
         ControlCubeGraphNode *first = nullptr;
-        std::vector<ControlPoint *> second;
+        std::vector<Tie> ties;      //!< The points; a mark in the places of removed ones.
+        int live = 0;               //!< Places not removed.
+        bool ordered = true;        //!< The ordinals rise strictly and none is 0.
+        unsigned int low = 0;       //!< The ordinal of the first place.
+        unsigned int high = 0;      //!< The ordinal of the last place.
       };
+
+      static int placeOf(Connection const &connection, ControlPoint *point);
+      static void append(Connection &connection, ControlPoint *point);
+      static void squeeze(Connection &connection);
 
       void compactMeasures();
 

@@ -19,10 +19,6 @@ namespace Orva {
 
   ControlMeasure::ControlMeasure() {
     InitializeToNull();
-    p_serialNumber = new iString;
-    p_chooserName = new iString;
-    p_dateTime = new iString;
-    p_loggedData = new QVector<ControlMeasureLogData>;
     p_measureType = Candidate;
     p_editLock = false;
     p_ignore = false;
@@ -31,12 +27,10 @@ namespace Orva {
     p_line = 0.0;
   }
 
-  ControlMeasure::ControlMeasure(ControlMeasure const &other) : QObject() {
+  ControlMeasure::ControlMeasure(ControlMeasure const &other)
+      : QObject(), p_serialNumber(other.p_serialNumber), p_loggedData(other.p_loggedData),
+        p_chooserName(other.p_chooserName), p_dateTime(other.p_dateTime) {
     InitializeToNull();
-    p_serialNumber = new iString(*other.p_serialNumber);
-    p_chooserName = new iString(*other.p_chooserName);
-    p_dateTime = new iString(*other.p_dateTime);
-    p_loggedData = new QVector<ControlMeasureLogData>(*other.p_loggedData);
     p_measureType = other.p_measureType;
     p_editLock = other.p_editLock;
     p_jigsawRejected = other.p_jigsawRejected;
@@ -54,12 +48,11 @@ namespace Orva {
     associatedCSN = other.associatedCSN;
   }
 
-  ControlMeasure::ControlMeasure(ControlPointFileEntryV0002_Measure const &entry) {
+  ControlMeasure::ControlMeasure(ControlPointFileEntryV0002_Measure const &entry)
+      : p_serialNumber(entry.serialnumber()) {
     InitializeToNull();
-    p_serialNumber = new iString(entry.serialnumber());
-    p_chooserName = new iString(entry.has_choosername() ? entry.choosername() : "");
-    p_dateTime = new iString(entry.has_datetime() ? entry.datetime() : "");
-    p_loggedData = new QVector<ControlMeasureLogData>;
+    if (entry.has_choosername()) p_chooserName = entry.choosername();
+    if (entry.has_datetime()) p_dateTime = entry.datetime();
     p_measureType = static_cast<MeasureType>(entry.type());
     p_editLock = entry.has_editlock() && entry.editlock();
     p_ignore = entry.has_ignore() && entry.ignore();
@@ -73,16 +66,13 @@ namespace Orva {
     if (entry.has_linesigma()) p_lineSigma = entry.linesigma();
     if (entry.has_sampleresidual()) p_sampleResidual = entry.sampleresidual();
     if (entry.has_lineresidual()) p_lineResidual = entry.lineresidual();
+    if (entry.log_size() > 0) p_loggedData.reserve(entry.log_size());
     for (int i = 0; i < entry.log_size(); i++) {
-      p_loggedData->append(ControlMeasureLogData(entry.log(i)));
+      p_loggedData.append(ControlMeasureLogData(entry.log(i)));
     }
   }
 
   ControlMeasure::~ControlMeasure() {
-    delete p_serialNumber;
-    delete p_chooserName;
-    delete p_dateTime;
-    delete p_loggedData;
     associatedCSN = nullptr;
   }
 
@@ -104,8 +94,8 @@ namespace Orva {
   }
 
   void ControlMeasure::MeasureModified() {
-    *p_dateTime = "";
-    *p_chooserName = "";
+    p_dateTime = "";
+    p_chooserName = "";
   }
 
   int ControlMeasure::SetAprioriLine(double aprioriLine) {
@@ -129,13 +119,13 @@ namespace Orva {
 
   int ControlMeasure::SetChooserName() {
     if (IsEditLocked()) return MeasureLocked;
-    *p_chooserName = "";
+    p_chooserName = "";
     return Success;
   }
 
   int ControlMeasure::SetChooserName(iString name) {
     if (IsEditLocked()) return MeasureLocked;
-    *p_chooserName = name;
+    p_chooserName = name;
     return Success;
   }
 
@@ -164,19 +154,19 @@ namespace Orva {
           parentPoint->GetId() + "] while the point belongs to a control network",
           kSource, __LINE__);
     }
-    *p_serialNumber = serialNumber;
+    p_serialNumber = serialNumber;
     return Success;
   }
 
   int ControlMeasure::SetDateTime() {
     if (IsEditLocked()) return MeasureLocked;
-    *p_dateTime = Application::DateTime();
+    p_dateTime = Application::DateTime();
     return Success;
   }
 
   int ControlMeasure::SetDateTime(iString datetime) {
     if (IsEditLocked()) return MeasureLocked;
-    *p_dateTime = datetime;
+    p_dateTime = datetime;
     return Success;
   }
 
@@ -268,15 +258,15 @@ namespace Orva {
       UpdateLogData(data);
     }
     else {
-      p_loggedData->append(data);
+      p_loggedData.append(data);
     }
   }
 
   void ControlMeasure::UpdateLogData(ControlMeasureLogData data) {
     bool updated = false;
-    for (int i = 0; i < p_loggedData->size(); i++) {
-      if ((*p_loggedData)[i].GetDataType() == data.GetDataType()) {
-        (*p_loggedData)[i] = data;
+    for (int i = 0; i < p_loggedData.size(); i++) {
+      if (p_loggedData[i].GetDataType() == data.GetDataType()) {
+        p_loggedData[i] = data;
         updated = true;
       }
     }
@@ -290,39 +280,39 @@ namespace Orva {
   }
 
   void ControlMeasure::DeleteLogData(long dataType) {
-    for (int i = p_loggedData->size() - 1; i >= 0; i--) {
-      if ((*p_loggedData)[i].GetDataType() == dataType) p_loggedData->remove(i);
+    for (int i = p_loggedData.size() - 1; i >= 0; i--) {
+      if (p_loggedData[i].GetDataType() == dataType) p_loggedData.remove(i);
     }
   }
 
   ControlMeasureLogData ControlMeasure::GetLogData(long dataType) const {
-    for (ControlMeasureLogData const &data : *p_loggedData) {
+    for (ControlMeasureLogData const &data : p_loggedData) {
       if (data.GetDataType() == dataType) return data;
     }
     return ControlMeasureLogData(static_cast<ControlMeasureLogData::NumericLogDataType>(dataType));
   }
 
   bool ControlMeasure::HasLogData(long dataType) const {
-    for (ControlMeasureLogData const &data : *p_loggedData) {
+    for (ControlMeasureLogData const &data : p_loggedData) {
       if (data.GetDataType() == dataType) return true;
     }
     return false;
   }
 
   QVariant ControlMeasure::GetLogValue(long dataType) const {
-    for (ControlMeasureLogData const &data : *p_loggedData) {
+    for (ControlMeasureLogData const &data : p_loggedData) {
       if (data.GetDataType() == dataType) return data.GetValue();
     }
     return QVariant();
   }
 
   iString ControlMeasure::GetChooserName() const {
-    if (*p_chooserName != "") return *p_chooserName;
+    if (p_chooserName != "") return p_chooserName;
     return Filename(Application::Name()).Name();
   }
 
   iString ControlMeasure::GetDateTime() const {
-    if (*p_dateTime != "") return *p_dateTime;
+    if (p_dateTime != "") return p_dateTime;
     return Application::DateTime();
   }
 
@@ -409,9 +399,9 @@ namespace Orva {
     QList<QStringList> data;
     data << (QStringList() << "AprioriLine" << number(p_aprioriLine))
          << (QStringList() << "AprioriSample" << number(p_aprioriSample))
-         << (QStringList() << "ChooserName" << p_chooserName->ToQt())
-         << (QStringList() << "CubeSerialNumber" << p_serialNumber->ToQt())
-         << (QStringList() << "DateTime" << p_dateTime->ToQt())
+         << (QStringList() << "ChooserName" << p_chooserName.ToQt())
+         << (QStringList() << "CubeSerialNumber" << p_serialNumber.ToQt())
+         << (QStringList() << "DateTime" << p_dateTime.ToQt())
          << (QStringList() << "Line" << number(p_line))
          << (QStringList() << "LineResidual" << number(p_lineResidual))
          << (QStringList() << "LineSigma" << number(p_lineSigma))
@@ -448,7 +438,7 @@ namespace Orva {
 
   ControlPointFileEntryV0002_Measure ControlMeasure::ToProtocolBuffer() const {
     ControlPointFileEntryV0002_Measure entry;
-    entry.set_serialnumber(*p_serialNumber);
+    entry.set_serialnumber(p_serialNumber);
     if (p_measureType >= Candidate && p_measureType <= RegisteredSubPixel) {
       entry.set_type(static_cast<ControlPointFileEntryV0002_Measure_MeasureType>(p_measureType));
     }
@@ -468,7 +458,7 @@ namespace Orva {
     if (p_aprioriLine != Null) entry.set_aprioriline(p_aprioriLine);
     if (p_sampleSigma != Null) entry.set_samplesigma(p_sampleSigma);
     if (p_lineSigma != Null) entry.set_linesigma(p_lineSigma);
-    for (ControlMeasureLogData const &data : *p_loggedData) {
+    for (ControlMeasureLogData const &data : p_loggedData) {
       *entry.add_log() = data.ToProtocolBuffer();
     }
     return entry;
@@ -477,14 +467,10 @@ namespace Orva {
   ControlMeasure &ControlMeasure::operator=(ControlMeasure const &other) {
     if (this == &other) return *this;
 
-    delete p_serialNumber;
-    delete p_chooserName;
-    delete p_dateTime;
-    delete p_loggedData;
-    p_serialNumber = new iString(*other.p_serialNumber);
-    p_chooserName = new iString(*other.p_chooserName);
-    p_dateTime = new iString(*other.p_dateTime);
-    p_loggedData = new QVector<ControlMeasureLogData>(*other.p_loggedData);
+    p_serialNumber = other.p_serialNumber;
+    p_chooserName = other.p_chooserName;
+    p_dateTime = other.p_dateTime;
+    p_loggedData = other.p_loggedData;
     p_measureType = other.p_measureType;
 
     // Through SetIgnored so that the network hears of a changed flag.
@@ -512,9 +498,9 @@ namespace Orva {
 
   bool ControlMeasure::operator==(ControlMeasure const &other) const {
     return p_measureType == other.p_measureType &&
-           *p_serialNumber == *other.p_serialNumber &&
-           *p_chooserName == *other.p_chooserName &&
-           *p_dateTime == *other.p_dateTime &&
+           p_serialNumber == other.p_serialNumber &&
+           p_chooserName == other.p_chooserName &&
+           p_dateTime == other.p_dateTime &&
            p_editLock == other.p_editLock &&
            p_ignore == other.p_ignore &&
            p_sample == other.p_sample &&

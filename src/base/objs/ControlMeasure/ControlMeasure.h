@@ -104,7 +104,7 @@ namespace Orva {
       double GetAprioriSample() const { return p_aprioriSample; }
       Orva::Camera *Camera() const { return p_camera; }
       iString GetChooserName() const;
-      iString GetCubeSerialNumber() const { return *p_serialNumber; }
+      iString GetCubeSerialNumber() const { return p_serialNumber; }
       iString GetDateTime() const;
       double GetDiameter() const { return p_diameter; }
       bool IsEditLocked() const;
@@ -153,11 +153,11 @@ namespace Orva {
       ControlPoint *parentPoint;             //!< The point holding the measure; not owned.
       ControlCubeGraphNode *associatedCSN;   //!< The graph node of the cube; not owned.
 
-      iString *p_serialNumber;
+      iString p_serialNumber;
       MeasureType p_measureType;
-      QVector<ControlMeasureLogData> *p_loggedData;
-      iString *p_chooserName;
-      iString *p_dateTime;
+      QVector<ControlMeasureLogData> p_loggedData;
+      iString p_chooserName;
+      iString p_dateTime;
       bool p_editLock;
       bool p_ignore;
       bool p_jigsawRejected;

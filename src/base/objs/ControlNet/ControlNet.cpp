@@ -178,7 +178,10 @@ namespace Orva {
    * so the copy's graph has the other's nodes, measures and connections.
    */
   void ControlNet::copyPointsFrom(ControlNet const &other) {
-    for (ControlPoint *point : other.pointOrder->all()) adoptPoint(new ControlPoint(*point));
+    for (ControlPoint *point : other.pointOrder->all()) {
+      ControlPoint *copy = new ControlPoint(*point);
+      adoptPoint(copy, copy->id.ToQt());
+    }
   }
 
   /**
@@ -192,10 +195,12 @@ namespace Orva {
    * measures, in the same sequence of calls, less the calls that would find
    * the point in the lists already.
    */
-  void ControlNet::adoptPoint(ControlPoint *point) {
-    points->insert(point->GetId().ToQt(), point);
+  void ControlNet::adoptPoint(ControlPoint *point, QString const &id) {
+    points->insert(id, point);
     pointOrder->append(point);
     point->parentNetwork = this;
+    // The graph's connection lists bisect by these while they rise along a list.
+    point->networkOrdinal = ++lastOrdinal;
 
     QVarLengthArray<QPair<ControlMeasure *, ControlCubeGraphNode *>, 16> measures;
     for (QString const &serial : *point->cubeSerials) {
@@ -313,10 +318,10 @@ namespace Orva {
 
   void ControlNet::AddPoint(ControlPoint *point) {
     if (!point) throw programmerError("Null pointer passed to ControlNet::AddPoint!", __LINE__);
-    QString id = point->GetId().ToQt();
+    QString const id = point->id.ToQt();
     if (points->contains(id)) throw programmerError("ControlPoint must have unique Id", __LINE__);
 
-    adoptPoint(point);
+    adoptPoint(point, id);
     emit networkStructureModified();
   }
 
@@ -532,7 +537,7 @@ namespace Orva {
   }
 
   std::string const &ControlNet::serialOf(ControlMeasure const *measure) {
-    return *measure->p_serialNumber;
+    return measure->p_serialNumber;
   }
 
   ControlCubeGraphNode *ControlNet::findNode(std::string const &serial) const {

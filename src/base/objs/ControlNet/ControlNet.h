@@ -137,7 +137,7 @@ namespace Orva {
 
       void nullifyControlCubeGraphNodes();
       void copyPointsFrom(ControlNet const &other);
-      void adoptPoint(ControlPoint *point);
+      void adoptPoint(ControlPoint *point, QString const &id);
       void copyHeaderFrom(ControlNet const &other);
       void checkMeasure(ControlMeasure *measure) const;
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);
@@ -155,6 +155,7 @@ namespace Orva {
       PointOrder *pointOrder;                                //!< The points in adding order.
       QMap<QString, ControlCubeGraphNode *> *cubeGraphNodes; //!< Owned nodes by serial.
       NodeIndex *nodeIndex;                                  //!< The same nodes, hashed.
+      unsigned int lastOrdinal = 0;                          //!< Of the last point added.
       iString p_targetName;
       iString p_networkId;
       iString p_created;

@@ -242,6 +242,7 @@ namespace Orva {
     parentNetwork = nullptr;
     networkSlot = -1;
     connectionEntries = 0;
+    networkOrdinal = 0;
     measures = new QMap<QString, ControlMeasure *>;
     cubeSerials = new QStringList;
     referenceMeasure = nullptr;
@@ -348,7 +349,7 @@ namespace Orva {
   }
 
   void ControlPoint::AddMeasure(ControlMeasure *measure) {
-    QString newSerial = measure->GetCubeSerialNumber().ToQt();
+    QString newSerial = measure->p_serialNumber.ToQt();
     if (measures->contains(newSerial)) {
       throw programmerError("The SerialNumber is not unique. A measure with serial number [" +
                             iString(newSerial) + "] already exists for ControlPoint [" +

@@ -188,6 +188,8 @@ namespace Orva {
       ControlNet *parentNetwork;                   //!< The owning network; not owned.
       int networkSlot;                             //!< Place in the network's order; kept there.
       int connectionEntries;                       //!< Graph connection lists holding the point.
+      //! Given by the network on adding, rising with each point added; 0 outside a network.
+      unsigned int networkOrdinal;
       QMap<QString, ControlMeasure *> *measures;   //!< Owned measures by serial number.
       QStringList *cubeSerials;                    //!< Serial numbers in adding order.
       ControlMeasure *referenceMeasure;            //!< One of the measures, or null.
