@@ -1,5 +1,6 @@
 #include "ControlNet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -135,7 +136,7 @@ namespace Orva {
   };
 
   ControlNet::ControlNet() {
-    points = new QMap<QString, ControlPoint *>;
+    points = new QHash<QString, ControlPoint *>;
     pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
     nodeIndex = new NodeIndex;
@@ -145,7 +146,7 @@ namespace Orva {
   }
 
   ControlNet::ControlNet(ControlNet const &other) : QObject() {
-    points = new QMap<QString, ControlPoint *>;
+    points = new QHash<QString, ControlPoint *>;
     pointOrder = new PointOrder;
     cubeGraphNodes = new QMap<QString, ControlCubeGraphNode *>;
     nodeIndex = new NodeIndex;
@@ -263,6 +264,7 @@ namespace Orva {
 
     QList<ControlPointFileEntryV0002> const &entries = file->GetPointEntries();
     if (entries.isEmpty()) return;
+    points->reserve(points->size() + entries.size());
     if (progress) {
       progress->SetText("Loading Control Points...");
       progress->SetMaximumSteps(entries.size());
@@ -336,7 +338,8 @@ namespace Orva {
     if (point->IsEditLocked()) return ControlPoint::PointLocked;
 
     bool wasIgnored = point->IsIgnored();
-    for (ControlMeasure *measure : point->getMeasures()) measureDeleted(measure);
+    // Each measure leaves the graph whole, so the order of leaving does not matter.
+    for (ControlMeasure *measure : *point->measures) measureDeleted(measure);
     points->erase(it);
     pointOrder->remove(point);
     delete point;
@@ -403,7 +406,26 @@ namespace Orva {
   }
 
   QList<ControlPoint *> ControlNet::getPoints() const {
-    return points->values();
+    QList<ControlPoint *> result;
+    result.reserve(points->size());
+    for (ControlPoint *point : pointsById()) result.append(point);
+    return result;
+  }
+
+  //! The points in the order of their ids, compared as QString compares them.
+  std::vector<ControlPoint *> ControlNet::pointsById() const {
+    std::vector<std::pair<QString, ControlPoint *>> byId;
+    byId.reserve(points->size());
+    for (auto it = points->constBegin(); it != points->constEnd(); ++it) {
+      byId.emplace_back(it.key(), it.value());
+    }
+    std::sort(byId.begin(), byId.end(),
+              [](std::pair<QString, ControlPoint *> const &a,
+                 std::pair<QString, ControlPoint *> const &b) { return a.first < b.first; });
+    std::vector<ControlPoint *> result;
+    result.reserve(byId.size());
+    for (auto const &entry : byId) result.push_back(entry.second);
+    return result;
   }
 
   void ControlNet::ValidateSerialNumber(iString serialNumber) const {
@@ -462,7 +484,7 @@ namespace Orva {
   double ControlNet::AverageResidual() {
     double sum = 0.0;
     int count = 0;
-    for (ControlPoint *point : *points) {
+    for (ControlPoint *point : pointsById()) {
       if (point->IsIgnored()) continue;
       sum += point->GetStatistic(&ControlMeasure::GetResidualMagnitude).Average();
       count++;
@@ -595,9 +617,11 @@ namespace Orva {
       throw programmerError("Node does not exist for [" + iString(serialOf(measure)) + "]",
                             __LINE__);
     }
+    // The point's connections through this node go whatever the order in
+    // which its measures are visited.
     ControlPoint *point = measure->Parent();
-    for (QString const &serial : *point->cubeSerials) {
-      ControlCubeGraphNode *otherNode = findNode(serialOf(point->measures->value(serial)));
+    for (ControlMeasure *other : *point->measures) {
+      ControlCubeGraphNode *otherNode = findNode(serialOf(other));
       if (otherNode && otherNode != node) {
         otherNode->removeConnection(node, point);
         node->removeConnection(otherNode, point);

@@ -1,6 +1,7 @@
 #ifndef ControlNet_h
 #define ControlNet_h
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -33,9 +34,11 @@ namespace Orva {
    * Networks are read from a file of any kind and version and written as
    * binary version 2 or PVL, both through ControlNetVersioner.
    *
-   * The point table iterates by id, the graph-node table by serial number, so
-   * listings and the graph analysis are the same in every run. A copy holds
-   * every point in the same order, with the same graph.
+   * The point table is hashed by id; every listing and every computation
+   * whose result or error could depend on the order visits the points by
+   * id, and the graph-node table iterates by serial number, so listings and
+   * the graph analysis are the same in every run. A copy holds every point
+   * in the same order, with the same graph.
    */
   class ControlNet : public QObject {
       Q_OBJECT
@@ -140,6 +143,7 @@ namespace Orva {
       void adoptPoint(ControlPoint *point, QString const &id);
       void copyHeaderFrom(ControlNet const &other);
       void checkMeasure(ControlMeasure *measure) const;
+      std::vector<ControlPoint *> pointsById() const;
       void connectThrough(ControlCubeGraphNode *node, ControlPoint *point);
 
       class NodeIndex;
@@ -151,7 +155,7 @@ namespace Orva {
 
       class PointOrder;
 
-      QMap<QString, ControlPoint *> *points;                 //!< Owned points by id.
+      QHash<QString, ControlPoint *> *points;                //!< Owned points by id.
       PointOrder *pointOrder;                                //!< The points in adding order.
       QMap<QString, ControlCubeGraphNode *> *cubeGraphNodes; //!< Owned nodes by serial.
       NodeIndex *nodeIndex;                                  //!< The same nodes, hashed.

@@ -12,14 +12,14 @@
 namespace Orva {
   //! Runs the a-priori computation on every point that is not ignored.
   void ControlNet::ComputeApriori() {
-    for (ControlPoint *point : *points) {
+    for (ControlPoint *point : pointsById()) {
       if (!point->IsIgnored()) point->ComputeApriori();
     }
   }
 
   //! Runs the residual computation on every point; ignored points skip it themselves.
   void ControlNet::ComputeResiduals() {
-    for (ControlPoint *point : *points) point->ComputeResiduals();
+    for (ControlPoint *point : pointsById()) point->ComputeResiduals();
   }
 
   //! Sets the images of the cubes in a list file; all cubes must share a target.
@@ -60,7 +60,7 @@ namespace Orva {
       if (progress) progress->CheckStatus();
     }
 
-    for (ControlPoint *point : *points) {
+    for (ControlPoint *point : pointsById()) {
       for (QString const &serial : point->getCubeSerialNumbers()) {
         ControlMeasure *measure = point->GetMeasure(iString(serial));
         if (measure->IsIgnored()) continue;

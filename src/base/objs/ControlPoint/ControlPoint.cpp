@@ -350,13 +350,17 @@ namespace Orva {
 
   void ControlPoint::AddMeasure(ControlMeasure *measure) {
     QString newSerial = measure->p_serialNumber.ToQt();
-    if (measures->contains(newSerial)) {
+    // One search finds the serial number's place: a measure already there is
+    // left alone and refused, else the new place is filled below.
+    int const before = measures->size();
+    ControlMeasure *&place = (*measures)[newSerial];
+    if (measures->size() == before) {
       throw programmerError("The SerialNumber is not unique. A measure with serial number [" +
                             iString(newSerial) + "] already exists for ControlPoint [" +
                             id + "]", __LINE__);
     }
 
-    if (measures->isEmpty()) {
+    if (before == 0) {
       referenceMeasure = measure;
     }
     else if (referenceMeasure->IsIgnored() && !measure->IsIgnored() &&
@@ -365,7 +369,7 @@ namespace Orva {
     }
 
     measure->parentPoint = this;
-    measures->insert(newSerial, measure);
+    place = measure;
     cubeSerials->append(newSerial);
 
     if (parentNetwork) {
