@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -806,4 +807,223 @@ TEST(ControlNet, BadEntriesFailTheWholeRead) {
     writeNetworkV2(dir, file, "networkId: \"N\" targetName: \"\"", b.points);
     expectError([&] { ControlNet net(file); }, iException::ProgrammerError, b.message);
   }
+}
+
+namespace {
+  /**
+   * The connection lists of a network as plain lists of ids in the order of
+   * adding: a point joins the end of a list unless it is in it, and leaves
+   * it wherever it is.
+   */
+  class ConnectionModel {
+    public:
+      //! Ties the point's cube to each of its other valid cubes, both ways.
+      void tie(std::string const &id, std::string const &cube,
+               std::vector<std::string> const &validCubes) {
+        for (std::string const &other : validCubes) {
+          if (other == cube) continue;
+          join(lists[cube][other], id);
+          join(lists[other][cube], id);
+        }
+      }
+
+      void tieAll(std::string const &id, std::vector<std::string> const &validCubes) {
+        for (std::string const &cube : validCubes) tie(id, cube, validCubes);
+      }
+
+      //! Takes the point out of every list of the cube, both ways.
+      void untie(std::string const &id, std::string const &cube) {
+        for (auto &entry : lists[cube]) leave(entry.second, id);
+        for (auto &from : lists) leave(from.second[cube], id);
+      }
+
+      //! What connectionsToString of the cube's node gives.
+      std::string text(std::string const &cube) const {
+        std::vector<std::string> lines;
+        auto found = lists.find(cube);
+        if (found != lists.end()) {
+          for (auto const &entry : found->second) {
+            if (entry.second.empty()) continue;
+            std::string line = "    " + entry.first + " :  ";
+            for (size_t i = 0; i < entry.second.size(); i++) {
+              line += (i ? ", " : "") + entry.second[i];
+            }
+            lines.push_back(line);
+          }
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); i++) joined += (i ? "\n" : "") + lines[i];
+        return joined;
+      }
+
+    private:
+      static void join(std::vector<std::string> &list, std::string const &id) {
+        if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+      }
+      static void leave(std::vector<std::string> &list, std::string const &id) {
+        list.erase(std::remove(list.begin(), list.end(), id), list.end());
+      }
+
+      std::map<std::string, std::map<std::string, std::vector<std::string>>> lists;
+  };
+
+  //! The cubes of the point's valid measures; none for an ignored point.
+  std::vector<std::string> validCubes(ControlPoint const *point) {
+    std::vector<std::string> cubes;
+    if (point->IsIgnored()) return cubes;
+    for (ControlMeasure *m : point->getMeasures(true)) cubes.push_back(m->GetCubeSerialNumber());
+    return cubes;
+  }
+}
+
+// Long connection lists through scattered deletions, points and measures
+// ignored and valid again, measures added and deleted, and new points: each
+// node lists exactly the points a plain list model holds, in the same order.
+TEST(ControlNet, ConnectionListsKeepTheirOrderThroughLongEditSequences) {
+  for (std::uint32_t seed : {12345u, 777u, 31337u, 4242u}) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  ControlNet net;
+  ConnectionModel model;
+  int const cubes = 5;
+  int nextId = 0;
+  std::uint32_t state = seed;
+  auto random = [&state](std::uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % range;
+  };
+  auto cube = [](int k) { return "C" + std::to_string(k); };
+  // Three cubes of five drawn at random, so that the points of a list are
+  // spread unevenly over the order of adding.
+  auto addPoint = [&] {
+    ControlPoint *p = new ControlPoint("P" + std::to_string(nextId++));
+    while (p->GetNumMeasures() < 3) {
+      std::string const c = cube(static_cast<int>(random(cubes)));
+      if (p->HasSerialNumber(c)) continue;
+      ControlMeasure *m = new ControlMeasure;
+      m->SetCubeSerialNumber(c);
+      p->Add(m);
+    }
+    net.AddPoint(p);
+    model.tieAll(p->GetId(), validCubes(p));
+  };
+  auto expectModel = [&](std::string const &step) {
+    SCOPED_TRACE(step);
+    for (QString const &serial : net.GetCubeSerials()) {
+      ASSERT_EQ(net.getGraphNode(serial)->connectionsToString().toStdString(),
+                model.text(serial.toStdString()))
+          << serial.toStdString();
+    }
+  };
+
+  for (int i = 0; i < 200; i++) addPoint();
+  expectModel("added");
+
+  for (int step = 0; step < 1500 && net.GetNumPoints() > 0; step++) {
+    ControlPoint *p = net.GetPoint(static_cast<int>(random(net.GetNumPoints())));
+    std::string const id = p->GetId();
+    // Deletions outnumber additions in the first part, so lists thin out
+    // far enough to be squeezed; later the network fills again.
+    std::uint32_t const kind = random(step < 300 ? 7 : 9);
+    if (kind <= 2) {
+      for (std::string const &c : validCubes(p)) model.untie(id, c);
+      if (kind == 0) {
+        net.DeletePoint(iString(id));
+      }
+      else {
+        net.DeletePoint(static_cast<int>(net.GetPointIds().indexOf(QString::fromStdString(id))));
+      }
+    }
+    else if (kind == 3) {
+      if (p->IsIgnored()) {
+        p->SetIgnored(false);
+        model.tieAll(id, validCubes(p));
+      }
+      else {
+        for (std::string const &c : validCubes(p)) model.untie(id, c);
+        p->SetIgnored(true);
+      }
+    }
+    else if (kind == 4 && p->GetNumMeasures() > 0) {
+      ControlMeasure *m = p->GetMeasure(static_cast<int>(random(p->GetNumMeasures())));
+      std::string const c = m->GetCubeSerialNumber();
+      bool const wasValid = !m->IsIgnored();
+      m->SetIgnored(wasValid);
+      if (!p->IsIgnored()) {
+        if (wasValid) {
+          model.untie(id, c);
+        }
+        else {
+          model.tie(id, c, validCubes(p));
+        }
+      }
+    }
+    else if (kind == 5) {
+      std::string const c = cube(static_cast<int>(random(cubes)));
+      if (p->HasSerialNumber(c)) {
+        bool const tied = !p->IsIgnored() && !p->GetMeasure(iString(c))->IsIgnored();
+        if (tied) model.untie(id, c);
+        p->Delete(iString(c));
+      }
+      else {
+        ControlMeasure *m = new ControlMeasure;
+        m->SetCubeSerialNumber(c);
+        p->Add(m);
+        if (!p->IsIgnored()) model.tie(id, c, validCubes(p));
+      }
+    }
+    else {
+      addPoint();
+    }
+    expectModel("step " + std::to_string(step));
+  }
+  expectModel("edited");
+
+  // Every list empties and its entry goes; the points come back in another order.
+  for (QString const &pid : net.GetPointIds()) {
+    ControlPoint *p = net.GetPoint(pid);
+    for (std::string const &c : validCubes(p)) model.untie(p->GetId(), c);
+    p->SetIgnored(true);
+  }
+  expectModel("all ignored");
+  for (ControlCubeGraphNode *node : net.GetCubeGraphNodes()) {
+    EXPECT_TRUE(node->getAdjacentNodes().isEmpty()) << node->getSerialNumber();
+  }
+  QList<QString> ids = net.GetPointIds();
+  for (int i = ids.size() - 1; i >= 0; i -= 2) {
+    ControlPoint *p = net.GetPoint(ids[i]);
+    p->SetIgnored(false);
+    model.tieAll(p->GetId(), validCubes(p));
+  }
+  expectModel("half valid again");
+  while (net.GetNumPoints() > 0) net.DeletePoint(0);
+  EXPECT_TRUE(net.GetCubeSerials().isEmpty());
+  }
+}
+
+// Every listing and order-dependent computation visits the points by id,
+// whatever order the table keeps them in.
+TEST(ControlNet, PointsAreVisitedByIdWhateverTheTableOrder) {
+  ControlNet net;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 300; i++) {
+    std::string const id = std::string(i % 3 == 0 ? "b" : i % 3 == 1 ? "A" : "a") +
+                           std::to_string((i * 7919) % 1000);
+    ids.push_back(id);
+    ControlPoint *p = new ControlPoint(id);
+    p->SetType(ControlPoint::Fixed);
+    net.AddPoint(p);
+  }
+  QStringList expected;
+  for (std::string const &id : ids) expected << QString::fromStdString(id);
+  expected.sort(Qt::CaseSensitive);
+
+  QStringList listed;
+  for (ControlPoint *p : net.getPoints()) listed << p->GetId().ToQt();
+  EXPECT_EQ(listed, expected);
+
+  // Every point is fixed without a position; the first by id is named.
+  expectError([&] { net.ComputeApriori(); }, iException::UserError,
+              "ControlPoint [" + expected.first().toStdString() +
+              "] is a fixed point and requires an apriori x/y/z");
 }
