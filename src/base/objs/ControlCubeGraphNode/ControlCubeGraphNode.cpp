@@ -172,12 +172,14 @@ namespace Orva {
     }
     measure->associatedCSN = this;
     ControlPoint *point = measure->Parent();
-    auto it = measureSlot.constFind(point);
-    if (it != measureSlot.constEnd()) {
-      measureList[it.value()].second = measure;
+    // One search: a new point's place is made here and filled below.
+    int const before = measureSlot.size();
+    int &slot = measureSlot[point];
+    if (measureSlot.size() == before) {
+      measureList[slot].second = measure;
     }
     else {
-      measureSlot.insert(point, static_cast<int>(measureList.size()));
+      slot = static_cast<int>(measureList.size());
       measureList.emplace_back(point, measure);
     }
   }

@@ -204,8 +204,8 @@ namespace Orva {
     point->networkOrdinal = ++lastOrdinal;
 
     QVarLengthArray<QPair<ControlMeasure *, ControlCubeGraphNode *>, 16> measures;
-    for (QString const &serial : *point->cubeSerials) {
-      ControlMeasure *measure = point->measures->value(serial);
+    for (QString const &serial : point->cubeSerials) {
+      ControlMeasure *measure = point->measures.value(serial);
       checkMeasure(measure);
       measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
     }
@@ -339,7 +339,7 @@ namespace Orva {
 
     bool wasIgnored = point->IsIgnored();
     // Each measure leaves the graph whole, so the order of leaving does not matter.
-    for (ControlMeasure *measure : *point->measures) measureDeleted(measure);
+    for (ControlMeasure *measure : point->measures) measureDeleted(measure);
     points->erase(it);
     pointOrder->remove(point);
     delete point;
@@ -585,8 +585,8 @@ namespace Orva {
 
   //! Ties node to the nodes of the point's other valid measures, on both sides.
   void ControlNet::connectThrough(ControlCubeGraphNode *node, ControlPoint *point) {
-    for (QString const &serial : *point->cubeSerials) {
-      ControlMeasure *other = point->measures->value(serial);
+    for (QString const &serial : point->cubeSerials) {
+      ControlMeasure *other = point->measures.value(serial);
       if (other->IsIgnored()) continue;
       ControlCubeGraphNode *otherNode = findNode(serialOf(other));
       if (otherNode == node) continue;
@@ -602,8 +602,8 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (QString const &serial : *point->cubeSerials) {
-      nodeFor(serialOf(point->measures->value(serial)));
+    for (QString const &serial : point->cubeSerials) {
+      nodeFor(serialOf(point->measures.value(serial)));
     }
     ControlCubeGraphNode *node = findNode(serialOf(measure));
     node->addMeasure(measure);
@@ -620,7 +620,7 @@ namespace Orva {
     // The point's connections through this node go whatever the order in
     // which its measures are visited.
     ControlPoint *point = measure->Parent();
-    for (ControlMeasure *other : *point->measures) {
+    for (ControlMeasure *other : point->measures) {
       ControlCubeGraphNode *otherNode = findNode(serialOf(other));
       if (otherNode && otherNode != node) {
         otherNode->removeConnection(node, point);
@@ -636,8 +636,8 @@ namespace Orva {
       throw programmerError("ControlNet does not contain the point [" + point->GetId() + "]",
                             __LINE__);
     }
-    for (QString const &serial : *point->cubeSerials) {
-      std::string const &own = serialOf(point->measures->value(serial));
+    for (QString const &serial : point->cubeSerials) {
+      std::string const &own = serialOf(point->measures.value(serial));
       if (!findNode(own)) {
         throw programmerError("Node does not exist for [" + own + "]", __LINE__);
       }

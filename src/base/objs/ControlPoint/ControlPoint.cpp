@@ -70,13 +70,9 @@ namespace Orva {
 
     // The destructor does not run when the constructor throws.
     auto discard = [this] {
-      if (measures) {
-        for (ControlMeasure *measure : *measures) delete measure;
-      }
-      delete measures;
-      delete cubeSerials;
-      measures = nullptr;
-      cubeSerials = nullptr;
+      for (ControlMeasure *measure : measures) delete measure;
+      measures.clear();
+      cubeSerials.clear();
     };
 
     // The entry is checked whole before anything is built from it.
@@ -224,17 +220,13 @@ namespace Orva {
     }
 
     if (fileEntry.has_referenceindex()) {
-      SetRefMeasure((*measures)[cubeSerials->at(fileEntry.referenceindex())]);
+      SetRefMeasure(measures[cubeSerials.at(fileEntry.referenceindex())]);
     }
     editLock = fileEntry.has_editlock() && fileEntry.editlock();
   }
 
   ControlPoint::~ControlPoint() {
-    if (measures) {
-      for (ControlMeasure *measure : *measures) delete measure;
-    }
-    delete measures;
-    delete cubeSerials;
+    for (ControlMeasure *measure : measures) delete measure;
     referenceMeasure = nullptr;
   }
 
@@ -243,8 +235,6 @@ namespace Orva {
     networkSlot = -1;
     connectionEntries = 0;
     networkOrdinal = 0;
-    measures = new QMap<QString, ControlMeasure *>;
-    cubeSerials = new QStringList;
     referenceMeasure = nullptr;
     type = Free;
     invalid = false;
@@ -259,7 +249,7 @@ namespace Orva {
   }
 
   void ControlPoint::CopyMeasures(ControlPoint const &other, bool assign) {
-    for (auto it = other.measures->constBegin(); it != other.measures->constEnd(); ++it) {
+    for (auto it = other.measures.constBegin(); it != other.measures.constEnd(); ++it) {
       ControlMeasure *copy;
       if (assign) {
         copy = new ControlMeasure;
@@ -305,9 +295,9 @@ namespace Orva {
     iString oldId = id;
     checkIdFree(other.id);
     editLock = false;
-    for (int i = cubeSerials->size() - 1; i >= 0; i--) {
-      (*measures)[cubeSerials->at(i)]->SetEditLock(false);
-      Delete(cubeSerials->at(i));
+    for (int i = cubeSerials.size() - 1; i >= 0; i--) {
+      measures[cubeSerials.at(i)]->SetEditLock(false);
+      Delete(cubeSerials.at(i));
     }
     ignore = other.ignore;
     CopyMeasures(other, true);
@@ -337,7 +327,7 @@ namespace Orva {
            other.aprioriSurfacePoint == aprioriSurfacePoint &&
            other.adjustedSurfacePoint == adjustedSurfacePoint &&
            other.invalid == invalid &&
-           other.measures == measures;
+           &other.measures == &measures;
   }
 
   void ControlPoint::Load(PvlObject &) {
@@ -352,9 +342,9 @@ namespace Orva {
     QString newSerial = measure->p_serialNumber.ToQt();
     // One search finds the serial number's place: a measure already there is
     // left alone and refused, else the new place is filled below.
-    int const before = measures->size();
-    ControlMeasure *&place = (*measures)[newSerial];
-    if (measures->size() == before) {
+    int const before = measures.size();
+    ControlMeasure *&place = measures[newSerial];
+    if (measures.size() == before) {
       throw programmerError("The SerialNumber is not unique. A measure with serial number [" +
                             iString(newSerial) + "] already exists for ControlPoint [" +
                             id + "]", __LINE__);
@@ -370,7 +360,7 @@ namespace Orva {
 
     measure->parentPoint = this;
     place = measure;
-    cubeSerials->append(newSerial);
+    cubeSerials.append(newSerial);
 
     if (parentNetwork) {
       parentNetwork->measureAdded(measure);
@@ -385,17 +375,17 @@ namespace Orva {
   int ControlPoint::Delete(iString serialNumber) {
     QString serial = serialNumber.ToQt();
     ValidateMeasure(serialNumber);
-    ControlMeasure *measure = (*measures)[serial];
+    ControlMeasure *measure = measures[serial];
     if (measure->IsEditLocked()) return ControlMeasure::MeasureLocked;
 
-    measures->remove(serial);
-    cubeSerials->removeAt(cubeSerials->indexOf(serial));
+    measures.remove(serial);
+    cubeSerials.removeAt(cubeSerials.indexOf(serial));
 
-    if (cubeSerials->isEmpty()) {
+    if (cubeSerials.isEmpty()) {
       referenceMeasure = nullptr;
     }
     else if (referenceMeasure == measure) {
-      referenceMeasure = (*measures)[cubeSerials->at(0)];
+      referenceMeasure = measures[cubeSerials.at(0)];
       referenceExplicitlySet = false;
     }
 
@@ -410,14 +400,14 @@ namespace Orva {
   }
 
   int ControlPoint::Delete(int index) {
-    if (index < 0 || index >= cubeSerials->size()) {
+    if (index < 0 || index >= cubeSerials.size()) {
       throw programmerError("index [" + iString(index) + "] out of bounds", __LINE__);
     }
-    return Delete(iString(cubeSerials->at(index)));
+    return Delete(iString(cubeSerials.at(index)));
   }
 
   void ControlPoint::ValidateMeasure(iString serialNumber) const {
-    if (!measures->contains(serialNumber.ToQt())) {
+    if (!measures.contains(serialNumber.ToQt())) {
       throw programmerError("No measure with serial number [" + serialNumber +
                             "] is owned by this point", __LINE__);
     }
@@ -425,47 +415,47 @@ namespace Orva {
 
   ControlMeasure *ControlPoint::GetMeasure(iString serialNumber) {
     ValidateMeasure(serialNumber);
-    return (*measures)[serialNumber.ToQt()];
+    return measures[serialNumber.ToQt()];
   }
 
   ControlMeasure const *ControlPoint::GetMeasure(iString serialNumber) const {
     ValidateMeasure(serialNumber);
-    return measures->value(serialNumber.ToQt());
+    return measures.value(serialNumber.ToQt());
   }
 
   ControlMeasure *ControlPoint::GetMeasure(int index) {
-    if (index < 0 || index >= cubeSerials->size()) {
+    if (index < 0 || index >= cubeSerials.size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return (*measures)[cubeSerials->at(index)];
+    return measures[cubeSerials.at(index)];
   }
 
   ControlMeasure const *ControlPoint::GetMeasure(int index) const {
-    if (index < 0 || index >= cubeSerials->size()) {
+    if (index < 0 || index >= cubeSerials.size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return measures->value(cubeSerials->at(index));
+    return measures.value(cubeSerials.at(index));
   }
 
   bool ControlPoint::HasSerialNumber(iString serialNumber) const {
-    return cubeSerials->contains(serialNumber.ToQt());
+    return cubeSerials.contains(serialNumber.ToQt());
   }
 
   QList<QString> ControlPoint::getCubeSerialNumbers() const {
-    return *cubeSerials;
+    return cubeSerials;
   }
 
   QList<ControlMeasure *> ControlPoint::getMeasures(bool excludeIgnored) const {
     QList<ControlMeasure *> result;
-    for (QString const &serial : *cubeSerials) {
-      ControlMeasure *measure = measures->value(serial);
+    for (QString const &serial : cubeSerials) {
+      ControlMeasure *measure = measures.value(serial);
       if (!excludeIgnored || !measure->IsIgnored()) result.append(measure);
     }
     return result;
   }
 
   int ControlPoint::IndexOf(iString serialNumber, bool throws) const {
-    int index = cubeSerials->indexOf(serialNumber.ToQt());
+    int index = cubeSerials.indexOf(serialNumber.ToQt());
     if (index == -1 && throws) {
       throw programmerError("ControlMeasure [" + serialNumber + "] does not exist in point [" +
                             id + "]", __LINE__);
@@ -496,7 +486,7 @@ namespace Orva {
       throw programmerError("There is no reference measure for point [" + id + "].  This also "
                             "means of course that the point is empty!", __LINE__);
     }
-    return cubeSerials->indexOf(referenceMeasure->GetCubeSerialNumber().ToQt());
+    return cubeSerials.indexOf(referenceMeasure->GetCubeSerialNumber().ToQt());
   }
 
   QString ControlPoint::GetReferenceSN() const {
@@ -516,19 +506,19 @@ namespace Orva {
 
   int ControlPoint::SetRefMeasure(int index) {
     if (editLock) return PointLocked;
-    if (index < 0 || index >= cubeSerials->size()) {
+    if (index < 0 || index >= cubeSerials.size()) {
       throw programmerError("Index [" + iString(index) + "] out of range", __LINE__);
     }
-    return SetRefMeasure((*measures)[cubeSerials->at(index)]);
+    return SetRefMeasure(measures[cubeSerials.at(index)]);
   }
 
   int ControlPoint::SetRefMeasure(iString serialNumber) {
     if (editLock) return PointLocked;
-    if (!cubeSerials->contains(serialNumber.ToQt())) {
+    if (!cubeSerials.contains(serialNumber.ToQt())) {
       throw programmerError("Point [" + id + "] has no measure with serial number [" +
                             serialNumber + "]", __LINE__);
     }
-    return SetRefMeasure((*measures)[serialNumber.ToQt()]);
+    return SetRefMeasure(measures[serialNumber.ToQt()]);
   }
 
   /**
@@ -580,7 +570,7 @@ namespace Orva {
 
     PointModified();
     if (parentNetwork) {
-      for (ControlMeasure *measure : *measures) {
+      for (ControlMeasure *measure : measures) {
         if (measure->IsIgnored()) continue;
         if (ignore) {
           parentNetwork->measureIgnored(measure);
@@ -663,8 +653,8 @@ namespace Orva {
   }
 
   void ControlPoint::ClearNetfitRejected() {
-    if (cubeSerials->isEmpty()) return;
-    for (int i = 0; i < cubeSerials->size(); i++) GetMeasure(i)->SetRejected(false);
+    if (cubeSerials.isEmpty()) return;
+    for (int i = 0; i < cubeSerials.size(); i++) GetMeasure(i)->SetRejected(false);
     jigsawRejected = false;
   }
 
@@ -697,7 +687,7 @@ namespace Orva {
 
   int ControlPoint::GetNumValidMeasures() const {
     int count = 0;
-    for (ControlMeasure *measure : *measures) {
+    for (ControlMeasure *measure : measures) {
       if (!measure->IsIgnored()) count++;
     }
     return count;
@@ -705,7 +695,7 @@ namespace Orva {
 
   int ControlPoint::GetNumLockedMeasures() const {
     int count = 0;
-    for (ControlMeasure *measure : *measures) {
+    for (ControlMeasure *measure : measures) {
       if (measure->IsEditLocked()) count++;
     }
     return count;
@@ -713,8 +703,8 @@ namespace Orva {
 
   Statistics ControlPoint::GetStatistic(double (ControlMeasure::*statFunc)() const) const {
     Statistics stats;
-    for (QString const &serial : *cubeSerials) {
-      ControlMeasure *measure = measures->value(serial);
+    for (QString const &serial : cubeSerials) {
+      ControlMeasure *measure = measures.value(serial);
       if (measure->IsIgnored()) continue;
       double value = (measure->*statFunc)();
       stats.AddData(&value, 1);
@@ -724,8 +714,8 @@ namespace Orva {
 
   Statistics ControlPoint::GetStatistic(long dataType) const {
     Statistics stats;
-    for (QString const &serial : *cubeSerials) {
-      ControlMeasure *measure = measures->value(serial);
+    for (QString const &serial : cubeSerials) {
+      ControlMeasure *measure = measures.value(serial);
       if (measure->IsIgnored()) continue;
       double value = measure->GetLogData(dataType).GetNumericalValue();
       stats.AddData(&value, 1);
@@ -735,8 +725,8 @@ namespace Orva {
 
   Statistics ControlPoint::residualStatistics(bool sample, bool line) const {
     Statistics stats;
-    for (QString const &serial : *cubeSerials) {
-      ControlMeasure *measure = measures->value(serial);
+    for (QString const &serial : cubeSerials) {
+      ControlMeasure *measure = measures.value(serial);
       if (measure->IsIgnored() || measure->IsRejected()) continue;
       if (sample) {
         double value = measure->GetSampleResidual();
@@ -751,17 +741,17 @@ namespace Orva {
   }
 
   double ControlPoint::GetResidualRms() const {
-    if (cubeSerials->isEmpty()) return 0.0;
+    if (cubeSerials.isEmpty()) return 0.0;
     return residualStatistics(true, true).Rms();
   }
 
   double ControlPoint::GetSampleResidualRms() const {
-    if (cubeSerials->isEmpty()) return 0.0;
+    if (cubeSerials.isEmpty()) return 0.0;
     return residualStatistics(true, false).Rms();
   }
 
   double ControlPoint::GetLineResidualRms() const {
-    if (cubeSerials->isEmpty()) return 0.0;
+    if (cubeSerials.isEmpty()) return 0.0;
     return residualStatistics(false, true).Rms();
   }
 
@@ -891,8 +881,8 @@ namespace Orva {
       appendCovariance(adjustedSurfacePoint, entry.mutable_adjustedcovar());
     }
 
-    for (QString const &serial : *cubeSerials) {
-      *entry.add_measures() = measures->value(serial)->ToProtocolBuffer();
+    for (QString const &serial : cubeSerials) {
+      *entry.add_measures() = measures.value(serial)->ToProtocolBuffer();
     }
     return entry;
   }

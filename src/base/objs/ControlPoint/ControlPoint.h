@@ -153,7 +153,7 @@ namespace Orva {
       SurfacePoint GetBestSurfacePoint() const;
       bool HasAprioriCoordinates();
 
-      int GetNumMeasures() const { return measures->size(); }
+      int GetNumMeasures() const { return measures.size(); }
       int GetNumValidMeasures() const;
       int GetNumLockedMeasures() const;
 
@@ -190,8 +190,8 @@ namespace Orva {
       int connectionEntries;                       //!< Graph connection lists holding the point.
       //! Given by the network on adding, rising with each point added; 0 outside a network.
       unsigned int networkOrdinal;
-      QMap<QString, ControlMeasure *> *measures;   //!< Owned measures by serial number.
-      QStringList *cubeSerials;                    //!< Serial numbers in adding order.
+      QMap<QString, ControlMeasure *> measures;   //!< Owned measures by serial number.
+      QStringList cubeSerials;                    //!< Serial numbers in adding order.
       ControlMeasure *referenceMeasure;            //!< One of the measures, or null.
       iString id;
       iString chooserName;

@@ -48,8 +48,8 @@ namespace Orva {
     double sumX = 0.0, sumY = 0.0, sumZ = 0.0, sumSquares = 0.0;
     int goodMeasures = 0;
 
-    for (int i = 0; i < cubeSerials->size(); i++) {
-      ControlMeasure *measure = measures->value(cubeSerials->at(i));
+    for (int i = 0; i < cubeSerials.size(); i++) {
+      ControlMeasure *measure = measures.value(cubeSerials.at(i));
       if (measure->IsIgnored()) continue;
 
       Camera *camera = cameraOf(measure, __LINE__);
@@ -112,8 +112,8 @@ namespace Orva {
     if (IsIgnored()) return Failure;
     PointModified();
 
-    for (QMap<QString, ControlMeasure *>::const_iterator it = measures->constBegin();
-         it != measures->constEnd(); ++it) {
+    for (QMap<QString, ControlMeasure *>::const_iterator it = measures.constBegin();
+         it != measures.constEnd(); ++it) {
       ControlMeasure *measure = it.value();
       if (measure->IsIgnored()) continue;
 
@@ -165,8 +165,8 @@ namespace Orva {
     if (IsIgnored()) return Failure;
     PointModified();
 
-    for (QMap<QString, ControlMeasure *>::const_iterator it = measures->constBegin();
-         it != measures->constEnd(); ++it) {
+    for (QMap<QString, ControlMeasure *>::const_iterator it = measures.constBegin();
+         it != measures.constEnd(); ++it) {
       ControlMeasure *measure = it.value();
       if (measure->IsIgnored()) continue;
 
