@@ -129,8 +129,8 @@ namespace Orva {
 
 
   //! A body with room for tail bytes after it, with the values of a new keyword.
-  PvlKeyword::Body *PvlKeyword::allocate(size_t tail) {
-    void *memory = ::operator new(sizeof(Body) + tail);
+  PvlKeyword::Body *PvlKeyword::allocate(size_t tail, bool shared) {
+    void *memory = PvlKeywordAccess::take(sizeof(Body) + tail, shared);
     Body *b = ::new (memory) Body();
     b->formatter = nullptr;
     b->extra.store(nullptr, std::memory_order_relaxed);
@@ -148,7 +148,7 @@ namespace Orva {
     if (!b) return;
     delete b->extra.load(std::memory_order_relaxed);
     b->~Body();
-    ::operator delete(static_cast<void *>(b));
+    PvlKeywordAccess::give(b);
   }
 
 
@@ -326,7 +326,8 @@ namespace Orva {
     if (units) tail += unitBytes;
 
     release();
-    Body *made = allocate(tail);
+    // What is read usually lives and goes with its document.
+    Body *made = allocate(tail, true);
     made->nameLength = static_cast<unsigned>(name.size());
     made->size = static_cast<int>(count);
     made->packed = count > 0;

@@ -2,6 +2,7 @@
 #define PvlKeyword_h
 
 #include <atomic>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -39,6 +40,13 @@ namespace Orva {
       PvlKeyword(PvlKeyword const &other);
       PvlKeyword(PvlKeyword &&other) noexcept;
       ~PvlKeyword();
+
+      // Keywords on the heap (the entries of keyword lists among them) take
+      // their memory as the reader's keywords do; see PvlKeywordMemory.cpp.
+      static void *operator new(std::size_t bytes);
+      static void operator delete(void *memory) noexcept;
+      static void *operator new(std::size_t, void *place) noexcept { return place; }
+      static void operator delete(void *, void *) noexcept {}
 
       PvlKeyword &operator=(PvlKeyword const &other);
       PvlKeyword &operator=(PvlKeyword &&other) noexcept;
@@ -186,7 +194,7 @@ namespace Orva {
       void packRead(std::string_view name, std::pair<std::string_view, std::string_view> const *values,
                     size_t count);
       void takeOpening(std::string_view type, PvlKeyword &opening);
-      static Body *allocate(size_t tail);
+      static Body *allocate(size_t tail, bool shared = false);
       static void destroy(Body *body);
 
       /**
