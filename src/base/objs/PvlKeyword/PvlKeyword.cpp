@@ -159,12 +159,6 @@ namespace Orva {
   }
 
 
-  void PvlKeyword::release() {
-    destroy(p_body);
-    p_body = nullptr;
-  }
-
-
   PvlKeyword::Extra *PvlKeyword::extra() const {
     return p_body ? p_body->extra.load(std::memory_order_acquire) : nullptr;
   }
@@ -368,11 +362,6 @@ namespace Orva {
   }
 
 
-  //! An unnamed keyword without values, units or comments.
-  PvlKeyword::PvlKeyword() : p_body(nullptr) {
-  }
-
-
   //! A keyword with the given name and no values.
   PvlKeyword::PvlKeyword(std::string const &name) : p_body(nullptr) {
     SetName(name);
@@ -384,32 +373,6 @@ namespace Orva {
       : p_body(nullptr) {
     SetName(name);
     AddValue(std::move(value), std::move(unit));
-  }
-
-
-  PvlKeyword::PvlKeyword(PvlKeyword const &other) : p_body(nullptr) {
-    *this = other;
-  }
-
-
-  //! Takes the other keyword's contents; the other is left unnamed and empty.
-  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept : p_body(other.p_body) {
-    other.p_body = nullptr;
-  }
-
-
-  PvlKeyword::~PvlKeyword() {
-    destroy(p_body);
-  }
-
-
-  //! Takes the other keyword's contents; the other is left unnamed and empty.
-  PvlKeyword &PvlKeyword::operator=(PvlKeyword &&other) noexcept {
-    if (this == &other) return *this;
-    destroy(p_body);
-    p_body = other.p_body;
-    other.p_body = nullptr;
-    return *this;
   }
 
 

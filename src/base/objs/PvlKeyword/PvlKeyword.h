@@ -34,12 +34,18 @@ namespace Orva {
    */
   class PvlKeyword {
     public:
-      PvlKeyword();
+      //! An unnamed keyword without values, units or comments.
+      PvlKeyword() : p_body(nullptr) {}
       explicit PvlKeyword(std::string const &name);
       PvlKeyword(std::string const &name, iString value, std::string unit = "");
-      PvlKeyword(PvlKeyword const &other);
-      PvlKeyword(PvlKeyword &&other) noexcept;
-      ~PvlKeyword();
+      PvlKeyword(PvlKeyword const &other) : p_body(nullptr) {
+        if (other.p_body) *this = other;
+      }
+      //! Takes the other keyword's contents; the other is left unnamed and empty.
+      PvlKeyword(PvlKeyword &&other) noexcept : p_body(other.p_body) { other.p_body = nullptr; }
+      ~PvlKeyword() {
+        if (p_body) destroy(p_body);
+      }
 
       // Keywords on the heap (the entries of keyword lists among them) take
       // their memory as the reader's keywords do; see PvlKeywordMemory.cpp.
@@ -49,7 +55,14 @@ namespace Orva {
       static void operator delete(void *, void *) noexcept {}
 
       PvlKeyword &operator=(PvlKeyword const &other);
-      PvlKeyword &operator=(PvlKeyword &&other) noexcept;
+      //! Takes the other keyword's contents; the other is left unnamed and empty.
+      PvlKeyword &operator=(PvlKeyword &&other) noexcept {
+        if (this == &other) return *this;
+        if (p_body) destroy(p_body);
+        p_body = other.p_body;
+        other.p_body = nullptr;
+        return *this;
+      }
       PvlKeyword &operator=(iString value);
       PvlKeyword &operator=(PvlSequence &seq);
       PvlKeyword &operator+=(iString value);
@@ -176,7 +189,11 @@ namespace Orva {
 
       void Init();
       Body &body();
-      void release();
+      //! Lets go of the body; the keyword is then a new one.
+      void release() {
+        if (p_body) destroy(p_body);
+        p_body = nullptr;
+      }
       Values &values();
       Values *expanded() const;
       Values &expandedForRead() const;
