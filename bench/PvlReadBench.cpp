@@ -2,8 +2,11 @@
 //
 // Each benchmark reports "ratio": the time of the PVL read divided by the
 // time of the yardstick measured in the same iterations. The label read
-// times the freeing of the document as the yardstick's time holds the
-// freeing of its lines. The label read also
+// (a 20 MB file read into a whole document: objects, groups, and every
+// keyword in memory of its own that stays put while the document changes)
+// is set against std::getline splitting the same file into a vector of
+// strings; it times the freeing of the document as the yardstick's time
+// holds the freeing of its lines. The label read also
 // reports "peak_x_label": the growth of the peak resident memory while one
 // read runs (in a process of its own), divided by the label's size.
 //

@@ -80,6 +80,8 @@ namespace Orva {
           off_type base = 0;
           if (dir == std::ios_base::cur) {
             base = m_bufferStart + (gptr() - eback());
+            // Telling the position, which the readers do at every statement.
+            if (off == 0) return pos_type(base);
           }
           else if (dir == std::ios_base::end) {
             struct stat info;

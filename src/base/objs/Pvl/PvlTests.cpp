@@ -340,6 +340,45 @@ TEST(Pvl, ReadFileErrors) {
   EXPECT_EQ(outline(partial), " X=1 Y=2");
 }
 
+TEST(Pvl, FilesReadAsTheSameTextFromAStream) {
+  // A file is read through a buffer of its own, which tells positions
+  // itself: statements that are read again from where they began, and
+  // errors with their line numbers, read as from a stream, wherever they
+  // stand against the end of the buffered bytes.
+  const std::vector<std::string> tails = {
+    "A = (1, 2,\n  3) <m>\nB = 2\n",
+    "A = 5\n  <km>\nB = first-\nsecond\n",
+    "/* a\n block */\nA = \"quoted\n text\"\nGroup = G\n  C = 1\nEnd_Group\n",
+    "A = (1 2)\n",
+    "Group = G\n  A = 1\nEnd_Object\n",
+  };
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("straddle.lbl");
+  for (std::string const &tail : tails) {
+    for (size_t before = 65536 - 36; before <= 65536 + 8; before += 4) {
+      std::string text;
+      while (text.size() + 20 < before) text += "F = 1\n";
+      text += "#" + std::string(before - text.size() - 2, 'x') + "\n";
+      text += tail + "End\n";
+      OrvaTest::writeFile(file, text);
+      std::string expected = readText(text);
+      if (expected.compare(0, 6, "ERROR ") == 0) {
+        expected = "ERROR **I/O ERROR** Unable to read PVL file [" + file + "]\n" + expected.substr(6);
+      }
+      std::string read;
+      try {
+        Pvl pvl(file);
+        read = outline(pvl);
+      }
+      catch (iException &) {
+        read = "ERROR " + iException::Errors();
+        iException::Clear();
+      }
+      EXPECT_EQ(read, expected) << before << " bytes before [" << tail << "]";
+    }
+  }
+}
+
 TEST(Pvl, ReadFileStopsAtPixelData) {
   OrvaTest::TempDir dir;
   std::string cube = dir.file("attached.cub");

@@ -69,6 +69,11 @@ namespace Orva {
   }
 
 
+  void PvlContainer::appendRead(PvlKeyword &keyword) {
+    PvlKeywordAccess::appendRead(p_keywords, keyword);
+  }
+
+
   void PvlContainer::Init() {
     p_filename.clear();
     p_formatTemplate = nullptr;

@@ -116,10 +116,7 @@ namespace Orva {
 
       void Init();
       //! Appends a keyword that a reader has just read, taking its contents.
-      void appendRead(PvlKeyword &keyword) {
-        p_keywords.append(PvlKeyword());
-        p_keywords.last() = std::move(keyword);
-      }
+      void appendRead(PvlKeyword &keyword);
       //! " in file [name]" when the container was read from a file, else "".
       std::string fileText() const;
 

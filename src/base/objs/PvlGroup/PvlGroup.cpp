@@ -58,7 +58,7 @@ namespace Orva {
     if (!given) is >> read;
     PvlKeyword &opening = given ? *given : read;
 
-    if (!opening.IsNamed("Group")) {
+    if (pvlStatementKind(opening) != PvlStatementKind::Group) {
       putBack(is, start);
       throw iException::Message(iException::PvlError,
           "Expected keyword named [Group], found keyword named [" + opening.Name() + "]",

@@ -129,8 +129,8 @@ namespace Orva {
 
 
   //! A body with room for tail bytes after it, with the values of a new keyword.
-  PvlKeyword::Body *PvlKeyword::allocate(size_t tail) {
-    void *memory = ::operator new(sizeof(Body) + tail);
+  PvlKeyword::Body *PvlKeyword::allocate(size_t tail, bool shared) {
+    void *memory = PvlKeywordAccess::take(sizeof(Body) + tail, shared);
     Body *b = ::new (memory) Body();
     b->formatter = nullptr;
     b->extra.store(nullptr, std::memory_order_relaxed);
@@ -148,7 +148,7 @@ namespace Orva {
     if (!b) return;
     delete b->extra.load(std::memory_order_relaxed);
     b->~Body();
-    ::operator delete(static_cast<void *>(b));
+    PvlKeywordAccess::give(b);
   }
 
 
@@ -156,12 +156,6 @@ namespace Orva {
   PvlKeyword::Body &PvlKeyword::body() {
     if (!p_body) p_body = allocate(0);
     return *p_body;
-  }
-
-
-  void PvlKeyword::release() {
-    destroy(p_body);
-    p_body = nullptr;
   }
 
 
@@ -326,7 +320,8 @@ namespace Orva {
     if (units) tail += unitBytes;
 
     release();
-    Body *made = allocate(tail);
+    // What is read usually lives and goes with its document.
+    Body *made = allocate(tail, true);
     made->nameLength = static_cast<unsigned>(name.size());
     made->size = static_cast<int>(count);
     made->packed = count > 0;
@@ -367,11 +362,6 @@ namespace Orva {
   }
 
 
-  //! An unnamed keyword without values, units or comments.
-  PvlKeyword::PvlKeyword() : p_body(nullptr) {
-  }
-
-
   //! A keyword with the given name and no values.
   PvlKeyword::PvlKeyword(std::string const &name) : p_body(nullptr) {
     SetName(name);
@@ -383,32 +373,6 @@ namespace Orva {
       : p_body(nullptr) {
     SetName(name);
     AddValue(std::move(value), std::move(unit));
-  }
-
-
-  PvlKeyword::PvlKeyword(PvlKeyword const &other) : p_body(nullptr) {
-    *this = other;
-  }
-
-
-  //! Takes the other keyword's contents; the other is left unnamed and empty.
-  PvlKeyword::PvlKeyword(PvlKeyword &&other) noexcept : p_body(other.p_body) {
-    other.p_body = nullptr;
-  }
-
-
-  PvlKeyword::~PvlKeyword() {
-    destroy(p_body);
-  }
-
-
-  //! Takes the other keyword's contents; the other is left unnamed and empty.
-  PvlKeyword &PvlKeyword::operator=(PvlKeyword &&other) noexcept {
-    if (this == &other) return *this;
-    destroy(p_body);
-    p_body = other.p_body;
-    other.p_body = nullptr;
-    return *this;
   }
 
 

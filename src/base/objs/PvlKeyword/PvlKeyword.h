@@ -2,6 +2,7 @@
 #define PvlKeyword_h
 
 #include <atomic>
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -33,15 +34,35 @@ namespace Orva {
    */
   class PvlKeyword {
     public:
-      PvlKeyword();
+      //! An unnamed keyword without values, units or comments.
+      PvlKeyword() : p_body(nullptr) {}
       explicit PvlKeyword(std::string const &name);
       PvlKeyword(std::string const &name, iString value, std::string unit = "");
-      PvlKeyword(PvlKeyword const &other);
-      PvlKeyword(PvlKeyword &&other) noexcept;
-      ~PvlKeyword();
+      PvlKeyword(PvlKeyword const &other) : p_body(nullptr) {
+        if (other.p_body) *this = other;
+      }
+      //! Takes the other keyword's contents; the other is left unnamed and empty.
+      PvlKeyword(PvlKeyword &&other) noexcept : p_body(other.p_body) { other.p_body = nullptr; }
+      ~PvlKeyword() {
+        if (p_body) destroy(p_body);
+      }
+
+      // Keywords on the heap (the entries of keyword lists among them) take
+      // their memory as the reader's keywords do; see PvlKeywordMemory.cpp.
+      static void *operator new(std::size_t bytes);
+      static void operator delete(void *memory) noexcept;
+      static void *operator new(std::size_t, void *place) noexcept { return place; }
+      static void operator delete(void *, void *) noexcept {}
 
       PvlKeyword &operator=(PvlKeyword const &other);
-      PvlKeyword &operator=(PvlKeyword &&other) noexcept;
+      //! Takes the other keyword's contents; the other is left unnamed and empty.
+      PvlKeyword &operator=(PvlKeyword &&other) noexcept {
+        if (this == &other) return *this;
+        if (p_body) destroy(p_body);
+        p_body = other.p_body;
+        other.p_body = nullptr;
+        return *this;
+      }
       PvlKeyword &operator=(iString value);
       PvlKeyword &operator=(PvlSequence &seq);
       PvlKeyword &operator+=(iString value);
@@ -168,7 +189,11 @@ namespace Orva {
 
       void Init();
       Body &body();
-      void release();
+      //! Lets go of the body; the keyword is then a new one.
+      void release() {
+        if (p_body) destroy(p_body);
+        p_body = nullptr;
+      }
       Values &values();
       Values *expanded() const;
       Values &expandedForRead() const;
@@ -186,7 +211,7 @@ namespace Orva {
       void packRead(std::string_view name, std::pair<std::string_view, std::string_view> const *values,
                     size_t count);
       void takeOpening(std::string_view type, PvlKeyword &opening);
-      static Body *allocate(size_t tail);
+      static Body *allocate(size_t tail, bool shared = false);
       static void destroy(Body *body);
 
       /**

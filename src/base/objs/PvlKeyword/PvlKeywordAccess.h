@@ -100,6 +100,17 @@ namespace Orva {
      * The packed text at at, which then stands after it: its length (one
      * byte below 255, else 255 and four bytes) and its bytes.
      */
+    /**
+     * The memory of a body or list entry of bytes bytes: cut from the blocks
+     * that the thread fills when shared (for what a reader makes), else from
+     * the general heap. Either kind is freed by give(), on any thread.
+     */
+    static void *take(size_t bytes, bool shared);
+    static void give(void *piece);
+    //! The number of shared blocks alive, in all threads.
+    static long sharedBlocks();
+    //! Appends a keyword that a reader has just read, taking its contents, in a shared entry.
+    static void appendRead(QList<PvlKeyword> &keywords, PvlKeyword &keyword);
     static __attribute__((always_inline)) inline std::string_view nextPacked(char const *&at) {
       size_t n = static_cast<unsigned char>(*at++);
       if (n == 255) {

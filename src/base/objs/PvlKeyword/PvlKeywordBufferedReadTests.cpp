@@ -251,6 +251,28 @@ TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
 }
 
 
+TEST(PvlKeywordBufferedRead, NamesAndValuesEndAtEveryStopByteAnywhere) {
+  // Names and undelimited values are looked at many bytes at a time: every
+  // byte that ends one is tried at every place of names and values longer
+  // than such a step, near the line's end too.
+  for (char stop : std::string(" \t,=<)}")) {
+    for (size_t at = 0; at < 40; at++) {
+      std::string name = "N" + std::string(38, 'n');
+      std::string value = "v" + std::string(38, 'w');
+      if (at > 0) name[at] = stop;
+      value[at] = stop;
+      for (std::string const &text :
+           {name + " = 5\nB = 6\n", "A = " + value + "\nB = 6\n",
+            "A = (" + value + ", x)\nB = 6\n", "A = {x, " + value + "}\nB = 6\n",
+            "A = " + value.substr(0, at + 1) + "\nB = " + std::string(30, 'b') + "\n"}) {
+        EXPECT_EQ(readBuffered(text), readByteByByte(text))
+            << "byte " << static_cast<int>(stop) << " at " << at << " of [" << text << "]";
+      }
+    }
+  }
+}
+
+
 TEST(PvlKeywordBufferedRead, IndentsOfContinuedLines) {
   for (size_t blanks = 0; blanks <= 20; blanks++) {
     for (char const *after : {"", "\t", "\r\n", "\n", "# c\n", "-", "\x01"}) {

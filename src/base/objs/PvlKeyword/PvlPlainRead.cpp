@@ -89,6 +89,37 @@ namespace Orva {
     }
 
     /**
+     * The first byte from at on, before end, of the class Stop; end when
+     * there is none. Bytes up to limit (at or after end) may be looked at:
+     * sixteen a step where the processor has SSE2.
+     */
+    inline char const *firstStop(char const *at, char const *end, char const *limit) {
+#if defined(__SSE2__) && defined(__GNUC__)
+      while (limit - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
+        __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(')')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
+        const int bits = _mm_movemask_epi8(hit);
+        if (bits != 0) {
+          char const *stop = at + __builtin_ctz(static_cast<unsigned>(bits));
+          return stop < end ? stop : end;
+        }
+        at += 16;
+        if (at >= end) return end;
+      }
+#else
+      (void) limit;
+#endif
+      while (at < end && plainClass(*at) != Stop) at++;
+      return at;
+    }
+
+    /**
      * Reads a statement that is plain on its lines in the stream buffer:
      * complete lines without comments, quotes that close, units, and
      * arrays whose lines end at an element's boundary. Every statement it
@@ -114,7 +145,7 @@ namespace Orva {
             return false;
           }
           char const *begin = m_pos;
-          while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+          m_pos = firstStop(m_pos, m_end, m_limit);
           name = std::string_view(begin, static_cast<size_t>(m_pos - begin));
           trim();
           if (m_pos < m_end) {
@@ -202,7 +233,7 @@ namespace Orva {
           else {
             if (first == '<' || first == '(' || first == '{') return false;
             char const *begin = m_pos;
-            while (m_pos < m_end && plainClass(*m_pos) != Stop) m_pos++;
+            m_pos = firstStop(m_pos, m_end, m_limit);
             value = std::string_view(begin, static_cast<size_t>(m_pos - begin));
           }
           trim();

@@ -54,7 +54,7 @@ namespace Orva {
       is >> statement;
     }
 
-    if (!statement.IsNamed("Object")) {
+    if (pvlStatementKind(statement) != PvlStatementKind::Object) {
       putBack(is, start);
       throw pvlError("Expected keyword named [Object], found keyword named [" +
                      statement.Name() + "]", __LINE__);
