@@ -87,7 +87,8 @@ namespace Orva {
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
     m_nullChunkData(nullptr), m_spareChunks(nullptr),
     m_lastReadEnd(-1), m_accessReadStart(-1), m_accessContinuesWalk(false),
-    m_advisedStart(-1), m_advisedEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
+    m_advisedStart(-1), m_advisedEnd(-1), m_unfilled(nullptr), m_partlyRead(nullptr),
+    m_cachedChunksValid(false) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -99,6 +100,7 @@ namespace Orva {
     m_rawCache = new QMap<int, RawCubeChunk *>;
     m_spareChunks = new SpareChunks;
     m_unfilled = new UnfilledChunks;
+    m_partlyRead = new PartlyRead;
 
     try {
       m_cachingAlgorithms->append(new RegionalCachingAlgorithm);
@@ -140,6 +142,7 @@ namespace Orva {
       delete m_rawCache;
       delete m_spareChunks;
       delete m_unfilled;
+      delete m_partlyRead;
       delete m_byteSwapper;
       delete m_dataIsOnDiskMap;
       delete m_virtualBands;
@@ -179,6 +182,8 @@ namespace Orva {
     m_spareChunks = nullptr;
     delete m_unfilled;
     m_unfilled = nullptr;
+    delete m_partlyRead;
+    m_partlyRead = nullptr;
     delete m_lastProcessByLineChunks;
     m_lastProcessByLineChunks = nullptr;
   }
@@ -190,16 +195,28 @@ namespace Orva {
    * Null.
    */
   void CubeIoHandler::read(Buffer &bufferToFill) {
-    QList<RawCubeChunk *> cubeChunks = findCubeChunks(
+    QList<RawCubeChunk *> cubeChunks = findChunks(
         bufferToFill.Sample(), bufferToFill.SampleDimension(),
         bufferToFill.Line(), bufferToFill.LineDimension(),
-        bufferToFill.Band(), bufferToFill.BandDimension());
+        bufferToFill.Band(), bufferToFill.BandDimension(), ReadRows);
 
     // Every pixel inside the cube is converted from its chunk; only pixels
     // outside it (or a cube without a known pixel type) keep the Null fill.
     if (!insideCube(bufferToFill) || SizeOf(m_pixelType) == 0) bufferToFill = Null;
 
+    // Every chunk has the rows the buffer needs (up to the last one they
+    // share) before any is converted.
     FileBandRange range = fileBandRange(bufferToFill, m_virtualBands);
+    for (RawCubeChunk *chunk : cubeChunks) {
+      fillUnwrittenRows(*chunk);
+      if (m_partlyRead->chunks.empty()) continue;
+      int startX, startY, startZ, endX, endY, endZ;
+      intersect(*chunk, bufferToFill, range, startX, startY, startZ, endX, endY, endZ);
+      if (startX <= endX && startY <= endY && startZ <= endZ) {
+        readChunkRows(*chunk, (endZ - chunk->getStartBand()) * chunk->getLineCount() +
+                                  (endY - chunk->getStartLine()) + 1);
+      }
+    }
     for (RawCubeChunk *chunk : cubeChunks) {
       convertIntoDouble(*chunk, bufferToFill, range);
     }
@@ -263,7 +280,7 @@ namespace Orva {
       cubeChunks = findChunks(
           bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
           bufferToWrite.Line(), bufferToWrite.LineDimension(),
-          bufferToWrite.Band(), bufferToWrite.BandDimension(), true);
+          bufferToWrite.Band(), bufferToWrite.BandDimension(), WriteChunks);
     }
 
     if (isWholeLine) {
@@ -277,6 +294,7 @@ namespace Orva {
 
     FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
+      readWholeChunk(*chunk);
       writeChunk(bufferToWrite, *chunk, range);
     }
 
@@ -319,6 +337,7 @@ namespace Orva {
         writeDirtyChunk(*chunk);
       }
       m_spareChunks->readWhole.erase(chunk);
+      m_partlyRead->chunks.erase(chunk);
       forgetWrittenRows(*chunk);
       recycleChunkMemory(*chunk, -1);
       delete chunk;
@@ -387,21 +406,27 @@ namespace Orva {
                                                       int startLine, int numLines,
                                                       int startBand, int numBands) {
     QList<RawCubeChunk *> results = findChunks(startSample, numSamples, startLine, numLines,
-                                               startBand, numBands, false);
-    for (RawCubeChunk *chunk : results) fillUnwrittenRows(*chunk);
+                                               startBand, numBands, WholeChunks);
+    for (RawCubeChunk *chunk : results) {
+      readWholeChunk(*chunk);
+      fillUnwrittenRows(*chunk);
+    }
     return results;
   }
 
 
   /**
-   * The chunks of an area as findCubeChunks finds them. For a write
-   * (forWrite), a chunk never given content is made without its Null codes,
-   * which its rows get when something needs them (see writeChunk).
+   * The chunks of an area as findCubeChunks finds them, but for the access:
+   * for a write (WriteChunks) a chunk never given content is made without
+   * its Null codes, which its rows get when something needs them (see
+   * writeChunk); for a read (ReadRows) a chunk new to the cache may come
+   * from the file only as far as readChunkRows is asked for. Chunks read
+   * in part before are returned as they are.
    */
   QList<RawCubeChunk *> CubeIoHandler::findChunks(int startSample, int numSamples,
                                                   int startLine, int numLines,
                                                   int startBand, int numBands,
-                                                  bool forWrite) {
+                                                  ChunkAccess access) {
     QList<RawCubeChunk *> results;
 
     int lastBand = std::min(m_numBands, startBand + numBands - 1);
@@ -443,7 +468,8 @@ namespace Orva {
 
           if (!chunk) {
             if (m_dataIsOnDiskMap && !(*m_dataIsOnDiskMap)[chunkIndex]) {
-              chunk = forWrite ? getUnfilledNullChunk(chunkIndex) : getNullChunk(chunkIndex);
+              chunk = access == WriteChunks ? getUnfilledNullChunk(chunkIndex)
+                                            : getNullChunk(chunkIndex);
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
@@ -458,7 +484,16 @@ namespace Orva {
                   fromImage ? std::move(image) : takeChunkMemory()));
               if (!fromImage) {
                 m_spareChunks->lastRead = nullptr;
-                readRaw(*newChunk);
+                m_partlyRead->wanted = access == ReadRows;
+                try {
+                  readRaw(*newChunk);
+                }
+                catch (...) {
+                  m_partlyRead->wanted = false;
+                  m_partlyRead->chunks.erase(newChunk.get());
+                  throw;
+                }
+                m_partlyRead->wanted = false;
                 fromImage = m_spareChunks->lastRead == newChunk.get();
               }
               newChunk->setDirty(false);
@@ -545,6 +580,7 @@ namespace Orva {
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
     RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
     if (chunk) {
+      readWholeChunk(*chunk);
       fillUnwrittenRows(*chunk);
       // The caller may change the bytes: the chunk is written whole.
       forgetWrittenRows(*chunk);
@@ -878,6 +914,7 @@ namespace Orva {
       fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
     m_spareChunks->readWhole.erase(chunkToFree);
+    m_partlyRead->chunks.erase(chunkToFree);
     forgetWrittenRows(*chunkToFree);
 
     int chunkIndex = getChunkIndex(*chunkToFree);

@@ -129,9 +129,17 @@ namespace Orva {
                             const FileBandRange &range,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
+      //! What an access wants of findChunks.
+      enum ChunkAccess {
+        WholeChunks,   //!< every chunk read whole
+        ReadRows,      //!< chunks new to the cache may be read row by row (readChunkRows)
+        WriteChunks    //!< every chunk read whole; a new one left to its writes
+      };
       QList<RawCubeChunk *> findChunks(int startSample, int numSamples,
                                        int startLine, int numLines,
-                                       int startBand, int numBands, bool forWrite);
+                                       int startBand, int numBands, ChunkAccess access);
+      void readChunkRows(RawCubeChunk &chunk, int rowsNeeded) const;
+      void readWholeChunk(RawCubeChunk &chunk) const;
       const QByteArray &nullChunkData(int byteCount);
       QByteArray nullPixelCode() const;
       RawCubeChunk *getUnfilledNullChunk(int chunkIndex);
@@ -182,6 +190,8 @@ namespace Orva {
       long long m_advisedEnd;                 //!< (from, up to)
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
+      struct PartlyRead;
+      PartlyRead *m_partlyRead;               //!< chunks whose later rows are not read yet
       QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid
       bool m_cachedChunksValid;               //!< false once the cache changed
   };

@@ -33,6 +33,31 @@ namespace {
         iString(position) + "]";
     throw iException::Message(iException::IoError, message, sourceName, __LINE__);
   }
+
+  /**
+   * Reads byteCount bytes at the file's position into out, in pieces of at
+   * most 1 MiB (one read of a whole 16 MiB chunk copies out of the page
+   * cache several times slower); the count of bytes read.
+   */
+  qint64 readFileBytes(QFile *file, char *out, qint64 byteCount) {
+    qint64 bytesRead = 0;
+    while (bytesRead < byteCount) {
+      qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
+      qint64 got = file->read(out + bytesRead, piece);
+      if (got <= 0) break;
+      bytesRead += got;
+    }
+    return bytesRead;
+  }
+
+  //! The error of a failed read of a chunk of byteCount bytes at startByte.
+  iException chunkReadError(QFile *file, int byteCount, long long startByte,
+                            const char *sourceName) {
+    std::string message = "Reading from the file [" + iString(file->fileName()) +
+        "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
+        iString(startByte) + "]";
+    return iException::Message(iException::IoError, message, sourceName, __LINE__);
+  }
 }
 
 namespace Orva {
@@ -40,6 +65,9 @@ namespace Orva {
   /**
    * Fills a chunk with its byte count of bytes read at startByte of the data
    * file. A short read or failed seek raises an IoError under sourceName.
+   * Where the handler's access allows it (a read, see findChunks), the rows
+   * are left to the reads that need them (readChunkRows); the checks and
+   * hints are the same.
    */
   void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
                                      const char *sourceName) {
@@ -63,17 +91,13 @@ namespace Orva {
       if (fd >= 0 && !advised) {
         posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
       }
-      // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
-      // out of the page cache several times slower.
-      char *out = chunkToFill.getRawData().data();
-      qint64 bytesRead = 0;
-      while (bytesRead < byteCount) {
-        qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
-        qint64 got = dataFile->read(out + bytesRead, piece);
-        if (got <= 0) break;
-        bytesRead += got;
+      if (m_partlyRead->wanted && !dataFile->isSequential()) {
+        m_partlyRead->chunks[&chunkToFill] = {startByte, sourceName, 0};
+        chunkToFill.setDirty(true);
+        success = true;
       }
-      if (bytesRead == byteCount) {
+      else if (readFileBytes(dataFile, chunkToFill.getRawData().data(), byteCount) ==
+               byteCount) {
         chunkToFill.setDirty(true);
         success = true;
         m_spareChunks->lastRead = &chunkToFill;
@@ -91,11 +115,46 @@ namespace Orva {
     else {
       m_lastReadEnd = -1;
       m_accessReadStart = -1;
-      std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
-          "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, sourceName, __LINE__);
+      throw chunkReadError(dataFile, byteCount, startByte, sourceName);
     }
+  }
+
+
+  /**
+   * Reads the rows of a chunk read in part (see PartlyRead) on from those it
+   * holds to at least its first rowsNeeded rows, and a piece of at least
+   * 64 KiB, or to its end; nothing for a chunk that holds them, or any
+   * other chunk. A read that fails raises the IoError of a failed read of
+   * the whole chunk, and the chunk keeps the rows it had.
+   */
+  void CubeIoHandler::readChunkRows(RawCubeChunk &chunk, int rowsNeeded) const {
+    if (m_partlyRead->chunks.empty()) return;
+    auto found = m_partlyRead->chunks.find(&chunk);
+    if (found == m_partlyRead->chunks.end() || rowsNeeded <= found->second.rowsRead) return;
+
+    PartlyRead::Part &part = found->second;
+    const int rowCount = chunk.getLineCount() * chunk.getBandCount();
+    const long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+    const long long pieceBytes = 64 * 1024;
+    int pieceRows = (int) std::max<long long>(1, (pieceBytes + rowBytes - 1) / rowBytes);
+    int upTo = std::min(rowCount, std::max(rowsNeeded, part.rowsRead + pieceRows));
+    long long from = part.rowsRead * rowBytes, to = upTo * rowBytes;
+    if (!m_dataFile->seek(part.startByte + from) ||
+        readFileBytes(m_dataFile, chunk.getRawData().data() + from, to - from) != to - from) {
+      throw chunkReadError(m_dataFile, chunk.getByteCount(), part.startByte, part.sourceName);
+    }
+    part.rowsRead = upTo;
+    if (upTo == rowCount) {
+      // Now the file's bytes, whole, as a chunk read at once.
+      m_partlyRead->chunks.erase(found);
+      m_spareChunks->readWhole.insert(&chunk);
+    }
+  }
+
+
+  //! Reads the rest of a chunk read in part; nothing for any other chunk.
+  void CubeIoHandler::readWholeChunk(RawCubeChunk &chunk) const {
+    readChunkRows(chunk, INT_MAX);
   }
 
 

@@ -1470,3 +1470,173 @@ TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
   // Every chunk was read from the file at least once per forward pass.
   EXPECT_GE(h.reads, 2 * 24);
 }
+
+namespace {
+  //! Counts the pixels of a buffer read at (s, l, b) that differ from pattern (sign times it).
+  int patternMismatches(CubeIoHandler &h, Buffer &buffer, int s, int l, int b, int ns,
+                        int nl, int nb, double sign = 1.0) {
+    buffer.SetBasePosition(s, l, b);
+    h.read(buffer);
+    int mismatches = 0;
+    for (int i = 0; i < buffer.size(); i++) {
+      int ps = buffer.Sample(i), pl = buffer.Line(i), pb = buffer.Band(i);
+      if (ps < 1 || pl < 1 || pb < 1 || ps > ns || pl > nl || pb > nb) continue;
+      if (buffer[i] != sign * pattern(ps, pl, pb) && mismatches++ < 3) {
+        ADD_FAILURE() << "pixel (" << ps << ", " << pl << ", " << pb << "): " << buffer[i];
+      }
+    }
+    return mismatches;
+  }
+
+  //! A cube of the pattern, written whole, in a file of its own.
+  struct PatternFile {
+    TempDir dir;
+    Pvl label;
+    std::unique_ptr<QFile> file;
+
+    PatternFile(int ns, int nl, int nb, int cs, int cl, int cb) :
+      label(makeLabel("Real", "Lsb", ns, nl, nb)) {
+      file = openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+      FileLayout h(file.get(), label, false, cs, cl, cb);
+      for (int b = 1; b <= nb; b++) {
+        for (int l = 1; l <= nl; l++) writeLine(h, ns, l, b);
+      }
+    }
+
+    std::string bytes() { return fileBytes(dir.file("c.cub")); }
+  };
+}
+
+TEST(CubeIoHandler, ChunksReadRowByRowReadAsTheFile) {
+  // Chunks of 256 x 512 x 2 Reals (1 KiB rows, pieces of 64 rows; a band's
+  // rows after the other's) over 600 x 700 x 3 pixels: the third chunk of
+  // a row and the second row of chunks are padded, and so is the second
+  // chunk of bands. Reads that need a chunk's rows only as far as they go
+  // get them from the file as they come; every walk must read the pattern.
+  const int ns = 600, nl = 700, nb = 3;
+  PatternFile cube(ns, nl, nb, 256, 512, 2);
+  struct Walk {
+    const char *name;
+    std::function<int(CubeIoHandler &)> run;  // the count of wrong pixels
+  };
+  const std::vector<Walk> walks = {
+    {"lines in order, band after band", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = 1; b <= nb; b++) {
+         for (int l = 1; l <= nl; l++) wrong += patternMismatches(h, line, 1, l, b, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"lines backwards", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = nb; b >= 1; b--) {
+         for (int l = nl; l >= 1; l--) wrong += patternMismatches(h, line, 1, l, b, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"the second band's line first, then the first's", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l++) {
+         wrong += patternMismatches(h, line, 1, l, 2, ns, nl, nb);
+         wrong += patternMismatches(h, line, 1, l, 1, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"lines of all bands at once, with rows read before read again", [&](CubeIoHandler &h) {
+       Buffer lines(ns, 1, nb, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l++) {
+         wrong += patternMismatches(h, lines, 1, l, 1, ns, nl, nb);
+         if (l % 50 == 0) wrong += patternMismatches(h, lines, 1, l - 45, 1, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"bricks across chunk edges, row of bricks after row", [&](CubeIoHandler &h) {
+       Buffer brick(200, 150, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = 1; b <= nb; b++) {
+         for (int l = -20; l <= nl; l += 150) {
+           for (int s = 1; s <= ns; s += 200) {
+             wrong += patternMismatches(h, brick, s, l, b, ns, nl, nb);
+           }
+         }
+       }
+       return wrong;
+     }},
+    {"chunks freed part-way and read again", [&](CubeIoHandler &h) {
+       h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l += 3) {
+         wrong += patternMismatches(h, line, 1, l, 1, ns, nl, nb);
+         // A read of the third band frees the chunks of the first two.
+         if (l % 30 == 1) wrong += patternMismatches(h, line, 1, l, 3, ns, nl, nb);
+       }
+       return wrong;
+     }},
+  };
+  for (Walk const &walk : walks) {
+    SCOPED_TRACE(walk.name);
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 2);
+    EXPECT_EQ(0, walk.run(h));
+  }
+}
+
+TEST(CubeIoHandler, ChunksReadInPartGiveEveryByteToOtherAccesses) {
+  // Chunks of 256 x 512 Reals over 600 x 700 pixels, read by their first
+  // lines only; then touched otherwise.
+  const int ns = 600, nl = 700;
+  PatternFile cube(ns, nl, 1, 256, 512, 1);
+  const std::string original = cube.bytes();
+  const long long chunkBytes = 256LL * 512 * 4;
+  Buffer line(ns, 1, 1, Orva::Real);
+  {
+    // A chunk looked at whole holds the file's bytes.
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+    EXPECT_EQ(0, patternMismatches(h, line, 1, 3, 1, ns, nl, 1));
+    RawCubeChunk *chunk = h.getChunk(1);
+    ASSERT_NE(nullptr, chunk);
+    ASSERT_EQ(chunkBytes, chunk->getByteCount());
+    EXPECT_EQ(original.substr((size_t) chunkBytes, (size_t) chunkBytes),
+              std::string(chunk->getRawData().constData(), (size_t) chunkBytes));
+  }
+  {
+    // Writes into chunks read in part leave the other rows as they were.
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+    for (int l = 1; l <= 10; l++) EXPECT_EQ(0, patternMismatches(h, line, 1, l, 1, ns, nl, 1));
+    writeLine(h, ns, 5, 1, -1.0);
+    putPixel(h, 300, 400, 1, -1.0);
+    Buffer brick(20, 20, 1, Orva::Real);
+    brick.SetBasePosition(250, 480, 1);
+    for (int i = 0; i < brick.size(); i++) brick[i] = pattern(brick.Sample(i), brick.Line(i), 1);
+    EXPECT_EQ(0, patternMismatches(h, line, 1, 200, 1, ns, nl, 1));
+    h.write(brick);
+  }
+  FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 5, 1, ns, nl, 1, -1.0));
+  EXPECT_EQ(-1.0, pixel(h, 300, 400, 1));
+  putPixel(h, 300, 400, 1, pattern(300, 400, 1));
+  writeLine(h, ns, 5, 1);
+  h.clearCache();
+  EXPECT_EQ(-1, firstDifference(original, cube.bytes()));
+}
+
+TEST(CubeIoHandler, ChunkReadInPartFailsAsAWholeRead) {
+  // The file loses its second row of chunks after the first lines of a
+  // chunk of it were read: the next rows cannot be read, and the error
+  // names the whole chunk, as a read of it at once would.
+  const int ns = 256, nl = 1024;
+  PatternFile cube(ns, nl, 1, 256, 512, 1);
+  FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+  Buffer line(ns, 1, 1, Orva::Real);
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 513, 1, ns, nl, 1));
+  ASSERT_TRUE(cube.file->resize(256LL * 512 * 4 + 4096));
+  expectError([&] { patternMismatches(h, line, 1, 1000, 1, ns, nl, 1); }, iException::IoError,
+              "Reading from the file [" + cube.dir.file("c.cub") +
+              "] failed with reading [524288] bytes at position [524288]");
+  // The rows read before still read.
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 514, 1, ns, nl, 1));
+}
