@@ -7,7 +7,10 @@
 #include <climits>
 #include <string>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -22,32 +25,70 @@ namespace {
   using namespace Orva;
 
   /**
+   * The descriptor through which the file's bytes may be read and written
+   * at a position without the QFile (pread, pwrite: no seek, and none of the
+   * QFile's own work for each call), or -1 where the QFile must do it: a
+   * buffered file, whose buffers would not see such reads and writes, or a
+   * sequential one. Neither moves the descriptor's position, which the
+   * QFile keeps as its own.
+   */
+  int positionalHandle(QFile *file) {
+    if (!(file->openMode() & QIODevice::Unbuffered) || file->isSequential()) return -1;
+    return file->handle();
+  }
+
+  /**
+   * Reads byteCount bytes at position of the file into out, in pieces of at
+   * most 1 MiB (one read of a whole 16 MiB chunk copies out of the page
+   * cache several times slower); the count of bytes read, short where the
+   * file ends or a read fails.
+   */
+  qint64 readFileBytes(QFile *file, char *out, qint64 byteCount, long long position) {
+    int fd = positionalHandle(file);
+    if (fd < 0 && !file->seek(position)) return 0;
+    qint64 bytesRead = 0;
+    while (bytesRead < byteCount) {
+      qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
+      qint64 got;
+      if (fd >= 0) {
+        got = pread(fd, out + bytesRead, (size_t) piece, (off_t) (position + bytesRead));
+        if (got < 0 && errno == EINTR) continue;
+      }
+      else {
+        got = file->read(out + bytesRead, piece);
+      }
+      if (got <= 0) break;
+      bytesRead += got;
+    }
+    return bytesRead;
+  }
+
+  //! Writes byteCount bytes at position of the file; false when they are not all written.
+  bool writeBytesAt(QFile *file, const char *data, qint64 byteCount, long long position) {
+    int fd = positionalHandle(file);
+    if (fd < 0) return file->seek(position) && file->write(data, byteCount) == byteCount;
+    qint64 written = 0;
+    while (written < byteCount) {
+      qint64 got = pwrite(fd, data + written, (size_t) (byteCount - written),
+                          (off_t) (position + written));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      written += got;
+    }
+    return true;
+  }
+
+  /**
    * Writes byteCount bytes at position of the file; a failed seek or a
    * short write raises an IoError under the source name.
    */
   void writeFileBytes(QFile *file, const char *data, qint64 byteCount, long long position,
                       const char *sourceName) {
-    if (file->seek(position) && file->write(data, byteCount) == byteCount) return;
+    if (writeBytesAt(file, data, byteCount, position)) return;
     std::string message = "Writing to the file [" + iString(file->fileName()) +
         "] failed with writing [" + iString((long long) byteCount) + "] bytes at position [" +
         iString(position) + "]";
     throw iException::Message(iException::IoError, message, sourceName, __LINE__);
-  }
-
-  /**
-   * Reads byteCount bytes at the file's position into out, in pieces of at
-   * most 1 MiB (one read of a whole 16 MiB chunk copies out of the page
-   * cache several times slower); the count of bytes read.
-   */
-  qint64 readFileBytes(QFile *file, char *out, qint64 byteCount) {
-    qint64 bytesRead = 0;
-    while (bytesRead < byteCount) {
-      qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
-      qint64 got = file->read(out + bytesRead, piece);
-      if (got <= 0) break;
-      bytesRead += got;
-    }
-    return bytesRead;
   }
 
   //! The error of a failed read of a chunk of byteCount bytes at startByte.
@@ -96,8 +137,8 @@ namespace Orva {
         chunkToFill.setDirty(true);
         success = true;
       }
-      else if (readFileBytes(dataFile, chunkToFill.getRawData().data(), byteCount) ==
-               byteCount) {
+      else if (readFileBytes(dataFile, chunkToFill.getRawData().data(), byteCount,
+                             startByte) == byteCount) {
         chunkToFill.setDirty(true);
         success = true;
         m_spareChunks->lastRead = &chunkToFill;
@@ -139,8 +180,8 @@ namespace Orva {
     int pieceRows = (int) std::max<long long>(1, (pieceBytes + rowBytes - 1) / rowBytes);
     int upTo = std::min(rowCount, std::max(rowsNeeded, part.rowsRead + pieceRows));
     long long from = part.rowsRead * rowBytes, to = upTo * rowBytes;
-    if (!m_dataFile->seek(part.startByte + from) ||
-        readFileBytes(m_dataFile, chunk.getRawData().data() + from, to - from) != to - from) {
+    if (readFileBytes(m_dataFile, chunk.getRawData().data() + from, to - from,
+                      part.startByte + from) != to - from) {
       throw chunkReadError(m_dataFile, chunk.getByteCount(), part.startByte, part.sourceName);
     }
     part.rowsRead = upTo;

@@ -1640,3 +1640,35 @@ TEST(CubeIoHandler, ChunkReadInPartFailsAsAWholeRead) {
   // The rows read before still read.
   EXPECT_EQ(0, patternMismatches(h, line, 1, 514, 1, ns, nl, 1));
 }
+
+TEST(CubeIoHandler, BufferedAndUnbufferedFilesReadWhatWasWritten) {
+  // Chunks of 5 x 2 Reals over 20 x 4 pixels. An unbuffered file is read
+  // and written at positions past the QFile; a buffered one through it, so
+  // that its buffer, filled ahead by a read, never holds old bytes.
+  PatternFile cube(20, 4, 1, 5, 2, 1);
+  for (bool unbuffered : {false, true}) {
+    SCOPED_TRACE(unbuffered ? "unbuffered" : "buffered");
+    QIODevice::OpenMode mode = QIODevice::ReadWrite;
+    if (unbuffered) mode |= QIODevice::Unbuffered;
+    std::unique_ptr<QFile> file = openFile(cube.dir.file("c.cub"), mode);
+    FileLayout h(file.get(), cube.label, true, 5, 2, 1);
+    double value = (unbuffered ? 1.0 : -1.0) * pattern(16, 1, 1);
+    // The last chunk changed, then the second read: a buffer holds the
+    // rest of the file from there, the last chunk's old bytes among them.
+    putPixel(h, 16, 1, 1, value);
+    EXPECT_EQ(pattern(6, 1, 1), pixel(h, 6, 1, 1));
+    h.clearCache();
+    EXPECT_EQ(value, pixel(h, 16, 1, 1));
+    EXPECT_EQ(pattern(17, 2, 1), pixel(h, 17, 2, 1));
+    // Another reader of the same QFile sees what the handler wrote.
+    char first[4];
+    ASSERT_TRUE(file->seek(0));
+    ASSERT_EQ(4, file->read(first, 4));
+    putPixel(h, 11, 1, 1, value);
+    h.clearCache();
+    float stored = 0.0f;
+    ASSERT_TRUE(file->seek(80));
+    ASSERT_EQ(4, file->read((char *) &stored, 4));
+    EXPECT_EQ(value, stored);
+  }
+}
