@@ -42,6 +42,9 @@
 namespace {
   using namespace Orva;
 
+  //! The least bytes of finished rows of a new chunk written to the file at once.
+  const long long finishedPieceBytes = 64 * 1024;
+
   /**
    * Fills bytes of memory with a pixel code repeated (the last copy cut
    * short if bytes is not a multiple of its size): one copy of the code,
@@ -195,10 +198,14 @@ namespace Orva {
    * Null.
    */
   void CubeIoHandler::read(Buffer &bufferToFill) {
-    QList<RawCubeChunk *> cubeChunks = findChunks(
-        bufferToFill.Sample(), bufferToFill.SampleDimension(),
-        bufferToFill.Line(), bufferToFill.LineDimension(),
-        bufferToFill.Band(), bufferToFill.BandDimension(), ReadRows);
+    QList<RawCubeChunk *> cubeChunks;
+    if (!lineChunks(bufferToFill, cubeChunks)) {
+      cubeChunks = findChunks(
+          bufferToFill.Sample(), bufferToFill.SampleDimension(),
+          bufferToFill.Line(), bufferToFill.LineDimension(),
+          bufferToFill.Band(), bufferToFill.BandDimension(), ReadRows);
+      rememberLineChunks(bufferToFill, cubeChunks);
+    }
 
     // Every pixel inside the cube is converted from its chunk; only pixels
     // outside it (or a cube without a known pixel type) keep the Null fill.
@@ -246,50 +253,62 @@ namespace Orva {
   }
 
 
+  //! True for a buffer of one whole line of one band.
+  bool CubeIoHandler::isWholeLine(const Buffer &buffer) const {
+    return buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+           buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
+  }
+
+
+  /**
+   * The chunks of a whole line in the row of chunks (and chunk of bands) of
+   * the last whole line read or written, when the buffer is such a line: a
+   * program going line after line stays within one row of chunks for many
+   * lines, and takes them without a search. False otherwise. The chunks
+   * stay valid while none is freed (freeing forgets them).
+   */
+  bool CubeIoHandler::lineChunks(const Buffer &buffer, QList<RawCubeChunk *> &chunks) const {
+    if (!m_lastProcessByLineChunks || m_lastProcessByLineChunks->isEmpty() ||
+        !isWholeLine(buffer)) {
+      return false;
+    }
+    const RawCubeChunk *first = m_lastProcessByLineChunks->first();
+    int line = buffer.Line();
+    int band = fileBand(buffer.Band());
+    if (line < first->getStartLine() || line > first->getStartLine() + first->getLineCount() - 1 ||
+        band < first->getStartBand() || band > first->getStartBand() + first->getBandCount() - 1) {
+      return false;
+    }
+    chunks = *m_lastProcessByLineChunks;
+    return true;
+  }
+
+
+  //! Remembers the chunks a whole line read or written found, for lineChunks.
+  void CubeIoHandler::rememberLineChunks(const Buffer &buffer,
+                                         const QList<RawCubeChunk *> &chunks) {
+    if (!isWholeLine(buffer)) return;
+    if (!m_lastProcessByLineChunks) {
+      m_lastProcessByLineChunks = new QList<RawCubeChunk *>(chunks);
+    }
+    else {
+      *m_lastProcessByLineChunks = chunks;
+    }
+  }
+
+
   /**
    * Stores a buffer's values into the cube at its base position; pixels
    * outside the cube are ignored, except those in a chunk's padding.
    */
   void CubeIoHandler::write(const Buffer &bufferToWrite) {
-    bool isWholeLine = bufferToWrite.Sample() == 1 &&
-                       bufferToWrite.SampleDimension() == m_numSamples &&
-                       bufferToWrite.LineDimension() == 1 &&
-                       bufferToWrite.BandDimension() == 1;
-
     QList<RawCubeChunk *> cubeChunks;
-    bool reused = false;
-
-    if (isWholeLine && m_lastProcessByLineChunks &&
-        !m_lastProcessByLineChunks->isEmpty()) {
-      // A program writing line after line stays within one row of chunks
-      // for many lines: reuse them without searching.
-      const RawCubeChunk *first = m_lastProcessByLineChunks->first();
-      int line = bufferToWrite.Line();
-      int band = fileBand(bufferToWrite.Band());
-
-      if (line >= first->getStartLine() &&
-          line <= first->getStartLine() + first->getLineCount() - 1 &&
-          band >= first->getStartBand() &&
-          band <= first->getStartBand() + first->getBandCount() - 1) {
-        cubeChunks = *m_lastProcessByLineChunks;
-        reused = true;
-      }
-    }
-
-    if (!reused) {
+    if (!lineChunks(bufferToWrite, cubeChunks)) {
       cubeChunks = findChunks(
           bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
           bufferToWrite.Line(), bufferToWrite.LineDimension(),
           bufferToWrite.Band(), bufferToWrite.BandDimension(), WriteChunks);
-    }
-
-    if (isWholeLine) {
-      if (!m_lastProcessByLineChunks) {
-        m_lastProcessByLineChunks = new QList<RawCubeChunk *>(cubeChunks);
-      }
-      else {
-        *m_lastProcessByLineChunks = cubeChunks;
-      }
+      rememberLineChunks(bufferToWrite, cubeChunks);
     }
 
     FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
@@ -714,13 +733,15 @@ namespace Orva {
       forgetWrittenRows(chunk);
     }
     else {
-      int finished = 0;
-      auto inFile = m_unfilled->rowsInFile.find(&chunk);
-      if (inFile != m_unfilled->rowsInFile.end()) finished = inFile->second;
+      // Offered once they make a piece or finish the chunk (writeFinishedRows
+      // decides, from the rows already in the file).
       int rowCount = (int) rows.written.size();
-      if (finished < rowCount && rows.written[(size_t) finished]) {
-        while (finished < rowCount && rows.written[(size_t) finished]) finished++;
-        writeFinishedRows(chunk, finished);
+      while (rows.leading < rowCount && rows.written[(size_t) rows.leading]) rows.leading++;
+      long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+      if (rows.leading == rowCount ||
+          (rows.leading - rows.leadingOffered) * rowBytes >= finishedPieceBytes) {
+        rows.leadingOffered = rows.leading;
+        writeFinishedRows(chunk, rows.leading);
       }
     }
     if (rows.unwritten == 0) m_unfilled->chunks.erase(&chunk);
@@ -738,15 +759,13 @@ namespace Orva {
    * layouts that store a chunk as one run (chunkStartByte).
    */
   void CubeIoHandler::writeFinishedRows(RawCubeChunk &chunk, int finishedRows) {
-    long long start = chunkStartByte(chunk);
-    if (start < 0) return;
     auto inFile = m_unfilled->rowsInFile.find(&chunk);
     int rowsThere = inFile == m_unfilled->rowsInFile.end() ? 0 : inFile->second;
     long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
     int rowCount = chunk.getLineCount() * chunk.getBandCount();
-    const long long pieceBytes = 64 * 1024;
     if (finishedRows <= rowsThere ||
-        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < pieceBytes)) {
+        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < finishedPieceBytes) ||
+        chunkStartByte(chunk) < 0) {
       return;
     }
     // Forgotten first, so that a failed write leaves the chunk to be written whole.
@@ -937,6 +956,11 @@ namespace Orva {
                                     const Buffer &justRequested) {
     long long cachedBytes = (long long) m_rawCache->size() * getBytesPerChunk();
     if (cachedBytes <= 1048576 && m_cachingAlgorithms->size() <= 1) {
+      return;
+    }
+    // The default policy alone keeps at least as many chunks as the access
+    // used: while the cache holds no more, it would free none.
+    if (m_cachingAlgorithms->size() == 1 && m_rawCache->size() <= justUsed.size()) {
       return;
     }
 

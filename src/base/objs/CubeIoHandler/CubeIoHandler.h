@@ -117,6 +117,9 @@ namespace Orva {
       CubeIoHandler &operator=(const CubeIoHandler &other);
 
       int fileBand(int bufferBand) const;
+      bool isWholeLine(const Buffer &buffer) const;
+      bool lineChunks(const Buffer &buffer, QList<RawCubeChunk *> &chunks) const;
+      void rememberLineChunks(const Buffer &buffer, const QList<RawCubeChunk *> &chunks);
       //! The lowest and highest file band a buffer's bands map to.
       struct FileBandRange {
         int lowest;
@@ -179,7 +182,7 @@ namespace Orva {
       int m_samplesInChunk;                   //!< -1 until set
       int m_linesInChunk;                     //!< -1 until set
       int m_bandsInChunk;                     //!< -1 until set
-      QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
+      QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< of the last whole line; chunks not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
       struct SpareChunks;
       SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones

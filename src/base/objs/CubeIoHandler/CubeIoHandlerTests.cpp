@@ -1672,3 +1672,60 @@ TEST(CubeIoHandler, BufferedAndUnbufferedFilesReadWhatWasWritten) {
     EXPECT_EQ(value, stored);
   }
 }
+
+TEST(CubeIoHandler, WholeLinesReadAndWrittenInPlaceReuseTheRightChunks) {
+  // Chunks of 5 x 20 x 1 over 12 x 45 x 2 pixels of a cube on disk, walked
+  // in place: each whole line read, checked, written back negated and read
+  // again. Lines read or written one after another take the chunks of the
+  // previous line; crossing a chunk row or band, or a chunk freed in
+  // between, must not. Through virtual bands too (buffer band 1 is file
+  // band 2 and the other way round).
+  const int ns = 12, nl = 45, nb = 2;
+  std::vector<std::pair<int, int>> order;
+  for (int l = 1; l <= nl; l++) order.push_back({l, 1});
+  for (int l = nl; l >= 1; l--) order.push_back({l, 2});
+  const QList<int> swapped = {2, 1};
+  for (bool freeing : {false, true}) {
+    for (bool virtualBands : {false, true}) {
+      SCOPED_TRACE(std::string(freeing ? "freeing" : "keeping") +
+                   (virtualBands ? ", virtual bands" : ""));
+      PatternFile cube(ns, nl, nb, 5, 20, 1);
+      TestLayout h(cube.file.get(), virtualBands ? &swapped : nullptr, cube.label, true, 5,
+                   20, 1);
+      if (freeing) h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+      Buffer line(ns, 1, 1, Orva::Real);
+      int wrong = 0;
+      auto walk = [&](int l, int b) {
+        int fileBand = virtualBands ? 3 - b : b;
+        line.SetBasePosition(1, l, b);
+        h.read(line);
+        for (int s = 1; s <= ns; s++) wrong += line[s - 1] != pattern(s, l, fileBand);
+        for (int s = 1; s <= ns; s++) line[s - 1] = -line[s - 1];
+        h.write(line);
+        if (freeing) pixel(h, 1, 1, 3 - b);  // frees the line's chunks
+        h.read(line);
+        for (int s = 1; s <= ns; s++) wrong += line[s - 1] != -pattern(s, l, fileBand);
+      };
+      for (auto const &lb : order) walk(lb.first, lb.second);
+      // Back and forth between the bands of one line, and between rows of chunks.
+      for (int l : {20, 21, 20, 41}) {
+        for (int b = 1; b <= nb; b++) {
+          line.SetBasePosition(1, l, b);
+          h.read(line);
+          for (int s = 1; s <= ns; s++) {
+            wrong += line[s - 1] != -pattern(s, l, virtualBands ? 3 - b : b);
+          }
+        }
+      }
+      EXPECT_EQ(0, wrong);
+      h.clearCache();
+      TestLayout check(cube.file.get(), nullptr, cube.label, true, 5, 20, 1);
+      Buffer all(ns, nl, nb, Orva::Real);
+      all.SetBasePosition(1, 1, 1);
+      check.read(all);
+      for (int i = 0; i < all.size(); i++) {
+        ASSERT_EQ(-pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
+      }
+    }
+  }
+}
