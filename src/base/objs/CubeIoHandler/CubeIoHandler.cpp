@@ -198,14 +198,7 @@ namespace Orva {
    * Null.
    */
   void CubeIoHandler::read(Buffer &bufferToFill) {
-    QList<RawCubeChunk *> cubeChunks;
-    if (!lineChunks(bufferToFill, cubeChunks)) {
-      cubeChunks = findChunks(
-          bufferToFill.Sample(), bufferToFill.SampleDimension(),
-          bufferToFill.Line(), bufferToFill.LineDimension(),
-          bufferToFill.Band(), bufferToFill.BandDimension(), ReadRows);
-      rememberLineChunks(bufferToFill, cubeChunks);
-    }
+    QList<RawCubeChunk *> cubeChunks = bufferChunks(bufferToFill, ReadRows);
 
     // Every pixel inside the cube is converted from its chunk; only pixels
     // outside it (or a cube without a known pixel type) keep the Null fill.
@@ -253,47 +246,40 @@ namespace Orva {
   }
 
 
-  //! True for a buffer of one whole line of one band.
-  bool CubeIoHandler::isWholeLine(const Buffer &buffer) const {
-    return buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
-           buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
-  }
-
-
   /**
-   * The chunks of a whole line in the row of chunks (and chunk of bands) of
-   * the last whole line read or written, when the buffer is such a line: a
-   * program going line after line stays within one row of chunks for many
-   * lines, and takes them without a search. False otherwise. The chunks
-   * stay valid while none is freed (freeing forgets them).
+   * The chunks a buffer's access needs, as findChunks finds them. A whole
+   * line of one band in the row of chunks (and chunk of bands) of the last
+   * whole line read or written takes that line's chunks without a search:
+   * a program going line after line stays within one row of chunks for many
+   * lines. They stay valid while none is freed (freeing forgets them).
    */
-  bool CubeIoHandler::lineChunks(const Buffer &buffer, QList<RawCubeChunk *> &chunks) const {
-    if (!m_lastProcessByLineChunks || m_lastProcessByLineChunks->isEmpty() ||
-        !isWholeLine(buffer)) {
-      return false;
+  QList<RawCubeChunk *> CubeIoHandler::bufferChunks(const Buffer &buffer, ChunkAccess access) {
+    bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+                     buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
+    if (wholeLine && m_lastProcessByLineChunks && !m_lastProcessByLineChunks->isEmpty()) {
+      const RawCubeChunk *first = m_lastProcessByLineChunks->first();
+      int line = buffer.Line();
+      int band = fileBand(buffer.Band());
+      if (line >= first->getStartLine() &&
+          line <= first->getStartLine() + first->getLineCount() - 1 &&
+          band >= first->getStartBand() &&
+          band <= first->getStartBand() + first->getBandCount() - 1) {
+        return *m_lastProcessByLineChunks;
+      }
     }
-    const RawCubeChunk *first = m_lastProcessByLineChunks->first();
-    int line = buffer.Line();
-    int band = fileBand(buffer.Band());
-    if (line < first->getStartLine() || line > first->getStartLine() + first->getLineCount() - 1 ||
-        band < first->getStartBand() || band > first->getStartBand() + first->getBandCount() - 1) {
-      return false;
-    }
-    chunks = *m_lastProcessByLineChunks;
-    return true;
-  }
 
-
-  //! Remembers the chunks a whole line read or written found, for lineChunks.
-  void CubeIoHandler::rememberLineChunks(const Buffer &buffer,
-                                         const QList<RawCubeChunk *> &chunks) {
-    if (!isWholeLine(buffer)) return;
-    if (!m_lastProcessByLineChunks) {
-      m_lastProcessByLineChunks = new QList<RawCubeChunk *>(chunks);
+    QList<RawCubeChunk *> chunks = findChunks(buffer.Sample(), buffer.SampleDimension(),
+                                              buffer.Line(), buffer.LineDimension(),
+                                              buffer.Band(), buffer.BandDimension(), access);
+    if (wholeLine) {
+      if (!m_lastProcessByLineChunks) {
+        m_lastProcessByLineChunks = new QList<RawCubeChunk *>(chunks);
+      }
+      else {
+        *m_lastProcessByLineChunks = chunks;
+      }
     }
-    else {
-      *m_lastProcessByLineChunks = chunks;
-    }
+    return chunks;
   }
 
 
@@ -302,14 +288,7 @@ namespace Orva {
    * outside the cube are ignored, except those in a chunk's padding.
    */
   void CubeIoHandler::write(const Buffer &bufferToWrite) {
-    QList<RawCubeChunk *> cubeChunks;
-    if (!lineChunks(bufferToWrite, cubeChunks)) {
-      cubeChunks = findChunks(
-          bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
-          bufferToWrite.Line(), bufferToWrite.LineDimension(),
-          bufferToWrite.Band(), bufferToWrite.BandDimension(), WriteChunks);
-      rememberLineChunks(bufferToWrite, cubeChunks);
-    }
+    QList<RawCubeChunk *> cubeChunks = bufferChunks(bufferToWrite, WriteChunks);
 
     FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {

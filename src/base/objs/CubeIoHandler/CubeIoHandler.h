@@ -117,9 +117,6 @@ namespace Orva {
       CubeIoHandler &operator=(const CubeIoHandler &other);
 
       int fileBand(int bufferBand) const;
-      bool isWholeLine(const Buffer &buffer) const;
-      bool lineChunks(const Buffer &buffer, QList<RawCubeChunk *> &chunks) const;
-      void rememberLineChunks(const Buffer &buffer, const QList<RawCubeChunk *> &chunks);
       //! The lowest and highest file band a buffer's bands map to.
       struct FileBandRange {
         int lowest;
@@ -141,6 +138,7 @@ namespace Orva {
       QList<RawCubeChunk *> findChunks(int startSample, int numSamples,
                                        int startLine, int numLines,
                                        int startBand, int numBands, ChunkAccess access);
+      QList<RawCubeChunk *> bufferChunks(const Buffer &buffer, ChunkAccess access);
       void readChunkRows(RawCubeChunk &chunk, int rowsNeeded) const;
       void readWholeChunk(RawCubeChunk &chunk) const;
       const QByteArray &nullChunkData(int byteCount);
