@@ -132,7 +132,8 @@ namespace Orva {
       if (fd >= 0 && !advised) {
         posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
       }
-      if (m_partlyRead->wanted && !dataFile->isSequential()) {
+      if (m_partlyRead->wanted && !dataFile->isSequential() && byteCount > 0 &&
+          chunkToFill.getSampleCount() * SizeOf(m_pixelType) > 0) {
         m_partlyRead->chunks[&chunkToFill] = {startByte, sourceName, 0};
         chunkToFill.setDirty(true);
         success = true;
@@ -177,7 +178,9 @@ namespace Orva {
     const int rowCount = chunk.getLineCount() * chunk.getBandCount();
     const long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
     const long long pieceBytes = 64 * 1024;
-    int pieceRows = (int) std::max<long long>(1, (pieceBytes + rowBytes - 1) / rowBytes);
+    int pieceRows = rowBytes > 0 ? (int) std::max<long long>(1, (pieceBytes + rowBytes - 1) /
+                                                                   rowBytes)
+                                 : rowCount;
     int upTo = std::min(rowCount, std::max(rowsNeeded, part.rowsRead + pieceRows));
     long long from = part.rowsRead * rowBytes, to = upTo * rowBytes;
     if (readFileBytes(m_dataFile, chunk.getRawData().data() + from, to - from,

@@ -1729,3 +1729,27 @@ TEST(CubeIoHandler, WholeLinesReadAndWrittenInPlaceReuseTheRightChunks) {
     }
   }
 }
+
+TEST(CubeIoHandler, ChunksWithoutBytesAreReadWhole) {
+  // A cube whose pixel type stores no bytes has chunks of no bytes: reads
+  // by lines and bricks give Null and leave nothing to read later.
+  TempDir dir;
+  putBytes(dir.file("none.cub"), std::string(64, '\0'));
+  std::unique_ptr<QFile> file =
+      openFile(dir.file("none.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+  Pvl label = makeLabel("None", "Lsb", 8, 6, 2);
+  FileLayout h(file.get(), label, true, 4, 3, 1);
+  Buffer line(8, 1, 1, Orva::Real);
+  for (int b = 1; b <= 2; b++) {
+    for (int l = 1; l <= 6; l++) {
+      line.SetBasePosition(1, l, b);
+      h.read(line);
+      for (int s = 0; s < 8; s++) EXPECT_TRUE(IsNullPixel(line[s]));
+    }
+  }
+  Buffer brick(3, 4, 2, Orva::Real);
+  brick.SetBasePosition(2, 2, 1);
+  h.read(brick);
+  for (int i = 0; i < brick.size(); i++) EXPECT_TRUE(IsNullPixel(brick[i]));
+  EXPECT_NE(nullptr, h.getChunk(0));
+}
