@@ -231,9 +231,13 @@ namespace OrvaBench {
    * and a clone for processors with AVX2 chosen when the program loads), so
    * that a benchmark can show how far its path lies above them.
    */
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ORVA_BENCH_FLOOR_CLONES __attribute__((target_clones("avx2", "default"), noinline, unused))
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math", "tree-vectorize", "vect-cost-model=dynamic")
+#else
+#define ORVA_BENCH_FLOOR_CLONES __attribute__((unused))
+#endif
 
   /**
    * count stored machine-order Reals into doubles as a read must: every
@@ -305,7 +309,9 @@ namespace OrvaBench {
     }
   }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 #undef ORVA_BENCH_FLOOR_CLONES
 
   //! Lines of a band-sequential chunk of a cube of the given lines.

@@ -1,6 +1,7 @@
-// Construction, reading and writing buffers, the chunk cache and the chunks' file I/O
-// (the chunk geometry is in CubeIoHandlerGeometry.cpp, the pixel conversions in
-// CubeIoHandlerConversions.cpp).
+// Construction, reading and writing buffers, and the chunk cache (the chunk
+// geometry is in CubeIoHandlerGeometry.cpp, the pixel conversions in
+// CubeIoHandlerConversions.cpp, the chunks' file I/O in CubeIoHandlerFile.cpp,
+// the cache's bookkeeping structures in CubeIoHandlerState.inc).
 #include "CubeIoHandler.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 
 #include "Buffer.h"
 #include "CubeCachingAlgorithm.h"
+#include "CubeIoHandlerState.inc"
 #include "EndianSwapper.h"
 #include "iException.h"
 #include "iString.h"
@@ -39,6 +41,9 @@
 
 namespace {
   using namespace Orva;
+
+  //! The least bytes of finished rows of a new chunk written to the file at once.
+  const long long finishedPieceBytes = 64 * 1024;
 
   /**
    * Fills bytes of memory with a pixel code repeated (the last copy cut
@@ -57,19 +62,6 @@ namespace {
     }
   }
 
-  /**
-   * Writes byteCount bytes at position of the file; a failed seek or a
-   * short write raises an IoError under the source name.
-   */
-  void writeFileBytes(QFile *file, const char *data, qint64 byteCount, long long position,
-                      const char *sourceName) {
-    if (file->seek(position) && file->write(data, byteCount) == byteCount) return;
-    std::string message = "Writing to the file [" + iString(file->fileName()) +
-        "] failed with writing [" + iString((long long) byteCount) + "] bytes at position [" +
-        iString(position) + "]";
-    throw iException::Message(iException::IoError, message, sourceName, __LINE__);
-  }
-
   //! Label value of a keyword of a container, as a string.
   iString keywordValue(const PvlContainer &container, const std::string &name) {
     return iString(container.FindKeyword(name)[0]);
@@ -77,52 +69,6 @@ namespace {
 }
 
 namespace Orva {
-
-  /**
-   * Null chunks made for a write whose rows (a line of one band across the
-   * chunk) are filled with the stored code of Null only when something
-   * other than writes of whole rows needs them: a write of part of a row, a
-   * read, writing the chunk to the file, or a look at it. A walk that
-   * writes every row of a new chunk so never fills it with Null first.
-   */
-  struct CubeIoHandler::UnfilledChunks {
-    struct Rows {
-      std::vector<bool> written;  //!< by (band - first band) x lines + (line - first line)
-      int unwritten;              //!< rows not yet written
-    };
-    std::unordered_map<const RawCubeChunk *, Rows> chunks;
-    QByteArray nullPixel;         //!< stored bytes of one Null pixel; made with the first chunk
-    /**
-     * Chunks whose first rows (by band, then line) are in the file as they
-     * are in memory: a count of rows, for chunks made like these and
-     * written by whole rows in order (see writeChunk). Any other change of
-     * such a chunk forgets its count, and the chunk is written whole.
-     */
-    std::unordered_map<const RawCubeChunk *, int> rowsInFile;
-  };
-
-
-  /**
-   * The bytes of freed chunks, oldest first, kept for new chunks. Where a
-   * freed chunk's bytes are those of its place in the file (it was read
-   * whole from the file and not changed, or written whole to it when
-   * freed) they keep its index, and a later need of that chunk takes them
-   * instead of reading the file again. Only the layouts' own whole-chunk
-   * reads and writes (readChunkBytes, writeChunkBytes) make such images.
-   */
-  struct CubeIoHandler::SpareChunks {
-    struct Spare {
-      QByteArray bytes;
-      int chunkIndex;               //!< the chunk whose file bytes these are; -1 none
-    };
-    std::deque<Spare> spares;
-    long long bytes = 0;            //!< bytes held in spares
-    //! Cached chunks whose bytes were read whole from the file.
-    std::unordered_set<const RawCubeChunk *> readWhole;
-    const RawCubeChunk *lastRead = nullptr;     //!< the chunk of the last readChunkBytes
-    const RawCubeChunk *lastWritten = nullptr;  //!< the chunk of the last writeChunkBytes
-  };
-
 
   /**
    * A handler of the data area of one cube.
@@ -144,7 +90,8 @@ namespace Orva {
     m_linesInChunk(-1), m_bandsInChunk(-1), m_lastProcessByLineChunks(nullptr),
     m_nullChunkData(nullptr), m_spareChunks(nullptr),
     m_lastReadEnd(-1), m_accessReadStart(-1), m_accessContinuesWalk(false),
-    m_advisedStart(-1), m_advisedEnd(-1), m_unfilled(nullptr), m_cachedChunksValid(false) {
+    m_advisedStart(-1), m_advisedEnd(-1), m_unfilled(nullptr), m_partlyRead(nullptr),
+    m_cachedChunksValid(false) {
 
     if (!m_dataFile) {
       std::string message = "Cannot create a CubeIoHandler with a NULL data file";
@@ -156,6 +103,7 @@ namespace Orva {
     m_rawCache = new QMap<int, RawCubeChunk *>;
     m_spareChunks = new SpareChunks;
     m_unfilled = new UnfilledChunks;
+    m_partlyRead = new PartlyRead;
 
     try {
       m_cachingAlgorithms->append(new RegionalCachingAlgorithm);
@@ -197,6 +145,7 @@ namespace Orva {
       delete m_rawCache;
       delete m_spareChunks;
       delete m_unfilled;
+      delete m_partlyRead;
       delete m_byteSwapper;
       delete m_dataIsOnDiskMap;
       delete m_virtualBands;
@@ -236,6 +185,8 @@ namespace Orva {
     m_spareChunks = nullptr;
     delete m_unfilled;
     m_unfilled = nullptr;
+    delete m_partlyRead;
+    m_partlyRead = nullptr;
     delete m_lastProcessByLineChunks;
     m_lastProcessByLineChunks = nullptr;
   }
@@ -247,16 +198,25 @@ namespace Orva {
    * Null.
    */
   void CubeIoHandler::read(Buffer &bufferToFill) {
-    QList<RawCubeChunk *> cubeChunks = findCubeChunks(
-        bufferToFill.Sample(), bufferToFill.SampleDimension(),
-        bufferToFill.Line(), bufferToFill.LineDimension(),
-        bufferToFill.Band(), bufferToFill.BandDimension());
+    QList<RawCubeChunk *> cubeChunks = bufferChunks(bufferToFill, ReadRows);
 
     // Every pixel inside the cube is converted from its chunk; only pixels
     // outside it (or a cube without a known pixel type) keep the Null fill.
     if (!insideCube(bufferToFill) || SizeOf(m_pixelType) == 0) bufferToFill = Null;
 
+    // Every chunk has the rows the buffer needs (up to the last one they
+    // share) before any is converted.
     FileBandRange range = fileBandRange(bufferToFill, m_virtualBands);
+    for (RawCubeChunk *chunk : cubeChunks) {
+      fillUnwrittenRows(*chunk);
+      if (m_partlyRead->chunks.empty()) continue;
+      int startX, startY, startZ, endX, endY, endZ;
+      intersect(*chunk, bufferToFill, range, startX, startY, startZ, endX, endY, endZ);
+      if (startX <= endX && startY <= endY && startZ <= endZ) {
+        readChunkRows(*chunk, (endZ - chunk->getStartBand()) * chunk->getLineCount() +
+                                  (endY - chunk->getStartLine()) + 1);
+      }
+    }
     for (RawCubeChunk *chunk : cubeChunks) {
       convertIntoDouble(*chunk, bufferToFill, range);
     }
@@ -287,53 +247,52 @@ namespace Orva {
 
 
   /**
-   * Stores a buffer's values into the cube at its base position; pixels
-   * outside the cube are ignored, except those in a chunk's padding.
+   * The chunks a buffer's access needs, as findChunks finds them. A whole
+   * line of one band in the row of chunks (and chunk of bands) of the last
+   * whole line read or written takes that line's chunks without a search:
+   * a program going line after line stays within one row of chunks for many
+   * lines. They stay valid while none is freed (freeing forgets them).
    */
-  void CubeIoHandler::write(const Buffer &bufferToWrite) {
-    bool isWholeLine = bufferToWrite.Sample() == 1 &&
-                       bufferToWrite.SampleDimension() == m_numSamples &&
-                       bufferToWrite.LineDimension() == 1 &&
-                       bufferToWrite.BandDimension() == 1;
-
-    QList<RawCubeChunk *> cubeChunks;
-    bool reused = false;
-
-    if (isWholeLine && m_lastProcessByLineChunks &&
-        !m_lastProcessByLineChunks->isEmpty()) {
-      // A program writing line after line stays within one row of chunks
-      // for many lines: reuse them without searching.
+  QList<RawCubeChunk *> CubeIoHandler::bufferChunks(const Buffer &buffer, ChunkAccess access) {
+    bool wholeLine = buffer.Sample() == 1 && buffer.SampleDimension() == m_numSamples &&
+                     buffer.LineDimension() == 1 && buffer.BandDimension() == 1;
+    if (wholeLine && m_lastProcessByLineChunks && !m_lastProcessByLineChunks->isEmpty()) {
       const RawCubeChunk *first = m_lastProcessByLineChunks->first();
-      int line = bufferToWrite.Line();
-      int band = fileBand(bufferToWrite.Band());
-
+      int line = buffer.Line();
+      int band = fileBand(buffer.Band());
       if (line >= first->getStartLine() &&
           line <= first->getStartLine() + first->getLineCount() - 1 &&
           band >= first->getStartBand() &&
           band <= first->getStartBand() + first->getBandCount() - 1) {
-        cubeChunks = *m_lastProcessByLineChunks;
-        reused = true;
+        return *m_lastProcessByLineChunks;
       }
     }
 
-    if (!reused) {
-      cubeChunks = findChunks(
-          bufferToWrite.Sample(), bufferToWrite.SampleDimension(),
-          bufferToWrite.Line(), bufferToWrite.LineDimension(),
-          bufferToWrite.Band(), bufferToWrite.BandDimension(), true);
-    }
-
-    if (isWholeLine) {
+    QList<RawCubeChunk *> chunks = findChunks(buffer.Sample(), buffer.SampleDimension(),
+                                              buffer.Line(), buffer.LineDimension(),
+                                              buffer.Band(), buffer.BandDimension(), access);
+    if (wholeLine) {
       if (!m_lastProcessByLineChunks) {
-        m_lastProcessByLineChunks = new QList<RawCubeChunk *>(cubeChunks);
+        m_lastProcessByLineChunks = new QList<RawCubeChunk *>(chunks);
       }
       else {
-        *m_lastProcessByLineChunks = cubeChunks;
+        *m_lastProcessByLineChunks = chunks;
       }
     }
+    return chunks;
+  }
+
+
+  /**
+   * Stores a buffer's values into the cube at its base position; pixels
+   * outside the cube are ignored, except those in a chunk's padding.
+   */
+  void CubeIoHandler::write(const Buffer &bufferToWrite) {
+    QList<RawCubeChunk *> cubeChunks = bufferChunks(bufferToWrite, WriteChunks);
 
     FileBandRange range = fileBandRange(bufferToWrite, m_virtualBands);
     for (RawCubeChunk *chunk : cubeChunks) {
+      readWholeChunk(*chunk);
       writeChunk(bufferToWrite, *chunk, range);
     }
 
@@ -376,6 +335,7 @@ namespace Orva {
         writeDirtyChunk(*chunk);
       }
       m_spareChunks->readWhole.erase(chunk);
+      m_partlyRead->chunks.erase(chunk);
       forgetWrittenRows(*chunk);
       recycleChunkMemory(*chunk, -1);
       delete chunk;
@@ -444,21 +404,27 @@ namespace Orva {
                                                       int startLine, int numLines,
                                                       int startBand, int numBands) {
     QList<RawCubeChunk *> results = findChunks(startSample, numSamples, startLine, numLines,
-                                               startBand, numBands, false);
-    for (RawCubeChunk *chunk : results) fillUnwrittenRows(*chunk);
+                                               startBand, numBands, WholeChunks);
+    for (RawCubeChunk *chunk : results) {
+      readWholeChunk(*chunk);
+      fillUnwrittenRows(*chunk);
+    }
     return results;
   }
 
 
   /**
-   * The chunks of an area as findCubeChunks finds them. For a write
-   * (forWrite), a chunk never given content is made without its Null codes,
-   * which its rows get when something needs them (see writeChunk).
+   * The chunks of an area as findCubeChunks finds them, but for the access:
+   * for a write (WriteChunks) a chunk never given content is made without
+   * its Null codes, which its rows get when something needs them (see
+   * writeChunk); for a read (ReadRows) a chunk new to the cache may come
+   * from the file only as far as readChunkRows is asked for. Chunks read
+   * in part before are returned as they are.
    */
   QList<RawCubeChunk *> CubeIoHandler::findChunks(int startSample, int numSamples,
                                                   int startLine, int numLines,
                                                   int startBand, int numBands,
-                                                  bool forWrite) {
+                                                  ChunkAccess access) {
     QList<RawCubeChunk *> results;
 
     int lastBand = std::min(m_numBands, startBand + numBands - 1);
@@ -500,7 +466,8 @@ namespace Orva {
 
           if (!chunk) {
             if (m_dataIsOnDiskMap && !(*m_dataIsOnDiskMap)[chunkIndex]) {
-              chunk = forWrite ? getUnfilledNullChunk(chunkIndex) : getNullChunk(chunkIndex);
+              chunk = access == WriteChunks ? getUnfilledNullChunk(chunkIndex)
+                                            : getNullChunk(chunkIndex);
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
@@ -515,7 +482,16 @@ namespace Orva {
                   fromImage ? std::move(image) : takeChunkMemory()));
               if (!fromImage) {
                 m_spareChunks->lastRead = nullptr;
-                readRaw(*newChunk);
+                m_partlyRead->wanted = access == ReadRows;
+                try {
+                  readRaw(*newChunk);
+                }
+                catch (...) {
+                  m_partlyRead->wanted = false;
+                  m_partlyRead->chunks.erase(newChunk.get());
+                  throw;
+                }
+                m_partlyRead->wanted = false;
                 fromImage = m_spareChunks->lastRead == newChunk.get();
               }
               newChunk->setDirty(false);
@@ -602,6 +578,7 @@ namespace Orva {
   RawCubeChunk *CubeIoHandler::getChunk(int chunkIndex) const {
     RawCubeChunk *chunk = m_rawCache->value(chunkIndex, nullptr);
     if (chunk) {
+      readWholeChunk(*chunk);
       fillUnwrittenRows(*chunk);
       // The caller may change the bytes: the chunk is written whole.
       forgetWrittenRows(*chunk);
@@ -735,13 +712,15 @@ namespace Orva {
       forgetWrittenRows(chunk);
     }
     else {
-      int finished = 0;
-      auto inFile = m_unfilled->rowsInFile.find(&chunk);
-      if (inFile != m_unfilled->rowsInFile.end()) finished = inFile->second;
+      // Offered once they make a piece or finish the chunk (writeFinishedRows
+      // decides, from the rows already in the file).
       int rowCount = (int) rows.written.size();
-      if (finished < rowCount && rows.written[(size_t) finished]) {
-        while (finished < rowCount && rows.written[(size_t) finished]) finished++;
-        writeFinishedRows(chunk, finished);
+      while (rows.leading < rowCount && rows.written[(size_t) rows.leading]) rows.leading++;
+      long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+      if (rows.leading == rowCount ||
+          (rows.leading - rows.leadingOffered) * rowBytes >= finishedPieceBytes) {
+        rows.leadingOffered = rows.leading;
+        writeFinishedRows(chunk, rows.leading);
       }
     }
     if (rows.unwritten == 0) m_unfilled->chunks.erase(&chunk);
@@ -759,15 +738,13 @@ namespace Orva {
    * layouts that store a chunk as one run (chunkStartByte).
    */
   void CubeIoHandler::writeFinishedRows(RawCubeChunk &chunk, int finishedRows) {
-    long long start = chunkStartByte(chunk);
-    if (start < 0) return;
     auto inFile = m_unfilled->rowsInFile.find(&chunk);
     int rowsThere = inFile == m_unfilled->rowsInFile.end() ? 0 : inFile->second;
     long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
     int rowCount = chunk.getLineCount() * chunk.getBandCount();
-    const long long pieceBytes = 64 * 1024;
     if (finishedRows <= rowsThere ||
-        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < pieceBytes)) {
+        (finishedRows < rowCount && (finishedRows - rowsThere) * rowBytes < finishedPieceBytes) ||
+        chunkStartByte(chunk) < 0) {
       return;
     }
     // Forgotten first, so that a failed write leaves the chunk to be written whole.
@@ -935,6 +912,7 @@ namespace Orva {
       fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
     m_spareChunks->readWhole.erase(chunkToFree);
+    m_partlyRead->chunks.erase(chunkToFree);
     forgetWrittenRows(*chunkToFree);
 
     int chunkIndex = getChunkIndex(*chunkToFree);
@@ -957,6 +935,11 @@ namespace Orva {
                                     const Buffer &justRequested) {
     long long cachedBytes = (long long) m_rawCache->size() * getBytesPerChunk();
     if (cachedBytes <= 1048576 && m_cachingAlgorithms->size() <= 1) {
+      return;
+    }
+    // The default policy alone keeps at least as many chunks as the access
+    // used: while the cache holds no more, it would free none.
+    if (m_cachingAlgorithms->size() == 1 && m_rawCache->size() <= justUsed.size()) {
       return;
     }
 
@@ -1015,119 +998,5 @@ namespace Orva {
         (*m_dataIsOnDiskMap)[i] = true;
       }
     }
-  }
-
-
-  /**
-   * Fills a chunk with its byte count of bytes read at startByte of the data
-   * file. A short read or failed seek raises an IoError under sourceName.
-   */
-  void CubeIoHandler::readChunkBytes(RawCubeChunk &chunkToFill, long long startByte,
-                                     const char *sourceName) {
-    QFile *dataFile = getDataFile();
-    int byteCount = chunkToFill.getByteCount();
-    int fd = dataFile->handle();
-
-    // The bytes are read in place. A file too short to hold the whole chunk
-    // fails before any byte is read, so the chunk keeps its bytes; a read
-    // that fails part-way (a device error) leaves them partly overwritten,
-    // and the caller then discards the chunk.
-    bool success = false;
-    bool fits = dataFile->isSequential() || dataFile->size() >= startByte + byteCount;
-    if (fits && dataFile->seek(startByte)) {
-      // The whole chunk is asked of the system first (unless an earlier
-      // access asked for it ahead), so that a chunk not in the page cache
-      // comes from the disk in one go rather than piece by piece as the
-      // reads below wait for it; for a chunk already there the hint costs a
-      // look-up. Only a hint; nothing depends on it.
-      bool advised = startByte >= m_advisedStart && startByte + byteCount <= m_advisedEnd;
-      if (fd >= 0 && !advised) {
-        posix_fadvise(fd, (off_t) startByte, (off_t) byteCount, POSIX_FADV_WILLNEED);
-      }
-      // Pieces of at most 1 MiB: one read of a whole 16 MiB chunk copies
-      // out of the page cache several times slower.
-      char *out = chunkToFill.getRawData().data();
-      qint64 bytesRead = 0;
-      while (bytesRead < byteCount) {
-        qint64 piece = std::min<qint64>(byteCount - bytesRead, 1 << 20);
-        qint64 got = dataFile->read(out + bytesRead, piece);
-        if (got <= 0) break;
-        bytesRead += got;
-      }
-      if (bytesRead == byteCount) {
-        chunkToFill.setDirty(true);
-        success = true;
-        m_spareChunks->lastRead = &chunkToFill;
-      }
-    }
-
-    if (success) {
-      // The contiguous reads of this access, for adviseReadAhead.
-      if (m_accessReadStart < 0 || startByte != m_lastReadEnd) {
-        m_accessContinuesWalk = startByte == m_lastReadEnd;
-        m_accessReadStart = startByte;
-      }
-      m_lastReadEnd = startByte + byteCount;
-    }
-    else {
-      m_lastReadEnd = -1;
-      m_accessReadStart = -1;
-      std::string message = "Reading from the file [" + iString(dataFile->fileName()) +
-          "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
-          iString(startByte) + "]";
-      throw iException::Message(iException::IoError, message, sourceName, __LINE__);
-    }
-  }
-
-
-  /**
-   * At the end of an access that read chunks of a walk through the file
-   * (reads that went on from where the access before ended, or several
-   * contiguous ones): asks the system to start reading as many bytes again
-   * after them, so that the disk works while the access's chunks are
-   * converted. A walk by lines over a row of tiles so has the next row on
-   * its way while it converts this one; a walk by tiles the next tile. The
-   * part already asked for is not asked again. Only a hint; nothing depends
-   * on it.
-   */
-  void CubeIoHandler::adviseReadAhead() {
-    if (m_accessReadStart < 0) return;
-    long long readBytes = m_lastReadEnd - m_accessReadStart;
-    m_accessReadStart = -1;
-    if (!m_accessContinuesWalk && readBytes <= getBytesPerChunk()) return;
-    int fd = getDataFile()->handle();
-    if (fd < 0 || readBytes <= 0) return;
-
-    long long from = m_lastReadEnd, to = m_lastReadEnd + readBytes;
-    if (from >= m_advisedStart && from < m_advisedEnd) from = m_advisedEnd;
-    if (from >= to) return;
-    posix_fadvise(fd, (off_t) from, (off_t) (to - from), POSIX_FADV_WILLNEED);
-    m_advisedStart = m_lastReadEnd;
-    m_advisedEnd = to;
-  }
-
-
-  /**
-   * Writes the bytes from..to (counted from the chunk's first) of a chunk
-   * where the layout stores them (chunkStartByte). A short write or failed
-   * seek raises an IoError.
-   */
-  void CubeIoHandler::writeChunkPart(const RawCubeChunk &chunk, long long from,
-                                     long long to) {
-    if (to <= from) return;
-    writeFileBytes(getDataFile(), chunk.getRawData().constData() + from, (qint64) (to - from),
-                   chunkStartByte(chunk) + from, "CubeIoHandler");
-  }
-
-
-  /**
-   * Writes a chunk's bytes at startByte of the data file. A short write or
-   * failed seek raises an IoError under sourceName.
-   */
-  void CubeIoHandler::writeChunkBytes(const RawCubeChunk &chunkToWrite,
-                                      long long startByte, const char *sourceName) {
-    writeFileBytes(getDataFile(), chunkToWrite.getRawData().constData(),
-                   chunkToWrite.getByteCount(), startByte, sourceName);
-    m_spareChunks->lastWritten = &chunkToWrite;
   }
 }

@@ -25,7 +25,9 @@ namespace Orva {
    * handler keeps the chunks it touched in a cache, gets missing chunks from
    * its layout subclass (readRaw), converts between stored codes and doubles,
    * and after every access lets its caching policies free chunks. Changed
-   * chunks reach the file when freed and when the cache is cleared.
+   * chunks reach the file when freed and when the cache is cleared. A read
+   * may leave the later rows of a chunk new to the cache in the file until
+   * a read needs them (readChunkRows); anything else first reads the rest.
    *
    * A layout subclass calls setChunkSizes() once from its constructor,
    * implements readRaw() and writeRaw(), and calls clearCache() first in its
@@ -129,9 +131,18 @@ namespace Orva {
                             const FileBandRange &range,
                             int &startX, int &startY, int &startZ,
                             int &endX, int &endY, int &endZ);
+      //! What an access wants of findChunks.
+      enum ChunkAccess {
+        WholeChunks,   //!< every chunk read whole
+        ReadRows,      //!< chunks new to the cache may be read row by row (readChunkRows)
+        WriteChunks    //!< every chunk read whole; a new one left to its writes
+      };
       QList<RawCubeChunk *> findChunks(int startSample, int numSamples,
                                        int startLine, int numLines,
-                                       int startBand, int numBands, bool forWrite);
+                                       int startBand, int numBands, ChunkAccess access);
+      QList<RawCubeChunk *> bufferChunks(const Buffer &buffer, ChunkAccess access);
+      void readChunkRows(RawCubeChunk &chunk, int rowsNeeded) const;
+      void readWholeChunk(RawCubeChunk &chunk) const;
       const QByteArray &nullChunkData(int byteCount);
       QByteArray nullPixelCode() const;
       RawCubeChunk *getUnfilledNullChunk(int chunkIndex);
@@ -171,7 +182,7 @@ namespace Orva {
       int m_samplesInChunk;                   //!< -1 until set
       int m_linesInChunk;                     //!< -1 until set
       int m_bandsInChunk;                     //!< -1 until set
-      QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< not owned
+      QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< of the last whole line; chunks not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
       struct SpareChunks;
       SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
@@ -182,6 +193,8 @@ namespace Orva {
       long long m_advisedEnd;                 //!< (from, up to)
       struct UnfilledChunks;
       UnfilledChunks *m_unfilled;             //!< null chunks whose unwritten rows wait for Null
+      struct PartlyRead;
+      PartlyRead *m_partlyRead;               //!< chunks whose later rows are not read yet
       QList<RawCubeChunk *> m_cachedChunks;   //!< the cache's chunks in index order, when valid
       bool m_cachedChunksValid;               //!< false once the cache changed
   };

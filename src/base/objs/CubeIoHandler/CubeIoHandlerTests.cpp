@@ -1470,3 +1470,286 @@ TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
   // Every chunk was read from the file at least once per forward pass.
   EXPECT_GE(h.reads, 2 * 24);
 }
+
+namespace {
+  //! Counts the pixels of a buffer read at (s, l, b) that differ from pattern (sign times it).
+  int patternMismatches(CubeIoHandler &h, Buffer &buffer, int s, int l, int b, int ns,
+                        int nl, int nb, double sign = 1.0) {
+    buffer.SetBasePosition(s, l, b);
+    h.read(buffer);
+    int mismatches = 0;
+    for (int i = 0; i < buffer.size(); i++) {
+      int ps = buffer.Sample(i), pl = buffer.Line(i), pb = buffer.Band(i);
+      if (ps < 1 || pl < 1 || pb < 1 || ps > ns || pl > nl || pb > nb) continue;
+      if (buffer[i] != sign * pattern(ps, pl, pb) && mismatches++ < 3) {
+        ADD_FAILURE() << "pixel (" << ps << ", " << pl << ", " << pb << "): " << buffer[i];
+      }
+    }
+    return mismatches;
+  }
+
+  //! A cube of the pattern, written whole, in a file of its own.
+  struct PatternFile {
+    TempDir dir;
+    Pvl label;
+    std::unique_ptr<QFile> file;
+
+    PatternFile(int ns, int nl, int nb, int cs, int cl, int cb) :
+      label(makeLabel("Real", "Lsb", ns, nl, nb)) {
+      file = openFile(dir.file("c.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+      FileLayout h(file.get(), label, false, cs, cl, cb);
+      for (int b = 1; b <= nb; b++) {
+        for (int l = 1; l <= nl; l++) writeLine(h, ns, l, b);
+      }
+    }
+
+    std::string bytes() { return fileBytes(dir.file("c.cub")); }
+  };
+}
+
+TEST(CubeIoHandler, ChunksReadRowByRowReadAsTheFile) {
+  // Chunks of 256 x 512 x 2 Reals (1 KiB rows, pieces of 64 rows; a band's
+  // rows after the other's) over 600 x 700 x 3 pixels: the third chunk of
+  // a row and the second row of chunks are padded, and so is the second
+  // chunk of bands. Reads that need a chunk's rows only as far as they go
+  // get them from the file as they come; every walk must read the pattern.
+  const int ns = 600, nl = 700, nb = 3;
+  PatternFile cube(ns, nl, nb, 256, 512, 2);
+  struct Walk {
+    const char *name;
+    std::function<int(CubeIoHandler &)> run;  // the count of wrong pixels
+  };
+  const std::vector<Walk> walks = {
+    {"lines in order, band after band", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = 1; b <= nb; b++) {
+         for (int l = 1; l <= nl; l++) wrong += patternMismatches(h, line, 1, l, b, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"lines backwards", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = nb; b >= 1; b--) {
+         for (int l = nl; l >= 1; l--) wrong += patternMismatches(h, line, 1, l, b, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"the second band's line first, then the first's", [&](CubeIoHandler &h) {
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l++) {
+         wrong += patternMismatches(h, line, 1, l, 2, ns, nl, nb);
+         wrong += patternMismatches(h, line, 1, l, 1, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"lines of all bands at once, with rows read before read again", [&](CubeIoHandler &h) {
+       Buffer lines(ns, 1, nb, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l++) {
+         wrong += patternMismatches(h, lines, 1, l, 1, ns, nl, nb);
+         if (l % 50 == 0) wrong += patternMismatches(h, lines, 1, l - 45, 1, ns, nl, nb);
+       }
+       return wrong;
+     }},
+    {"bricks across chunk edges, row of bricks after row", [&](CubeIoHandler &h) {
+       Buffer brick(200, 150, 1, Orva::Real);
+       int wrong = 0;
+       for (int b = 1; b <= nb; b++) {
+         for (int l = -20; l <= nl; l += 150) {
+           for (int s = 1; s <= ns; s += 200) {
+             wrong += patternMismatches(h, brick, s, l, b, ns, nl, nb);
+           }
+         }
+       }
+       return wrong;
+     }},
+    {"chunks freed part-way and read again", [&](CubeIoHandler &h) {
+       h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+       Buffer line(ns, 1, 1, Orva::Real);
+       int wrong = 0;
+       for (int l = 1; l <= nl; l += 3) {
+         wrong += patternMismatches(h, line, 1, l, 1, ns, nl, nb);
+         // A read of the third band frees the chunks of the first two.
+         if (l % 30 == 1) wrong += patternMismatches(h, line, 1, l, 3, ns, nl, nb);
+       }
+       return wrong;
+     }},
+  };
+  for (Walk const &walk : walks) {
+    SCOPED_TRACE(walk.name);
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 2);
+    EXPECT_EQ(0, walk.run(h));
+  }
+}
+
+TEST(CubeIoHandler, ChunksReadInPartGiveEveryByteToOtherAccesses) {
+  // Chunks of 256 x 512 Reals over 600 x 700 pixels, read by their first
+  // lines only; then touched otherwise.
+  const int ns = 600, nl = 700;
+  PatternFile cube(ns, nl, 1, 256, 512, 1);
+  const std::string original = cube.bytes();
+  const long long chunkBytes = 256LL * 512 * 4;
+  Buffer line(ns, 1, 1, Orva::Real);
+  {
+    // A chunk looked at whole holds the file's bytes.
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+    EXPECT_EQ(0, patternMismatches(h, line, 1, 3, 1, ns, nl, 1));
+    RawCubeChunk *chunk = h.getChunk(1);
+    ASSERT_NE(nullptr, chunk);
+    ASSERT_EQ(chunkBytes, chunk->getByteCount());
+    EXPECT_EQ(original.substr((size_t) chunkBytes, (size_t) chunkBytes),
+              std::string(chunk->getRawData().constData(), (size_t) chunkBytes));
+  }
+  {
+    // Writes into chunks read in part leave the other rows as they were.
+    FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+    for (int l = 1; l <= 10; l++) EXPECT_EQ(0, patternMismatches(h, line, 1, l, 1, ns, nl, 1));
+    writeLine(h, ns, 5, 1, -1.0);
+    putPixel(h, 300, 400, 1, -1.0);
+    Buffer brick(20, 20, 1, Orva::Real);
+    brick.SetBasePosition(250, 480, 1);
+    for (int i = 0; i < brick.size(); i++) brick[i] = pattern(brick.Sample(i), brick.Line(i), 1);
+    EXPECT_EQ(0, patternMismatches(h, line, 1, 200, 1, ns, nl, 1));
+    h.write(brick);
+  }
+  FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 5, 1, ns, nl, 1, -1.0));
+  EXPECT_EQ(-1.0, pixel(h, 300, 400, 1));
+  putPixel(h, 300, 400, 1, pattern(300, 400, 1));
+  writeLine(h, ns, 5, 1);
+  h.clearCache();
+  EXPECT_EQ(-1, firstDifference(original, cube.bytes()));
+}
+
+TEST(CubeIoHandler, ChunkReadInPartFailsAsAWholeRead) {
+  // The file loses its second row of chunks after the first lines of a
+  // chunk of it were read: the next rows cannot be read, and the error
+  // names the whole chunk, as a read of it at once would.
+  const int ns = 256, nl = 1024;
+  PatternFile cube(ns, nl, 1, 256, 512, 1);
+  FileLayout h(cube.file.get(), cube.label, true, 256, 512, 1);
+  Buffer line(ns, 1, 1, Orva::Real);
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 513, 1, ns, nl, 1));
+  ASSERT_TRUE(cube.file->resize(256LL * 512 * 4 + 4096));
+  expectError([&] { patternMismatches(h, line, 1, 1000, 1, ns, nl, 1); }, iException::IoError,
+              "Reading from the file [" + cube.dir.file("c.cub") +
+              "] failed with reading [524288] bytes at position [524288]");
+  // The rows read before still read.
+  EXPECT_EQ(0, patternMismatches(h, line, 1, 514, 1, ns, nl, 1));
+}
+
+TEST(CubeIoHandler, BufferedAndUnbufferedFilesReadWhatWasWritten) {
+  // Chunks of 5 x 2 Reals over 20 x 4 pixels. An unbuffered file is read
+  // and written at positions past the QFile; a buffered one through it, so
+  // that its buffer, filled ahead by a read, never holds old bytes.
+  PatternFile cube(20, 4, 1, 5, 2, 1);
+  for (bool unbuffered : {false, true}) {
+    SCOPED_TRACE(unbuffered ? "unbuffered" : "buffered");
+    QIODevice::OpenMode mode = QIODevice::ReadWrite;
+    if (unbuffered) mode |= QIODevice::Unbuffered;
+    std::unique_ptr<QFile> file = openFile(cube.dir.file("c.cub"), mode);
+    FileLayout h(file.get(), cube.label, true, 5, 2, 1);
+    double value = (unbuffered ? 1.0 : -1.0) * pattern(16, 1, 1);
+    // The last chunk changed, then the second read: a buffer holds the
+    // rest of the file from there, the last chunk's old bytes among them.
+    putPixel(h, 16, 1, 1, value);
+    EXPECT_EQ(pattern(6, 1, 1), pixel(h, 6, 1, 1));
+    h.clearCache();
+    EXPECT_EQ(value, pixel(h, 16, 1, 1));
+    EXPECT_EQ(pattern(17, 2, 1), pixel(h, 17, 2, 1));
+    // Another reader of the same QFile sees what the handler wrote.
+    char first[4];
+    ASSERT_TRUE(file->seek(0));
+    ASSERT_EQ(4, file->read(first, 4));
+    putPixel(h, 11, 1, 1, value);
+    h.clearCache();
+    float stored = 0.0f;
+    ASSERT_TRUE(file->seek(80));
+    ASSERT_EQ(4, file->read((char *) &stored, 4));
+    EXPECT_EQ(value, stored);
+  }
+}
+
+TEST(CubeIoHandler, WholeLinesReadAndWrittenInPlaceReuseTheRightChunks) {
+  // Chunks of 5 x 20 x 1 over 12 x 45 x 2 pixels of a cube on disk, walked
+  // in place: each whole line read, checked, written back negated and read
+  // again. Lines read or written one after another take the chunks of the
+  // previous line; crossing a chunk row or band, or a chunk freed in
+  // between, must not. Through virtual bands too (buffer band 1 is file
+  // band 2 and the other way round).
+  const int ns = 12, nl = 45, nb = 2;
+  std::vector<std::pair<int, int>> order;
+  for (int l = 1; l <= nl; l++) order.push_back({l, 1});
+  for (int l = nl; l >= 1; l--) order.push_back({l, 2});
+  const QList<int> swapped = {2, 1};
+  for (bool freeing : {false, true}) {
+    for (bool virtualBands : {false, true}) {
+      SCOPED_TRACE(std::string(freeing ? "freeing" : "keeping") +
+                   (virtualBands ? ", virtual bands" : ""));
+      PatternFile cube(ns, nl, nb, 5, 20, 1);
+      TestLayout h(cube.file.get(), virtualBands ? &swapped : nullptr, cube.label, true, 5,
+                   20, 1);
+      if (freeing) h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+      Buffer line(ns, 1, 1, Orva::Real);
+      int wrong = 0;
+      auto walk = [&](int l, int b) {
+        int fileBand = virtualBands ? 3 - b : b;
+        line.SetBasePosition(1, l, b);
+        h.read(line);
+        for (int s = 1; s <= ns; s++) wrong += line[s - 1] != pattern(s, l, fileBand);
+        for (int s = 1; s <= ns; s++) line[s - 1] = -line[s - 1];
+        h.write(line);
+        if (freeing) pixel(h, 1, 1, 3 - b);  // frees the line's chunks
+        h.read(line);
+        for (int s = 1; s <= ns; s++) wrong += line[s - 1] != -pattern(s, l, fileBand);
+      };
+      for (auto const &lb : order) walk(lb.first, lb.second);
+      // Back and forth between the bands of one line, and between rows of chunks.
+      for (int l : {20, 21, 20, 41}) {
+        for (int b = 1; b <= nb; b++) {
+          line.SetBasePosition(1, l, b);
+          h.read(line);
+          for (int s = 1; s <= ns; s++) {
+            wrong += line[s - 1] != -pattern(s, l, virtualBands ? 3 - b : b);
+          }
+        }
+      }
+      EXPECT_EQ(0, wrong);
+      h.clearCache();
+      TestLayout check(cube.file.get(), nullptr, cube.label, true, 5, 20, 1);
+      Buffer all(ns, nl, nb, Orva::Real);
+      all.SetBasePosition(1, 1, 1);
+      check.read(all);
+      for (int i = 0; i < all.size(); i++) {
+        ASSERT_EQ(-pattern(all.Sample(i), all.Line(i), all.Band(i)), all[i]) << i;
+      }
+    }
+  }
+}
+
+TEST(CubeIoHandler, ChunksWithoutBytesAreReadWhole) {
+  // A cube whose pixel type stores no bytes has chunks of no bytes: reads
+  // by lines and bricks give Null and leave nothing to read later.
+  TempDir dir;
+  putBytes(dir.file("none.cub"), std::string(64, '\0'));
+  std::unique_ptr<QFile> file =
+      openFile(dir.file("none.cub"), QIODevice::ReadWrite | QIODevice::Unbuffered);
+  Pvl label = makeLabel("None", "Lsb", 8, 6, 2);
+  FileLayout h(file.get(), label, true, 4, 3, 1);
+  Buffer line(8, 1, 1, Orva::Real);
+  for (int b = 1; b <= 2; b++) {
+    for (int l = 1; l <= 6; l++) {
+      line.SetBasePosition(1, l, b);
+      h.read(line);
+      for (int s = 0; s < 8; s++) EXPECT_TRUE(IsNullPixel(line[s]));
+    }
+  }
+  Buffer brick(3, 4, 2, Orva::Real);
+  brick.SetBasePosition(2, 2, 1);
+  h.read(brick);
+  for (int i = 0; i < brick.size(); i++) EXPECT_TRUE(IsNullPixel(brick[i]));
+  EXPECT_NE(nullptr, h.getChunk(0));
+}
