@@ -202,6 +202,8 @@ namespace Orva {
     }
 
     referenceExplicitlySet = false;
+    measures.reserve(fileEntry.measures_size());
+    cubeSerials.reserve(fileEntry.measures_size());
     try {
       for (int i = 0; i < fileEntry.measures_size(); i++) {
         ControlMeasure *measure = new ControlMeasure(fileEntry.measures(i));

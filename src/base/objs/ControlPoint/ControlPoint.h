@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "ControlMeasureTable.h"
 #include "iString.h"
 #include "SurfacePoint.h"
 
@@ -190,7 +191,7 @@ namespace Orva {
       int connectionEntries;                       //!< Graph connection lists holding the point.
       //! Given by the network on adding, rising with each point added; 0 outside a network.
       unsigned int networkOrdinal;
-      QMap<QString, ControlMeasure *> measures;   //!< Owned measures by serial number.
+      ControlMeasureTable measures;                //!< Owned measures by serial number.
       QStringList cubeSerials;                    //!< Serial numbers in adding order.
       ControlMeasure *referenceMeasure;            //!< One of the measures, or null.
       iString id;

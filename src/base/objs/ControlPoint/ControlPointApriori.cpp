@@ -112,7 +112,7 @@ namespace Orva {
     if (IsIgnored()) return Failure;
     PointModified();
 
-    for (QMap<QString, ControlMeasure *>::const_iterator it = measures.constBegin();
+    for (ControlMeasureTable::const_iterator it = measures.constBegin();
          it != measures.constEnd(); ++it) {
       ControlMeasure *measure = it.value();
       if (measure->IsIgnored()) continue;
@@ -165,7 +165,7 @@ namespace Orva {
     if (IsIgnored()) return Failure;
     PointModified();
 
-    for (QMap<QString, ControlMeasure *>::const_iterator it = measures.constBegin();
+    for (ControlMeasureTable::const_iterator it = measures.constBegin();
          it != measures.constEnd(); ++it) {
       ControlMeasure *measure = it.value();
       if (measure->IsIgnored()) continue;

@@ -29,6 +29,7 @@
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
+#include "SpecialPixel.h"
 #include "SurfacePoint.h"
 
 using namespace Orva;
@@ -459,6 +460,23 @@ namespace {
     std::string const message = "The Camera must be set prior to calculating apriori";
     expectError([&] { p.ComputeResiduals(); }, iException::ProgrammerError, message);
     expectError([&] { p.ComputeResiduals_Millimeters(); }, iException::ProgrammerError, message);
+  }
+
+  // Residuals visit the measures by serial number, not in adding order: a
+  // measure without a camera whose serial number comes first stops the
+  // computation before any residual is set.
+  TEST_F(PointApriori, ResidualsVisitMeasuresBySerialNumber) {
+    std::unique_ptr<ControlPoint> p = point({{0, 10, 10}, {1, 30, 12}});
+    ASSERT_EQ(p->ComputeApriori(), ControlPoint::Success);
+    ControlMeasure *first = measure({2, 20, 20}, false);
+    first->SetCubeSerialNumber("!first");
+    p->Add(first);
+    expectError([&] { p->ComputeResiduals(); }, iException::ProgrammerError,
+                "The Camera must be set prior to calculating apriori");
+    for (int i = 0; i < 2; i++) {
+      EXPECT_EQ(p->GetMeasure(serials[i])->GetSampleResidual(), Null) << serials[i];
+      EXPECT_EQ(p->GetMeasure(serials[i])->GetFocalPlaneComputedX(), Null) << serials[i];
+    }
   }
 
   // A focal-plane map that refuses the computed, then the measured position.

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -314,6 +316,57 @@ TEST(ControlPoint, CopyAssignmentEqualityAndStatistics) {
   empty.SetRejected(true);
   empty.ClearNetfitRejected();
   EXPECT_TRUE(empty.IsRejected());
+}
+
+// The measure table keeps one entry per serial number, found by the serial
+// number wherever it falls, and copies list the measures in QString order.
+TEST(ControlPoint, MeasureTableBySerialNumber) {
+  struct Case {
+    char const *name;
+    std::vector<char const *> added;
+    QList<QString> copied;
+  };
+  Case const cases[] = {
+      {"ascending", {"A", "B", "C"}, {"A", "B", "C"}},
+      {"descending", {"C", "B", "A"}, {"A", "B", "C"}},
+      {"code units", {"b", "\xc4", "a9", "B", "a10"},
+       {"B", "a10", "a9", "b", QString::fromLatin1("\xc4")}},
+      {"one", {"only"}, {"only"}},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlPoint source("P");
+    for (char const *serial : c.added) source.Add(measure(serial));
+    ControlPoint copy(source);
+    EXPECT_EQ(copy.getCubeSerialNumbers(), c.copied);
+    for (int i = 0; i < static_cast<int>(c.added.size()); i++) {
+      EXPECT_EQ(std::string(source.GetMeasure(iString(c.added[i]))->GetCubeSerialNumber()),
+                c.added[i]);
+      EXPECT_EQ(source.GetMeasure(i)->GetCubeSerialNumber(), source.GetMeasure(iString(c.added[i]))
+                                                                  ->GetCubeSerialNumber());
+    }
+    EXPECT_FALSE(source.HasSerialNumber("Ab"));
+    expectError([&] { source.GetMeasure(iString("Ab")); }, iException::ProgrammerError,
+                "No measure with serial number [Ab] is owned by this point");
+    std::unique_ptr<ControlMeasure> twin(measure(c.added.back()));
+    expectError([&] { source.Add(twin.get()); }, iException::ProgrammerError,
+                "The SerialNumber is not unique. A measure with serial number [" +
+                    std::string(c.added.back()) + "] already exists for ControlPoint [P]");
+
+    // Deleting from the middle of the table leaves the others found.
+    int const middle = static_cast<int>(c.added.size()) / 2;
+    EXPECT_EQ(source.Delete(iString(c.added[middle])), ControlMeasure::Success);
+    EXPECT_EQ(source.GetNumMeasures(), static_cast<int>(c.added.size()) - 1);
+    expectError([&] { source.GetMeasure(iString(c.added[middle])); }, iException::ProgrammerError,
+                "No measure with serial number [" + std::string(c.added[middle]) +
+                    "] is owned by this point");
+    for (int i = 0; i < static_cast<int>(c.added.size()); i++) {
+      if (i != middle) EXPECT_TRUE(source.GetMeasure(iString(c.added[i])) != nullptr);
+    }
+    QList<QString> left = c.copied;
+    left.removeAll(QString::fromLatin1(c.added[middle]));
+    EXPECT_EQ(ControlPoint(source).getCubeSerialNumbers(), left);
+  }
 }
 
 TEST(ControlPoint, WritesFileEntries) {

@@ -1,0 +1,97 @@
+#ifndef ControlMeasureTable_h
+#define ControlMeasureTable_h
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+namespace Orva {
+  class ControlMeasure;
+
+  /**
+   * The measures of a control point by cube serial number, held as one
+   * vector sorted by serial number. A point has few measures, so a search
+   * of the vector is cheap, and the table costs one allocation per point
+   * instead of one per measure. Iteration visits the measures in ascending
+   * serial number order (QString's operator<), the order the point's copies,
+   * residual errors and listings rely on.
+   */
+  class ControlMeasureTable {
+    public:
+      typedef std::pair<QString, ControlMeasure *> Entry;
+
+      //! Walks the table in serial number order; dereferences to the measure.
+      class const_iterator {
+        public:
+          explicit const_iterator(std::vector<Entry>::const_iterator at) : at(at) {}
+          ControlMeasure *operator*() const { return at->second; }
+          QString const &key() const { return at->first; }
+          ControlMeasure *value() const { return at->second; }
+          const_iterator &operator++() { ++at; return *this; }
+          bool operator==(const_iterator const &other) const { return at == other.at; }
+          bool operator!=(const_iterator const &other) const { return at != other.at; }
+
+        private:
+          std::vector<Entry>::const_iterator at;
+      };
+
+      int size() const { return static_cast<int>(entries.size()); }
+      bool isEmpty() const { return entries.empty(); }
+      void reserve(int count) { entries.reserve(static_cast<size_t>(count)); }
+      void clear() { entries.clear(); }
+
+      /**
+       * The place of the serial number's measure; a missing serial number is
+       * entered first with a null measure. The reference holds until the
+       * table next changes.
+       */
+      ControlMeasure *&operator[](QString const &serial) {
+        std::vector<Entry>::iterator at = find(serial);
+        if (at == entries.end() || at->first != serial) {
+          at = entries.insert(at, Entry(serial, nullptr));
+        }
+        return at->second;
+      }
+
+      //! The serial number's measure, or null.
+      ControlMeasure *value(QString const &serial) const {
+        std::vector<Entry>::const_iterator at = find(serial);
+        return at == entries.end() || at->first != serial ? nullptr : at->second;
+      }
+
+      bool contains(QString const &serial) const {
+        std::vector<Entry>::const_iterator at = find(serial);
+        return at != entries.end() && at->first == serial;
+      }
+
+      //! Removes the serial number's entry; returns how many were removed.
+      int remove(QString const &serial) {
+        std::vector<Entry>::iterator at = find(serial);
+        if (at == entries.end() || at->first != serial) return 0;
+        entries.erase(at);
+        return 1;
+      }
+
+      const_iterator begin() const { return const_iterator(entries.begin()); }
+      const_iterator end() const { return const_iterator(entries.end()); }
+      const_iterator constBegin() const { return begin(); }
+      const_iterator constEnd() const { return end(); }
+
+    private:
+      static bool before(Entry const &entry, QString const &serial) {
+        return entry.first < serial;
+      }
+      std::vector<Entry>::iterator find(QString const &serial) {
+        return std::lower_bound(entries.begin(), entries.end(), serial, before);
+      }
+      std::vector<Entry>::const_iterator find(QString const &serial) const {
+        return std::lower_bound(entries.begin(), entries.end(), serial, before);
+      }
+
+      std::vector<Entry> entries;
+  };
+}
+
+#endif
