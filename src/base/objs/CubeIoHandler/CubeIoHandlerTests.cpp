@@ -215,6 +215,19 @@ namespace {
   //! Pixel values written into a new cube, by {sample, line, band}.
   typedef std::map<std::vector<int>, double> WrittenPixels;
 
+  //! Checks that every pixel of a cube reads as written there or else as Null.
+  void expectReadsWrittenOrNull(CubeIoHandler &h, WrittenPixels const &written, int samples,
+                                int lines, int bands, Orva::PixelType type = Orva::Real) {
+    Buffer all(samples, lines, bands, type);
+    all.SetBasePosition(1, 1, 1);
+    h.read(all);
+    for (int i = 0; i < all.size(); i++) {
+      auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
+      if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
+      else ASSERT_EQ(at->second, all[i]) << i;
+    }
+  }
+
   /**
    * Checks the closed data area of a cube of samples x lines x bands in
    * chunks of cs x cl x cb of Real or UnsignedByte pixels: every stored
@@ -715,14 +728,7 @@ TEST(CubeIoHandler, NewChunksHoldNullWhereWritesLeftThem) {
     writeBlock(1, 3, 2, 10, 2);
     writeBlock(6, 6, 1, 5, 1);
 
-    Buffer all(10, 7, 2, Orva::Real);
-    all.SetBasePosition(1, 1, 1);
-    h.read(all);
-    for (int i = 0; i < all.size(); i++) {
-      auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
-      if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
-      else ASSERT_EQ(at->second, all[i]) << i;
-    }
+    expectReadsWrittenOrNull(h, written, 10, 7, 2);
 
     writeBlock(2, 4, 2, 3, 1);
     cube.handler.reset();
@@ -768,16 +774,7 @@ TEST(CubeIoHandler, PartsOfRowsWrittenLeaveNullOnlyWhereNothingWasWritten) {
     auto value = [](int s, int l, int b) { return (double) ((s * 7 + l * 13 + b * 29) % 200 + 1); };
 
     WrittenPixels written;
-    auto expectEveryPixel = [&]() {
-      Buffer all(10, 7, 2, c.type);
-      all.SetBasePosition(1, 1, 1);
-      h.read(all);
-      for (int i = 0; i < all.size(); i++) {
-        auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
-        if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
-        else ASSERT_EQ(at->second, all[i]) << i;
-      }
-    };
+    auto expectEveryPixel = [&]() { expectReadsWrittenOrNull(h, written, 10, 7, 2, c.type); };
 
     if (readBetween) EXPECT_TRUE(IsNullPixel(pixel(h, 9, 7, 2, c.type)));
     int step = 0;
