@@ -824,7 +824,11 @@ namespace Orva {
       char *rowBytes = out + row * rowSamples * pixelBytes;
       const UnfilledChunks::Span &span = written[row];
       if (span.from == span.to) {
-        repeatCode(rowBytes, rowSamples * pixelBytes, m_unfilled->nullPixel);
+        // A run of rows no write reached is filled at once.
+        size_t end = row + 1;
+        while (end < written.size() && written[end].from == written[end].to) end++;
+        repeatCode(rowBytes, (end - row) * rowSamples * pixelBytes, m_unfilled->nullPixel);
+        row = end - 1;
         continue;
       }
       if (span.from > 0) {
