@@ -688,6 +688,7 @@ namespace Orva {
     UnfilledChunks::Rows &rows = found->second;
     const int rowSamples = chunk.getSampleCount();
     const int from = startX - chunk.getStartSample(), to = endX - chunk.getStartSample() + 1;
+    if (from > 0 || to < rowSamples) rows.partsOfRows = true;
     const size_t pixelBytes = (size_t) SizeOf(m_pixelType);
     char *bytes = chunk.getRawData().data();
     bool rewritten = false;
@@ -722,11 +723,13 @@ namespace Orva {
     }
 
     // Rows written before may be in the file already: the chunk is written
-    // whole. Otherwise the first rows that are all written may go now.
+    // whole. Otherwise the first rows that are all written may go now, for
+    // a chunk written by whole rows only (one written in parts of rows, as
+    // a walk by tiles does, goes whole at once: fewer, larger writes).
     if (rewritten) {
       forgetWrittenRows(chunk);
     }
-    else {
+    else if (!rows.partsOfRows) {
       // Offered once they make a piece or finish the chunk (writeFinishedRows
       // decides, from the rows already in the file).
       int rowCount = (int) rows.written.size();
