@@ -640,9 +640,9 @@ namespace Orva {
 
 
   /**
-   * A null chunk for a write, as getNullChunk makes it, but whose rows get
+   * A null chunk for a write, as getNullChunk makes it, but whose pixels get
    * their Null codes only when fillUnwrittenRows runs, and then only those
-   * that no write filled whole. With virtual bands (which map the rows a
+   * that no write reached. With virtual bands (which map the rows a
    * write fills) or no stored bytes, the chunk is filled at once.
    */
   RawCubeChunk *CubeIoHandler::getUnfilledNullChunk(int chunkIndex) {
@@ -653,7 +653,7 @@ namespace Orva {
 
     int rows = result->getLineCount() * result->getBandCount();
     UnfilledChunks::Rows &entry = m_unfilled->chunks[result.get()];
-    entry.written.assign((size_t) rows, false);
+    entry.written.assign((size_t) rows, UnfilledChunks::Span());
     entry.unwritten = rows;
     result->setDirty(true);
     return result.release();
@@ -662,9 +662,9 @@ namespace Orva {
 
   /**
    * Copies a buffer into a chunk. A chunk still waiting for its Null codes
-   * takes the buffer's pixels where they fill whole rows of it (the rows
-   * are then written and need no Null); any other write first gets the
-   * chunk's remaining Null codes.
+   * takes the buffer's pixels and notes the samples they reach in each row;
+   * a gap left between them and the row's written samples gets Null now, so
+   * that each row's written samples stay one run.
    */
   void CubeIoHandler::writeChunk(const Buffer &buffer, RawCubeChunk &chunk,
                                  const FileBandRange &range) {
@@ -677,46 +677,67 @@ namespace Orva {
 
     int startX, startY, startZ, endX, endY, endZ;
     intersect(chunk, buffer, range, startX, startY, startZ, endX, endY, endZ);
-    bool wholeRows = startX == chunk.getStartSample() &&
-                     endX == chunk.getStartSample() + chunk.getSampleCount() - 1 &&
-                     startY <= endY && startZ <= endZ;
-    if (!wholeRows) {
-      forgetWrittenRows(chunk);
-      fillUnwrittenRows(chunk);
-      convertIntoRaw(buffer, chunk, m_virtualBands, range);
+    if (startX > endX || startY > endY || startZ > endZ) {
+      chunk.setDirty(true);
       return;
     }
 
     // Without virtual bands every band of the intersection is a band of the
-    // buffer, so each of these rows is converted whole.
+    // buffer, so each of these rows gets samples [from, to) of the buffer.
     convertIntoRaw(buffer, chunk, m_virtualBands, range);
     UnfilledChunks::Rows &rows = found->second;
+    const int rowSamples = chunk.getSampleCount();
+    const int from = startX - chunk.getStartSample(), to = endX - chunk.getStartSample() + 1;
+    if (from > 0 || to < rowSamples) rows.partsOfRows = true;
+    const size_t pixelBytes = (size_t) SizeOf(m_pixelType);
+    char *bytes = chunk.getRawData().data();
     bool rewritten = false;
     for (int band = startZ; band <= endZ; band++) {
       for (int line = startY; line <= endY; line++) {
         size_t row = (size_t) (band - chunk.getStartBand()) * chunk.getLineCount() +
                      (size_t) (line - chunk.getStartLine());
-        if (!rows.written[row]) {
-          rows.written[row] = true;
-          rows.unwritten--;
+        UnfilledChunks::Span &span = rows.written[row];
+        if (span.from == 0 && span.to == rowSamples) {
+          rewritten = true;
+          continue;
+        }
+        if (span.from == span.to) {
+          span.from = from;
+          span.to = to;
         }
         else {
-          rewritten = true;
+          char *rowBytes = bytes + row * rowSamples * pixelBytes;
+          if (span.to < from) {
+            repeatCode(rowBytes + span.to * pixelBytes, (size_t) (from - span.to) * pixelBytes,
+                       m_unfilled->nullPixel);
+          }
+          if (to < span.from) {
+            repeatCode(rowBytes + to * pixelBytes, (size_t) (span.from - to) * pixelBytes,
+                       m_unfilled->nullPixel);
+          }
+          span.from = std::min(span.from, from);
+          span.to = std::max(span.to, to);
         }
+        if (span.from == 0 && span.to == rowSamples) rows.unwritten--;
       }
     }
 
     // Rows written before may be in the file already: the chunk is written
-    // whole. Otherwise the first rows that are all written may go now.
+    // whole. Otherwise the first rows that are all written may go now, for
+    // a chunk written by whole rows only (one written in parts of rows, as
+    // a walk by tiles does, goes whole at once: fewer, larger writes).
     if (rewritten) {
       forgetWrittenRows(chunk);
     }
-    else {
+    else if (!rows.partsOfRows) {
       // Offered once they make a piece or finish the chunk (writeFinishedRows
       // decides, from the rows already in the file).
       int rowCount = (int) rows.written.size();
-      while (rows.leading < rowCount && rows.written[(size_t) rows.leading]) rows.leading++;
-      long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
+      while (rows.leading < rowCount && rows.written[(size_t) rows.leading].from == 0 &&
+             rows.written[(size_t) rows.leading].to == rowSamples) {
+        rows.leading++;
+      }
+      long long rowBytes = (long long) rowSamples * SizeOf(m_pixelType);
       if (rows.leading == rowCount ||
           (rows.leading - rows.leadingOffered) * rowBytes >= finishedPieceBytes) {
         rows.leadingOffered = rows.leading;
@@ -790,19 +811,36 @@ namespace Orva {
 
 
   /**
-   * Gives the rows of a chunk waiting for its Null codes that no write
-   * filled the stored code of Null; nothing for any other chunk.
+   * Gives the pixels of a chunk waiting for its Null codes that no write
+   * reached the stored code of Null; nothing for any other chunk.
    */
   void CubeIoHandler::fillUnwrittenRows(RawCubeChunk &chunk) const {
     if (!m_unfilled || m_unfilled->chunks.empty()) return;
     auto found = m_unfilled->chunks.find(&chunk);
     if (found == m_unfilled->chunks.end()) return;
 
-    const std::vector<bool> &written = found->second.written;
-    size_t rowBytes = (size_t) chunk.getSampleCount() * SizeOf(m_pixelType);
+    const std::vector<UnfilledChunks::Span> &written = found->second.written;
+    const size_t rowSamples = (size_t) chunk.getSampleCount();
+    const size_t pixelBytes = (size_t) SizeOf(m_pixelType);
     char *out = chunk.getRawData().data();
     for (size_t row = 0; row < written.size(); row++) {
-      if (!written[row]) repeatCode(out + row * rowBytes, rowBytes, m_unfilled->nullPixel);
+      char *rowBytes = out + row * rowSamples * pixelBytes;
+      const UnfilledChunks::Span &span = written[row];
+      if (span.from == span.to) {
+        // A run of rows no write reached is filled at once.
+        size_t end = row + 1;
+        while (end < written.size() && written[end].from == written[end].to) end++;
+        repeatCode(rowBytes, (end - row) * rowSamples * pixelBytes, m_unfilled->nullPixel);
+        row = end - 1;
+        continue;
+      }
+      if (span.from > 0) {
+        repeatCode(rowBytes, (size_t) span.from * pixelBytes, m_unfilled->nullPixel);
+      }
+      if ((size_t) span.to < rowSamples) {
+        repeatCode(rowBytes + span.to * pixelBytes, (rowSamples - span.to) * pixelBytes,
+                   m_unfilled->nullPixel);
+      }
     }
     m_unfilled->chunks.erase(found);
   }

@@ -211,6 +211,54 @@ namespace {
     std::memcpy(&bytes[0], &bits, 4);
     return bytes;
   }
+
+  //! Pixel values written into a new cube, by {sample, line, band}.
+  typedef std::map<std::vector<int>, double> WrittenPixels;
+
+  //! Checks that every pixel of a cube reads as written there or else as Null.
+  void expectReadsWrittenOrNull(CubeIoHandler &h, WrittenPixels const &written, int samples,
+                                int lines, int bands, Orva::PixelType type = Orva::Real) {
+    Buffer all(samples, lines, bands, type);
+    all.SetBasePosition(1, 1, 1);
+    h.read(all);
+    for (int i = 0; i < all.size(); i++) {
+      auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
+      if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
+      else ASSERT_EQ(at->second, all[i]) << i;
+    }
+  }
+
+  /**
+   * Checks the closed data area of a cube of samples x lines x bands in
+   * chunks of cs x cl x cb of Real or UnsignedByte pixels: every stored
+   * pixel, padding included, holds what was written there or else Null.
+   */
+  void expectWrittenOrNull(std::string const &bytes, WrittenPixels const &written,
+                           int samples, int lines, int bands, int cs, int cl, int cb,
+                           Orva::PixelType type = Orva::Real) {
+    size_t pixelBytes = type == Orva::Real ? 4 : 1;
+    int nS = (samples + cs - 1) / cs, nL = (lines + cl - 1) / cl, nB = (bands + cb - 1) / cb;
+    ASSERT_EQ((size_t) nS * nL * nB * cs * cl * cb * pixelBytes, bytes.size());
+    size_t p = 0;
+    for (int n = 0; n < nS * nL * nB; n++) {
+      int s0 = n % nS * cs + 1, l0 = n / nS % nL * cl + 1, b0 = n / nS / nL * cb + 1;
+      for (int b = b0; b < b0 + cb; b++) {
+        for (int l = l0; l < l0 + cl; l++) {
+          for (int s = s0; s < s0 + cs; s++, p += pixelBytes) {
+            auto at = written.find({s, l, b});
+            std::string expected;
+            if (type == Orva::Real) {
+              expected = at == written.end() ? realBits(INULL4) : realBytes((float) at->second);
+            }
+            else {
+              expected = std::string(1, (char) (at == written.end() ? NULL1 : at->second));
+            }
+            ASSERT_EQ(expected, bytes.substr(p, pixelBytes)) << s << ", " << l << ", " << b;
+          }
+        }
+      }
+    }
+  }
 }
 
 
@@ -658,7 +706,7 @@ TEST(CubeIoHandler, NewChunksHoldNullWhereWritesLeftThem) {
     TestLayout &h = *cube.handler;
     if (c.freeEarly) h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
 
-    std::map<std::vector<int>, float> written;
+    WrittenPixels written;
     auto writeBlock = [&](int s, int l, int b, int ns, int nl) {
       Buffer block(ns, nl, 1, Orva::Real);
       block.SetBasePosition(s, l, b);
@@ -680,35 +728,70 @@ TEST(CubeIoHandler, NewChunksHoldNullWhereWritesLeftThem) {
     writeBlock(1, 3, 2, 10, 2);
     writeBlock(6, 6, 1, 5, 1);
 
-    Buffer all(10, 7, 2, Orva::Real);
-    all.SetBasePosition(1, 1, 1);
-    h.read(all);
-    for (int i = 0; i < all.size(); i++) {
-      auto at = written.find({all.Sample(i), all.Line(i), all.Band(i)});
-      if (at == written.end()) ASSERT_TRUE(IsNullPixel(all[i])) << i;
-      else ASSERT_EQ(at->second, all[i]) << i;
-    }
+    expectReadsWrittenOrNull(h, written, 10, 7, 2);
 
     writeBlock(2, 4, 2, 3, 1);
     cube.handler.reset();
-    std::string bytes = cube.bytes();
-    int nS = (10 + c.cs - 1) / c.cs, nL = (7 + c.cl - 1) / c.cl;
-    int nB = (2 + c.cb - 1) / c.cb;
-    ASSERT_EQ((size_t) nS * nL * nB * c.cs * c.cl * c.cb * 4, bytes.size());
-    size_t p = 0;
-    for (int n = 0; n < nS * nL * nB; n++) {
-      int s0 = n % nS * c.cs + 1, l0 = n / nS % nL * c.cl + 1, b0 = n / nS / nL * c.cb + 1;
-      for (int b = b0; b < b0 + c.cb; b++) {
-        for (int l = l0; l < l0 + c.cl; l++) {
-          for (int s = s0; s < s0 + c.cs; s++, p += 4) {
-            auto at = written.find({s, l, b});
-            std::string expected = at == written.end() ? realBits(INULL4)
-                                                       : realBytes(at->second);
-            ASSERT_EQ(expected, bytes.substr(p, 4)) << s << ", " << l << ", " << b;
-          }
-        }
+    expectWrittenOrNull(cube.bytes(), written, 10, 7, 2, c.cs, c.cl, c.cb);
+  }
+}
+
+
+TEST(CubeIoHandler, PartsOfRowsWrittenLeaveNullOnlyWhereNothingWasWritten) {
+  // Writes of parts of rows of new chunks: side by side, leaving gaps later
+  // filled or not, overlapping, growing a row's written samples to the left
+  // and the right, over padding and both bands, after a read, freed half
+  // written and taken back. After every write each pixel of the cube reads
+  // as written or Null, and the closed file holds the same, padding included.
+  struct Case {
+    int cs, cl, cb;  // chunk extent over a cube of 10 x 7 x 2
+    bool freeEarly;  // a policy that keeps only the last access's chunks
+    Orva::PixelType type;
+  };
+  const Case cases[] = {{5, 3, 1, false, Orva::Real},         {5, 3, 1, true, Orva::Real},
+                        {4, 3, 2, false, Orva::Real},         {4, 3, 2, true, Orva::Real},
+                        {10, 7, 2, false, Orva::Real},        {3, 2, 1, true, Orva::Real},
+                        {4, 3, 2, false, Orva::UnsignedByte}, {6, 4, 1, true, Orva::UnsignedByte}};
+  // Blocks written in turn: sample, line, band, samples, lines, bands.
+  const int blocks[][6] = {{1, 1, 1, 2, 2, 1},  {4, 1, 1, 2, 2, 1},  {3, 1, 1, 1, 1, 1},
+                           {8, 3, 1, 3, 1, 1},  {6, 3, 1, 2, 1, 1},  {1, 3, 1, 1, 1, 1},
+                           {2, 4, 1, 4, 2, 1},  {3, 4, 1, 5, 1, 1},  {5, 5, 1, 2, 1, 1},
+                           {1, 5, 1, 10, 1, 1}, {2, 2, 1, 3, 3, 2},  {9, 6, 2, 5, 5, 1},
+                           {7, 1, 2, 1, 7, 1},  {1, 7, 1, 3, 1, 2},  {6, 2, 2, 3, 1, 1},
+                           {4, 2, 2, 1, 1, 1},  {1, 1, 2, 10, 1, 1}, {2, 6, 1, 2, 2, 1}};
+  // Reads of the whole cube after every other write, or none before the
+  // last write (a read gives every chunk it touches its Null codes).
+  for (Case const &c : cases) for (bool readBetween : {true, false}) {
+    SCOPED_TRACE(testing::Message() << c.cs << " x " << c.cl << " x " << c.cb
+                                    << (c.freeEarly ? ", freed early" : "")
+                                    << (c.type == Orva::Real ? ", Real" : ", UnsignedByte")
+                                    << (readBetween ? ", reads between" : ""));
+    NewCube cube(c.type == Orva::Real ? "Real" : "UnsignedByte", "Lsb", 10, 7, 2, c.cs, c.cl,
+                 c.cb);
+    TestLayout &h = *cube.handler;
+    if (c.freeEarly) h.addCachingAlgorithm(new FilterCachingAlgorithm(1));
+    // Values that both pixel types store as they are.
+    auto value = [](int s, int l, int b) { return (double) ((s * 7 + l * 13 + b * 29) % 200 + 1); };
+
+    WrittenPixels written;
+    auto expectEveryPixel = [&]() { expectReadsWrittenOrNull(h, written, 10, 7, 2, c.type); };
+
+    if (readBetween) EXPECT_TRUE(IsNullPixel(pixel(h, 9, 7, 2, c.type)));
+    int step = 0;
+    for (auto const &k : blocks) {
+      SCOPED_TRACE(testing::Message() << "block " << step++);
+      Buffer block(k[3], k[4], k[5], c.type);
+      block.SetBasePosition(k[0], k[1], k[2]);
+      for (int i = 0; i < block.size(); i++) {
+        block[i] = value(block.Sample(i), block.Line(i), block.Band(i));
+        written[{block.Sample(i), block.Line(i), block.Band(i)}] = block[i];
       }
+      h.write(block);
+      if (readBetween && step % 2 == 0) expectEveryPixel();
     }
+    expectEveryPixel();
+    cube.handler.reset();
+    expectWrittenOrNull(cube.bytes(), written, 10, 7, 2, c.cs, c.cl, c.cb, c.type);
   }
 }
 
