@@ -57,19 +57,16 @@ namespace Orva {
 
       //! The serial number's measure, or null.
       ControlMeasure *value(QString const &serial) const {
-        std::vector<Entry>::const_iterator at = find(serial);
-        return at == entries.end() || at->first != serial ? nullptr : at->second;
+        std::vector<Entry>::const_iterator at = exact(serial);
+        return at == entries.end() ? nullptr : at->second;
       }
 
-      bool contains(QString const &serial) const {
-        std::vector<Entry>::const_iterator at = find(serial);
-        return at != entries.end() && at->first == serial;
-      }
+      bool contains(QString const &serial) const { return exact(serial) != entries.end(); }
 
       //! Removes the serial number's entry; returns how many were removed.
       int remove(QString const &serial) {
-        std::vector<Entry>::iterator at = find(serial);
-        if (at == entries.end() || at->first != serial) return 0;
+        std::vector<Entry>::const_iterator at = exact(serial);
+        if (at == entries.end()) return 0;
         entries.erase(at);
         return 1;
       }
@@ -86,8 +83,11 @@ namespace Orva {
       std::vector<Entry>::iterator find(QString const &serial) {
         return std::lower_bound(entries.begin(), entries.end(), serial, before);
       }
-      std::vector<Entry>::const_iterator find(QString const &serial) const {
-        return std::lower_bound(entries.begin(), entries.end(), serial, before);
+      //! The serial number's entry, or end().
+      std::vector<Entry>::const_iterator exact(QString const &serial) const {
+        std::vector<Entry>::const_iterator at =
+            std::lower_bound(entries.begin(), entries.end(), serial, before);
+        return at != entries.end() && at->first == serial ? at : entries.end();
       }
 
       std::vector<Entry> entries;

@@ -972,12 +972,10 @@ namespace Orva {
   void CubeIoHandler::minimizeCache(const QList<RawCubeChunk *> &justUsed,
                                     const Buffer &justRequested) {
     long long cachedBytes = (long long) m_rawCache->size() * getBytesPerChunk();
-    if (cachedBytes <= 1048576 && m_cachingAlgorithms->size() <= 1) {
-      return;
-    }
     // The default policy alone keeps at least as many chunks as the access
     // used: while the cache holds no more, it would free none.
-    if (m_cachingAlgorithms->size() == 1 && m_rawCache->size() <= justUsed.size()) {
+    if (m_cachingAlgorithms->size() <= 1 &&
+        (cachedBytes <= 1048576 || m_rawCache->size() <= justUsed.size())) {
       return;
     }
 
