@@ -12,23 +12,27 @@
 // memory one run frees can be cheaper for the next).
 //
 // A floor runs before and after the process copy too: the least the
-// format's rules ask of a copy, written plainly without the library. It
-// reads the source's 512 x 512 tiles, each with one read() into one reused
-// block (the next one asked for ahead, as the library does), converts
-// every tile line into doubles (copying the stored values beside them, as
-// a read into a Real buffer does) and back into stored Reals, and writes
-// each converted tile with one write() where it lies. The copy by tiles has
-// a floor of its own walk: the caching policy keeps only the chunk the last
-// 256 x 256 buffer touched, so every output tile is written whole each time
-// the walk leaves it, once for each row of buffers that crosses it (twice
-// for 512 x 512 tiles), the part not yet written holding Null the first
-// time; each source tile is still read once.
+// format's rules and the walk ask of a copy, written plainly without the
+// library. It reads each of the source's 512 x 512 tiles with one read()
+// (the next one asked for ahead, as the library does) into a reused row of
+// tiles, and walks the row by the process's buffers (whole lines, or
+// 256 x 256 tiles): each buffer's pixels are converted into doubles (the
+// stored values copied beside them, as a read into a Real buffer does),
+// copied into a second buffer as the program's function does and
+// converted back into stored Reals in a reused row of output tiles. The
+// caching policy keeps as many tiles as the last buffer spans: a line spans
+// the row of tiles, so the copy by lines writes each output tile whole once,
+// when the walk enters the next row; a 256 x 256 buffer lies in one tile,
+// so the copy by tiles writes each output tile whole every time the walk
+// leaves it, once for each row of buffers that crosses it (twice for
+// 512 x 512 tiles), the part not yet written holding Null the first time.
 // "floor_ratio" is the floor's time over the yardstick's and
 // "ratio_to_floor" the process copy's time over the floor's.
 //
 // Two page-cache states, the same for both copies:
 //   Cold  the source is dropped from the page cache before each copy and the
-//         copy is synced to the disk (and dropped) before the clock stops;
+//         copy is synced to the disk before the clock stops (and dropped
+//         after);
 //   Warm  the source is read into the page cache before each copy and the
 //         copy is left in the page cache; the clock stops when the last write
 //         (or, for the cube, the close) returns.
@@ -110,6 +114,15 @@ namespace {
 
   enum CacheState { Cold = 0, Warm = 1 };
 
+  /**
+   * The copy the program's function makes of a buffer's values, and the
+   * floors with it: one loop, kept out of line, so that both run the same
+   * code however the compiler would treat the loop in each place.
+   */
+  __attribute__((noinline)) void copyValues(const double *in, double *out, int count) {
+    std::copy(in, in + count, out);
+  }
+
   //! The source cube, written once line by line in the given layout.
   void makeSource(std::string const &file, Orva::Cube::Format format = Orva::Cube::Tile) {
     Orva::Cube cube;
@@ -147,6 +160,15 @@ namespace {
   //! Ends a run on its output: cold runs sync it to the disk and drop it.
   void finishOutput(std::string const &file, CacheState cache) {
     if (cache == Cold) syncAndEvict(file);
+  }
+
+  //! What a cold copy does before its clock stops: its output synced to the disk.
+  void syncOutput(std::string const &file, CacheState cache) {
+    if (cache != Cold) return;
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
   }
 
   //! The yardstick: read() and write() of the whole file in 1 MiB blocks.
@@ -230,7 +252,7 @@ namespace {
       for (int l = 0; ok && l < chunkLines; l++) {
         long long at = (long long) l * chunkSamples * 4;
         floorDecodeReals(inChunk.get() + at, chunkSamples, raw.data(), in.data());
-        for (int i = 0; i < chunkSamples; i++) out[i] = in[i];
+        copyValues(in.data(), out.data(), chunkSamples);
         floorEncodeReals(out.data(), chunkSamples, outChunk.get() + at);
       }
       ok = ok && writeFully(outFd, outChunk.get(), chunkBytes);
@@ -239,18 +261,24 @@ namespace {
   }
 
   /**
-   * The floor of the copy by tileSize x tileSize buffers of a tiled cube of
-   * larger tiles. A tile walk finishes a row of buffers across the cube
-   * before the next, and the caching policy keeps only the chunks the last
-   * buffer touched, so each output chunk is freed, and written whole (its
-   * rows not yet written holding Null), every time the walk leaves it: once
-   * for each row of buffers that crosses it. Each source chunk is read once
-   * and kept. Written plainly: the source chunks of a row of chunks read()
-   * once each, then, for each row of buffers in them, every chunk's lines of
-   * that row converted as floorCopy does (its later lines getting the
-   * stored Null on the first row) and the output chunk pwrite()n whole.
+   * The floor of a copy through a process walking a tiled cube of larger
+   * tiles by buffers of bufferSamples x bufferLines (whole lines, or
+   * tileSize x tileSize tiles), written plainly. The walk finishes a row of
+   * buffers across the cube before the next. Each buffer's pixels are
+   * converted into doubles as a read into a Real buffer does (the stored
+   * values copied beside them), copied into a second buffer as the program's
+   * function does, and converted back into the output tiles they lie in.
+   * The caching policy keeps as many tiles as the last buffer spans: a
+   * whole line spans the row of tiles, which is kept until the walk enters
+   * the next row, so each output tile is written whole once; a smaller
+   * buffer lies in one tile, and only that tile is kept, so each output tile
+   * is written whole every time the walk leaves it, once for each row of
+   * buffers that crosses it, its rows not yet written holding Null the
+   * first time. Each source tile is read() once and kept; output tiles are
+   * pwrite()n where they lie.
    */
-  double floorTileWalkCopy(std::string const &from, std::string const &to, CacheState cache) {
+  double floorWalkCopy(std::string const &from, std::string const &to, CacheState cache,
+                       int bufferSamples, int bufferLines) {
     long long offset = pixelOffset(from);
     prepareSource(from, cache);
     int lines = cubeLines();
@@ -259,9 +287,14 @@ namespace {
     int down = (lines + chunkLines - 1) / chunkLines;
     long long chunkBytes = (long long) chunkSamples * chunkLines * 4;
     long long rowBytes = chunkBytes * across;
-    int bufferLines = std::min(tileSize, chunkLines);
-    std::vector<double> in(chunkSamples), out(chunkSamples), nulls(chunkSamples, Orva::Null);
-    std::vector<char> raw((size_t) chunkSamples * 4), nullLine((size_t) chunkSamples * 4);
+    bufferSamples = std::min(bufferSamples, samples);
+    bufferLines = std::min(bufferLines, chunkLines);
+    bool rowKept = bufferSamples == samples;
+    std::vector<double> in((size_t) bufferSamples * bufferLines);
+    std::vector<double> out(in.size());
+    std::vector<char> raw(in.size() * 4);
+    std::vector<double> nulls(chunkSamples, Orva::Null);
+    std::vector<char> nullLine((size_t) chunkSamples * 4);
     floorEncodeReals(nulls.data(), chunkSamples, nullLine.data());
 
     auto start = std::chrono::steady_clock::now();
@@ -271,6 +304,16 @@ namespace {
     int outFd = open(to.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     bool ok = inFd >= 0 && outFd >= 0 && readFully(inFd, inRow.get(), offset) &&
               writeFully(outFd, inRow.get(), offset);
+    auto writeChunk = [&](int r, int c) {
+      char *chunk = outRow.get() + c * chunkBytes;
+      long long at = offset + ((long long) r * across + c) * chunkBytes;
+      for (long long done = 0; ok && done < chunkBytes;) {
+        ssize_t w = pwrite(outFd, chunk + done, (size_t) (chunkBytes - done),
+                           (off_t) (at + done));
+        ok = w > 0;
+        done += w;
+      }
+    };
     for (int r = 0; ok && r < down; r++) {
       for (int c = 0; ok && c < across; c++) {
         ok = readFully(inFd, inRow.get() + c * chunkBytes, chunkBytes);
@@ -279,33 +322,48 @@ namespace {
       }
       for (int first = 0; ok && first < chunkLines; first += bufferLines) {
         int last = std::min(first + bufferLines, chunkLines);
-        for (int c = 0; ok && c < across; c++) {
-          char *inChunk = inRow.get() + c * chunkBytes, *outChunk = outRow.get() + c * chunkBytes;
-          for (int l = first; l < last; l++) {
-            long long at = (long long) l * chunkSamples * 4;
-            floorDecodeReals(inChunk + at, chunkSamples, raw.data(), in.data());
-            for (int i = 0; i < chunkSamples; i++) out[i] = in[i];
-            floorEncodeReals(out.data(), chunkSamples, outChunk + at);
-          }
-          for (int l = last; first == 0 && l < chunkLines; l++) {
-            std::memcpy(outChunk + (long long) l * chunkSamples * 4, nullLine.data(),
-                        nullLine.size());
-          }
-          long long at = offset + ((long long) r * across + c) * chunkBytes;
-          for (long long done = 0; ok && done < chunkBytes;) {
-            ssize_t w = pwrite(outFd, outChunk + done, (size_t) (chunkBytes - done),
-                               (off_t) (at + done));
-            ok = w > 0;
-            done += w;
+        for (int s0 = 0; ok && s0 < samples; s0 += bufferSamples) {
+          int width = std::min(bufferSamples, samples - s0);
+          // The buffer's pieces, tile by tile along each of its lines.
+          auto pieces = [&](auto &&piece) {
+            for (int l = first; l < last; l++) {
+              for (int s = s0; s < s0 + width;) {
+                int c = s / chunkSamples, inChunk = s - c * chunkSamples;
+                int count = std::min(chunkSamples - inChunk, s0 + width - s);
+                long long at = c * chunkBytes + ((long long) l * chunkSamples + inChunk) * 4;
+                piece(at, (size_t) (l - first) * width + (s - s0), count);
+                s += count;
+              }
+            }
+          };
+          pieces([&](long long at, size_t i, int count) {
+            floorDecodeReals(inRow.get() + at, count, raw.data() + i * 4, in.data() + i);
+          });
+          copyValues(in.data(), out.data(), width * (last - first));
+          pieces([&](long long at, size_t i, int count) {
+            floorEncodeReals(out.data() + i, count, outRow.get() + at);
+          });
+          if (rowKept) continue;
+          // The walk leaves every tile this buffer ends: written, later rows Null at first.
+          for (int c = s0 / chunkSamples;
+               c < across && std::min((c + 1) * chunkSamples, samples) <= s0 + width; c++) {
+            char *chunk = outRow.get() + c * chunkBytes;
+            for (int l = last; first == 0 && l < chunkLines; l++) {
+              std::memcpy(chunk + (long long) l * chunkSamples * 4, nullLine.data(),
+                          nullLine.size());
+            }
+            writeChunk(r, c);
           }
         }
       }
+      for (int c = 0; rowKept && ok && c < across; c++) writeChunk(r, c);
     }
     return endFloor(inFd, outFd, cache, start, ok, from, to);
   }
 
+  //! The program's function: the values of one buffer copied into the other.
   void copyBuffer(Orva::Buffer &in, Orva::Buffer &out) {
-    for (int i = 0; i < in.size(); i++) out[i] = in[i];
+    copyValues(in.DoubleBuffer(), out.DoubleBuffer(), in.size());
   }
 
   //! The copy through a process into a cube of the given attributes.
@@ -325,8 +383,9 @@ namespace {
       process.StartProcess(copyBuffer);
       process.EndProcess();
     }
-    finishOutput(to, cache);
+    syncOutput(to, cache);
     double elapsed = seconds(start);
+    finishOutput(to, cache);
     std::remove(to.c_str());
     return elapsed;
   }
@@ -339,9 +398,9 @@ namespace {
   template <class P>
   double floorOf(std::string const &from, std::string const &to, CacheState cache) {
     if constexpr (std::is_same<P, Orva::ProcessByTile>::value) {
-      return floorTileWalkCopy(from, to, cache);
+      return floorWalkCopy(from, to, cache, tileSize, tileSize);
     }
-    return floorCopy(from, to, cache);
+    return floorWalkCopy(from, to, cache, samples, 1);
   }
 
   template <class P>
@@ -405,8 +464,9 @@ namespace {
       std::fprintf(stderr, "gdal_translate failed: %s\n",
                    proc.readAllStandardError().constData());
     }
-    finishOutput(to, cache);
+    syncOutput(to, cache);
     double elapsed = seconds(start);
+    finishOutput(to, cache);
     std::remove(to.c_str());
     std::remove((to.substr(0, to.rfind('.')) + ".hdr").c_str());
     std::remove((to + ".aux.xml").c_str());
