@@ -6,15 +6,18 @@
 // keyword in memory of its own that stays put while the document changes)
 // is set against std::getline splitting the same file into a vector of
 // strings; it times the freeing of the document as the yardstick's time
-// holds the freeing of its lines. The label read also
-// reports "peak_x_label": the growth of the peak resident memory while one
-// read runs (in a process of its own), divided by the label's size.
+// holds the freeing of its lines, and settles the heap between the two, so
+// that neither pays the heap's deferred work for what the other freed. The
+// label read also reports "peak_x_label": the growth of the peak resident
+// memory while one read runs (in a process of its own), divided by the
+// label's size.
 //
 // With --write-outputs=DIR nothing is measured: the documents read from the
 // benchmark inputs are written to files in DIR instead, so that the bytes the
 // readers and writers produce can be compared from one build to the next.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +85,19 @@ namespace {
     return text;
   }
 
+  /**
+   * Settles the heap between the two sides, outside both clocks. The heap
+   * leaves the merging of small freed pieces to its next large request, so
+   * the hundreds of thousands of lines one side frees would otherwise be
+   * merged inside the other side's time. A large block taken and given back
+   * has that done here, and each side is timed with its own work only.
+   */
+  void settleHeap() {
+    void *block = std::malloc(1 << 16);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  }
+
   void BM_ReadLabelFile(benchmark::State &state) {
     static TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
     std::string const &file = label.path();
@@ -102,16 +118,19 @@ namespace {
     for (auto _ : state) {
       // Both sides free what they built inside their timed span: the
       // document here, the list of lines inside splitLines().
+      settleHeap();
       auto t0 = std::chrono::steady_clock::now();
       {
         Orva::Pvl pvl(file);
         benchmark::DoNotOptimize(pvl.Objects());
       }
       auto t1 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(splitLines(file));
+      settleHeap();
       auto t2 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(splitLines(file));
+      auto t3 = std::chrono::steady_clock::now();
       pvlTime += seconds(t0, t1);
-      splitTime += seconds(t1, t2);
+      splitTime += seconds(t2, t3);
     }
     state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
     state.counters["split_s"] = benchmark::Counter(splitTime, benchmark::Counter::kAvgIterations);
