@@ -13,8 +13,11 @@
 // ns_per_measure; BM_DeleteLastPoints deletes the last 1000 points of the
 // 100,000 and reports ns_per_point; BM_DeletePoint/N deletes 1000 points
 // spread over networks of N points (10,000 to 100,000, the measures per cube
-// the same at every size) and reports ns_per_point, which does not grow with
-// N. Both sides of every ratio free what they built inside the timing.
+// the same at every size) and reports ns_per_point: the work of a deletion
+// does not grow with N, its time grows only as the network outgrows the
+// processor's caches (the same few places of each list are read, from
+// memory instead of cache). Both sides of every ratio free what they built
+// inside the timing.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -287,7 +290,7 @@ namespace {
 
   /**
    * Deletes 1000 points spread over a network of N points, half by index
-   * and half by id, and reports ns_per_point: it stays flat as N grows.
+   * and half by id, and reports ns_per_point.
    */
   void BM_DeletePoint(benchmark::State &state) {
     int const size = static_cast<int>(state.range(0));
