@@ -157,9 +157,9 @@ namespace {
     else warmUp(file);
   }
 
-  //! Ends a run on its output: cold runs sync it to the disk and drop it.
+  //! Ends a run on its output, once its clock has stopped: cold runs drop its pages.
   void finishOutput(std::string const &file, CacheState cache) {
-    if (cache == Cold) syncAndEvict(file);
+    if (cache == Cold) evict(file);
   }
 
   //! What a cold copy does before its clock stops: its output synced to the disk.
