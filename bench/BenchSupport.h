@@ -428,6 +428,25 @@ namespace OrvaBench {
     return true;
   }
 
+  /**
+   * A new folder /tmp/prefix-XXXXXX, removed with all it holds when the
+   * object ends (a static one at the program's exit).
+   */
+  class TempFolder {
+    public:
+      explicit TempFolder(std::string const &prefix) {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        m_path = pattern;
+      }
+      ~TempFolder() { QDir(QString::fromStdString(m_path)).removeRecursively(); }
+      TempFolder(TempFolder const &) = delete;
+      TempFolder &operator=(TempFolder const &) = delete;
+      std::string const &path() const { return m_path; }
+    private:
+      std::string m_path;
+  };
+
   //! Removes the directory made by makeDefaultDir.
   inline void removeDefaultDir() {
     if (config().ownDir) {

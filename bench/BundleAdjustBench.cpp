@@ -116,8 +116,10 @@ namespace {
   Strip makeStrip(int images, int points) {
     setenv("ZEZUZODU", ORVA_BENCH_TREE, 1);
     OrvaBench::quietPreferences();
-    char dir[] = "/tmp/orvabundlebench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+    // Every strip's cubes lie in one folder, removed at the program's exit.
+    static OrvaBench::TempFolder folder("orvabundlebench");
+    std::string dir = folder.path() + "/" + std::to_string(images);
+    if (mkdir(dir.c_str(), 0700) != 0) std::abort();
 
     // Neighbouring footprints overlap by about four image spacings.
     double spacing = 9.8 / (images - 1);

@@ -65,9 +65,8 @@ namespace {
   std::string instrumentKernel() {
     static std::string path;
     if (!path.empty()) return path;
-    char dir[] = "/tmp/orvacamerabench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    path = std::string(dir) + "/cam.ti";
+    static OrvaBench::TempFolder folder("orvacamerabench");
+    path = folder.path() + "/cam.ti";
     FILE *f = fopen(path.c_str(), "w");
     fputs("KPL/IK\n\\begindata\n"
           "FRAME_ORVACAM = -999001\nFRAME_-999001_NAME = 'ORVACAM'\n"

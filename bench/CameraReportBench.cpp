@@ -49,9 +49,8 @@ namespace {
     if (!path.empty()) return path;
     setenv("ZEZUZODU", ORVA_BENCH_TREE, 1);
     OrvaBench::quietPreferences();
-    char dir[] = "/tmp/orvacamerareportbench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    path = std::string(dir) + "/frame.cub";
+    static OrvaBench::TempFolder folder("orvacamerareportbench");
+    path = folder.path() + "/frame.cub";
     OrvaTest::CameraCube c;
     c.scene.samples = Size;
     c.scene.lines = Size;

@@ -47,12 +47,14 @@ namespace {
 
   //! The benchmark network written once as a binary file.
   std::string const &networkFile() {
-    static TempName *file = [] {
-      TempName *name = new TempName(".net");
-      Orva::ControlNetVersioner::Write(Orva::Filename(name->path()), network());
-      return name;
+    // Removed at the program's exit.
+    static TempName const file(".net");
+    static bool written = [] {
+      Orva::ControlNetVersioner::Write(Orva::Filename(file.path()), network());
+      return true;
     }();
-    return file->path();
+    (void) written;
+    return file.path();
   }
 
   /**

@@ -27,12 +27,20 @@ namespace {
 
   enum class Correction { None, LightTime, LightTimeStellar };
 
-  //! A segment being evaluated: its directory and the last record read.
+  /**
+   * The records of a segment up to this many doubles (8 MiB) are read at once
+   * and kept while the kernel list stays the same; a larger segment keeps the
+   * last record read.
+   */
+  const long WholeSegmentDoubles = 1L << 20;
+
+  //! A segment being evaluated: its directory and its records, or the last one read.
   struct SegmentCache {
     bool checked = false;
     double init = 0, intlen = 0;
     long rsize = 0, count = 0;
-    long record = -1;
+    bool whole = false;   //!< data holds every record
+    long record = -1;     //!< the record data holds, when not whole
     std::vector<double> data;
     //! The J2000 state given at stateEpoch (with or without velocity), when stateKnown.
     bool stateKnown = false;
@@ -61,7 +69,7 @@ namespace {
   };
 
   /**
-   * The segment search's last answer for one body: the segment of highest
+   * An answer of the segment search for one body: the segment of highest
    * priority (or none) for every epoch of [from, to], as the loaded files of
    * one kernel generation give it.
    */
@@ -77,6 +85,7 @@ namespace {
     //! The segments read so far (and their last records), by handle and index.
     std::map<std::pair<int, size_t>, SegmentCache> segments;
     std::vector<BodySearch> searches;
+    size_t nextSearch = 0;   //!< the answer a new one replaces once the bound is reached
     //! The chains of the target and the observer (kept to spare their allocation).
     Chain targetChain, observerChain;
     unsigned long generation = 0;   //!< the kernel generation of the two caches
@@ -139,34 +148,38 @@ namespace {
   }
 
   /**
-   * The segment search of the body at t, answered from the body's last
-   * search while the loaded kernels are the same and t lies in the epochs it
-   * holds for.
+   * The segment search of the body at t, answered from an earlier search of
+   * the body while the loaded kernels are the same and t lies in the epochs
+   * that search holds for. The answers kept are bounded: past the bound a new
+   * answer takes the place of the oldest.
    */
   bool findSegment(int body, double t, Segment &seg) {
+    const size_t MaxSearches = 64;
     SpkState &state = spk();
     unsigned long generation = NaifLayer::kernelGeneration();
     if (generation != state.generation) {
       state.searches.clear();
       state.segments.clear();
+      state.nextSearch = 0;
       state.generation = generation;
     }
-    BodySearch *last = nullptr;
-    for (BodySearch &b : state.searches) {
-      if (b.body == body) {
-        last = &b;
-        break;
+    for (BodySearch const &b : state.searches) {
+      if (b.body == body && b.from <= t && t <= b.to) {
+        seg = b.segment;
+        return b.found;
       }
     }
-    if (last && last->from <= t && t <= last->to) {
-      seg = last->segment;
-      return last->found;
-    }
-    if (!last) {
+    BodySearch *last;
+    if (state.searches.size() < MaxSearches) {
       state.searches.emplace_back();
       last = &state.searches.back();
-      last->body = body;
     }
+    else {
+      last = &state.searches[state.nextSearch];
+      state.nextSearch = (state.nextSearch + 1) % MaxSearches;
+      *last = BodySearch();
+    }
+    last->body = body;
     last->found = searchSegment(body, t, last->segment, last->from, last->to);
     if (last->found) {
       Segment &found = last->segment;
@@ -261,17 +274,33 @@ namespace {
     double offset = std::floor((t - cache.init) / cache.intlen);
     long record = offset < 0 ? 0 : offset >= cache.count ? cache.count - 1
                                                          : static_cast<long>(offset);
-    if (record != cache.record) {
-      cache.data.resize(static_cast<size_t>(cache.rsize));
-      long first = begin + record * cache.rsize;
-      if (!NaifLayer::dafRead(seg.handle, static_cast<int>(first),
-                              static_cast<int>(first + cache.rsize - 1), cache.data.data())) {
-        cache.record = -1;
+    if (!cache.whole && cache.rsize * cache.count <= WholeSegmentDoubles) {
+      cache.data.resize(static_cast<size_t>(cache.rsize * cache.count));
+      if (!NaifLayer::dafRead(seg.handle, static_cast<int>(begin),
+                              static_cast<int>(begin + cache.rsize * cache.count - 1),
+                              cache.data.data())) {
+        cache.data.clear();
         return false;
       }
-      cache.record = record;
+      cache.whole = true;
     }
-    double const *rec = cache.data.data();
+    double const *rec;
+    if (cache.whole) {
+      rec = cache.data.data() + record * cache.rsize;
+    }
+    else {
+      if (record != cache.record) {
+        cache.data.resize(static_cast<size_t>(cache.rsize));
+        long first = begin + record * cache.rsize;
+        if (!NaifLayer::dafRead(seg.handle, static_cast<int>(first),
+                                static_cast<int>(first + cache.rsize - 1), cache.data.data())) {
+          cache.record = -1;
+          return false;
+        }
+        cache.record = record;
+      }
+      rec = cache.data.data();
+    }
     double radius = rec[1];
     if (!(radius > 0)) return badSegment(seg, "a record has a radius that is not positive");
     double x = (t - rec[0]) / radius;

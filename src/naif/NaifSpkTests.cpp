@@ -4,7 +4,10 @@
 // (test/naifkernels/spk_expected.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +108,33 @@ TEST_F(NaifSpk, StatesAgreeWithJplephem) {
     ASSERT_FALSE(failed_c()) << longMessage();
     for (int i = 0; i < 3; i++) EXPECT_EQ(position[i], state[i]);
     EXPECT_EQ(plt, lt);
+  }
+}
+
+TEST_F(NaifSpk, StatesInShuffledOrderAgreeWithJplephem) {
+  // The layer keeps segment answers and records between calls: epochs visited
+  // in a seeded random order, twice, give the same states as in file order.
+  std::vector<StateCase> cases = stateCases();
+  std::map<std::string, std::vector<StateCase>> byFiles;
+  for (StateCase const &c : cases) byFiles[c.files].push_back(c);
+  std::mt19937 random(20261228);
+  for (auto &group : byFiles) {
+    load(group.first);
+    std::vector<StateCase> order = group.second;
+    order.insert(order.end(), group.second.begin(), group.second.end());
+    std::shuffle(order.begin(), order.end(), random);
+    for (StateCase const &c : order) {
+      SCOPED_TRACE(c.files + " " + std::to_string(c.target) + " " + std::to_string(c.observer) +
+                   " " + c.correction + " " + std::to_string(c.et));
+      double state[6], lt = -1.0;
+      spkez_c(c.target, c.et, "J2000", c.correction.c_str(), c.observer, state, &lt);
+      ASSERT_FALSE(failed_c()) << longMessage();
+      for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(state[i], c.state[i], 1e-6) << i;
+        EXPECT_NEAR(state[i + 3], c.state[i + 3], 1e-9) << i;
+      }
+      EXPECT_NEAR(lt, c.lt, 1e-12 * std::max(1.0, c.lt));
+    }
   }
 }
 

@@ -108,6 +108,10 @@ for files in [['orvatest_main.bsp'], ['orvatest_main_big.bsp'],
     for et in times:
         for t, o in [(-999, 499), (-999, 0), (499, -999), (10, 499), (-999, 10)]:
             cases.append((files, t, o, 'NONE', et, g))
+    # Seeded random epochs over the day, on both sides of every segment bound.
+    for et in np.random.default_rng(1228).uniform(1.0, 86399.0, 40):
+        cases.append((files, -999, 499, 'NONE', float(et), g))
+        cases.append((files, 499, -999, 'LT+S', float(et), g))
     for et in [3600.0, 30000.0, 70000.0]:
         for corr in ['LT', 'LT+S']:
             for t, o in [(10, 499), (499, -999), (10, -999)]:
