@@ -61,3 +61,18 @@ cmake --build build-viewer
 ./build-viewer/makebands build-viewer/bands.cub
 (cd build-mapcube && QT_QPA_PLATFORM=offscreen ../build-viewer/viewer \
   --grab "$root/build-viewer/viewer.png" "$root/build-viewer/bands.cub+1,2,3" mars.cub)
+
+# A small mosaic program: the mosaic main window with its tools, on Qt's offscreen platform,
+# showing four overlapping map cubes made from the bundle adjustment example's images (their
+# footprints in the file list, the scene and the world view) and that example's adjusted
+# network with its movement arrows; a picture of the window goes to build-mosaic/mosaic.png.
+# Both programs use the bundle adjustment example's data area, which holds the kernels the
+# images' times and the network's target need (ORVA3DATA names it).
+cmake -S examples/mosaic -B build-mosaic -G Ninja -DCMAKE_PREFIX_PATH="$root/install"
+cmake --build build-mosaic
+(cd build-mosaic && ORVA3DATA="$root/build-bundleadjust/bundleadjust-data" \
+  ./makemaps ../build-bundleadjust/strip1.cub ../build-bundleadjust/strip2.cub \
+  ../build-bundleadjust/strip3.cub ../build-bundleadjust/strip4.cub)
+(cd build-mosaic && ORVA3DATA="$root/build-bundleadjust/bundleadjust-data" QT_QPA_PLATFORM=offscreen \
+  ./mosaic --network ../build-bundleadjust/adjusted-sparse.net --grab "$root/build-mosaic/mosaic.png" \
+  map1.cub map2.cub map3.cub map4.cub)

@@ -7,7 +7,11 @@
 #   installed-package.sh headers  WORK_DIR             every installed header alone, first in its file
 #   installed-package.sh examples SOURCE_DIR WORK_DIR  every program of examples/
 #   installed-package.sh pkgconfig SOURCE_DIR WORK_DIR every header together and the viewer example
-#                                                      built with orva.pc's flags alone
+#                                                      built with orva.pc's flags alone, and the
+#                                                      viewer run without a library path
+#   installed-package.sh dataarea WORK_DIR             a program built with orva.pc's flags finds
+#                                                      the data area ORVA3DATA names, and says
+#                                                      clearly when it is not set
 #   installed-package.sh cleanup  WORK_DIR             remove WORK_DIR
 #
 # A failure names what failed (the header, the example) and its first error.
@@ -151,7 +155,74 @@ EOF
       grep -m 5 "error\|undefined" "$dir/viewer.log" || tail -n 20 "$dir/viewer.log"
       exit 1
     fi
+    # The program starts as built: orva.pc's run path finds the library (no library path set),
+    # and it opens its window on the offscreen platform with the installation's data area.
+    if ! (cd "$dir" && env -u LD_LIBRARY_PATH ZEZUZODU="$work/prefix" ORVA3DATA="$work/prefix/data" \
+          QT_QPA_PLATFORM=offscreen ./viewer --grab "$dir/viewer.png" >"$dir/run.log" 2>&1) ||
+        [ ! -s "$dir/viewer.png" ]; then
+      echo "The viewer built with orva.pc's flags does not run:"
+      tail -n 20 "$dir/run.log"
+      exit 1
+    fi
+    # The linker searches the system's own folders anyway.
+    if grep -E -- '-L/usr/lib( |$)' "$work/prefix/lib/pkgconfig/orva.pc"; then
+      echo "orva.pc names the system folder /usr/lib"
+      exit 1
+    fi
     echo "orva.pc: $cflags $libs"
+    ;;
+
+  dataarea)
+    work=$1
+    dir="$work/dataarea"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
+    cflags=$(pkg-config --cflags orva)
+    libs=$(pkg-config --libs orva)
+    # A program that reads a map template from the data area.
+    cat >"$dir/probe.cpp" <<'EOF2'
+#include <iostream>
+#include "Filename.h"
+#include "iException.h"
+#include "Pvl.h"
+int main() {
+  try {
+    Orva::Pvl map("$base/templates/maps/equirectangular.map");
+    std::cout << Orva::Filename("$base").Expanded() << std::endl;
+  }
+  catch (Orva::iException &e) {
+    return e.Report(false);
+  }
+  return 0;
+}
+EOF2
+    # shellcheck disable=SC2086
+    if ! c++ -std=c++17 $cflags "$dir/probe.cpp" -o "$dir/probe" $libs >"$dir/build.log" 2>&1; then
+      echo "The data-area probe does not build with orva.pc's flags:"
+      grep -m 5 "error\|undefined" "$dir/build.log" || tail -n 20 "$dir/build.log"
+      exit 1
+    fi
+    # A data area of the user's own, elsewhere: its base is the one the program reads.
+    mkdir -p "$dir/mydata"
+    cp -r "$work/prefix/data/base" "$dir/mydata/base"
+    if ! found=$(env ZEZUZODU="$work/prefix" ORVA3DATA="$dir/mydata" "$dir/probe" 2>&1) ||
+        [ "$found" != "$dir/mydata/base" ]; then
+      echo "With ORVA3DATA=$dir/mydata the program reads the data area [$found]"
+      exit 1
+    fi
+    # Without ORVA3DATA the program fails and says which variable is missing.
+    if env -u ORVA3DATA ZEZUZODU="$work/prefix" "$dir/probe" >"$dir/unset.log" 2>&1; then
+      echo "Without ORVA3DATA the program found a data area:"
+      cat "$dir/unset.log"
+      exit 1
+    fi
+    if ! grep -q "needs the variable \[ORVA3DATA\]" "$dir/unset.log"; then
+      echo "Without ORVA3DATA the error does not name the variable:"
+      cat "$dir/unset.log"
+      exit 1
+    fi
+    echo "the data area follows ORVA3DATA; without it: $(tail -n 1 "$dir/unset.log")"
     ;;
 
   cleanup)

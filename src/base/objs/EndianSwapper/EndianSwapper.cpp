@@ -21,56 +21,62 @@ namespace Orva {
     std::memset(p_scratch, 0, sizeof(p_scratch));
   }
 
-  //! Copies bytes from buf into the scratch area, reversed when swapping.
-  void EndianSwapper::fill(void const *buf, int bytes) {
-    unsigned char const *src = static_cast<unsigned char const *>(buf);
-    if (p_needSwap) {
-      for (int k = 0; k < bytes; k++) {
-        p_scratch[k] = src[bytes - 1 - k];
+  namespace {
+    /**
+     * Copies the first Bytes bytes of buf into the scratch area, reversed
+     * when swapping. The count is fixed when compiled, so every copy is known
+     * to stay inside the scratch area.
+     */
+    template <std::size_t Bytes>
+    void fill(unsigned char (&scratch)[8], void const *buf, bool swap) {
+      static_assert(Bytes <= sizeof(scratch), "a value wider than the scratch area");
+      unsigned char const *src = static_cast<unsigned char const *>(buf);
+      if (swap) {
+        for (std::size_t k = 0; k < Bytes; k++) scratch[k] = src[Bytes - 1 - k];
       }
-    }
-    else {
-      std::memcpy(p_scratch, src, bytes);
+      else {
+        std::memcpy(scratch, src, Bytes);
+      }
     }
   }
 
   double EndianSwapper::Double(void const *buf) {
-    fill(buf, 8);
+    fill<8>(p_scratch, buf, p_needSwap);
     double d;
     std::memcpy(&d, p_scratch, 8);
     return d;
   }
 
   float EndianSwapper::Float(void const *buf) {
-    fill(buf, 4);
+    fill<4>(p_scratch, buf, p_needSwap);
     float f;
     std::memcpy(&f, p_scratch, 4);
     return f;
   }
 
   int EndianSwapper::Int(void const *buf) {
-    fill(buf, 4);
+    fill<4>(p_scratch, buf, p_needSwap);
     std::int32_t i;
     std::memcpy(&i, p_scratch, 4);
     return i;
   }
 
   long long EndianSwapper::LongLongInt(void const *buf) {
-    fill(buf, 8);
+    fill<8>(p_scratch, buf, p_needSwap);
     std::int64_t i;
     std::memcpy(&i, p_scratch, 8);
     return i;
   }
 
   short EndianSwapper::ShortInt(void const *buf) {
-    fill(buf, 2);
+    fill<2>(p_scratch, buf, p_needSwap);
     std::int16_t s;
     std::memcpy(&s, p_scratch, 2);
     return s;
   }
 
   unsigned short EndianSwapper::UnsignedShortInt(unsigned short const *buf) {
-    fill(buf, 2);
+    fill<2>(p_scratch, buf, p_needSwap);
     std::uint16_t s;
     std::memcpy(&s, p_scratch, 2);
     return s;

@@ -34,8 +34,6 @@ namespace Orva {
       }
 
     private:
-      void fill(void const *buf, int bytes);
-
       bool p_needSwap;           //!< true when the bytes must be reversed
       unsigned char p_scratch[8]; //!< the result, assembled byte by byte
   };

@@ -306,6 +306,7 @@ namespace Orva {
     std::string dir = Path();
     struct stat info;
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      AddUnsetVariableError();
       throw iException::Message(iException::IoError,
           "The path [" + dir + "] does not exist", "Filename", __LINE__);
     }
@@ -408,6 +409,32 @@ namespace Orva {
     if (full.empty() || ::mkdir(full.c_str(), 0777) != 0) {
       throw iException::Message(iException::ProgrammerError,
           "Unable to create directory [" + full + "]", "Filename", __LINE__);
+    }
+  }
+
+  /**
+   * When the expanded name still holds a "$" variable (one that neither the
+   * preferences nor the environment define), adds an error that names it, so
+   * that the error of the file operation that follows says why the file is
+   * missing. Adds nothing otherwise.
+   */
+  void Filename::AddUnsetVariableError() const {
+    std::string const &expanded = p_expanded;
+    std::string::size_type dollar = 0;
+    while ((dollar = expanded.find('$', dollar)) != std::string::npos) {
+      std::string::size_type end = expanded.find('/', dollar + 1);
+      if (end == std::string::npos) end = expanded.size();
+      std::string name = expanded.substr(dollar + 1, end - dollar - 1);
+      std::string value;
+      VariableSource source;
+      if (!name.empty() && !lookUpVariable(name, value, source)) {
+        iException::Message(iException::UserError,
+            "[" + std::string(p_original) + "] needs the variable [" + name +
+            "], which neither the environment nor the DataDirectory preferences set",
+            "Filename", __LINE__);
+        return;
+      }
+      dollar++;
     }
   }
 

@@ -49,6 +49,7 @@ namespace Orva {
       void CheckVersion() const;
 
       iString Expand(iString const &text) const;
+      void AddUnsetVariableError() const;
 
     private:
       //! The parts of a version sequence found in the file name.

@@ -269,6 +269,38 @@ TEST_F(FilenameTest, VersionsInAnEmptyDirectory) {
   EXPECT_EQ(dir.file("img???.cub"), highest.Expanded());
 }
 
+TEST_F(FilenameTest, AMissingPathOfAnUnsetVariableNamesTheVariable) {
+  // The data area named through a variable that is not set: the path error comes with the
+  // variable it needs; a set variable adds nothing.
+  setData("Base", "$ORVATEST_AREA/base");
+  setEnv("ORVATEST_AREA", nullptr);
+  Filename kernel("$base/kernels/pck/pck?????.tpc");
+  std::string unset = OrvaTest::errorsOf([&] { kernel.HighestVersion(); });
+  std::string::size_type path = unset.find("**I/O ERROR** The path [" + cwd() +
+                                           "/$ORVATEST_AREA/base/kernels/pck] does not exist");
+  std::string::size_type variable = unset.find(
+      "**USER ERROR** [$base/kernels/pck/pck?????.tpc] needs the variable [ORVATEST_AREA], "
+      "which neither the environment nor the DataDirectory preferences set");
+  ASSERT_NE(std::string::npos, path) << unset;
+  ASSERT_NE(std::string::npos, variable) << unset;
+  EXPECT_LT(path, variable) << "the file operation's own error comes first";
+
+  OrvaTest::TempDir area;
+  setEnv("ORVATEST_AREA", area.path().c_str());
+  Filename set("$base/kernels/pck/pck?????.tpc");
+  EXPECT_EQ("**I/O ERROR** The path [" + area.path() + "/base/kernels/pck] does not exist",
+            OrvaTest::errorsOf([&] { set.HighestVersion(); }));
+
+  // AddUnsetVariableError alone: a name without unset variables adds nothing.
+  Filename("$base/x").AddUnsetVariableError();
+  Filename("/a/$/b").AddUnsetVariableError();
+  EXPECT_EQ(0, iException::Count());
+  setEnv("ORVATEST_AREA", nullptr);
+  Filename("$base/x").AddUnsetVariableError();
+  EXPECT_EQ(1, iException::Count());
+  iException::Clear();
+}
+
 TEST_F(FilenameTest, VersionEdges) {
   struct Case {
     std::vector<std::string> entries;

@@ -225,6 +225,7 @@ namespace Orva {
 
     LabelFileBuffer buffer;
     if (!buffer.open(expanded)) {
+      name.AddUnsetVariableError();
       throw iException::Message(iException::IoError, Message::FileOpen(expanded), "Pvl",
                                 __LINE__);
     }

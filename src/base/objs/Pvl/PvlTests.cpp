@@ -317,6 +317,17 @@ TEST(Pvl, ReadFileExpandsVariables) {
   EXPECT_EQ(pvl.FindKeyword("Value")[0], "7");
 }
 
+TEST(Pvl, AFileBehindAnUnsetVariableNamesTheVariable) {
+  unsetenv("ORVA_PVL_UNSET_AREA");
+  char buffer[4096];
+  std::string here = ::getcwd(buffer, sizeof(buffer)) ? buffer : "";
+  std::string errors = errorsOf([&]() { Pvl p("$ORVA_PVL_UNSET_AREA/base/templates/x.map"); });
+  EXPECT_EQ("**I/O ERROR** Unable to open [" + here + "/$ORVA_PVL_UNSET_AREA/base/templates/x.map]\n"
+            "**USER ERROR** [$ORVA_PVL_UNSET_AREA/base/templates/x.map] needs the variable "
+            "[ORVA_PVL_UNSET_AREA], which neither the environment nor the DataDirectory "
+            "preferences set", errors);
+}
+
 TEST(Pvl, ReadFileErrors) {
   OrvaTest::TempDir dir;
   std::string missing = dir.file("missing.lbl");

@@ -188,11 +188,15 @@ namespace Orva {
     m_progress->setValue(0);
     m_progress->setVisible(true);
 
+    QString projectionErrors;
     for (CubeDisplayProperties *display : displays) {
       try {
         addCube(display);
       }
       catch (iException &) {
+        if (m_unprojected.contains(display)) {
+          projectionErrors = QString::fromStdString(iException::Errors());
+        }
         iException::Report(false);
         iException::Clear();
       }
@@ -203,6 +207,43 @@ namespace Orva {
     refit();
     m_progress->setVisible(false);
     emit cubesChanged();
+
+    // An empty scene beside a listed cube needs its reason in the window, not only on
+    // standard error.
+    if (!projectionErrors.isEmpty() && m_userToolControl && !m_projection) {
+      showProjectionError(projectionErrors);
+    }
+  }
+
+  /**
+   * Shows, in a box over the scene that does not block the loading, why the
+   * scene has no projection; a box already shown takes the newer text.
+   */
+  void MosaicSceneWidget::showProjectionError(QString const &errors) {
+    if (!m_projectionErrorBox) {
+      m_projectionErrorBox = new QMessageBox(QMessageBox::Information, "Error", "",
+                                             QMessageBox::Ok, this);
+      m_projectionErrorBox->setAttribute(Qt::WA_DeleteOnClose);
+      m_projectionErrorBox->setWindowModality(Qt::NonModal);
+    }
+    m_projectionErrorBox->setText(errors);
+    m_projectionErrorBox->setInformativeText(
+        "The scene shows its cubes once it has a projection: choose a map file with "
+        "\"Select Map File\".");
+    m_projectionErrorBox->show();
+  }
+
+  /**
+   * Adds the displays that waited for a projection (those still alive and
+   * without an item), now that the scene has one.
+   */
+  void MosaicSceneWidget::addUnprojectedCubes() {
+    QList<CubeDisplayProperties *> waiting;
+    for (QPointer<CubeDisplayProperties> const &display : m_unprojected) {
+      if (display && !findItem(display)) waiting << display;
+    }
+    m_unprojected.clear();
+    if (!waiting.isEmpty()) addCubes(waiting);
   }
 
   /**
@@ -210,7 +251,18 @@ namespace Orva {
    * display already has one. The first cube gives the scene its projection.
    */
   MosaicSceneItem *MosaicSceneWidget::addCube(CubeDisplayProperties *display) {
-    if (!m_projection) setProjection(createInitialProjection(display));
+    if (!m_projection) {
+      PvlGroup mapping = createInitialProjection(display);
+      try {
+        setProjection(mapping);
+      }
+      catch (iException &) {
+        // The cube names its target but the scene cannot project it (no plug-in for the
+        // projection, or no radii for the target): it waits for a projection.
+        if (!m_unprojected.contains(display)) m_unprojected.append(display);
+        throw;
+      }
+    }
 
     if (findItem(display)) return nullptr;
 
@@ -681,6 +733,9 @@ namespace Orva {
 
     if (old && old != projection && m_ownProjection) delete old;
     m_ownProjection = false;
+
+    if (m_projectionErrorBox) m_projectionErrorBox->close();
+    addUnprojectedCubes();
   }
 
   /**

@@ -16,6 +16,7 @@ class QAction;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QMenu;
+class QMessageBox;
 class QPoint;
 class QRubberBand;
 class QStatusBar;
@@ -145,6 +146,8 @@ namespace Orva {
       MosaicSceneWidget &operator=(MosaicSceneWidget const &) = delete;
 
       MosaicSceneItem *findItem(CubeDisplayProperties *display) const;
+      void addUnprojectedCubes();
+      void showProjectionError(QString const &errors);
       MosaicSceneProject *projectObject() const;
       void noteZ(double z);
       MosaicSceneItem *senderItem();
@@ -166,6 +169,10 @@ namespace Orva {
       bool m_maximumZStale;
       bool m_minimumZStale;
       QGraphicsRectItem *m_outlineRect;
+      //! Displays whose cube could not be added because no projection could be made from
+      //! it; they are added once the scene has a projection.
+      QList<QPointer<CubeDisplayProperties>> m_unprojected;
+      QPointer<QMessageBox> m_projectionErrorBox;
       QAction *m_projectionAction;
       QList<MosaicTool *> m_tools;
       QPointer<ProgressBar> m_progress;

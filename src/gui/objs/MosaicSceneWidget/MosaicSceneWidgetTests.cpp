@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -24,6 +25,7 @@
 
 #include "Cube.h"
 #include "CubeDisplayProperties.h"
+#include "Filename.h"
 #include "iException.h"
 #include "ModalAnswer.h"
 #include "MosaicControlNetTool.h"
@@ -33,6 +35,7 @@
 #include "MosaicSceneWidget.h"
 #include "MosaicTool.h"
 #include "Projection.h"
+#include "Preference.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -545,6 +548,122 @@ TEST_F(MosaicSceneWidgetTest, ANewMapFileReprojectsBothScenes) {
       EXPECT_LT(nearest, 1e-6);
     }
   }
+}
+
+namespace {
+  /**
+   * For its lifetime, the data area's "Base" is a copy (by links) of the test
+   * tree's whose default map template names a projection without plug-in, as
+   * an installation without the equirectangular plug-in has it.
+   */
+  class BaseWithoutDefaultProjection {
+    public:
+      BaseWithoutDefaultProjection() {
+        namespace fs = std::filesystem;
+        Orva::PvlGroup &data = Orva::Preference::Preferences().FindGroup("DataDirectory");
+        m_saved = data["Base"];
+        fs::path real(std::string(Orva::Filename(std::string(m_saved[0])).Expanded()));
+        fs::path base = fs::path(m_dir.path()) / "base";
+        fs::create_directories(base / "templates" / "maps");
+        for (fs::directory_entry const &e : fs::directory_iterator(real)) {
+          if (e.path().filename() != "templates") fs::create_symlink(e.path(), base / e.path().filename());
+        }
+        for (fs::directory_entry const &e : fs::directory_iterator(real / "templates")) {
+          if (e.path().filename() != "maps") {
+            fs::create_symlink(e.path(), base / "templates" / e.path().filename());
+          }
+        }
+        OrvaTest::writeFile((base / "templates" / "maps" / "equirectangular.map").string(),
+                            "Group = Mapping\n  ProjectionName = Orthographic\nEnd_Group\nEnd\n");
+        data.AddKeyword(Orva::PvlKeyword("Base", base.string()), Orva::PvlContainer::Replace);
+      }
+
+      ~BaseWithoutDefaultProjection() {
+        Orva::Preference::Preferences().FindGroup("DataDirectory").AddKeyword(
+            m_saved, Orva::PvlContainer::Replace);
+      }
+
+    private:
+      OrvaTest::TempDir m_dir;
+      Orva::PvlKeyword m_saved;
+  };
+}
+
+TEST_F(MosaicSceneWidgetTest, CubesWithoutAProjectionSayWhyAndAppearOnceAMapFileIsChosen) {
+  // Cubes that are not map-projected, of a named target: their initial projection comes
+  // from the default map template.
+  auto plainCube = [&](std::string const &name, double lon) {
+    std::string path = displays.file(name);
+    OrvaTest::writeFootprintCube(path, squareAt(lon, 1));
+    Cube cube;
+    cube.open(path, "rw");
+    cube.deleteGroup("Mapping");
+    PvlGroup instrument("Instrument");
+    instrument.AddKeyword(PvlKeyword("TargetName", "Mars"));
+    cube.putGroup(instrument);
+    cube.close();
+    return displays.open(path);
+  };
+  CubeDisplayProperties *a = plainCube("a.cub", 1);
+  CubeDisplayProperties *b = plainCube("b.cub", 2);
+  ScenePair pair;
+
+  // Without the template's plug-in the scene stays empty and says why in the window,
+  // without blocking the loading; a second batch updates the same box.
+  std::string const reason = "Unsupported projection, unable to find plugin for [Orthographic]";
+  {
+    BaseWithoutDefaultProjection base;
+    ::testing::internal::CaptureStderr();
+    pair.add({a});
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find(reason)) << err;
+    EXPECT_EQ(nullptr, pair.primary.getProjection());
+    EXPECT_TRUE(pair.primary.items().isEmpty());
+    QList<QMessageBox *> boxes = pair.primary.findChildren<QMessageBox *>();
+    ASSERT_EQ(1, boxes.size());
+    EXPECT_EQ("Error", boxes[0]->windowTitle());
+    EXPECT_TRUE(boxes[0]->text().contains(QString::fromStdString(reason)))
+        << boxes[0]->text().toStdString();
+    EXPECT_TRUE(boxes[0]->informativeText().contains("Select Map File"));
+    EXPECT_TRUE(boxes[0]->isVisible());
+    EXPECT_FALSE(boxes[0]->isModal());
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    // The world view reports on standard error only.
+    EXPECT_TRUE(pair.world.findChildren<QMessageBox *>().isEmpty());
+
+    ::testing::internal::CaptureStderr();
+    pair.add({b});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, pair.primary.findChildren<QMessageBox *>().size());
+    EXPECT_EQ(0, iException::Count());
+  }
+
+  // A map file chosen afterwards projects the cubes already listed, in both scenes, and
+  // the box goes.
+  OrvaTest::TempDir maps;
+  std::string path = maps.file("sinusoidal.map");
+  OrvaTest::writeFile(path, "Group = Mapping\n ProjectionName = Sinusoidal\n TargetName = Mars\n"
+                            " LatitudeType = Planetocentric\n LongitudeDirection = PositiveEast\n"
+                            " LongitudeDomain = 360\n CenterLongitude = 0\nEnd_Group\nEnd\n");
+  QSignalSpy changed(&pair.primary, SIGNAL(cubesChanged()));
+  {
+    GuiTest::Chooser seen;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(path), &seen));
+    pair.permanent.actions()[0]->trigger();
+  }
+  ASSERT_NE(nullptr, pair.primary.getProjection());
+  EXPECT_EQ("Sinusoidal", pair.primary.getProjection()->ProjectionName());
+  for (MosaicSceneWidget *scene : {&pair.primary, &pair.world}) {
+    EXPECT_EQ(QList<CubeDisplayProperties *>({a, b}), scene->cubeDisplays());
+  }
+  EXPECT_GE(changed.count(), 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(pair.primary.findChildren<QMessageBox *>().isEmpty());
+
+  // They are added once: a later projection only reprojects them.
+  pair.primary.setProjection(OrvaTest::marsMapping("Sinusoidal", 90));
+  EXPECT_EQ(2, pair.primary.items().size());
+  EXPECT_EQ(2, pair.world.items().size());
 }
 
 TEST_F(MosaicSceneWidgetTest, AMapFileThatFailsKeepsTheProjection) {
