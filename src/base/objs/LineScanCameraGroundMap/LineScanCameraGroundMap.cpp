@@ -57,8 +57,9 @@ namespace Orva {
     if (!p_camera->Sensor::SetGround(point, false)) return false;
     double lookC[3];
     p_camera->LookDirection(lookC);
-    double ux = p_camera->FocalLength() * lookC[0] / lookC[2];
-    double uy = p_camera->FocalLength() * lookC[1] / lookC[2];
+    CameraDistortionMap *distortion = p_camera->DistortionMap();
+    double ux, uy;
+    lineScanFocalPlane(*distortion, lookC, ux, uy);
 
     double spacecraft[3], ground[3];
     p_camera->InstrumentPosition(spacecraft);
@@ -71,7 +72,6 @@ namespace Orva {
     hidden = std::fabs(p_camera->UniversalLatitude() - lat) > 45.0 ||
              std::fabs(p_camera->UniversalLongitude() - lon) > 180.0;
 
-    CameraDistortionMap *distortion = p_camera->DistortionMap();
     CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
     double dx = ux, dy = uy;
     if (distortion->SetUndistortedFocalPlane(ux, uy)) {

@@ -5,11 +5,17 @@
 #include "CameraFocalPlaneMap.h"
 
 namespace Orva {
+  void lineScanFocalPlane(CameraDistortionMap &distortion, const double lookC[3], double &ux,
+                          double &uy) {
+    double focalPlaneZ = distortion.UndistortedFocalPlaneZ();
+    ux = focalPlaneZ * lookC[0] / lookC[2];
+    uy = focalPlaneZ * lookC[1] / lookC[2];
+  }
+
   bool lineScanLineOffset(Camera &camera, const double lookC[3], double &ux, double &uy,
                           double &offset) {
-    ux = camera.FocalLength() * lookC[0] / lookC[2];
-    uy = camera.FocalLength() * lookC[1] / lookC[2];
     CameraDistortionMap *distortion = camera.DistortionMap();
+    lineScanFocalPlane(*distortion, lookC, ux, uy);
     CameraFocalPlaneMap *focal = camera.FocalPlaneMap();
     if (!distortion->SetUndistortedFocalPlane(ux, uy)) return false;
     if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) return false;

@@ -3,6 +3,15 @@
 
 namespace Orva {
   class Camera;
+  class CameraDistortionMap;
+
+  /**
+   * The undistorted focal-plane position of a look direction (camera
+   * coordinates): its crossing of the focal plane at z = z direction x focal
+   * length.
+   */
+  void lineScanFocalPlane(CameraDistortionMap &distortion, const double lookC[3], double &ux,
+                          double &uy);
 
   /**
    * Where a look direction of a line-scan camera (camera coordinates) falls
