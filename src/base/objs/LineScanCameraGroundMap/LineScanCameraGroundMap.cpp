@@ -19,11 +19,6 @@
 
 namespace Orva {
 
-  namespace {
-    //! Detector lines from the sensor line within which a window end counts as on it.
-    const double EdgeOffset = 1.0e-6;
-  }
-
   LineScanCameraGroundMap::LineScanCameraGroundMap(Camera *cam) : CameraGroundMap(cam) {
   }
 
@@ -144,11 +139,8 @@ namespace Orva {
         }
       }
 
-      // An end within a millionth of a line of the sensor line lies on it: a
-      // point on the outer edge of the first or last line sits at a cache
-      // end, where rounding alone decides the sign of its offset.
-      if (std::fabs(startOffset) < EdgeOffset) startOffset = 0.0;
-      if (std::fabs(endOffset) < EdgeOffset) endOffset = 0.0;
+      startOffset = lineScanEndOffset(startOffset);
+      endOffset = lineScanEndOffset(endOffset);
       bool bracketed = !((startOffset < 0.0 && endOffset < 0.0) ||
                          (startOffset > 0.0 && endOffset > 0.0));
       if (bracketed) break;

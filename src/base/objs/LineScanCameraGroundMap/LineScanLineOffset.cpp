@@ -1,5 +1,7 @@
 #include "LineScanLineOffset.h"
 
+#include <cmath>
+
 #include "Camera.h"
 #include "CameraDistortionMap.h"
 #include "CameraFocalPlaneMap.h"
@@ -21,5 +23,9 @@ namespace Orva {
     if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) return false;
     offset = focal->DetectorLineOffset() - focal->DetectorLine();
     return true;
+  }
+
+  double lineScanEndOffset(double offset) {
+    return std::fabs(offset) < 1.0e-6 ? 0.0 : offset;
   }
 }
