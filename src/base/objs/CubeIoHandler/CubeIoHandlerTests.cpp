@@ -251,7 +251,9 @@ namespace {
               expected = at == written.end() ? realBits(INULL4) : realBytes((float) at->second);
             }
             else {
-              expected = std::string(1, (char) (at == written.end() ? NULL1 : at->second));
+              // Stored bytes run to 255: through unsigned char, not a double cast to char.
+              unsigned char stored = at == written.end() ? NULL1 : (unsigned char) at->second;
+              expected = std::string(1, (char) stored);
             }
             ASSERT_EQ(expected, bytes.substr(p, pixelBytes)) << s << ", " << l << ", " << b;
           }
