@@ -155,9 +155,7 @@ namespace Orva {
       void writeChunkPart(const RawCubeChunk &chunk, long long from, long long to);
       RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
-      bool takeFileImage(int chunkIndex, QByteArray &bytes);
-      void recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex);
-      void forgetFileImages();
+      void recycleChunkMemory(RawCubeChunk &chunk);
       long long spareLimit() const;
       void adviseReadAhead();
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
@@ -185,7 +183,7 @@ namespace Orva {
       QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< of the last whole line; chunks not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
       struct SpareChunks;
-      SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
+      SpareChunks *m_spareChunks;             //!< memory of freed chunks, for new ones
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
       long long m_accessReadStart;            //!< start of the contiguous chunk reads of this access; -1 none
       bool m_accessContinuesWalk;             //!< those reads began where the access before ended
