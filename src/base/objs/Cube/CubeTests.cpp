@@ -1342,7 +1342,7 @@ TEST(Cube, VirtualBandListsMapEveryBufferBand) {
       Cube cube;
       cube.setVirtualBands(list);
       cube.open(dir.file("vb" + std::to_string(c.fileBands)));
-      ASSERT_EQ(n, cube.getBandCount());
+      EXPECT_EQ(n, cube.getBandCount());
 
       Brick all(ns, nl, n, Real);       // every band, none beyond
       all.SetBasePosition(1, 1, 1);
@@ -1408,7 +1408,7 @@ TEST(Cube, ChunksAnotherCubeChangedAreReadAgain) {
     LineManager line(a);
     line.SetLine(c.line, 1);
     a.read(line);
-    ASSERT_EQ(stored(6, c.line), line[5]);
+    EXPECT_EQ(stored(6, c.line), line[5]);
     line.SetLine(c.otherLine, 1);
     a.read(line);
 

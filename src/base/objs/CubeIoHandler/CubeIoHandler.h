@@ -25,9 +25,12 @@ namespace Orva {
    * handler keeps the chunks it touched in a cache, gets missing chunks from
    * its layout subclass (readRaw), converts between stored codes and doubles,
    * and after every access lets its caching policies free chunks. Changed
-   * chunks reach the file when freed and when the cache is cleared. A read
-   * may leave the later rows of a chunk new to the cache in the file until
-   * a read needs them (readChunkRows); anything else first reads the rest.
+   * chunks reach the file when freed and when the cache is cleared; a chunk
+   * freed is read from the file again when next needed, since other handles
+   * or programs may have changed it meanwhile (only its memory is kept for
+   * new chunks). A read may leave the later rows of a chunk new to the
+   * cache in the file until a read needs them (readChunkRows); anything
+   * else first reads the rest.
    *
    * A layout subclass calls setChunkSizes() once from its constructor,
    * implements readRaw() and writeRaw(), and calls clearCache() first in its
