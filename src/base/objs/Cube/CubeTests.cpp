@@ -1291,6 +1291,160 @@ TEST(Cube, PhysicalBands) {
 }
 
 
+TEST(Cube, VirtualBandListsMapEveryBufferBand) {
+  // Cubes of 5 x 4 pixels, each pixel holding its own number. Every buffer
+  // band reads the file band its list entry names, whatever the buffer and
+  // the bands read before into it; one beyond the list is Null.
+  const int ns = 5, nl = 4;
+  auto stored = [&](int s, int l, int b) {
+    return 1.0 + (s - 1) + ns * ((l - 1) + nl * (b - 1));
+  };
+  struct Case {
+    int fileBands;
+    std::vector<std::string> list;
+  };
+  const std::vector<Case> cases = {
+    {2, {"1", "1", "2"}},
+    {3, {"1", "1", "2"}},
+    {3, {"3", "1", "2", "3"}},
+    {3, {"3", "2", "1"}},
+    {2, {"2", "1"}},
+    {3, {"2", "2", "2", "2", "2"}},
+    {3, {"1", "2", "3", "1", "2", "3"}},
+    {3, {"2"}},
+  };
+  for (Cube::Format format : {Cube::Bsq, Cube::Tile}) {
+    TempDir dir;
+    makeCube(dir.file("vb2"), ns, nl, 2, Real, format);
+    makeCube(dir.file("vb3"), ns, nl, 3, Real, format);
+    for (Case const &c : cases) {
+      const std::vector<std::string> &list = c.list;
+      std::string name;
+      for (std::string const &band : list) name += " " + band;
+      SCOPED_TRACE((format == Cube::Bsq ? "band-sequential, " : "tiled, ") +
+                   std::to_string(c.fileBands) + " bands, list" + name);
+      const int n = (int) list.size();
+      auto expected = [&](int s, int l, int b) {
+        if (b < 1 || b > n || s < 1 || s > ns || l < 1 || l > nl) return Null;
+        return stored(s, l, std::stoi(list[(size_t) b - 1]));
+      };
+      int mismatches = 0;
+      auto check = [&](Buffer &buffer) {
+        for (int i = 0; i < buffer.size(); i++) {
+          int s, l, b;
+          buffer.Position(i, s, l, b);
+          if (bitsOf(expected(s, l, b)) != bitsOf(buffer[i]) && mismatches++ < 3) {
+            ADD_FAILURE() << "sample " << s << " line " << l << " band " << b << ": "
+                          << buffer[i] << " instead of " << expected(s, l, b);
+          }
+        }
+      };
+      Cube cube;
+      cube.setVirtualBands(list);
+      cube.open(dir.file("vb" + std::to_string(c.fileBands)));
+      EXPECT_EQ(n, cube.getBandCount());
+
+      Brick all(ns, nl, n, Real);       // every band, none beyond
+      all.SetBasePosition(1, 1, 1);
+      cube.read(all);
+      check(all);
+      Brick wider(ns, nl, n + 2, Real); // one band more on either side
+      wider.SetBasePosition(1, 1, 0);
+      cube.read(wider);
+      check(wider);
+      LineManager line(cube);           // one buffer for every band in turn
+      for (line.begin(); !line.end(); line.next()) {
+        cube.read(line);
+        check(line);
+      }
+      Brick spectrum(1, 1, n, Real);
+      spectrum.SetBasePosition(ns, 2, 1);
+      cube.read(spectrum);
+      check(spectrum);
+      Brick one(1, 1, 1, Real);         // the bands one at a time, last first
+      for (int b = n + 1; b >= 1; b--) {
+        one.SetBasePosition(3, nl, b);
+        cube.read(one);
+        check(one);
+      }
+      EXPECT_EQ(0, mismatches);
+    }
+  }
+}
+
+
+TEST(Cube, ChunksAnotherCubeChangedAreReadAgain) {
+  // Cube A reads a line, then another in other chunks, so that the chunks
+  // of the first leave its cache; cube B, open on the same file, changes a
+  // pixel of the first line and closes. A then reads the line again, or
+  // writes another pixel of it: B's pixel must show, and survive A's write.
+  struct Case {
+    const char *name;
+    Cube::Format format;
+    int lines;           // of 1024 samples, Real
+    int line;            // read by A, changed by B; the last of its chunks
+    int otherLine;       // in other chunks
+    bool aWrites;
+  } cases[] = {
+    {"band-sequential, read and read", Cube::Bsq, 2048, 1024, 2048, false},
+    {"band-sequential, read and write", Cube::Bsq, 2048, 1024, 2048, true},
+    {"tiled, read and read", Cube::Tile, 1024, 512, 1024, false},
+    {"tiled, read and write", Cube::Tile, 1024, 512, 1024, true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeCube(dir.file("shared"), 1024, c.lines, 1, Real, c.format);
+    auto stored = [](int s, int l) { return 1.0 + (s - 1) + 1024.0 * (l - 1); };
+    auto putPixel = [](Cube &cube, int s, int l, double value) {
+      Brick one(1, 1, 1, Real);
+      one.SetBasePosition(s, l, 1);
+      one[0] = value;
+      cube.write(one);
+    };
+
+    Cube a;
+    a.open(dir.file("shared"), c.aWrites ? "rw" : "r");
+    LineManager line(a);
+    line.SetLine(c.line, 1);
+    a.read(line);
+    EXPECT_EQ(stored(6, c.line), line[5]);
+    line.SetLine(c.otherLine, 1);
+    a.read(line);
+
+    Cube b;
+    b.open(dir.file("shared"), "rw");
+    putPixel(b, 6, c.line, -7.0);
+    b.close();
+
+    if (c.aWrites) {
+      putPixel(a, 10, c.line, 5.0);
+    }
+    else {
+      line.SetLine(c.line, 1);
+      a.read(line);
+      EXPECT_EQ(-7.0, line[5]);
+      EXPECT_EQ(stored(7, c.line), line[6]);
+    }
+    a.close();
+
+    Cube after;
+    after.open(dir.file("shared"));
+    LineManager check(after);
+    check.SetLine(c.line, 1);
+    after.read(check);
+    int mismatches = 0;
+    for (int s = 1; s <= 1024; s++) {
+      double expected = s == 6 ? -7.0 : (s == 10 && c.aWrites ? 5.0 : stored(s, c.line));
+      if (expected != check[s - 1] && mismatches++ < 3) {
+        ADD_FAILURE() << "sample " << s << ": " << check[s - 1] << " instead of " << expected;
+      }
+    }
+    EXPECT_EQ(0, mismatches);
+  }
+}
+
+
 TEST(Cube, ReadWriteWithVirtualBandsIsRefused) {
   TempDir dir;
   makeCube(dir.file("vb"), 2, 2, 3, Real, Cube::Bsq);

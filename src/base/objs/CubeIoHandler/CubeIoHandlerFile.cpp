@@ -142,7 +142,6 @@ namespace Orva {
                              startByte) == byteCount) {
         chunkToFill.setDirty(true);
         success = true;
-        m_spareChunks->lastRead = &chunkToFill;
       }
     }
 
@@ -188,11 +187,7 @@ namespace Orva {
       throw chunkReadError(m_dataFile, chunk.getByteCount(), part.startByte, part.sourceName);
     }
     part.rowsRead = upTo;
-    if (upTo == rowCount) {
-      // Now the file's bytes, whole, as a chunk read at once.
-      m_partlyRead->chunks.erase(found);
-      m_spareChunks->readWhole.insert(&chunk);
-    }
+    if (upTo == rowCount) m_partlyRead->chunks.erase(found);
   }
 
 
@@ -250,6 +245,5 @@ namespace Orva {
                                       long long startByte, const char *sourceName) {
     writeFileBytes(getDataFile(), chunkToWrite.getRawData().constData(),
                    chunkToWrite.getByteCount(), startByte, sourceName);
-    m_spareChunks->lastWritten = &chunkToWrite;
   }
 }
