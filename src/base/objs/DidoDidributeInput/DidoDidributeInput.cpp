@@ -115,14 +115,19 @@ namespace Orva {
 
   /**
    * Appends the bands of the attribute text of att. Parsing stops at the
-   * first empty token, so +1,,3 selects band 1 only.
+   * first empty token, so +1,,3 selects band 1 only. The tokens are taken
+   * in one pass over the text, which may be as long as a written selection.
    */
   void DidoDidributeInput::parse(const std::string &att) {
-    iString text = CleanText(att);
+    const iString text = CleanText(att);
 
-    while (true) {
-      iString token = text.Token(",");
-      if (token.empty()) break;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+      std::string::size_type end = text.find(',', start);
+      if (end == std::string::npos) end = text.size();
+      if (end == start) break;
+      iString token = text.substr(start, end - start);
+      start = end + 1;
 
       std::string::size_type dash = token.find('-');
       if (dash == std::string::npos) {

@@ -118,6 +118,13 @@ TEST(DidoDidributeInput, RangesLongerThanASelectionAreRefused) {
                         "The band range [5-5] would make a selection of [1048577] bands; a "
                         "selection holds at most [1048576] bands");
   EXPECT_EQ(att.Bands().size(), 1048576u);
+
+  // The written form of the longest selection reads back, token by token in
+  // one pass.
+  std::string written;
+  att.Write(written);
+  DidoDidributeInput back("in.cub" + written);
+  EXPECT_EQ(back.Bands(), att.Bands());
 }
 
 TEST(DidoDidributeInput, FailedSetKeepsEarlierBands) {

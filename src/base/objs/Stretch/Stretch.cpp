@@ -305,20 +305,26 @@ namespace Orva {
 
   /**
    * Appends the pairs of the group of the given name, found anywhere in the
-   * document, to the pairs already held.
+   * document, to the pairs already held. Keywords that hold only Null, as a
+   * stretch without pairs is saved, hold no pairs.
    */
   void Stretch::Load(Pvl const &pvl, std::string const &name) {
     PvlGroup const &group = pvl.FindGroup(name, PvlObject::Traverse);
     PvlKeyword const &inputs = group.FindKeyword("Input");
     PvlKeyword const &outputs = group.FindKeyword("Output");
+    // A keyword saved without values reads back holding one Null.
+    auto values = [](PvlKeyword const &keyword) {
+      return (keyword.Size() == 1 && keyword.IsNull(0)) ? 0 : keyword.Size();
+    };
+    int const pairs = values(inputs);
 
-    if (inputs.Size() != outputs.Size()) {
+    if (pairs != values(outputs)) {
       throw iException::Message(iException::UserError,
           "Invalid Pvl file: The number of Input values must equal the number "
           "of Output values", "Stretch", __LINE__);
     }
 
-    for (int i = 0; i < inputs.Size(); i++) {
+    for (int i = 0; i < pairs; i++) {
       AddPair(inputs[i].ToDouble(), outputs[i].ToDouble());
     }
   }

@@ -501,6 +501,13 @@ TEST(Stretch, SaveAndLoadThroughAFile) {
   EXPECT_NEAR(1.0 / 7.0, loaded.Output(1), 1e-14);
   EXPECT_EQ(1e6, loaded.Input(2));
 
+  // A stretch without pairs saves keywords without values, which load as no pairs.
+  Stretch().Save(file, "Empty");
+  Stretch empty;
+  empty.AddPair(-10.0, 0.0);
+  empty.Load(file, "Empty");
+  EXPECT_EQ((Pairs {{-10, 0}}), pairsOf(empty));
+
   // The file holds only the stretch group and is replaced on the next save.
   Stretch other;
   other.AddPair(1.0, 2.0);
