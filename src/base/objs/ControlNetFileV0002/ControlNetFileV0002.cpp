@@ -64,7 +64,7 @@ namespace Orva {
       buffer.clear();
     }
 
-    //! The first number of a point that is not finite (Support's NonFiniteNumber).
+    //! The first number of the point, or of its measures and log entries, that is not finite.
     ControlNetFileSupport::NonFiniteNumber nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
       ControlNetFileSupport::NonFiniteNumber found;
       found.checkPoint(point);
