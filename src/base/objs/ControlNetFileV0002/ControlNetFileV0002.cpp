@@ -1,5 +1,6 @@
 #include "ControlNetFileV0002.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -63,68 +64,55 @@ namespace Orva {
       buffer.clear();
     }
 
-    /**
-     * The first number of a point that is not finite: its field, named as
-     * the PVL form names it ("AprioriCovarianceMatrix", "Sample of measure
-     * [serial]"), and its text. An empty field when every number is finite.
-     * Neither form of a network can give such a number back: PVL has no text
-     * for it, and the binary reader refuses it.
-     */
-    std::pair<std::string, std::string> nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
-      std::pair<std::string, std::string> found;
-      // The field's name is built only for the number that is not finite.
-      std::string of;
-      auto check = [&found, &of](char const *field, double value) {
-        if (!found.first.empty() || std::isfinite(value)) return;
-        found.first = field + of;
-        found.second = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
-      };
-      check("AprioriX", point.apriorix());
-      check("AprioriY", point.aprioriy());
-      check("AprioriZ", point.aprioriz());
-      for (double value : point.aprioricovar()) check("AprioriCovarianceMatrix", value);
-      check("AdjustedX", point.adjustedx());
-      check("AdjustedY", point.adjustedy());
-      check("AdjustedZ", point.adjustedz());
-      for (double value : point.adjustedcovar()) check("AdjustedCovarianceMatrix", value);
+    //! The first number of the point, or of its measures and log entries, that is not finite.
+    ControlNetFileSupport::NonFiniteNumber nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
+      ControlNetFileSupport::NonFiniteNumber found;
+      found.checkPoint(point);
       for (ControlPointFileEntryV0002_Measure const &measure : point.measures()) {
-        if (!found.first.empty()) break;
-        double const values[] = {measure.sample(), measure.line(), measure.diameter(),
-                                 measure.apriorisample(), measure.aprioriline(),
-                                 measure.samplesigma(), measure.linesigma(),
-                                 measure.sampleresidual(), measure.lineresidual()};
-        bool finite = true;
-        for (double value : values) finite = finite && std::isfinite(value);
-        for (int i = 0; finite && i < measure.log_size(); i++) {
-          finite = std::isfinite(measure.log(i).doubledatavalue());
-        }
-        if (finite) continue;
-        of = " of measure [" + measure.serialnumber() + "]";
-        check("Sample", measure.sample());
-        check("Line", measure.line());
-        check("Diameter", measure.diameter());
-        check("AprioriSample", measure.apriorisample());
-        check("AprioriLine", measure.aprioriline());
-        check("SampleSigma", measure.samplesigma());
-        check("LineSigma", measure.linesigma());
-        check("SampleResidual", measure.sampleresidual());
-        check("LineResidual", measure.lineresidual());
+        if (found.found()) break;
+        found.checkMeasure(measure, measure.sample(), measure.line(), measure.sampleresidual(),
+                           measure.lineresidual());
         for (int i = 0; i < measure.log_size(); i++) {
-          if (std::isfinite(measure.log(i).doubledatavalue())) continue;
-          ControlMeasureLogData log(measure.log(i));
-          std::string const name = log.IsValid() ? std::string(log.ToKeyword().Name())
-                                                 : "log entry [" + iString(i) + "]";
-          check(name.c_str(), measure.log(i).doubledatavalue());
+          found.checkLog(measure.log(i), measure.log(i).doubledatavalue(), i,
+                         measure.serialnumber());
         }
       }
       return found;
     }
 
-    //! The text of the user error for a point with a number that is not finite.
-    std::string nonFiniteText(ControlPointFileEntryV0002 const &point,
-                              std::pair<std::string, std::string> const &number) {
-      return "Control point [" + point.id() + "] holds [" + number.second + "] in its " +
-             number.first + ", which is not a finite number";
+    //! Whether the PVL writer writes the keyword; its refusal is forgotten.
+    bool writes(PvlKeyword const &keyword) {
+      int const errors = iException::Count();
+      try {
+        std::ostringstream text;
+        text << keyword;
+        return true;
+      }
+      catch (iException &) {
+        iException::ClearNewerThan(errors);
+        return false;
+      }
+    }
+
+    /**
+     * Makes a text keyword of the label one that the PVL writer writes. The
+     * label only informs: the header message holds the texts themselves, so
+     * a text that no PVL statement gives back exactly (one holding both
+     * quote characters, a NUL byte) is written as near as PVL allows: its
+     * quotes all of the kind of its first one, as the formatter would write
+     * them, and without NUL bytes; failing that, as an empty value.
+     */
+    void writable(PvlKeyword &keyword) {
+      if (writes(keyword)) return;
+      std::string text = keyword[0];
+      text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+      std::string::size_type const first = text.find_first_of("\"'");
+      if (first != std::string::npos) {
+        char const quote = text[first];
+        std::replace(text.begin(), text.end(), quote == '"' ? '\'' : '"', quote);
+      }
+      keyword.SetValue(text);
+      if (!writes(keyword)) keyword.SetValue("");
     }
 
     // ---- the PVL form ------------------------------------------------------
@@ -341,9 +329,9 @@ namespace Orva {
           throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
                         name + "]", __LINE__);
         }
-        std::pair<std::string, std::string> const number = nonFiniteNumber(point);
-        if (!number.first.empty()) {
-          std::string const text = nonFiniteText(point, number) + " (control point message [" +
+        ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(point);
+        if (number.found()) {
+          std::string const text = number.text(point.id()) + " (control point message [" +
                                    iString(i) + "] of [" + name + "])";
           p_controlPoints->removeLast();
           throw ioError(text, __LINE__);
@@ -363,7 +351,10 @@ namespace Orva {
     }
   }
 
-  //! The label of the file: the byte ranges, then what the network holds.
+  /**
+   * The label of the file: the byte ranges, then what the network holds, its
+   * texts as near as PVL writes them.
+   */
   Pvl ControlNetFileV0002::label(long long headerBytes, long long pointsBytes,
                                  long long measures) const {
     PvlObject protoBuffer("ProtoBuffer");
@@ -378,6 +369,7 @@ namespace Orva {
     PvlGroup info("ControlNetworkInfo");
     info.AddComment("This group is for informational purposes only");
     ControlNetFileSupport::addNetworkKeywords(info, header);
+    for (int i = 0; i < info.Keywords(); i++) writable(info[i]);
     info.AddKeyword(PvlKeyword("NumberOfPoints",
                                iString(static_cast<long long>(p_controlPoints->size()))));
     info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
@@ -402,10 +394,9 @@ namespace Orva {
     long long pointsBytes = 0;
     long long measures = 0;
     for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
-      std::pair<std::string, std::string> const number = nonFiniteNumber(point);
-      if (!number.first.empty()) {
-        iException::Message(iException::UserError, nonFiniteText(point, number), kSource,
-                            __LINE__);
+      ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(point);
+      if (number.found()) {
+        iException::Message(iException::UserError, number.text(point.id()), kSource, __LINE__);
         throw ioError(failed, __LINE__);
       }
       measures += point.measures_size();
@@ -489,11 +480,10 @@ namespace Orva {
 
     for (ControlPointFileEntryV0002 const &entry : *p_controlPoints) {
       // PVL has no text that reads back as NaN or an infinity.
-      std::pair<std::string, std::string> const number = nonFiniteNumber(entry);
-      if (!number.first.empty()) {
+      ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(entry);
+      if (number.found()) {
         throw iException::Message(iException::UserError,
-            "Unable to write the network as PVL: " + nonFiniteText(entry, number), kSource,
-            __LINE__);
+            "Unable to write the network as PVL: " + number.text(entry.id()), kSource, __LINE__);
       }
 
       PvlObject point("ControlPoint");
