@@ -134,10 +134,5 @@ namespace Orva {
       }
       return size;
     }
-
-
-    void keepTitlesWhole(QwtPlot *plot) {
-      plot->setMinimumSize(wholeTitlesSize(plot, plot->minimumSizeHint()));
-    }
   }
 }

@@ -139,9 +139,6 @@ namespace Orva {
 
     //! The size, at least the given one, at which every axis title of the plot shows on one line.
     QSize wholeTitlesSize(QwtPlot const *plot, QSize size);
-
-    //! Makes the plot's minimum size large enough for its axis titles to show whole.
-    void keepTitlesWhole(QwtPlot *plot);
   }
 }
 

@@ -24,7 +24,6 @@ namespace Orva {
     plot()->setAxisTitle(QwtPlot::yRight, frequency);
     // The frequency bars rise from 0; the axis follows them from there.
     QwtAdapter::scaleFromZero(plot(), QwtPlot::yRight);
-    QwtAdapter::keepTitlesWhole(plot());
 
     m_dock = new QDockWidget("Histogram Info", this, Qt::WindowFlags());
     m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);

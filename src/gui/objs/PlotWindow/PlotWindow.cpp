@@ -53,7 +53,6 @@
 #include "PagePrinter.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindowBestFitDialog.h"
-#include "QwtAdapter.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
 
@@ -123,7 +122,6 @@ namespace Orva {
     m_plot->setAxisTitle(QwtPlot::xBottom, PlotCurve::unitsTitle(m_xAxisUnits));
     m_plot->setAxisTitle(QwtPlot::yLeft, PlotCurve::unitsTitle(m_yAxisUnits));
     setPlotTitle(title);
-    QwtAdapter::keepTitlesWhole(m_plot);
 
     onClipboardChanged();
     readSettings();
@@ -532,7 +530,6 @@ namespace Orva {
 
   void PlotWindow::setAxisLabel(int axis, QString label) {
     m_plot->setAxisTitle(axis, label);
-    QwtAdapter::keepTitlesWhole(m_plot);
   }
 
 
@@ -796,7 +793,6 @@ namespace Orva {
     m_plot->setTitle(m_plotTitleText->text());
     m_plot->setAxisTitle(QwtPlot::xBottom, m_xAxisText->text());
     m_plot->setAxisTitle(QwtPlot::yLeft, m_yAxisText->text());
-    QwtAdapter::keepTitlesWhole(m_plot);
     m_plot->replot();
   }
 

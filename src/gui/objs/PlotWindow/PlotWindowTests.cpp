@@ -167,25 +167,6 @@ TEST_F(PlotWindowTest, AxisTitlesFollowTheUnits) {
 }
 
 
-TEST_F(PlotWindowTest, AxisTitlesShowWholeAlsoAfterRenaming) {
-  PlotWindow *w = window(PlotWindow::AllMenuOptions, PlotCurve::Wavelength, PlotCurve::PixelValue,
-                         "Titles");
-  w->show();
-  w->resize(w->minimumSize());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(PlotTest::cutTitles(w->plot()), std::vector<std::string>());
-  // A long label asks for a larger plot; the window grows with it.
-  w->setAxisLabel(QwtPlot::xBottom, "Wavelength of the band centre in micrometres, as labelled");
-  w->setAxisLabel(QwtPlot::yLeft, "Pixel value after calibration");
-  QCoreApplication::processEvents();
-  EXPECT_EQ(PlotTest::cutTitles(w->plot()), std::vector<std::string>());
-  w->resize(10, 10);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(PlotTest::cutTitles(w->plot()), std::vector<std::string>());
-  delete w;
-}
-
-
 TEST_F(PlotWindowTest, MenusAndToolBarFollowTheOptionBits) {
   struct Case {
     std::string name;

@@ -56,9 +56,8 @@ namespace Orva {
     setAxisScale(QwtPlot::yRight, 0, 100);
     enableAxis(QwtPlot::yRight, true);
     setCanvasBackground(Qt::white);
-    // Counts start at 0, and the titles show whole.
+    // Counts start at 0.
     QwtAdapter::scaleFromZero(this, QwtPlot::yLeft);
-    QwtAdapter::keepTitlesWhole(this);
   }
 
 
