@@ -93,8 +93,8 @@ namespace Orva {
 
     /**
      * Lays the plot out, as its own layout would, at larger sizes until the
-     * title of every shown axis fits along its axis between the scale's ends
-     * (where the axis draws it); the axes keep the thickness they have now.
+     * title of every shown axis fits on one line along its axis between the
+     * scale's ends, where the axis draws it.
      */
     QSize wholeTitlesSize(QwtPlot const *plot, QSize size) {
       QwtPlotLayout const *own = plot->plotLayout();
