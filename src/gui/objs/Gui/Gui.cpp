@@ -774,13 +774,15 @@ namespace Orva {
   }
 
 
-  //! Runs the configured help browser with the arguments, in the background.
-  void Gui::runHelpBrowser(std::string const &arguments) {
-    std::string browser = interfacePreference("GuiHelpBrowser");
+  /**
+   * The shell command that starts the help browser with the arguments
+   * (which end in " &" to run it in the background). The shell hides the
+   * failure of a command it runs in the background, so a browser whose
+   * program is not there runs in the foreground, where its failure (at
+   * once) shows in the command's status.
+   */
+  std::string Gui::HelpBrowserCommand(std::string const &browser, std::string const &arguments) {
     std::string command = browser + arguments;
-    // The shell hides the failure of a command it runs in the background, so a
-    // browser whose program is not there runs in the foreground, where its failure
-    // (at once) is reported.
     QString program = QString::fromStdString(browser).trimmed().section(' ', 0, 0);
     bool found = program.contains('/') ? QFileInfo(program).isExecutable()
                                        : !QStandardPaths::findExecutable(program).isEmpty();
@@ -789,7 +791,14 @@ namespace Orva {
         command.compare(command.size() - background.size(), background.size(), background) == 0) {
       command.resize(command.size() - background.size());
     }
-    ProgramLauncher::RunSystemCommand(command);
+    return command;
+  }
+
+
+  //! Runs the configured help browser with the arguments, in the background.
+  void Gui::runHelpBrowser(std::string const &arguments) {
+    ProgramLauncher::RunSystemCommand(
+      HelpBrowserCommand(interfacePreference("GuiHelpBrowser"), arguments));
   }
 
 

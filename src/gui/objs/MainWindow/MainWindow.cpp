@@ -1,7 +1,11 @@
 #include "MainWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHideEvent>
+#include <QScreen>
 #include <QSettings>
 
 #include "Filename.h"
@@ -28,6 +32,46 @@ namespace Orva {
   QString MainWindow::settingsFileName() const {
     QString folder = p_appName.empty() ? windowTitle() : QString::fromStdString(p_appName);
     return settingsFileName(folder, windowTitle());
+  }
+
+  namespace {
+    //! The available area of the window's screen (the primary screen's while it has none).
+    QRect availableArea(QWidget *window) {
+      QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+      return screen ? screen->availableGeometry() : QRect();
+    }
+
+    //! The size of the window's frame beyond its own size (none before it is shown).
+    QSize frameOf(QWidget *window) {
+      return window->frameGeometry().size() - window->size();
+    }
+  }
+
+  /**
+   * The wanted size of a top-level window, no larger than its screen's
+   * available area leaves for it inside its frame.
+   */
+  QSize MainWindow::sizeOnScreen(QWidget *window, QSize wanted) {
+    QRect available = availableArea(window);
+    if (available.isEmpty()) return wanted;
+    return wanted.boundedTo(available.size() - frameOf(window));
+  }
+
+  /**
+   * Moves a shown top-level window, frame included, onto its screen's
+   * available area as far as it has to: up (left) where it runs past the
+   * bottom (right) edge, down (right) where it starts above (left of) it.
+   */
+  void MainWindow::moveOnScreen(QWidget *window) {
+    if (!window->isVisible()) return;
+    QRect available = availableArea(window);
+    if (available.isEmpty()) return;
+    QRect outer(window->frameGeometry().topLeft(), window->size() + frameOf(window));
+    int x = std::max(available.left(),
+                     std::min(outer.left(), available.right() - outer.width() + 1));
+    int y = std::max(available.top(),
+                     std::min(outer.top(), available.bottom() - outer.height() + 1));
+    if (x != outer.left() || y != outer.top()) window->move(x, y);
   }
 
   void MainWindow::readSettings() {
