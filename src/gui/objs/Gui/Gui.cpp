@@ -1,4 +1,5 @@
 #include "Gui.h"
+#include "ShellWord.h"
 
 #include <cstdlib>
 #include <exception>
@@ -130,12 +131,7 @@ namespace Orva {
 
   //! The text as one shell word, in single quotes that nothing can end early.
   std::string Gui::ShellWord(std::string const &text) {
-    std::string quoted = "'";
-    for (char c : text) {
-      if (c == '\'') quoted += "'\\''";
-      else quoted += c;
-    }
-    return quoted + "'";
+    return shellWord(text);
   }
 
 
