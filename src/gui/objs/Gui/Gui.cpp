@@ -95,7 +95,7 @@ namespace Orva {
     }
     QApplication::setQuitOnLastWindowClosed(true);
     QCoreApplication::addLibraryPath(
-        QString::fromStdString(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
+        Filename::ToQt(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
     if (preferences.HasKeyword("GuiStyle")) {
       QApplication::setStyle(QString::fromStdString(preferences.FindKeyword("GuiStyle")[0]));
     }
@@ -291,7 +291,7 @@ namespace Orva {
   QAction *Gui::newAction(char const *icon, char const *text, char const *tip, QKeySequence key,
                           char const *whatsThis) {
     QAction *action = new QAction(this);
-    action->setIcon(QIcon(QPixmap(QString::fromStdString(
+    action->setIcon(QIcon(QPixmap(Filename::ToQt(
         Filename("$BASE/icons").Expanded() + icon))));
     action->setText(text);
     action->setToolTip(tip);
@@ -781,7 +781,7 @@ namespace Orva {
     // The shell hides the failure of a command it runs in the background, so a
     // browser whose program is not there runs in the foreground, where its failure
     // (at once) is reported.
-    QString program = QString::fromStdString(browser).trimmed().section(' ', 0, 0);
+    QString program = Filename::ToQt(browser).trimmed().section(' ', 0, 0);
     bool found = program.contains('/') ? QFileInfo(program).isExecutable()
                                        : !QStandardPaths::findExecutable(program).isEmpty();
     const std::string background = " &";
