@@ -247,6 +247,10 @@ TEST(DbAccess, ParseErrorsNeverShowAPassword) {
     {"quoted with a blank", "  \"Pass word\" = Uy7Hb6Nj5 m0re", "", {"Uy7Hb6Nj5", "m0re"},
      "[Pass word = *****]"},
     {"name of an open quote", "  \"Password = Uy7Hb6Nj5", "", {"Uy7Hb6Nj5"}, "*****"},
+    {"a later quote closes the name", "  \"Password = Uy7Hb6Nj5(\"P", "", {"Uy7Hb6Nj5", "[P]"},
+     "[*****]"},
+    {"quoted name that holds the value", "  \"Password = Uy7Hb6Nj5\"", "", {"Uy7Hb6Nj5"},
+     "[*****] is invalid"},
     // However far the statement got.
     {"byte beyond ASCII", "  Password = Uy7\xc3\xa9Hb6", "", {"Uy7", "Hb6", "0xC3"},
      "Unexpected byte [*****]"},

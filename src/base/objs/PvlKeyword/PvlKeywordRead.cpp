@@ -81,14 +81,23 @@ namespace Orva {
      * True when a word of the statement text is a name whose values are
      * secret (PvlReading::SecretNames): the text is then never shown in
      * errors. Decided on the statement's own text, whatever the quoting or
-     * letter case of the name and however far the parse got; only asked
-     * when an error is raised.
+     * letter case of the name and however far the parse got: the words are
+     * taken once with quoted texts whole and once split at the quotes too,
+     * as quotes that pair otherwise than meant (an unclosed one before a
+     * later one) would hide the name in a quoted text. Only asked when an
+     * error is raised.
      */
     bool holdsSecretName(string const &text) {
       if (!PvlReading::SecretNames::active()) return false;
       size_t pos = 0;
       while (pos < text.size()) {
         if (PvlReading::SecretNames::covers(wordAt(text, pos))) return true;
+      }
+      static char const *const stops = " \t\r\n\"'=(){},<>";
+      for (pos = text.find_first_not_of(stops); pos != string::npos;) {
+        size_t stop = text.find_first_of(stops, pos);
+        if (PvlReading::SecretNames::covers(text.substr(pos, stop - pos))) return true;
+        pos = stop == string::npos ? stop : text.find_first_not_of(stops, stop);
       }
       return false;
     }
@@ -112,8 +121,8 @@ namespace Orva {
 
     /**
      * Where the statement of a text begins: after the comment lines above it
-     * (lines that begin with "#" or "//", and block comments from a line that
-     * begins with "/*" to the line that closes it).
+     * (lines that begin with "#" or "//", and block comments from the line
+     * that opens one to the line that closes it).
      */
     size_t statementStart(string const &text) {
       size_t pos = 0;
@@ -1030,7 +1039,16 @@ namespace Orva {
                   for (std::pair<string, string> const &value : values) {
                     views.emplace_back(value.first, value.second);
                   }
-                  result.assignRead(name, views.data(), views.size());
+                  try {
+                    result.assignRead(name, views.data(), views.size());
+                  }
+                  catch (iException &) {
+                    // The name itself may be the secret text (a quote that
+                    // closed later than meant).
+                    if (!holdsSecretName(text)) throw;
+                    iException::ClearNewerThan(iException::Count() - 1);
+                    throw blankInName(hiddenValue);
+                  }
                   result.AddComments(comments);
                   return is;
                 }
