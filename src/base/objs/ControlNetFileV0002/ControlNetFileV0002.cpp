@@ -432,7 +432,7 @@ namespace Orva {
     buffer.reserve(LabelAreaBytes + kWriteChunk + headerBytes);
     p_networkHeader->AppendPartialToString(&buffer);
 
-    QSaveFile out(QString::fromStdString(file.Expanded()));
+    QSaveFile out(Filename::ToQt(file.Expanded()));
     if (!out.open(QIODevice::WriteOnly)) throw ioError(failed, __LINE__);
 
     for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {

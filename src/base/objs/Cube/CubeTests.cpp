@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -757,6 +758,94 @@ TEST(Cube, OpenCandidates) {
   Cube cube;
   expectError([&]() { cube.open(dir.file("none")); }, iException::IoError,
               "Unable to open [" + dir.file("none") + "]");
+  EXPECT_FALSE(cube.isOpen());
+}
+
+
+namespace {
+  //! The names in a directory as the file system holds them, sorted.
+  std::vector<std::string> entriesOf(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (struct dirent *e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+}
+
+
+TEST(Cube, NamesBeyondAsciiAreTheBytesGiven) {
+  // UTF-8 names: the files are created, opened and removed under exactly these bytes.
+  const std::string cafe = "caf\xc3\xa9";
+  const std::string map = "\xe5\x9c\xb0\xe5\x9b\xb3 \xc3\xbc";
+  struct Case { std::string base; bool attached; std::vector<std::string> files; };
+  const std::vector<Case> cases = {
+    {cafe, true, {cafe + ".cub"}},
+    {cafe, false, {cafe + ".cub", cafe + ".lbl"}},
+    {map, true, {map + ".cub"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.base + (c.attached ? " attached" : " detached"));
+    TempDir dir;
+    makeCube(dir.file(c.base + ".cub"), 3, 2, 2, Real, Cube::Tile, c.attached);
+    EXPECT_EQ(entriesOf(dir.path()), c.files);
+
+    for (const char *access : {"r", "rw"}) {
+      Cube cube;
+      cube.open(dir.file(c.base + ".cub"), access);
+      LineManager line(cube);
+      line.SetLine(2, 2);
+      cube.read(line);
+      EXPECT_EQ(line[0], 10.0);
+      if (std::string(access) == "rw") {
+        line[0] = -5.0;
+        cube.write(line);
+      }
+    }
+    Cube cube;
+    cube.open(dir.file(c.base + ".cub"));
+    LineManager line(cube);
+    line.SetLine(2, 2);
+    cube.read(line);
+    EXPECT_EQ(line[0], -5.0);
+    cube.close(true);
+    EXPECT_TRUE(entriesOf(dir.path()).empty());
+  }
+
+  // A cube of such a name that the library did not write opens as well.
+  TempDir dir;
+  makeCube(dir.file("plain.cub"), 2, 2, 1, Real, Cube::Bsq);
+  ASSERT_EQ(::rename(dir.file("plain.cub").c_str(), dir.file(cafe + ".cub").c_str()), 0);
+  Cube cube;
+  cube.open(dir.file(cafe + ".cub"));
+  EXPECT_EQ(cube.getFilename(), dir.file(cafe + ".cub"));
+  EXPECT_EQ(cube.getSampleCount(), 2);
+}
+
+
+TEST(Cube, NamesThatQtCannotCarryAreRefused) {
+  // A Latin-1 byte is no UTF-8: Qt would name another file, so neither
+  // create nor open goes on under the wrong name.
+  TempDir dir;
+  const std::string latin = dir.file("caf\xe9.cub");
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    expectError([&]() { cube.create(latin); }, iException::IoError,
+                "Failed to create [" + latin + "]");
+    EXPECT_FALSE(cube.isOpen());
+    EXPECT_TRUE(entriesOf(dir.path()).empty());
+  }
+  makeCube(dir.file("plain.cub"), 2, 2, 1, Real, Cube::Bsq);
+  ASSERT_EQ(::rename(dir.file("plain.cub").c_str(), latin.c_str()), 0);
+  Cube cube;
+  expectError([&]() { cube.open(latin); }, iException::IoError,
+              "Failed to open [" + latin + "] with read only access");
   EXPECT_FALSE(cube.isOpen());
 }
 

@@ -61,12 +61,6 @@ namespace Orva {
       return true;
     }
 
-    iException &blankInName(std::string_view name) {
-      return iException::Message(iException::UserError,
-          "[" + string(name) + "] is invalid. Keyword name cannot contain whitespace.",
-          "PvlKeyword", __LINE__);
-    }
-
     const string c_noText;
   }
 

@@ -96,7 +96,7 @@ namespace Orva {
     }
     QApplication::setQuitOnLastWindowClosed(true);
     QCoreApplication::addLibraryPath(
-        QString::fromStdString(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
+        Filename::ToQt(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
     if (preferences.HasKeyword("GuiStyle")) {
       QApplication::setStyle(QString::fromStdString(preferences.FindKeyword("GuiStyle")[0]));
     }
@@ -287,7 +287,7 @@ namespace Orva {
   QAction *Gui::newAction(char const *icon, char const *text, char const *tip, QKeySequence key,
                           char const *whatsThis) {
     QAction *action = new QAction(this);
-    action->setIcon(QIcon(QPixmap(QString::fromStdString(
+    action->setIcon(QIcon(QPixmap(Filename::ToQt(
         Filename("$BASE/icons").Expanded() + icon))));
     action->setText(text);
     action->setToolTip(tip);
@@ -779,7 +779,7 @@ namespace Orva {
    */
   std::string Gui::HelpBrowserCommand(std::string const &browser, std::string const &arguments) {
     std::string command = browser + arguments;
-    QString program = QString::fromStdString(browser).trimmed().section(' ', 0, 0);
+    QString program = Filename::ToQt(browser).trimmed().section(' ', 0, 0);
     bool found = program.contains('/') ? QFileInfo(program).isExecutable()
                                        : !QStandardPaths::findExecutable(program).isEmpty();
     const std::string background = " &";

@@ -65,7 +65,7 @@ namespace Orva {
    * word, so no program name or installation path can run a command of its own.
    */
   void HelpTool::aboutProgram() {
-    std::string name = iString(QCoreApplication::applicationName());
+    std::string name = Filename::ToStd(QCoreApplication::applicationName());
     std::string page = Filename("$ZEZUZODU/doc/Application/presentation/PrinterFriendly/" +
                                 name + "/" + name + ".html").Expanded();
     std::string browser =

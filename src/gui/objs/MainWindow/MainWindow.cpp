@@ -15,7 +15,7 @@ namespace Orva {
   MainWindow::MainWindow(QString title, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags) {
     setWindowTitle(title);
-    if (parent) p_appName = parent->windowTitle().toLatin1().toStdString();
+    if (parent) p_appName = Filename::ToStd(parent->windowTitle());
     MainWindow::readSettings();
   }
 
@@ -23,14 +23,14 @@ namespace Orva {
 
   //! The expanded "$HOME/.Orva/<folder>/<title>.config".
   QString MainWindow::settingsFileName(const QString &folder, const QString &title) {
-    std::string name = "$HOME/.Orva/" + folder.toStdString() + "/" + title.toStdString() +
+    std::string name = "$HOME/.Orva/" + Filename::ToStd(folder) + "/" + Filename::ToStd(title) +
                        ".config";
-    return QString::fromStdString(Filename(name).Expanded());
+    return Filename::ToQt(Filename(name).Expanded());
   }
 
   //! The window's settings file; an application name not yet set reads as the title.
   QString MainWindow::settingsFileName() const {
-    QString folder = p_appName.empty() ? windowTitle() : QString::fromStdString(p_appName);
+    QString folder = p_appName.empty() ? windowTitle() : Filename::ToQt(p_appName);
     return settingsFileName(folder, windowTitle());
   }
 
@@ -75,7 +75,7 @@ namespace Orva {
   }
 
   void MainWindow::readSettings() {
-    if (p_appName.empty()) p_appName = windowTitle().toLatin1().toStdString();
+    if (p_appName.empty()) p_appName = Filename::ToStd(windowTitle());
     QSettings settings(settingsFileName(), QSettings::NativeFormat);
     QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
     QSize size = settings.value("size", QSize(900, 500)).toSize();
