@@ -149,6 +149,12 @@ namespace {
     return out;
   }
 
+  std::string repeated(std::string const &text, int times) {
+    std::string out;
+    for (int k = 0; k < times; k++) out += text;
+    return out;
+  }
+
   std::vector<std::string> serialsOf(const ImageOverlap *overlap) {
     std::vector<std::string> serials;
     for (int i = 0; i < overlap->SerialCount(); i++) serials.push_back(overlap->SerialAt(i));
@@ -443,7 +449,9 @@ TEST_F(ImageOverlapSetTest, RandomFootprintSetsArePartitionedAsShapelyCutsThem) 
     set.FindImageOverlaps(serials, polygons);
     EXPECT_TRUE(set.ErrorGroups().empty());
     int count = 0;
-    for (int i = 0; i < set.OverlapCount(); i++) count += set.OverlapAt(i)->AreaPolygon()->isEmpty() ? 0 : 1;
+    for (int i = 0; i < set.OverlapCount(); i++) {
+      if (!set.OverlapAt(i)->AreaPolygon()->isEmpty()) count++;
+    }
     set.WriteImageOverlaps(dir.file("random.lis"));
     OrvaTest::writeFile(dir.file("random.txt"), lines);
     EXPECT_EQ("OK " + std::to_string(count) + "\n",
@@ -579,7 +587,11 @@ TEST_F(ImageOverlapSetTest, ListFilesThatAreNotExactlyRecordsAreRejected) {
   for (Case const &c : {Case{"trailing newline", text + "\n", true, 3},
                         Case{"zero bytes", "", true, 0},
                         Case{"missing", "", false, 0},
-                        Case{"garbage record", "a\nNOTHEX", true, 0}}) {
+                        Case{"garbage record", "a\nNOTHEX", true, 0},
+                        // Deep enough to run GEOS's reader out of stack.
+                        Case{"deeply nested record",
+                             text + "\nc\n" + repeated("010700000001000000", 14000) +
+                             "010700000000000000", true, 3}}) {
     SCOPED_TRACE(c.name);
     std::string path = dir.file("bad.lis");
     std::remove(path.c_str());
@@ -710,6 +722,34 @@ TEST_F(ImageOverlapSetTest, ACubeWithoutAFootprintEndsTheReadingUnrecorded) {
     });
     EXPECT_NE(std::string::npos, errors.find("Unable to find Polygon [Footprint]")) << errors;
     EXPECT_EQ(std::string::npos, errors.find("No overlaps were found.")) << errors;
+    EXPECT_TRUE(set.ErrorGroups().empty());
+  }
+}
+
+TEST_F(ImageOverlapSetTest, ADamagedFootprintEndsTheReadingWithAnError) {
+  // The first longitude of the stored text made "nan": GEOS cannot close the ring.
+  SerialNumberList list(false);
+  list.Add(footprintCube("fine.cub", 10.0, 50.0), true);
+  std::string damaged = footprintCube("damaged.cub", 11.0, 50.0);
+  std::string bytes = OrvaTest::readFile(damaged);
+  size_t first = bytes.find("MULTIPOLYGON (((");
+  ASSERT_NE(std::string::npos, first);
+  first += 16;
+  size_t end = bytes.find(' ', first);
+  ASSERT_GE(end - first, 3u);
+  bytes.replace(first, end - first, "nan" + std::string(end - first - 3, ' '));
+  OrvaTest::writeFile(damaged, bytes);
+  list.Add(damaged, true);
+
+  for (bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "threaded" : "calling thread");
+    ImageOverlapSet set(true);
+    std::string errors = OrvaTest::errorsOf([&] {
+      if (threaded) set.FindImageOverlaps(list, dir.file("damaged.lis"));
+      else set.FindImageOverlaps(list);
+    });
+    EXPECT_NE(std::string::npos, errors.find("Unable to read Polygon [Footprint]")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("the footprint is not a polygon [")) << errors;
     EXPECT_TRUE(set.ErrorGroups().empty());
   }
 }
