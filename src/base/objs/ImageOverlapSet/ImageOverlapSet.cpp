@@ -68,6 +68,8 @@ namespace Orva {
      */
     std::unique_ptr<MultiPolygon> despikedKeepingArea(const MultiPolygon *polygon) {
       std::unique_ptr<MultiPolygon> despiked(PolygonTools::Despike(polygon));
+      // Despiking only drops vertices: with as many left, nothing changed.
+      if (despiked->getNumPoints() == polygon->getNumPoints()) return despiked;
       double allowed = 1.0e-10 * polygon->getLength();
       if (std::fabs(despiked->getArea() - polygon->getArea()) <= allowed || !polygon->isValid()) {
         return despiked;
@@ -508,11 +510,12 @@ namespace Orva {
       mp.reset(PolygonTools::MakeMultiPolygon(owned.get()));
     }
     position = std::min(position, static_cast<int>(p_overlaps.size()));
-    if (!mp->isValid() && mp->getArea() >= 1.0e-10) {
+    bool valid = mp->isValid();
+    if (!valid && mp->getArea() >= 1.0e-10) {
       HandleError(snlist, "A piece of the overlap is not a valid polygon and was left out",
                   insert ? -1 : position, sncopy != nullptr ? p_overlaps.indexOf(sncopy) : -1);
     }
-    if (!mp->isValid() || (!mp->isEmpty() && mp->getArea() < 1.0e-10)) {
+    if (!valid || (!mp->isEmpty() && mp->getArea() < 1.0e-10)) {
       mp.reset(globalFactory.createMultiPolygon().release());
     }
     if (!mp->isEmpty()) {
