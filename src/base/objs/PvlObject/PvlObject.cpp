@@ -592,20 +592,7 @@ namespace Orva {
         }
       }
     }
-    // The objects of a document that goes to a file, once the first of them
-    // have made 256 KiB of text, may be made on several threads at once;
-    // they are written in their own order then.
-    bool apart = document && !merged && sink && sink->toFile() &&
-                 typeid(*format) == typeid(PvlFormat);
-    const size_t before = sink ? sink->passedOn() + sink->text().size() : 0;
     for (int i = 0; i < objectCount; i++) {
-      const size_t made = apart ? sink->passedOn() + sink->text().size() - before : 0;
-      if (made >= (size_t(1) << 18)) {
-        apart = false;
-        i = written = writeObjectsAtOnce(*sink, parent, i, made / static_cast<size_t>(i),
-                                         format, eol);
-        if (i >= objectCount) break;
-      }
       if (done.empty() || !done[i]) writeObject(i, nullptr);
     }
 
