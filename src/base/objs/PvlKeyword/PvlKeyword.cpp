@@ -972,6 +972,16 @@ namespace Orva {
 
 
 
+  void PvlKeywordAccess::takeComments(PvlKeyword &keyword, std::vector<std::string> &comments) {
+    PvlKeyword::Extra &e = keyword.extraForWrite();
+    if (!e.comments) e.comments.reset(new std::vector<string>());
+    std::vector<string> &lines = *e.comments;
+    lines.reserve(lines.size() + comments.size());
+    for (string &comment : comments) lines.push_back(std::move(comment));
+    comments.clear();
+  }
+
+
   std::vector<std::string> const *PvlKeywordAccess::extraComments(PvlKeyword const &keyword) {
     PvlKeyword::Extra const *e = keyword.extra();
     return e ? e->comments.get() : nullptr;

@@ -109,6 +109,12 @@ namespace Orva {
     static void give(void *piece);
     //! The number of shared blocks alive, in all threads.
     static long sharedBlocks();
+    /**
+     * Adds comment lines that a reader has read, each beginning with a
+     * comment mark (so that AddComment() would keep it as it is), taking
+     * their texts; the list is left empty.
+     */
+    static void takeComments(PvlKeyword &keyword, std::vector<std::string> &comments);
     //! Appends a keyword that a reader has just read, taking its contents, in a shared entry.
     static void appendRead(QList<PvlKeyword> &keywords, PvlKeyword &keyword);
     static __attribute__((always_inline)) inline std::string_view nextPacked(char const *&at) {
