@@ -233,6 +233,76 @@ TEST(PvlKeywordBufferedRead, TrickyStatementsReadAsByteByByte) {
 }
 
 
+TEST(PvlKeywordBufferedRead, CommentsAndQuotesOverLinesReadAsByteByByte) {
+  const std::vector<std::string> texts = {
+    "# one\n# two\nA = 5\nB = 6\n",
+    "// one\nA = 5\nB = 6\n",
+    "/* one */\nA = 5\nB = 6\n",
+    "/*one*/\nA = 5\nB = 6\n",
+    "/*   one   */\nA = 5\nB = 6\n",
+    "/* one\n   two three */\nA = 5\nB = 6\n",
+    "/* one\n\n   two\n   three */\nA = 5\nB = 6\n",
+    "/* short */\n# a longer line comment\n/* b */\nA = 5\nB = 6\n",
+    "/* short */\n/* a longer block comment */\nA = 5\nB = 6\n",
+    "# a longer line comment\n/* short */\nA = 5\nB = 6\n",
+    "/* short */\n# a longer line comment\nA = 5\nB = 6\n",
+    "/**/\nA = 5\nB = 6\n",
+    "/* */\nA = 5\nB = 6\n",
+    "/*\n one */\nA = 5\nB = 6\n",
+    "/* one\n*/\nA = 5\nB = 6\n",
+    "/* one */ A = 5\nB = 6\n",
+    "/* one */ /* two */\nA = 5\nB = 6\n",
+    "/*/ one */\nA = 5\nB = 6\n",
+    "/* one *//\nA = 5\nB = 6\n",
+    "/* one **/\nA = 5\nB = 6\n",
+    "/* one /* two */\nA = 5\nB = 6\n",
+    "/* one\n two /* three */\nA = 5\nB = 6\n",
+    "/* one\n # two */\nA = 5\nB = 6\n",
+    "/* one-\n two */\nA = 5\nB = 6\n",
+    "# one /* two */ three\nA = 5\nB = 6\n",
+    "# one */ two\nA = 5\nB = 6\n",
+    "# ends in a hyphen-\nA = 5\nB = 6\n",
+    "#\nA = 5\nB = 6\n",
+    "\t# tab\n\t/* tab */\nA = 5\nB = 6\n",
+    "# one\r\n/* two */\r\nA = 5\r\nB = 6\r\n",
+    "# one\n\nA = 5\nB = 6\n",
+    "# only a comment\n",
+    "/* not closed\nA = 5\n",
+    "A = 5 #\nB = 6\n",
+    "A = 5 # note /* x */\nB = 6\n",
+    "A = 5 <m> # note\nB = 6\n",
+    "A = \"x\" # note\nB = 6\n",
+    "A = x#y\nB = 6\n",
+    "A#y = 1\nB = 6\n",
+    "A = # note\nB = 6\n",
+    "A # note\nB = 6\n",
+    "End_Group # note\nB = 6\n",
+    "A = (1, # note\n 2)\nB = 6\n",
+    "A = (1,\n# note\n 2)\nB = 6\n",
+    "A = (1,\n 2) # note\nB = 6\n",
+    "A = 5 # note\n<m>\nB = 6\n",
+    "# c\nA = 5\n<m>\nB = 6\n",
+    "# c\nGroup = G\nEnd_Group\n",
+    "A = \"one\n two\n   three\"\nB = 6\n",
+    "A = 'one\n\n two'\nB = 6\n",
+    "A = \"one  two\n  three  four \"\nB = 6\n",
+    "A = \"one-\n two\"\nB = 6\n",
+    "A = \"one\n# two\"\nB = 6\n",
+    "A = \"one\n/* two */\"\nB = 6\n",
+    "A = \"one\r\n two\"\r\nB = 6\r\n",
+    "A = \"one\n two\" <m>\nB = 6\n",
+    "A = (\"one\n two\", 'three\n four', five)\nB = 6\n",
+    "A = (\"one\n two\"\n, three)\nB = 6\n",
+    "A = \"never closed\nB = 6\n",
+    "# c\nA = \"one\n two\" # d\nB = 6\n",
+    "# c\n",
+  };
+  for (std::string const &text : texts) {
+    EXPECT_EQ(readBuffered(text), readByteByByte(text)) << text;
+  }
+}
+
+
 TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
   // Lines are looked at many bytes at a time: every byte that makes a line
   // other than plain is tried at every place of lines longer than such a step.
