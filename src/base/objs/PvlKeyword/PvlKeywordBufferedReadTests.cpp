@@ -431,6 +431,56 @@ TEST(PvlKeywordReadStorage, ReadKeywordsChangeLikeBuiltOnes) {
 }
 
 
+TEST(PvlKeywordReadStorage, ReadCommentsChangeLikeBuiltOnes) {
+  auto read = [](std::string const &text) {
+    std::istringstream in(text);
+    PvlKeyword k;
+    in >> k;
+    return k;
+  };
+  const std::string text = "# first\n/* second */\nA = 5 # third\nB = 6\n";
+  PvlKeyword built("A", "5");
+  built.AddComment("# first");
+  built.AddComment("/* second */");
+  built.AddComment("# third");
+  EXPECT_EQ(describe(read(text)), describe(built));
+
+  std::vector<std::function<void(PvlKeyword &)> > changes = {
+    [](PvlKeyword &k) { k.AddComment("fourth"); },
+    [](PvlKeyword &k) { k.AddValue("6"); },
+    [](PvlKeyword &k) { k.SetName("Renamed_Longer_Name"); },
+    [](PvlKeyword &k) { k = PvlKeyword(k); },
+    [](PvlKeyword &k) { k.ClearComments(); },
+    [](PvlKeyword &k) { k.AddCommentWrapped("a comment wrapped into lines"); },
+  };
+  for (size_t i = 0; i < changes.size(); i++) {
+    PvlKeyword a = read(text);
+    PvlKeyword b = built;
+    for (size_t j = 0; j <= i; j++) {
+      changes[j](a);
+      changes[j](b);
+    }
+    EXPECT_EQ(describe(a), describe(b)) << "after change " << i;
+    PvlKeyword copy(a);
+    EXPECT_EQ(describe(copy), describe(b)) << "copy after change " << i;
+    std::ostringstream wa, wb;
+    wa << a;
+    wb << b;
+    EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
+  }
+
+  // A copy of a read keyword keeps its comments when the original goes.
+  PvlKeyword copy;
+  {
+    PvlKeyword original = read(text);
+    copy = original;
+  }
+  EXPECT_EQ(describe(copy), describe(built));
+  EXPECT_THROW(copy.Comment(3), iException);
+  iException::Clear();
+}
+
+
 TEST(PvlKeywordReadStorage, CopiesAndReferencesOfReadValues) {
   std::istringstream in("Names = (alpha, beta, \"gamma delta\") <u>\n");
   PvlKeyword k;

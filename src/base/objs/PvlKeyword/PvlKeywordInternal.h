@@ -29,11 +29,31 @@ namespace Orva {
     std::unique_ptr<std::vector<std::string> > units;
   };
 
-  //! Comment lines and the values as lists of their own, once they are needed.
+  /**
+   * Comment lines and the values as lists of their own, once they are
+   * needed. The comment lines a reader read are packed after the fields, in
+   * the same allocation, as the values are after a keyword's name; they move
+   * into the list when the comments change. The memory is taken as a
+   * keyword's body is (see PvlKeywordMemory.cpp).
+   */
   struct PvlKeyword::Extra {
-    std::unique_ptr<std::vector<std::string> > comments;  //!< Null until the first comment.
+    std::unique_ptr<std::vector<std::string> > comments;  //!< Null until a comment is added.
     std::atomic<Values *> values{nullptr};           //!< Null while the values are packed.
+    int packedComments = 0;  //!< Comment lines packed after the fields; the list is null then.
     ~Extra() { delete values.load(std::memory_order_relaxed); }
+
+    static void *operator new(std::size_t bytes);
+    static void operator delete(void *memory) noexcept;
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *, void *) noexcept {}
+
+    //! The packed comment lines.
+    char const *packed() const { return reinterpret_cast<char const *>(this + 1); }
+    //! The number of comment lines, packed or in the list.
+    int commentCount() const {
+      if (packedComments > 0) return packedComments;
+      return comments ? static_cast<int>(comments->size()) : 0;
+    }
   };
 
   namespace PvlKeywordInternal {
@@ -301,6 +321,9 @@ namespace Orva {
       }
     };
     extern thread_local StatementScratch t_statementScratch;
+
+    //! See PvlKeyword::CommentReadsBack().
+    bool commentReadsBack(std::string_view comment);
 
     //! Reads a plain statement into a new keyword; see PvlPlainRead.cpp.
     bool readPlainStatement(std::istream &is, PvlKeyword &result);

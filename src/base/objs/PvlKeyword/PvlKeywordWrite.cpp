@@ -159,6 +159,11 @@ namespace Orva {
    * ends and NUL bytes cannot stand in it.
    */
   bool PvlKeyword::CommentReadsBack(std::string const &comment) {
+    return commentReadsBack(comment);
+  }
+
+
+  bool PvlKeywordInternal::commentReadsBack(std::string_view comment) {
     // Blanks at either end are trimmed by the reader, as they are from every line.
     std::string_view line(comment);
     while (!line.empty() && isLineBlank(line.front())) line.remove_prefix(1);

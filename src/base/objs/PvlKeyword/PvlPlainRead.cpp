@@ -144,13 +144,21 @@ namespace Orva {
      * where they are while more are made.
      */
     struct PlainTexts {
-      std::vector<std::string> comments;
+      std::vector<std::string> comments;  //!< The first commentCount are the statement's.
+      size_t commentCount = 0;
       std::vector<std::unique_ptr<std::string> > joined;
       size_t used = 0;
 
       void clear() {
-        comments.clear();
+        commentCount = 0;
         used = 0;
+      }
+      //! A new comment line, empty, at the end of the statement's.
+      std::string &nextComment() {
+        if (commentCount == comments.size()) comments.emplace_back();
+        std::string &text = comments[commentCount++];
+        text.clear();
+        return text;
       }
       std::string &nextJoined() {
         if (used == joined.size()) joined.emplace_back(new std::string());
@@ -163,7 +171,10 @@ namespace Orva {
         for (std::unique_ptr<std::string> &text : joined) {
           if (text->capacity() > 4096) std::string().swap(*text);
         }
-        if (comments.capacity() > 256) std::vector<std::string>().swap(comments);
+        for (std::string &text : comments) {
+          if (text.capacity() > 4096) std::string().swap(text);
+        }
+        if (comments.size() > 256) comments.resize(256);
       }
     };
 
@@ -220,7 +231,7 @@ namespace Orva {
             if (m_pos < m_end) {
               // A trailing line comment, kept as it stands.
               if (*m_pos != '#') return false;
-              m_texts.comments.emplace_back(m_pos, static_cast<size_t>(m_end - m_pos));
+              m_texts.nextComment().assign(m_pos, static_cast<size_t>(m_end - m_pos));
             }
           }
 
@@ -308,7 +319,6 @@ namespace Orva {
          * comment current.
          */
         bool readComments() {
-          std::vector<std::string> &comments = m_texts.comments;
           bool inRun = false;
           while (true) {
             char const *b = m_pos, *e = m_end;
@@ -322,7 +332,7 @@ namespace Orva {
             if (lineComment) {
               // A block mark would end the line or open a block.
               if (m_marks && holdsBlockMark(b, e)) return false;
-              comments.emplace_back(b, static_cast<size_t>(e - b));
+              m_texts.nextComment().assign(b, static_cast<size_t>(e - b));
             }
             else if (!readBlock()) {
               return false;
@@ -353,12 +363,10 @@ namespace Orva {
             while (b < e && isLineBlank(*b)) b++;
             while (e > b && isLineBlank(e[-1])) e--;
             if (b == e) return false;
-            std::string comment;
-            comment.reserve(static_cast<size_t>(e - b) + 6);
+            std::string &comment = m_texts.nextComment();
             comment += "/* ";
             comment.append(b, static_cast<size_t>(e - b));
             comment += " */";
-            m_texts.comments.push_back(std::move(comment));
             if (closed) return true;
             if (!nextLine(true)) return false;
             b = m_pos;
@@ -370,10 +378,12 @@ namespace Orva {
 
         //! Pads every block comment line so far before its star-slash to the longest comment so far.
         void alignBlocks() {
-          std::vector<std::string> &comments = m_texts.comments;
+          std::string *const comments = m_texts.comments.data();
+          const size_t count = m_texts.commentCount;
           size_t longest = 0;
-          for (std::string const &comment : comments) longest = std::max(longest, comment.size());
-          for (std::string &comment : comments) {
+          for (size_t i = 0; i < count; i++) longest = std::max(longest, comments[i].size());
+          for (size_t i = 0; i < count; i++) {
+            std::string &comment = comments[i];
             if (comment.size() < longest && comment.compare(0, 2, "/*") == 0) {
               comment.insert(comment.size() - 2, longest - comment.size(), ' ');
             }
@@ -525,7 +535,9 @@ namespace Orva {
     if (!plain.read(values, name)) return false;
     // A plain name is trimmed and holds no blank: it ends at the first one.
     PvlKeywordAccess::packRead(result, name, values.data(), values.size());
-    if (!texts.comments.empty()) PvlKeywordAccess::takeComments(result, texts.comments);
+    if (texts.commentCount > 0) {
+      PvlKeywordAccess::takeComments(result, texts.comments.data(), texts.commentCount);
+    }
     if (values.capacity() > 4096) {
       std::vector<std::pair<std::string_view, std::string_view> >().swap(values);
     }

@@ -525,11 +525,12 @@ namespace Orva {
     }
 
     //! Writes the comment lines of a keyword at the given indentation at the end of out.
-    __attribute__((noinline)) void putComments(PvlTextBuffer &out,
-                                               std::vector<std::string> const &comments,
+    __attribute__((noinline)) void putComments(PvlTextBuffer &out, PvlKeyword const &keyword,
                                                int indent) {
       const size_t blanks = static_cast<size_t>(std::max(indent, 0));
-      for (std::string const &comment : comments) {
+      PvlKeywordAccess::CommentLines lines(keyword);
+      std::string_view comment;
+      while (lines.next(comment)) {
         char *at = out.room(blanks + comment.size() + kBlankRun + 1);
         at = putBlanks(at, blanks);
         std::memcpy(at, comment.data(), comment.size());
@@ -638,22 +639,21 @@ namespace Orva {
       auto const *b = PvlKeywordAccess::body(keyword);
       if (!b || b->size == 0) return false;
       const int size = b->size;
-      std::vector<std::string> const *comments = nullptr;
-      if (b->extra.load(std::memory_order_acquire)) {
-        comments = PvlKeywordAccess::extraComments(keyword);
-        if (comments && comments->empty()) comments = nullptr;
-        if (comments && !withComments) return false;
-      }
+      const bool comments = b->extra.load(std::memory_order_acquire) &&
+                            PvlKeywordAccess::commentCount(keyword) > 0;
+      if (comments && !withComments) return false;
       const std::string_view name(reinterpret_cast<char const *>(b + 1), b->nameLength);
       if (name.empty()) return false;
       if (comments) {
-        for (std::string const &comment : *comments) {
-          if (!PvlKeyword::CommentReadsBack(comment)) return false;
+        PvlKeywordAccess::CommentLines lines(keyword);
+        std::string_view comment;
+        while (lines.next(comment)) {
+          if (!commentReadsBack(comment)) return false;
         }
       }
 
       const size_t start = out.size();
-      if (comments) putComments(out, *comments, indent);
+      if (comments) putComments(out, keyword, indent);
 
       // The lead blanks, the name padded to the width, and " = ".
       const size_t nameLength = name.size();
