@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string.h>
 #include <istream>
 #include <memory>
 #include <string>
@@ -245,12 +246,6 @@ namespace Orva {
         return;
       }
 
-      auto inRegion = [&regions](size_t at) {
-        auto after = std::upper_bound(regions.begin(), regions.end(),
-                                      std::make_pair(at, static_cast<size_t>(-1)));
-        return after != regions.begin() && (after - 1)->second >= at;
-      };
-
       const size_t size = text.size();
       const size_t limit = static_cast<size_t>(room);
       size_t pos = 0;
@@ -269,16 +264,29 @@ namespace Orva {
           return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
                  (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
         };
-        size_t cut = 0;
-        for (size_t j = limit; j >= 1 && cut == 0; j--) {
-          const size_t at = pos + j;
+        // The break: the rightmost breakable blank in positions limit down
+        // to 1 that is in no region, not the last character and not before
+        // a unit; failing that the rightmost breakable blank. Only blanks
+        // are looked at, from the right, and the regions are passed once.
+        size_t cut = 0, anyCut = 0;
+        auto region = std::upper_bound(regions.begin(), regions.end(),
+                                       std::make_pair(pos + limit, static_cast<size_t>(-1)));
+        for (size_t end = pos + limit + 1; end > pos + 1;) {
+          char const *blank = static_cast<char const *>(
+              memrchr(text.data() + pos + 1, ' ', end - (pos + 1)));
+          if (!blank) break;
+          const size_t at = static_cast<size_t>(blank - text.data());
+          end = at;
           if (!breakable(at)) continue;
-          if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
+          const size_t j = at - pos;
+          if (anyCut == 0) anyCut = j;
+          while (region != regions.begin() && (region - 1)->first > at) --region;
+          const bool inRegion = region != regions.begin() && (region - 1)->second >= at;
+          if (inRegion || j == left - 1 || text[at + 1] == '<') continue;
           cut = j;
+          break;
         }
-        for (size_t j = limit; j >= 1 && cut == 0; j--) {
-          if (breakable(pos + j)) cut = j;
-        }
+        if (cut == 0) cut = anyCut;
 
         if (cut != 0) {
           out.append(text, pos, cut);

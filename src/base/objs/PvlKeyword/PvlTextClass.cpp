@@ -15,6 +15,10 @@
 #include <sstream>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
@@ -72,6 +76,71 @@ namespace Orva {
     }
 
     /**
+     * plainQuotedValue() for a value of plain bytes, blanks, brackets,
+     * braces, parentheses, commas and "=" only, sixteen bytes a step: its
+     * blanks are single and inside it and none follows a hyphen, and it
+     * needs quotes.
+     */
+    bool plainQuotedPlainBytes(std::string_view value) {
+      const size_t n = value.size();
+      char const *text = value.data();
+      if (n == 0 || text[0] == ' ' || text[n - 1] == ' ') return false;
+      bool needsQuotes = text[n - 1] == '-';
+#if defined(__SSE2__)
+      const __m128i blank = _mm_set1_epi8(' ');
+      const __m128i hyphen = _mm_set1_epi8('-');
+      const __m128i open = _mm_set1_epi8('(');
+      const __m128i close = _mm_set1_epi8(')');
+      const __m128i openBrace = _mm_set1_epi8('{');
+      const __m128i closeBrace = _mm_set1_epi8('}');
+      const __m128i comma = _mm_set1_epi8(',');
+      // Whether the byte before the block is a blank or a hyphen.
+      unsigned blankBefore = 0, hyphenBefore = 0;
+      unsigned quoting = 0;
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(text + i));
+        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+        const unsigned hyphens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, hyphen)));
+        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+        other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(bytes, openBrace),
+                                                 _mm_cmpeq_epi8(bytes, closeBrace)));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, comma));
+        quoting |= blanks | static_cast<unsigned>(_mm_movemask_epi8(other));
+        // A blank after a blank or after a hyphen.
+        const unsigned blanksBefore = (blanks << 1) | blankBefore;
+        const unsigned hyphensBefore = (hyphens << 1) | hyphenBefore;
+        if (blanks & (blanksBefore | hyphensBefore) & 0xFFFF) return false;
+        blankBefore = (blanks >> 15) & 1;
+        hyphenBefore = (hyphens >> 15) & 1;
+      }
+      if (quoting) needsQuotes = true;
+      for (; i < n; i++) {
+        const char c = text[i];
+        if (c == ' ') {
+          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
+          needsQuotes = true;
+        }
+        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
+          needsQuotes = true;
+        }
+      }
+#else
+      for (size_t i = 0; i < n; i++) {
+        const char c = text[i];
+        if (c == ' ') {
+          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
+          needsQuotes = true;
+        }
+        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
+          needsQuotes = true;
+        }
+      }
+#endif
+      return needsQuotes;
+    }
+
+    /**
      * A value that the base formatter puts in double quotes and that reads back
      * from between them: quoting is needed (a blank, bracket, brace or comma,
      * or a final hyphen), no quote, hash or control stands in it, its blanks
@@ -80,6 +149,19 @@ namespace Orva {
      */
     bool plainQuotedValue(std::string_view value) {
       if (value.empty() || value[0] == '(' || value[0] == '{') return false;
+      if (value.size() >= 16) {
+        // Long texts are looked at sixteen bytes a step.
+        for (char c : value) {
+          if (plainByte(c)) continue;
+          switch (c) {
+            case ' ': case '(': case ')': case '{': case '}': case ',': case '<': case '>': case '=':
+              break;
+            default:
+              return false;
+          }
+        }
+        return plainQuotedPlainBytes(value);
+      }
       if (value[0] == ' ' || value.back() == ' ') return false;
       bool needsQuotes = value.back() == '-';
       for (size_t i = 0; i < value.size(); i++) {
@@ -401,7 +483,10 @@ namespace Orva {
         classes |= seen;
         return end;
       }
-      if ((seen & kUsualOther) != 0 || !plainQuotedValue(value)) return nullptr;
+      if ((seen & kUsualOther) != 0 || value[0] == '(' || value[0] == '{' ||
+          !plainQuotedPlainBytes(value)) {
+        return nullptr;
+      }
       *at = '"';
       std::memcpy(at + 1, value.data(), value.size());
       at[value.size() + 1] = '"';
