@@ -219,25 +219,47 @@ namespace Orva {
       std::string cleaned;
       std::vector<std::pair<size_t, size_t> > regions;
       if (!clean) {
-        cleaned.reserve(textToWrite.size());
+        // Written through a pointer into room for the whole text; the text
+        // inside a region goes at once up to its closing character when the
+        // text holds no line ends.
+        const size_t n = textToWrite.size();
+        char const *from = textToWrite.data();
+        const bool lineEnds = std::memchr(from, '\r', n) || std::memchr(from, '\n', n);
+        cleaned.resize(n);
+        char *const begin = &cleaned[0];
+        char *to = begin;
         char closing = 0;
         size_t opened = 0;
-        for (char c : textToWrite) {
+        for (size_t i = 0; i < n; i++) {
+          const char c = from[i];
+          if (closing != 0 && !lineEnds) {
+            char const *close = static_cast<char const *>(std::memchr(from + i, closing, n - i));
+            const size_t stop = close ? static_cast<size_t>(close - from) : n;
+            std::memcpy(to, from + i, stop - i);
+            to += stop - i;
+            if (!close) break;
+            *to++ = closing;
+            regions.push_back(std::make_pair(opened, static_cast<size_t>(to - begin) - 1));
+            closing = 0;
+            i = stop;
+            continue;
+          }
           if (c == '\r' || c == '\n') continue;
           if (closing != 0) {
-            cleaned += c;
+            *to++ = c;
             if (c == closing) {
-              regions.push_back(std::make_pair(opened, cleaned.size() - 1));
+              regions.push_back(std::make_pair(opened, static_cast<size_t>(to - begin) - 1));
               closing = 0;
             }
             continue;
           }
-          if (c == ' ' && !cleaned.empty() && cleaned[cleaned.size() - 1] == ' ') continue;
+          if (c == ' ' && to != begin && to[-1] == ' ') continue;
           if (c == '"' || c == '\'') closing = c;
           else if (c == '<') closing = '>';
-          if (closing != 0) opened = cleaned.size();
-          cleaned += c;
+          if (closing != 0) opened = static_cast<size_t>(to - begin);
+          *to++ = c;
         }
+        cleaned.resize(static_cast<size_t>(to - begin));
       }
       std::string const &text = clean ? textToWrite : cleaned;
 
