@@ -465,7 +465,9 @@ namespace Orva {
     /**
      * Writes at at one value as the base formatter writes it in the usual
      * statement: "Null" when empty, a plain value as it is, a plain quoted
-     * value (see plainQuotedValue) between double quotes. at must have room
+     * value (see plainQuotedValue; here it may begin with a parenthesis or a
+     * brace when it does not also end like an array or a set) between
+     * double quotes. at must have room
      * for the value and 8 bytes. Returns the end, null when the value is
      * none of these; classes gains the classes of the bytes written, quoted
      * is set for a quoted value.
@@ -483,8 +485,10 @@ namespace Orva {
         classes |= seen;
         return end;
       }
-      if ((seen & kUsualOther) != 0 || value[0] == '(' || value[0] == '{' ||
-          !plainQuotedPlainBytes(value)) {
+      // A value that reads like an array or a set is written as it is, which
+      // only the full writer tells to read back; any other goes in quotes.
+      if ((seen & kUsualOther) != 0 || (value[0] == '(' && value.back() == ')') ||
+          (value[0] == '{' && value.back() == '}') || !plainQuotedPlainBytes(value)) {
         return nullptr;
       }
       *at = '"';
