@@ -180,6 +180,36 @@ TEST(PvlKeywordPlainWrite, QuotedValuesAreWrittenAsByTheGeneralWay) {
 }
 
 
+TEST(PvlKeywordPlainWrite, ValuesBeginningWithABracketAreWrittenAsByTheGeneralWay) {
+  // Values that begin with a parenthesis or a brace and do not end like an
+  // array or a set go in quotes (those that do are written as they are, and
+  // the general way of the base formatter reads them back first).
+  std::string words;
+  for (int w = 0; w < 30; w++) words += " word" + std::to_string(w);
+  const std::vector<std::vector<std::string> > cases = {
+    {"(nominal) dark"}, {"{a b"}, {"(a, b"}, {"{x} y"}, {"( a"}, {"(a}"}, {"{a)"},
+    {"(nominal)" + words}, {"{set" + words}, {"(nominal) dark", "plain", "{a b"},
+    {"(a, b", "{c d", "(e) f"}, {"(x" + words, "y"},
+  };
+  PvlFormat base;
+  SameStyleFormat same;
+  for (auto const &values : cases) {
+    for (int indent : {0, 6}) {
+      for (int width : {0, 30}) {
+        PvlKeyword k("Key");
+        for (std::string const &value : values) k.AddValue(value);
+        const std::string expected = written(k, &same, indent, width);
+        EXPECT_EQ(written(k, &base, indent, width), expected) << values[0];
+        std::istringstream in(written(k, &base, 0, 0) + "\n");
+        PvlKeyword read;
+        in >> read;
+        EXPECT_EQ(written(read, &base, indent, width), expected) << values[0];
+      }
+    }
+  }
+}
+
+
 TEST(PvlKeywordPlainWrite, FieldWidthOfTheStreamPadsTheWholeStatement) {
   PvlFormat base;
   SameStyleFormat same;
