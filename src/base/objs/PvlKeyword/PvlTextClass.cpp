@@ -323,6 +323,18 @@ namespace Orva {
       return (words[0] | words[1]) == 0;
     }
 
+    //! The classes of the bytes whose bits were or-ed into bits, or-ed (see the bits above).
+    __attribute__((always_inline)) inline unsigned classesOfBits(ByteBlock bits) {
+      WordBlock words = reinterpret_cast<WordBlock>(bits);
+      uint64_t any = words[0] | words[1];
+      any |= any >> 32;
+      any |= any >> 16;
+      any |= any >> 8;
+      return ((any & 0x07) ? unsigned(kUsualOther) : 0u) |
+             ((any & 0x38) ? unsigned(kUsualQuoted) : 0u) |
+             ((any & 0x40) ? unsigned(kUsualMark) : 0u);
+    }
+
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
                   "the block loads below put a text's first byte in a word's low byte");
 
@@ -397,7 +409,7 @@ namespace Orva {
         bits = blockBits(block) & lanes;
       }
       if (__builtin_expect(noBits(bits), 1)) return 0;
-      return usualClasses(nullptr, from, n);
+      return classesOfBits(bits);
     }
 
     //! The classes of n bytes, copied from from to to, by blocks when Wide.
