@@ -98,6 +98,8 @@ namespace Orva {
                                        std::string const &missingAfter, char const *sourceName);
       static void writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
                               PvlFormat *format, std::string const &eol, bool document);
+      static void prefetchBlock(PvlObject const &object);
+      static void prefetchBlockBodies(PvlObject const &object);
       static void putObject(std::ostream &os, PvlObject &parent, int index, int end,
                             PvlFormat *format, PvlContainer *lent, std::string const &eol,
                             bool separated);
