@@ -625,6 +625,50 @@ namespace Orva {
       scratch.trim();
     }
 
+    /**
+     * Wraps, as wrapValue() does, the value text at the end of out from
+     * valueBegin on when it is one plain quoted value (see putUsualValue()):
+     * a text in double quotes whose blanks are single, follow no hyphen and
+     * all lie inside the quotes, and that holds no comment mark. Such a
+     * text breaks at the rightmost blank within the room of each line,
+     * failing that it is cut a character short of the room with a hyphen;
+     * continuation lines begin after continuation blanks.
+     */
+    __attribute__((noinline)) void wrapQuoted(PvlTextBuffer &out, size_t valueBegin, int room,
+                                              int continuation) {
+      StatementScratch &scratch = t_statementScratch;
+      std::string &text = scratch.valueText;
+      text.assign(out.data() + valueBegin, out.size() - valueBegin);
+      out.truncate(valueBegin);
+      const size_t size = text.size();
+      const size_t limit = static_cast<size_t>(room);
+      const size_t indent = static_cast<size_t>(continuation);
+      char const *data = text.data();
+      size_t pos = 0;
+      while (pos < size) {
+        const size_t left = size - pos;
+        char *at = out.room(limit + indent + kBlankRun + 2);
+        if (left <= limit) {
+          std::memcpy(at, data + pos, left);
+          out.setEnd(at + left);
+          break;
+        }
+        char const *blank = static_cast<char const *>(memrchr(data + pos + 1, ' ', limit));
+        size_t cut = blank ? static_cast<size_t>(blank - (data + pos)) : limit - 1;
+        std::memcpy(at, data + pos, cut);
+        at += cut;
+        if (!blank) *at++ = '-';
+        pos += cut;
+        if (pos < size) {
+          *at++ = '\n';
+          at = putBlanks(at, indent);
+          if (blank) pos++;
+        }
+        out.setEnd(at);
+      }
+      scratch.trim();
+    }
+
     //! Writes the comment lines of a keyword at the given indentation at the end of out.
     __attribute__((noinline)) void putComments(PvlTextBuffer &out, PvlKeyword const &keyword,
                                                int indent) {
@@ -831,7 +875,8 @@ namespace Orva {
       // A plain value text holds single blanks only, between values and
       // before units, and quoted values hold single blanks.
       if (!wrapped && valueLength > static_cast<size_t>(std::max(room, 0))) {
-        wrapEnd(out, valueBegin, startColumn, format, !quoted);
+        if (quoted && size == 1 && room > 1) wrapQuoted(out, valueBegin, room, startColumn + 1);
+        else wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;
     }
