@@ -332,8 +332,10 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
-    //! Writes nested in the current thread, and the include files they read.
-    thread_local int t_writeDepth = 0;
+    //! Writes nested in the current thread, and the include files they read. Reached
+    //! at every container written: found at a fixed offset from the thread pointer
+    //! (see t_filling in PvlKeywordMemory.cpp).
+    __attribute__((tls_model("initial-exec"))) thread_local int t_writeDepth = 0;
 
     std::map<std::string, std::unique_ptr<Pvl> > &includeFiles() {
       static thread_local std::map<std::string, std::unique_ptr<Pvl> > files;
