@@ -51,10 +51,8 @@ namespace Orva {
       }
       //! Stores the kilometers; a special pixel value makes the displacement invalid.
       void SetKilometers(double displacementInKilometers) {
-        double meters = displacementInKilometers * 1000.0;
-        // What SetDisplacement rejects (a product equal to Null) or turns Null goes through it.
-        if (displacementInKilometers >= ValidMinimum && meters != Null) {
-          p_displacementInMeters = meters;
+        if (displacementInKilometers >= ValidMinimum) {
+          p_displacementInMeters = displacementInKilometers * 1000.0;
         }
         else {
           SetDisplacement(displacementInKilometers, Kilometers);

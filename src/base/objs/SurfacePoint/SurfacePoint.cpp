@@ -260,23 +260,6 @@ namespace Orva {
   }
 
   /**
-   * Sets X, Y and Z from three kilometer values. There is no validity test:
-   * a special pixel value makes that coordinate invalid.
-   */
-  void SurfacePoint::FromNaifArray(double const naifValues[3]) {
-    if (p_x && p_y && p_z) {
-      p_x->SetKilometers(naifValues[0]);
-      p_y->SetKilometers(naifValues[1]);
-      p_z->SetKilometers(naifValues[2]);
-    }
-    else {
-      p_x = Displacement(naifValues[0], Displacement::Kilometers);
-      p_y = Displacement(naifValues[1], Displacement::Kilometers);
-      p_z = Displacement(naifValues[2], Displacement::Kilometers);
-    }
-  }
-
-  /**
    * Stores a rectangular covariance and derives the spherical one through
    * the Jacobian of (latitude, longitude, radius) with respect to (X, Y, Z)
    * at the current position. The spherical form does not exist on the polar

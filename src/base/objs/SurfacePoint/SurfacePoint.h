@@ -65,7 +65,22 @@ namespace Orva {
       void SetSpherical(Latitude const &lat, Longitude const &lon, Distance const &radius,
                         CovarianceMatrix const &covar);
       void ResetLocalRadius(Distance const &radius);
-      void FromNaifArray(double const naifValues[3]);
+      /**
+       * Sets X, Y and Z from three kilometer values. There is no validity
+       * test: a special pixel value makes that coordinate invalid.
+       */
+      void FromNaifArray(double const naifValues[3]) {
+        if (p_x && p_y && p_z) {
+          p_x->SetKilometers(naifValues[0]);
+          p_y->SetKilometers(naifValues[1]);
+          p_z->SetKilometers(naifValues[2]);
+        }
+        else {
+          p_x = Displacement(naifValues[0], Displacement::Kilometers);
+          p_y = Displacement(naifValues[1], Displacement::Kilometers);
+          p_z = Displacement(naifValues[2], Displacement::Kilometers);
+        }
+      }
 
       // Setting the covariance
       void SetRectangularMatrix(CovarianceMatrix const &covar);
