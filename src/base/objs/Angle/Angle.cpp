@@ -7,8 +7,6 @@
 namespace Orva {
 
   namespace {
-    const double DegreesToRadians = 0.017453292519943295;
-    const double RadiansToDegrees = 57.29577951308232;
     const double FullTurnDegrees = 360.0;
     const double FullTurnRadians = 6.283185307179586;
 
@@ -19,51 +17,9 @@ namespace Orva {
     }
   }
 
-  //! An invalid angle.
-  Angle::Angle() : p_radians(Null) {
-  }
-
-  /**
-   * An angle of the value in the unit. The value is not tested: a special
-   * pixel value in radians is stored as it is, in degrees it is scaled.
-   */
-  Angle::Angle(double angle, Units unit) {
-    switch (unit) {
-      case Degrees:
-        p_radians = angle * DegreesToRadians;
-        break;
-      case Radians:
-        p_radians = angle;
-        break;
-      default:
-        throw unitError(unit, __LINE__);
-    }
-  }
-
-  Angle::Angle(Angle const &fromAngle) : p_radians(fromAngle.p_radians) {
-  }
-
-  Angle::~Angle() {
-    p_radians = Null;
-  }
-
-  //! True unless the angle is unset.
-  bool Angle::Valid() const {
-    return p_radians != Null;
-  }
-
-  //! The angle in the unit; Null for an invalid angle, whatever the unit.
-  double Angle::GetAngle(Units const &unit) const {
-    if (p_radians == Null) {
-      return Null;
-    }
-    switch (unit) {
-      case Degrees:
-        return p_radians * RadiansToDegrees;
-      case Radians:
-        return p_radians;
-    }
-    throw unitError(unit, __LINE__);
+  //! Raises the error of a unit that is neither degrees nor radians.
+  void Angle::throwUnitError(int unit, int line) {
+    throw unitError(unit, line);
   }
 
   /**

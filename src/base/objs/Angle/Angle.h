@@ -1,6 +1,8 @@
 #ifndef Angle_h
 #define Angle_h
 
+#include "SpecialPixel.h"
+
 namespace Orva {
 
   /**
@@ -20,14 +22,30 @@ namespace Orva {
         Radians = 1
       };
 
-      Angle();
-      Angle(double angle, Units unit);
-      Angle(Angle const &fromAngle);
-      virtual ~Angle();
+      //! An invalid angle.
+      Angle() : p_radians(Null) {}
+      /**
+       * An angle of the value in the unit. The value is not tested: a special
+       * pixel value in radians is stored as it is, in degrees it is scaled.
+       */
+      Angle(double angle, Units unit) {
+        if (unit == Degrees) p_radians = angle * DegreesToRadians;
+        else if (unit == Radians) p_radians = angle;
+        else throwUnitError(unit, __LINE__);
+      }
+      Angle(Angle const &fromAngle) : p_radians(fromAngle.p_radians) {}
+      virtual ~Angle() { p_radians = Null; }
 
-      bool Valid() const;
+      //! True unless the angle is unset.
+      bool Valid() const { return p_radians != Null; }
 
-      virtual double GetAngle(Units const &unit) const;
+      //! The angle in the unit; Null for an invalid angle, whatever the unit.
+      virtual double GetAngle(Units const &unit) const {
+        if (p_radians == Null) return Null;
+        if (unit == Degrees) return p_radians * RadiansToDegrees;
+        if (unit != Radians) throwUnitError(unit, __LINE__);
+        return p_radians;
+      }
       virtual void SetAngle(double const &angle, Units const &unit);
 
       double UnitWrapValue(Units const &unit) const;
@@ -45,7 +63,13 @@ namespace Orva {
 
       Angle &operator=(Angle const &angle2) = default;
 
+      //! The factors between the units: pi / 180 and 180 / pi.
+      static constexpr double DegreesToRadians = 0.017453292519943295;
+      static constexpr double RadiansToDegrees = 57.29577951308232;
+
     private:
+      [[noreturn]] static void throwUnitError(int unit, int line);
+
       double p_radians; //!< The angle in radians; Null when invalid.
   };
 

@@ -9,10 +9,6 @@
 
 namespace Orva {
 
-  //! An invalid displacement.
-  Displacement::Displacement() : p_displacementInMeters(Null) {
-  }
-
   /**
    * A displacement of the value in the unit. Pixels have no size of their own
    * here and are taken as meters.
@@ -89,22 +85,6 @@ namespace Orva {
     throw iException::Message(iException::ProgrammerError, msg, "Displacement", __LINE__);
   }
 
-  double Displacement::GetMeters() const {
-    return GetDisplacement(Meters);
-  }
-
-  void Displacement::SetMeters(double displacementInMeters) {
-    SetDisplacement(displacementInMeters, Meters);
-  }
-
-  double Displacement::GetKilometers() const {
-    return GetDisplacement(Kilometers);
-  }
-
-  void Displacement::SetKilometers(double displacementInKilometers) {
-    SetDisplacement(displacementInKilometers, Kilometers);
-  }
-
   //! The displacement in pixels at the given scale (no validity test).
   double Displacement::GetPixels(double pixelsPerMeter) const {
     return GetDisplacement(Meters) * pixelsPerMeter;
@@ -112,18 +92,6 @@ namespace Orva {
 
   void Displacement::SetPixels(double displacementInPixels, double pixelsPerMeter) {
     SetDisplacement(displacementInPixels / pixelsPerMeter, Meters);
-  }
-
-  bool Displacement::Valid() const {
-    return GetDisplacement(Meters) != Null;
-  }
-
-  /**
-   * The magnitude of the stored number, with no validity test: an invalid
-   * displacement has the magnitude of Null.
-   */
-  double Displacement::GetLength() const {
-    return std::fabs(p_displacementInMeters);
   }
 
   bool Displacement::operator>(Displacement const &otherDisplacement) const {

@@ -37,16 +37,8 @@ namespace Orva {
     p_distanceInMeters = Null;
   }
 
-  double Distance::GetMeters() const {
-    return GetDistance(Meters);
-  }
-
   void Distance::SetMeters(double distanceInMeters) {
     SetDistance(distanceInMeters, Meters);
-  }
-
-  double Distance::GetKilometers() const {
-    return GetDistance(Kilometers);
   }
 
   void Distance::SetKilometers(double distanceInKilometers) {
@@ -63,10 +55,6 @@ namespace Orva {
 
   void Distance::SetPixels(double distanceInPixels, double pixelsPerMeter) {
     SetDistance(distanceInPixels / pixelsPerMeter, Meters);
-  }
-
-  bool Distance::Valid() const {
-    return GetDistance(Meters) != Null;
   }
 
   bool Distance::operator>(Distance const &otherDistance) const {
@@ -160,20 +148,12 @@ namespace Orva {
     *this = *this * valueToMult;
   }
 
-  //! The distance in the unit; Null for an invalid distance, whatever the unit.
-  double Distance::GetDistance(Units distanceUnit) const {
-    if (p_distanceInMeters == Null) {
-      return Null;
-    }
-    switch (distanceUnit) {
-      case Meters:
-        return p_distanceInMeters;
-      case Kilometers:
-        return p_distanceInMeters / 1000.0;
-      case Pixels:
-        throw iException::Message(iException::ProgrammerError,
-                                  "Cannot GetDistance with pixels, ask for another unit",
-                                  "Distance", __LINE__);
+  //! The errors of GetDistance for a valid distance: pixels, or a unit number it does not know.
+  void Distance::getUnitError(Units distanceUnit) {
+    if (distanceUnit == Pixels) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Cannot GetDistance with pixels, ask for another unit",
+                                "Distance", __LINE__);
     }
     iString msg = "Distance does not understand the enumerated value [" +
                   iString(static_cast<int>(distanceUnit)) + "] as a unit";

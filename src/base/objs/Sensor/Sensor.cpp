@@ -213,11 +213,6 @@ namespace Orva {
     return 1.0;
   }
 
-  //! The spacecraft position in the body-fixed frame, km, at the current time.
-  void Sensor::spacecraftBodyFixed(double s[3]) const {
-    InstrumentPosition(s);
-  }
-
   /**
    * Intersects the look direction v (instrument frame) from the spacecraft
    * with the target: the ellipsoid, then, with an elevation model, the
@@ -565,9 +560,17 @@ namespace Orva {
     return p_groundPoint->GetLongitude();
   }
 
-  //! Planetocentric latitude of the current point, degrees.
+  /**
+   * Planetocentric latitude of the current point, degrees; Null for an
+   * invalid point. The value of GetLatitude(), computed from the coordinates
+   * without building the Latitude.
+   */
   double Sensor::UniversalLatitude() const {
-    return GetLatitude().GetAngle(Angle::Degrees);
+    if (!p_groundPoint->Valid()) return Null;
+    double x = p_groundPoint->GetX().GetMeters();
+    double y = p_groundPoint->GetY().GetMeters();
+    double z = p_groundPoint->GetZ().GetMeters();
+    return Angle(atan2(z, sqrt(x * x + y * y)), Angle::Radians).GetAngle(Angle::Degrees);
   }
 
   //! Positive-east longitude of the current point, degrees in [0, 360); 0 on the polar axis.

@@ -120,7 +120,8 @@ namespace Orva {
       Sensor &operator=(Sensor const&) = delete;
 
       void releaseOwned();
-      void spacecraftBodyFixed(double s[3]) const;
+      //! The spacecraft position in the body-fixed frame, km, at the current time.
+      void spacecraftBodyFixed(double s[3]) const { InstrumentPosition(s); }
       bool setLookOnElevationModel(const double s[3], double point[3]);
       bool marchElevationModel(const double s[3]);
       bool refineElevationModel(const double s[3], const double u[3],

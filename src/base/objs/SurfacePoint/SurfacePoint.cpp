@@ -260,23 +260,6 @@ namespace Orva {
   }
 
   /**
-   * Sets X, Y and Z from three kilometer values. There is no validity test:
-   * a special pixel value makes that coordinate invalid.
-   */
-  void SurfacePoint::FromNaifArray(double const naifValues[3]) {
-    if (p_x && p_y && p_z) {
-      p_x->SetKilometers(naifValues[0]);
-      p_y->SetKilometers(naifValues[1]);
-      p_z->SetKilometers(naifValues[2]);
-    }
-    else {
-      p_x = Displacement(naifValues[0], Displacement::Kilometers);
-      p_y = Displacement(naifValues[1], Displacement::Kilometers);
-      p_z = Displacement(naifValues[2], Displacement::Kilometers);
-    }
-  }
-
-  /**
    * Stores a rectangular covariance and derives the spherical one through
    * the Jacobian of (latitude, longitude, radius) with respect to (X, Y, Z)
    * at the current position. The spherical form does not exist on the polar
@@ -403,26 +386,6 @@ namespace Orva {
                        Angle(lonSigRadians, Angle::Radians), radiusSigma);
   }
 
-  //! True when X, Y and Z are set and valid and the point is not the body centre.
-  bool SurfacePoint::Valid() const {
-    if (!p_x || !p_y || !p_z || !p_x->Valid() || !p_y->Valid() || !p_z->Valid()) {
-      return false;
-    }
-    return p_x->GetLength() != 0.0 || p_y->GetLength() != 0.0 || p_z->GetLength() != 0.0;
-  }
-
-  Displacement SurfacePoint::GetX() const {
-    return p_x ? *p_x : Displacement();
-  }
-
-  Displacement SurfacePoint::GetY() const {
-    return p_y ? *p_y : Displacement();
-  }
-
-  Displacement SurfacePoint::GetZ() const {
-    return p_z ? *p_z : Displacement();
-  }
-
   //! The planetocentric latitude; invalid for an invalid point.
   Latitude SurfacePoint::GetLatitude() const {
     if (!Valid()) {
@@ -455,16 +418,11 @@ namespace Orva {
     return Distance(std::sqrt(x * x + y * y + z * z), Distance::Meters);
   }
 
-  //! Writes X, Y and Z in kilometers.
-  void SurfacePoint::ToNaifArray(double naifOutput[3]) const {
-    if (!Valid()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "Cannot convert an invalid surface point to a naif array",
-                                "SurfacePoint", __LINE__);
-    }
-    naifOutput[0] = p_x->GetKilometers();
-    naifOutput[1] = p_y->GetKilometers();
-    naifOutput[2] = p_z->GetKilometers();
+  //! The error of ToNaifArray on an invalid point.
+  void SurfacePoint::invalidNaifArray() {
+    throw iException::Message(iException::ProgrammerError,
+                              "Cannot convert an invalid surface point to a naif array",
+                              "SurfacePoint", __LINE__);
   }
 
   /**
