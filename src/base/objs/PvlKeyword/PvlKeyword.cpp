@@ -438,7 +438,7 @@ namespace Orva {
         const size_t bytes = static_cast<size_t>(end - sourceExtra->packed());
         void *memory = PvlKeywordAccess::take(sizeof(Extra) + bytes, false);
         extraCopy.reset(::new (memory) Extra());
-        std::memcpy(extraCopy.get() + 1, sourceExtra->packed(), bytes);
+        std::memcpy(static_cast<void *>(extraCopy.get() + 1), sourceExtra->packed(), bytes);
         extraCopy->packedComments = sourceExtra->packedComments;
       }
       else {
