@@ -17,9 +17,43 @@ namespace Orva {
     }
   }
 
+  // An out-of-line copy of Valid, defined in the header, for code built
+  // against a header that declared it only (the vtable keeps GetAngle's).
+  namespace {
+    [[gnu::used]] auto const keepValid = &Angle::Valid;
+  }
+
   //! Raises the error of a unit that is neither degrees nor radians.
   void Angle::throwUnitError(int unit, int line) {
     throw unitError(unit, line);
+  }
+
+  //! An invalid angle.
+  Angle::Angle() : p_radians(Null) {
+  }
+
+  /**
+   * An angle of the value in the unit. The value is not tested: a special
+   * pixel value in radians is stored as it is, in degrees it is scaled.
+   */
+  Angle::Angle(double angle, Units unit) {
+    switch (unit) {
+      case Degrees:
+        p_radians = angle * DegreesToRadians;
+        break;
+      case Radians:
+        p_radians = angle;
+        break;
+      default:
+        throw unitError(unit, __LINE__);
+    }
+  }
+
+  Angle::Angle(Angle const &fromAngle) : p_radians(fromAngle.p_radians) {
+  }
+
+  Angle::~Angle() {
+    p_radians = Null;
   }
 
   /**

@@ -22,19 +22,10 @@ namespace Orva {
         Radians = 1
       };
 
-      //! An invalid angle.
-      Angle() : p_radians(Null) {}
-      /**
-       * An angle of the value in the unit. The value is not tested: a special
-       * pixel value in radians is stored as it is, in degrees it is scaled.
-       */
-      Angle(double angle, Units unit) {
-        if (unit == Degrees) p_radians = angle * DegreesToRadians;
-        else if (unit == Radians) p_radians = angle;
-        else throwUnitError(unit, __LINE__);
-      }
-      Angle(Angle const &fromAngle) : p_radians(fromAngle.p_radians) {}
-      virtual ~Angle() { p_radians = Null; }
+      Angle();
+      Angle(double angle, Units unit);
+      Angle(Angle const &fromAngle);
+      virtual ~Angle();
 
       //! True unless the angle is unset.
       bool Valid() const { return p_radians != Null; }
@@ -63,11 +54,11 @@ namespace Orva {
 
       Angle &operator=(Angle const &angle2) = default;
 
+    private:
       //! The factors between the units: pi / 180 and 180 / pi.
       static constexpr double DegreesToRadians = 0.017453292519943295;
       static constexpr double RadiansToDegrees = 57.29577951308232;
 
-    private:
       [[noreturn]] static void throwUnitError(int unit, int line);
 
       double p_radians; //!< The angle in radians; Null when invalid.

@@ -9,6 +9,21 @@
 
 namespace Orva {
 
+  // Out-of-line copies of the accessors defined in the header, for code built
+  // against a header that declared them only.
+  namespace {
+    [[gnu::used]] auto const keepGetMeters = &Displacement::GetMeters;
+    [[gnu::used]] auto const keepSetMeters = &Displacement::SetMeters;
+    [[gnu::used]] auto const keepGetKilometers = &Displacement::GetKilometers;
+    [[gnu::used]] auto const keepSetKilometers = &Displacement::SetKilometers;
+    [[gnu::used]] auto const keepValid = &Displacement::Valid;
+    [[gnu::used]] auto const keepGetLength = &Displacement::GetLength;
+  }
+
+  //! An invalid displacement.
+  Displacement::Displacement() : p_displacementInMeters(Null) {
+  }
+
   /**
    * A displacement of the value in the unit. Pixels have no size of their own
    * here and are taken as meters.

@@ -29,8 +29,7 @@ namespace Orva {
         Pixels = 2
       };
 
-      //! An invalid displacement.
-      Displacement() : p_displacementInMeters(Null) {}
+      Displacement();
       Displacement(double displacement, Units distanceUnit);
       Displacement(double displacementInPixels, double pixelsPerMeter);
       Displacement(Distance const &distance);

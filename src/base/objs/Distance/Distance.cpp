@@ -7,6 +7,14 @@
 
 namespace Orva {
 
+  // Out-of-line copies of the readers defined in the header, for code built
+  // against a header that declared them only (the vtable keeps GetDistance's).
+  namespace {
+    [[gnu::used]] auto const keepGetMeters = &Distance::GetMeters;
+    [[gnu::used]] auto const keepGetKilometers = &Distance::GetKilometers;
+    [[gnu::used]] auto const keepValid = &Distance::Valid;
+  }
+
   //! An invalid distance.
   Distance::Distance() : p_distanceInMeters(Null) {
     SetDistance(Null, Meters);

@@ -213,6 +213,11 @@ namespace Orva {
     return 1.0;
   }
 
+  //! The spacecraft position in the body-fixed frame, km, at the current time.
+  void Sensor::spacecraftBodyFixed(double s[3]) const {
+    InstrumentPosition(s);
+  }
+
   /**
    * Intersects the look direction v (instrument frame) from the spacecraft
    * with the target: the ellipsoid, then, with an elevation model, the

@@ -120,8 +120,7 @@ namespace Orva {
       Sensor &operator=(Sensor const&) = delete;
 
       void releaseOwned();
-      //! The spacecraft position in the body-fixed frame, km, at the current time.
-      void spacecraftBodyFixed(double s[3]) const { InstrumentPosition(s); }
+      void spacecraftBodyFixed(double s[3]) const;
       bool setLookOnElevationModel(const double s[3], double point[3]);
       bool marchElevationModel(const double s[3]);
       bool refineElevationModel(const double s[3], const double u[3],

@@ -108,6 +108,17 @@ namespace Orva {
     }
   }
 
+  // Out-of-line copies of the accessors defined in the header, for code built
+  // against a header that declared them only.
+  namespace {
+    [[gnu::used]] auto const keepFromNaifArray = &SurfacePoint::FromNaifArray;
+    [[gnu::used]] auto const keepValid = &SurfacePoint::Valid;
+    [[gnu::used]] auto const keepGetX = &SurfacePoint::GetX;
+    [[gnu::used]] auto const keepGetY = &SurfacePoint::GetY;
+    [[gnu::used]] auto const keepGetZ = &SurfacePoint::GetZ;
+    [[gnu::used]] auto const keepToNaifArray = &SurfacePoint::ToNaifArray;
+  }
+
   //! A point with nothing set.
   SurfacePoint::SurfacePoint() {
   }
