@@ -1,7 +1,9 @@
 #include "PolygonTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -378,14 +380,43 @@ namespace Orva {
     return geos::algorithm::Area::ofRing(&triangle) < 1.0e-10;
   }
 
+  namespace {
+    /**
+     * True for a vertex that neither spike test can take: the boundary goes
+     * on past it (each neighbour lies beyond it seen along the other
+     * neighbour's edge, so that its distance to that edge is its distance to
+     * the vertex), and the triangle of the three lies well above the area
+     * limit. The margins are far wider than the rounding of these measures
+     * and of the spike tests' own; a vertex they leave in doubt goes through
+     * the tests. Most vertices are settled here with a few multiplications.
+     */
+    bool plainlyNoSpike(Coordinate const &first, Coordinate const &middle,
+                        Coordinate const &last) {
+      double magnitude = 0.0;
+      for (Coordinate const *c : {&first, &middle, &last}) {
+        if (!std::isfinite(c->x) || !std::isfinite(c->y)) return false;
+        magnitude = std::max({magnitude, std::fabs(c->x), std::fabs(c->y)});
+      }
+      if (!(first.distance(middle) > 0.0) || !(last.distance(middle) > 0.0)) return false;
+      double ux = middle.x - first.x, uy = middle.y - first.y;
+      double vx = last.x - middle.x, vy = last.y - middle.y;
+      double size = std::fabs(ux) + std::fabs(uy) + std::fabs(vx) + std::fabs(vy);
+      double margin = 64.0 * std::numeric_limits<double>::epsilon() * (magnitude + size) *
+                      (magnitude + size);
+      return ux * vx + uy * vy > margin && std::fabs(ux * vy - uy * vx) > 2.0e-10 + 2.0 * margin;
+    }
+  }
+
   bool PolygonTools::IsSpiked(Coordinate first, Coordinate middle, Coordinate last) {
+    if (plainlyNoSpike(first, middle, last)) return false;
     return TestSpiked(first, middle, last) || TestSpiked(last, middle, first);
   }
 
   LinearRing *PolygonTools::Despike(const LineString *lineString) {
     if (lineString->getNumPoints() <= 3) return globalFactory.createLinearRing().release();
 
-    std::vector<Coordinate> v = coordinatesOf(lineString);
+    std::vector<Coordinate> v;
+    lineString->getCoordinatesRO()->toVector(v);
     v.pop_back();
     long n = static_cast<long>(v.size());
 

@@ -1,8 +1,11 @@
 #include "PolygonTools.h"
 
 #include <cmath>
+#include <algorithm>
+#include <iomanip>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -466,6 +469,45 @@ TEST(PolygonToolsDespike, SpikeTests) {
   EXPECT_FALSE(PolygonTools::TestSpiked(Coordinate(10, 10), Coordinate(10, 0), Coordinate(5, 0.001)));
   EXPECT_FALSE(PolygonTools::TestSpiked(Coordinate(5, 0.001), Coordinate(10, 0), Coordinate(0, 0)));
   EXPECT_TRUE(PolygonTools::IsSpiked(Coordinate(5, 0.001), Coordinate(10, 0), Coordinate(0, 0)));
+}
+
+TEST(PolygonToolsDespike, IsSpikedIsEitherOneSidedTestForAnyVertex) {
+  // Seeded triples of every scale: turning back, going on almost straight,
+  // at right angles, with triangles about the area limit, repeated vertices.
+  std::mt19937_64 random(2718);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int k = 0; k < 200000; k++) {
+    int kind = k % 6;
+    double scale = std::pow(10.0, -3 + 6 * u(random)) * (u(random) < 0.5 ? 1 : -1);
+    double step = std::pow(10.0, -12 + 13 * u(random));
+    Coordinate middle(scale * u(random), scale * u(random) / 2);
+    Coordinate first(middle.x + step * (u(random) - 0.5), middle.y + step * (u(random) - 0.5));
+    double ux = middle.x - first.x, uy = middle.y - first.y, length = std::hypot(ux, uy);
+    double off = std::pow(10.0, -18 + 16 * u(random));
+    Coordinate last;
+    switch (kind) {
+      case 0: last = Coordinate(middle.x + 3 * u(random) * ux - off * uy,
+                                middle.y + 3 * u(random) * uy + off * ux); break;
+      case 1: last = Coordinate(middle.x - 0.9 * u(random) * ux - off * uy,
+                                middle.y - 0.9 * u(random) * uy + off * ux); break;
+      case 2: last = Coordinate(middle.x - uy * (1 + off), middle.y + ux); break;
+      case 3: {
+        double height = length > 0 ? 2 * std::pow(10.0, -12 + 4 * u(random)) / length : 0;
+        last = Coordinate(middle.x + ux / 2 - uy / std::max(length, 1e-300) * height,
+                          middle.y + uy / 2 + ux / std::max(length, 1e-300) * height);
+      } break;
+      case 4: last = middle; break;
+      default: {
+        double turn = 2 * M_PI * u(random);
+        last = Coordinate(middle.x + step * std::cos(turn), middle.y + step * std::sin(turn));
+      }
+    }
+    bool either = PolygonTools::TestSpiked(first, middle, last) ||
+                  PolygonTools::TestSpiked(last, middle, first);
+    ASSERT_EQ(either, PolygonTools::IsSpiked(first, middle, last))
+        << std::setprecision(17) << first.x << " " << first.y << ", " << middle.x << " "
+        << middle.y << ", " << last.x << " " << last.y;
+  }
 }
 
 TEST(PolygonToolsFix, DropsVerticesLostInDoublePrecision) {
