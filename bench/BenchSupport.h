@@ -1,9 +1,11 @@
 #ifndef BenchSupport_h
 #define BenchSupport_h
 // Helpers shared by the benchmarks: the common options, the size of the
-// Real test cube (4096 samples, one band), timing, temporary text files, the
+// Real test cube (4096 samples, one band), timing (wall and CPU, medians, runs
+// of the program in a fresh process), temporary text files, the
 // line-splitting yardstick, page-cache eviction, the ratio counters, a Mars map, the
 // working directory beside the program and the seconds a Python yardstick prints.
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -158,6 +161,88 @@ namespace OrvaBench {
     int status = 0;
     waitpid(child, &status, 0);
     return growth;
+  }
+
+  //! The CPU time of the whole process, all its threads, in seconds.
+  inline double processCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+  }
+
+  //! What one side of a comparison took: wall and CPU seconds.
+  struct Took {
+    double wall = -1.0;
+    double cpu = -1.0;
+  };
+
+  //! Times work in this process: wall clock and the process's CPU time.
+  inline Took timed(std::function<void()> const &work) {
+    Took took;
+    double cpu0 = processCpuSeconds();
+    auto t0 = std::chrono::steady_clock::now();
+    work();
+    auto t1 = std::chrono::steady_clock::now();
+    took.cpu = processCpuSeconds() - cpu0;
+    took.wall = seconds(t0, t1);
+    return took;
+  }
+
+  //! The median of a list of numbers; -1 when it is empty.
+  inline double median(std::vector<double> values) {
+    if (values.empty()) return -1.0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+  }
+
+  /**
+   * Runs this program anew (/proc/self/exe) with the given arguments and
+   * reads what it prints: one line of numbers, which it returns. A fresh
+   * process starts with a new heap, as a user's program does. Empty when
+   * the program fails.
+   */
+  inline std::vector<double> runFresh(std::vector<std::string> const &arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return {};
+    }
+    if (child == 0) {
+      close(pipeEnds[0]);
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      close(pipeEnds[1]);
+      std::vector<char *> argv;
+      static char name[] = "fresh";
+      argv.push_back(name);
+      for (std::string const &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      execv("/proc/self/exe", argv.data());
+      _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) out.append(buffer, (size_t) n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::vector<double> numbers;
+    char const *at = out.c_str();
+    char *end = nullptr;
+    while (true) {
+      double v = std::strtod(at, &end);
+      if (end == at) break;
+      numbers.push_back(v);
+      at = end;
+    }
+    return numbers;
   }
 
   //! Takes --write-outputs=DIR; false for any other argument.

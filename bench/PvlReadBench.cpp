@@ -1,16 +1,16 @@
 // Reading PVL text against a plain line-splitting read of the same bytes.
 //
 // Each benchmark reports "ratio": the time of the PVL read divided by the
-// time of the yardstick measured in the same iterations. The label read
-// (a 20 MB file read into a whole document: objects, groups, and every
-// keyword in memory of its own that stays put while the document changes)
-// is set against std::getline splitting the same file into a vector of
-// strings; it times the freeing of the document as the yardstick's time
-// holds the freeing of its lines, and settles the heap between the two, so
-// that neither pays the heap's deferred work for what the other freed. The
+// time of the yardstick. The label read reads a varied label of 20 MB (many
+// small objects and groups, quoted texts over several lines, comments, sets,
+// arrays and units; see PvlVariedLabel.h) from a file into a whole document,
+// as a user's program does: each read runs in a fresh process of its own,
+// timed from before the read to after the document is freed. The yardstick,
+// std::getline splitting the same file into a vector of strings, runs the
+// same way, freeing its lines. The two alternate, and the medians of the runs
+// are compared: "ratio" of the wall times, "cpu_ratio" of the CPU times. The
 // label read also reports "peak_x_label": the growth of the peak resident
-// memory while one read runs (in a process of its own), divided by the
-// label's size.
+// memory while a read runs, divided by the label's size.
 //
 // With --write-outputs=DIR nothing is measured: the documents read from the
 // benchmark inputs are written to files in DIR instead, so that the bytes the
@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "PvlVariedLabel.h"
 
 #include "iException.h"
 #include "Pvl.h"
@@ -85,58 +86,74 @@ namespace {
     return text;
   }
 
-  /**
-   * Settles the heap between the two sides, outside both clocks. The heap
-   * leaves the merging of small freed pieces to its next large request, so
-   * the hundreds of thousands of lines one side frees would otherwise be
-   * merged inside the other side's time. A large block taken and given back
-   * has that done here, and each side is timed with its own work only.
-   */
-  void settleHeap() {
-    void *block = std::malloc(1 << 16);
-    benchmark::DoNotOptimize(block);
-    std::free(block);
-  }
+  //! The runs of each side of the label read.
+  const int kFreshRuns = 7;
 
   void BM_ReadLabelFile(benchmark::State &state) {
-    static TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
+    static TempFile const label("pvlreadbench", OrvaBench::variedLabel());
     std::string const &file = label.path();
+    struct stat info;
+    if (file.empty() || ::stat(file.c_str(), &info) != 0 || info.st_size <= 0) {
+      state.SkipWithError("the label file cannot be written");
+      return;
+    }
 
-    // Measured once, before any read, whose freed memory would stay in the heap.
-    static double const peakRatio = [&file] {
-      struct stat info;
-      long long growth = OrvaBench::peakGrowth([&file] {
+    std::vector<double> pvlWall, pvlCpu, splitWall, splitCpu, peaks;
+    for (auto _ : state) {
+      for (int run = 0; run < kFreshRuns; run++) {
+        std::vector<double> pvl = OrvaBench::runFresh({"--read-child=pvl", file});
+        std::vector<double> split = OrvaBench::runFresh({"--read-child=getline", file});
+        if (pvl.size() != 3 || split.size() != 3) {
+          state.SkipWithError("a fresh read failed");
+          return;
+        }
+        pvlWall.push_back(pvl[0]);
+        pvlCpu.push_back(pvl[1]);
+        if (pvl[2] >= 0) peaks.push_back(pvl[2]);
+        splitWall.push_back(split[0]);
+        splitCpu.push_back(split[1]);
+      }
+    }
+    double wall = OrvaBench::median(pvlWall), cpu = OrvaBench::median(pvlCpu);
+    double plainWall = OrvaBench::median(splitWall), plainCpu = OrvaBench::median(splitCpu);
+    state.counters["runs"] = (double) pvlWall.size();
+    state.counters["pvl_s"] = wall;
+    state.counters["split_s"] = plainWall;
+    state.counters["pvl_cpu_s"] = cpu;
+    state.counters["split_cpu_s"] = plainCpu;
+    state.counters["ratio"] = plainWall > 0 ? wall / plainWall : 0.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? cpu / plainCpu : 0.0;
+    if (!peaks.empty()) {
+      state.counters["peak_x_label"] = OrvaBench::median(peaks) / (double) info.st_size;
+    }
+  }
+  BENCHMARK(BM_ReadLabelFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+  /**
+   * One side of the label read in this fresh process: reads the file into a
+   * document ("pvl") or into lines ("getline") and frees it; prints the wall
+   * and CPU seconds and the growth of the peak resident memory in bytes.
+   */
+  int readChild(std::string const &side, std::string const &file) {
+    long long before = OrvaBench::procStatusBytes("VmRSS:");
+    OrvaBench::Took took;
+    if (side == "pvl") {
+      took = OrvaBench::timed([&file] {
         Orva::Pvl pvl(file);
         benchmark::DoNotOptimize(pvl.Objects());
       });
-      if (growth < 0 || ::stat(file.c_str(), &info) != 0 || info.st_size <= 0) return -1.0;
-      return (double) growth / (double) info.st_size;
-    }();
-    if (peakRatio >= 0) state.counters["peak_x_label"] = peakRatio;
-
-    double pvlTime = 0.0, splitTime = 0.0;
-    for (auto _ : state) {
-      // Both sides free what they built inside their timed span: the
-      // document here, the list of lines inside splitLines().
-      settleHeap();
-      auto t0 = std::chrono::steady_clock::now();
-      {
-        Orva::Pvl pvl(file);
-        benchmark::DoNotOptimize(pvl.Objects());
-      }
-      auto t1 = std::chrono::steady_clock::now();
-      settleHeap();
-      auto t2 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(splitLines(file));
-      auto t3 = std::chrono::steady_clock::now();
-      pvlTime += seconds(t0, t1);
-      splitTime += seconds(t2, t3);
     }
-    state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
-    state.counters["split_s"] = benchmark::Counter(splitTime, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = splitTime > 0 ? pvlTime / splitTime : 0.0;
+    else if (side == "getline") {
+      took = OrvaBench::timed([&file] { benchmark::DoNotOptimize(splitLines(file)); });
+    }
+    else {
+      return 2;
+    }
+    long long peak = OrvaBench::procStatusBytes("VmHWM:");
+    long long growth = (before >= 0 && peak >= 0) ? peak - before : -1;
+    std::printf("%.9f %.9f %lld\n", took.wall, took.cpu, growth);
+    return 0;
   }
-  BENCHMARK(BM_ReadLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
   //! Reads a text as a document and writes it to a file.
   void readAndWrite(std::string const &text, std::string const &file) {
@@ -152,6 +169,11 @@ namespace {
       TempFile const label("pvlreadbench", makeLabel(20 * 1000 * 1000));
       Orva::Pvl pvl(label.path());
       pvl.Write(dir + "/read-label.pvl");
+    }
+    {
+      TempFile const label("pvlreadbench", OrvaBench::variedLabel());
+      Orva::Pvl pvl(label.path());
+      pvl.Write(dir + "/read-varied-label.pvl");
     }
     readAndWrite(makeLongKeyword(200000, 10), dir + "/read-continued-lines.pvl");
     readAndWrite(makeLongKeyword(200000, 0), dir + "/read-continued-one-line.pvl");
@@ -189,6 +211,15 @@ namespace {
 }
 
 int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]).rfind("--read-child=", 0) == 0) {
+    try {
+      return readChild(std::string(argv[1]).substr(13), argv[2]);
+    }
+    catch (Orva::iException &) {
+      return Orva::iException::Report(false);
+    }
+  }
+
   std::vector<char *> rest;
   std::string outputs;
   for (int i = 0; i < argc; i++) {

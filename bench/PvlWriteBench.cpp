@@ -1,20 +1,20 @@
 // Writing a PVL label of about 20 MB to a file with Pvl::Write against
-// writing the same bytes, made beforehand, with plain write() calls the way
-// Pvl::Write puts them on disk: into a fresh temporary file beside the target,
-// which then takes the target's place. Both sides replace the file they wrote
-// in the iteration before, and neither waits for the disk.
+// writing the same bytes, made beforehand, with one fwrite() between fopen()
+// and fclose(), as a user's program would. The document is the varied label
+// of the read benchmark (see PvlVariedLabel.h), read from its text before
+// anything is timed. Both sides replace the file they wrote in the iteration
+// before, and neither waits for the disk.
 //
-// Pvl::Write makes the text too: the objects of so large a document are made
-// on several threads at once while a thread of its own writes the blocks made
-// before. The yardstick is one thread.
+// Each side is timed by the wall clock and by the CPU time of the whole
+// process, every thread counted. The benchmark reports the medians of the
+// iterations and their ratios: "ratio" of the wall times, "cpu_ratio" of the
+// CPU times, Pvl::Write's divided by the yardstick's.
 //
-// The benchmark reports "ratio": the time of Pvl::Write divided by the time
-// of the yardstick, both measured in the same iterations.
-//
-// With --write-outputs=DIR nothing is measured: the benchmark document is
-// written to a file in DIR instead, so that the bytes the writers produce can
-// be compared from one build to the next.
-#include <chrono>
+// With --write-outputs=DIR nothing is measured: the benchmark document of
+// earlier versions (objects with comments, groups of keywords with units,
+// long arrays that wrap and quoted text) is written to a file in DIR instead,
+// so that the bytes the writers produce can be compared from one build to
+// the next.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "PvlVariedLabel.h"
 
 #include "iException.h"
 #include "iString.h"
@@ -34,8 +35,6 @@
 #include "PvlObject.h"
 
 namespace {
-
-  using OrvaBench::seconds;
 
   /**
    * A document of about the given size when written: objects with comments,
@@ -85,26 +84,21 @@ namespace {
       std::string m_path;
   };
 
-  /**
-   * The yardstick: the same bytes written with one write() into a new
-   * temporary file beside the target, which is then renamed to the target.
-   */
-  void writeAtOnce(std::string const &file, std::string const &bytes) {
-    std::string temp = file + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += (size_t) n;
-    }
-    close(fd);
-    if (std::rename(temp.c_str(), file.c_str()) != 0) std::remove(temp.c_str());
+  //! The yardstick: the same bytes written with one fwrite() into the file, replacing it.
+  bool writeAtOnce(std::string const &file, std::string const &bytes) {
+    FILE *out = std::fopen(file.c_str(), "wb");
+    if (!out) return false;
+    bool good = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && good;
   }
 
   void BM_WriteLabelFile(benchmark::State &state) {
-    static Orva::Pvl label = makeLabel(20 * 1000 * 1000);
+    static Orva::Pvl label = [] {
+      Orva::Pvl pvl;
+      std::istringstream in(OrvaBench::variedLabel());
+      in >> pvl;
+      return pvl;
+    }();
     static TempName const pvlFile;
     static TempName const rawFile;
     static std::string const bytes = [] {
@@ -113,22 +107,31 @@ namespace {
       return text.str();
     }();
 
-    double pvlTime = 0.0, rawTime = 0.0;
+    std::vector<double> pvlWall, pvlCpu, rawWall, rawCpu;
     for (auto _ : state) {
-      auto t0 = std::chrono::steady_clock::now();
-      label.Write(pvlFile.path());
-      auto t1 = std::chrono::steady_clock::now();
-      writeAtOnce(rawFile.path(), bytes);
-      auto t2 = std::chrono::steady_clock::now();
-      pvlTime += seconds(t0, t1);
-      rawTime += seconds(t1, t2);
+      OrvaBench::Took pvl = OrvaBench::timed([] { label.Write(pvlFile.path()); });
+      bool good = true;
+      OrvaBench::Took raw = OrvaBench::timed([&good] { good = writeAtOnce(rawFile.path(), bytes); });
+      if (!good) {
+        state.SkipWithError("the yardstick cannot write its file");
+        return;
+      }
+      pvlWall.push_back(pvl.wall);
+      pvlCpu.push_back(pvl.cpu);
+      rawWall.push_back(raw.wall);
+      rawCpu.push_back(raw.cpu);
     }
+    double wall = OrvaBench::median(pvlWall), cpu = OrvaBench::median(pvlCpu);
+    double plainWall = OrvaBench::median(rawWall), plainCpu = OrvaBench::median(rawCpu);
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    state.counters["pvl_s"] = benchmark::Counter(pvlTime, benchmark::Counter::kAvgIterations);
-    state.counters["plain_s"] = benchmark::Counter(rawTime, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = rawTime > 0 ? pvlTime / rawTime : 0.0;
+    state.counters["pvl_s"] = wall;
+    state.counters["plain_s"] = plainWall;
+    state.counters["pvl_cpu_s"] = cpu;
+    state.counters["plain_cpu_s"] = plainCpu;
+    state.counters["ratio"] = plainWall > 0 ? wall / plainWall : 0.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? cpu / plainCpu : 0.0;
   }
-  BENCHMARK(BM_WriteLabelFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+  BENCHMARK(BM_WriteLabelFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 }
 
 int main(int argc, char **argv) {

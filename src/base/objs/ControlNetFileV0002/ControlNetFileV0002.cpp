@@ -253,6 +253,21 @@ namespace Orva {
    * field, fails the read.
    */
   void ControlNetFileV0002::Read(Pvl const &label, Filename const &file) {
+    read(label, file, nullptr);
+  }
+
+  /**
+   * Reads the file as Read() does, but hands the header and each point message
+   * to the reader instead of keeping the points: the point list stays empty.
+   * The reader's failures fail the read as the file's own do.
+   */
+  void ControlNetFileV0002::Read(Pvl const &label, Filename const &file,
+                                 ControlNetPointReader &reader) {
+    read(label, file, &reader);
+  }
+
+  void ControlNetFileV0002::read(Pvl const &label, Filename const &file,
+                                 ControlNetPointReader *reader) {
     PvlObject const &core = label.FindObject("ProtoBuffer").FindObject("Core");
     long long const headerStart = core.FindKeyword("HeaderStartByte")[0].ToBigInteger();
     long long const headerBytes = core.FindKeyword("HeaderBytes")[0].ToBigInteger();
@@ -299,6 +314,9 @@ namespace Orva {
         remaining -= size;
       }
 
+      if (reader) reader->header(*p_networkHeader);
+      // Without a list, every message is parsed into this one, whose parts are reused.
+      ControlPointFileEntryV0002 reused;
       std::unique_ptr<IstreamInputStream> pointIn;
       std::unique_ptr<CodedInputStream> coded;
       for (int i = 0; i < points; i++) {
@@ -322,10 +340,10 @@ namespace Orva {
         int const size = p_networkHeader->pointmessagesizes(i);
         offset += size;
         // Parsed in its place in the list, which keeps only the points read whole.
-        p_controlPoints->append(ControlPointFileEntryV0002());
-        ControlPointFileEntryV0002 &point = p_controlPoints->last();
+        if (!reader) p_controlPoints->append(ControlPointFileEntryV0002());
+        ControlPointFileEntryV0002 &point = reader ? reused : p_controlPoints->last();
         if (!parseWhole(point, *coded, size)) {
-          p_controlPoints->removeLast();
+          if (!reader) p_controlPoints->removeLast();
           throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
                         name + "]", __LINE__);
         }
@@ -333,7 +351,7 @@ namespace Orva {
         if (number.found()) {
           std::string const text = number.text(point.id()) + " (control point message [" +
                                    iString(i) + "] of [" + name + "])";
-          p_controlPoints->removeLast();
+          if (!reader) p_controlPoints->removeLast();
           throw ioError(text, __LINE__);
         }
         if ((point.type() == ControlPointFileEntryV0002::obsolete_Tie ||
@@ -341,6 +359,7 @@ namespace Orva {
             point.aprioricovar_size() > 0) {
           point.set_type(ControlPointFileEntryV0002::Constrained);
         }
+        if (reader) reader->point(point);
       }
     }
     catch (iException &) {

@@ -1,14 +1,10 @@
 #include "PvlContainer.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <ostream>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -336,8 +332,10 @@ namespace Orva {
   // ------------------------------------------------------------------ writing
 
   namespace {
-    //! Writes nested in the current thread, and the include files they read.
-    thread_local int t_writeDepth = 0;
+    //! Writes nested in the current thread, and the include files they read. Reached
+    //! at every container written: found at a fixed offset from the thread pointer
+    //! (see t_filling in PvlKeywordMemory.cpp).
+    __attribute__((tls_model("initial-exec"))) thread_local int t_writeDepth = 0;
 
     std::map<std::string, std::unique_ptr<Pvl> > &includeFiles() {
       static thread_local std::map<std::string, std::unique_ptr<Pvl> > files;
@@ -523,121 +521,35 @@ namespace Orva {
   }
 
 
-  /**
-   * Writes the blocks of one write to a file descriptor on a thread of its
-   * own, one block at a time and in the order handed over, while the writers
-   * make the next block. After a failed write the later blocks are dropped.
-   * When flushing, the file's write-out to its disk starts block by block.
-   */
-  class PvlTextSink::BlockWriter {
-    public:
-      BlockWriter(int fd, size_t capacity, bool flushing) : m_fd(fd), m_flushing(flushing) {
-        if (m_flushing) {
-          m_offset = ::lseek(fd, 0, SEEK_CUR);
-          if (m_offset < 0) m_flushing = false;
-        }
-        m_block.reserve(capacity);
-        m_thread = std::thread(&BlockWriter::run, this);
-      }
-
-      //! Waits for the block being written, then lets the thread finish.
-      ~BlockWriter() {
-        {
-          std::lock_guard<std::mutex> lock(m_mutex);
-          m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-      }
-
-      BlockWriter(BlockWriter const &) = delete;
-      BlockWriter &operator=(BlockWriter const &) = delete;
-
-      /**
-       * Hands the text over to be written, once the block before it is
-       * written; the text becomes the empty buffer that block was in.
-       */
-      void hand(PvlTextBuffer &text) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [this] { return !m_busy; });
-        m_block.swap(text);
-        text.clear();
-        m_busy = true;
-        lock.unlock();
-        m_wake.notify_one();
-      }
-
-      //! Waits until every block handed over is written; false when any write failed.
-      bool drain() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_idle.wait(lock, [this] { return !m_busy; });
-        return !m_failed;
-      }
-
-    private:
-      void run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (true) {
-          m_wake.wait(lock, [this] { return m_busy || m_stop; });
-          if (!m_busy) return;
-          const bool skip = m_failed;
-          lock.unlock();
-          const bool good = skip || writeAll(m_fd, m_block.data(), m_block.size());
-          if (good && !skip && m_flushing) {
-            // Only starts the write-out; a failure here is no failure of the write.
-            if (::sync_file_range(m_fd, m_offset, static_cast<off_t>(m_block.size()),
-                                  SYNC_FILE_RANGE_WRITE) != 0) {
-              m_flushing = false;
-            }
-          }
-          m_offset += static_cast<off_t>(m_block.size());
-          lock.lock();
-          if (!good) m_failed = true;
-          m_block.clear();
-          m_busy = false;
-          m_idle.notify_all();
-        }
-      }
-
-      const int m_fd;
-      bool m_flushing;
-      off_t m_offset = 0;     //!< Where in the file the block being written begins.
-      PvlTextBuffer m_block;  //!< The block being written, or the spare buffer.
-      std::mutex m_mutex;
-      std::condition_variable m_wake;  //!< A block was handed over, or the thread is to end.
-      std::condition_variable m_idle;  //!< The block handed over is written.
-      bool m_busy = false;
-      bool m_stop = false;
-      bool m_failed = false;
-      std::thread m_thread;
-  };
-
-
-  PvlTextSink::PvlTextSink()
-      : m_target(nullptr), m_fd(-1), m_failed(false), m_writerFailedToStart(false),
-        m_flushing(false) {
+  PvlTextSink::PvlTextSink() : m_target(nullptr), m_fd(-1), m_failed(false), m_flushing(false) {
   }
 
 
   PvlTextSink::PvlTextSink(std::ostream &target)
-      : m_target(&target), m_fd(-1), m_failed(false), m_writerFailedToStart(false),
-        m_flushing(false) {
+      : m_target(&target), m_fd(-1), m_failed(false), m_flushing(false) {
   }
 
 
   PvlTextSink::PvlTextSink(int fd, bool flushing)
-      : m_target(nullptr), m_fd(fd), m_failed(false), m_writerFailedToStart(false),
-        m_flushing(flushing) {
+      : m_target(nullptr), m_fd(fd), m_failed(false), m_flushing(flushing) {
     m_text.reserve(kBlock + kBlock / 4);
+    if (m_flushing) {
+      m_offset = ::lseek(fd, 0, SEEK_CUR);
+      if (m_offset < 0) m_flushing = false;
+    }
   }
 
 
-  //! A writing thread still running ends here, after the block it writes.
   PvlTextSink::~PvlTextSink() {
   }
 
 
-  void PvlTextSink::passOn(bool last) {
+  /**
+   * Passes the collected text on. A block written to a file that is
+   * flushing has its write-out to the disk started; a failure of that is no
+   * failure of the write. After a failure later text is dropped.
+   */
+  void PvlTextSink::passOn() {
     if (!m_failed && !m_text.empty()) {
       m_passed += m_text.size();
       if (m_target) {
@@ -645,39 +557,24 @@ namespace Orva {
         if (!m_target->good()) m_failed = true;
       }
       else if (m_fd >= 0) {
-        if (!m_writer && !last && !m_writerFailedToStart) {
-          try {
-            m_writer.reset(new BlockWriter(m_fd, m_text.capacity(), m_flushing));
-          }
-          catch (std::exception &) {
-            // No thread to be had: the blocks are written here.
-            m_writerFailedToStart = true;
-          }
+        if (!writeAll(m_fd, m_text.data(), m_text.size())) {
+          m_failed = true;
         }
-        if (m_writer) {
-          m_writer->hand(m_text);
-          return;
+        else if (m_flushing) {
+          if (::sync_file_range(m_fd, m_offset, static_cast<off_t>(m_text.size()),
+                                SYNC_FILE_RANGE_WRITE) != 0) {
+            m_flushing = false;
+          }
+          m_offset += static_cast<off_t>(m_text.size());
         }
-        if (!writeAll(m_fd, m_text.data(), m_text.size())) m_failed = true;
       }
     }
     m_text.clear();
   }
 
 
-  void PvlTextSink::passOnBlock(PvlTextBuffer &block) {
-    passOn(false);
-    m_text.swap(block);
-    passOn(false);
-  }
-
-
   bool PvlTextSink::finish() {
-    if (m_target || m_fd >= 0) passOn(true);
-    if (m_writer) {
-      if (!m_writer->drain()) m_failed = true;
-      m_writer.reset();
-    }
+    if (m_target || m_fd >= 0) passOn();
     return !m_failed;
   }
 

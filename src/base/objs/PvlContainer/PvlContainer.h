@@ -177,6 +177,8 @@ namespace Orva {
                                 PvlObject *blocks, std::string const &missingBefore,
                                 std::string const &missingAfter, char const *sourceName);
       static bool sameName(PvlContainer const &a, PvlContainer const &b);
+      //! Asks for the memory of a block's name keyword ahead of its use.
+      static void prefetchName(PvlContainer const &block) { __builtin_prefetch(block.p_name.p_body); }
       //! Whether a container's keyword list is its own, shared with no copy.
       static bool ownsKeywords(PvlContainer const &container) {
         return container.p_keywords.isEmpty() || container.p_keywords.isDetached();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <typeinfo>
 
+#include <sys/types.h>
+
 namespace Orva {
   class PvlFormat;
   class PvlKeyword;
@@ -99,9 +101,7 @@ namespace Orva {
    * destination: one string, to which the writers append directly where they
    * can (see direct()) and through a stream over this buffer where they cannot,
    * in the same order. The text collects and goes on in large blocks, to a
-   * stream or a file descriptor, or stays whole for the caller to take. A
-   * text for a file descriptor that grows beyond one block goes on through a
-   * thread of its own, which writes each block while the next is made.
+   * stream or a file descriptor, or stays whole for the caller to take.
    *
    * Only the sources of the PVL classes use this.
    */
@@ -128,21 +128,14 @@ namespace Orva {
 
       //! Passes the collected text on when it has grown to a block.
       void spill() {
-        if (m_text.size() >= kBlock && (m_target || m_fd >= 0)) passOn(false);
+        if (m_text.size() >= kBlock && (m_target || m_fd >= 0)) passOn();
       }
 
       //! Passes on everything collected; false when the destination failed at any time.
       bool finish();
 
-      //! Whether the text goes on to a file descriptor.
-      bool toFile() const { return m_fd >= 0; }
       //! The bytes passed on to the destination so far.
       size_t passedOn() const { return m_passed; }
-      /**
-       * Passes on the text collected and then a block of text made apart
-       * from it; the block becomes an empty buffer to make the next one in.
-       */
-      void passOnBlock(PvlTextBuffer &block);
 
       /**
        * The sink a stream writes into when the writers may append to its
@@ -225,20 +218,16 @@ namespace Orva {
       //! The size at which collected text goes on to the destination.
       static const size_t kBlock = size_t(1) << 20;
 
-      //! Passes the collected text on; the last text of a write never starts the writing thread.
-      void passOn(bool last);
-
-      class BlockWriter;
+      void passOn();
 
       PvlTextBuffer m_text;
       size_t m_passed = 0;
       std::ostream *m_target;
       int m_fd;
       bool m_failed;
-      bool m_writerFailedToStart;
       bool m_flushing;
-      //! The thread that writes the blocks for a file descriptor; null until the first block.
-      std::unique_ptr<BlockWriter> m_writer;
+      //! Where in the file the next block begins, while flushing.
+      off_t m_offset = 0;
   };
 }
 

@@ -429,8 +429,21 @@ namespace Orva {
 
     std::unique_ptr<Extra> extraCopy;
     Extra const *sourceExtra = other.extra();
-    if (sourceExtra && (sourceExtra->comments || (lists && !packLists))) {
-      extraCopy.reset(new Extra());
+    if (sourceExtra &&
+        (sourceExtra->comments || sourceExtra->packedComments > 0 || (lists && !packLists))) {
+      if (sourceExtra->packedComments > 0) {
+        // Packed comment lines are copied as they are.
+        char const *end = sourceExtra->packed();
+        for (int i = 0; i < sourceExtra->packedComments; i++) getPacked(end);
+        const size_t bytes = static_cast<size_t>(end - sourceExtra->packed());
+        void *memory = PvlKeywordAccess::take(sizeof(Extra) + bytes, false);
+        extraCopy.reset(::new (memory) Extra());
+        std::memcpy(static_cast<void *>(extraCopy.get() + 1), sourceExtra->packed(), bytes);
+        extraCopy->packedComments = sourceExtra->packedComments;
+      }
+      else {
+        extraCopy.reset(new Extra());
+      }
       if (sourceExtra->comments) {
         extraCopy->comments.reset(new std::vector<string>(*sourceExtra->comments));
       }
@@ -712,6 +725,13 @@ namespace Orva {
   void PvlKeyword::AddComment(std::string const &comment) {
     Extra &e = extraForWrite();
     if (!e.comments) e.comments.reset(new std::vector<string>());
+    if (e.packedComments > 0) {
+      // The comment lines read move into the list.
+      char const *at = e.packed();
+      e.comments->reserve(static_cast<size_t>(e.packedComments) + 1);
+      for (int i = 0; i < e.packedComments; i++) e.comments->emplace_back(getPacked(at));
+      e.packedComments = 0;
+    }
     std::vector<string> &comments = *e.comments;
     if (comment.empty()) {
       comments.push_back("#");
@@ -774,24 +794,30 @@ namespace Orva {
   //! The number of comment lines.
   int PvlKeyword::Comments() const {
     Extra const *e = extra();
-    return (e && e->comments) ? static_cast<int>(e->comments->size()) : 0;
+    return e ? e->commentCount() : 0;
   }
 
 
   //! Comment line i; "" for every index while there are no comments.
   std::string PvlKeyword::Comment(int index) const {
     Extra const *e = extra();
-    if (!e || !e->comments) return "";
-    if (index < 0 || index >= static_cast<int>(e->comments->size())) {
+    if (!e || (!e->comments && e->packedComments == 0)) return "";
+    if (index < 0 || index >= e->commentCount()) {
       throw iException::Message(iException::ProgrammerError,
           Message::ArraySubscriptNotInRange(index), "PvlKeyword", __LINE__);
     }
-    return (*e->comments)[static_cast<size_t>(index)];
+    if (e->packedComments == 0) return (*e->comments)[static_cast<size_t>(index)];
+    char const *at = e->packed();
+    for (int i = 0; i < index; i++) getPacked(at);
+    return string(getPacked(at));
   }
 
 
   void PvlKeyword::ClearComments() {
-    if (Extra *e = extra()) e->comments.reset();
+    if (Extra *e = extra()) {
+      e->comments.reset();
+      e->packedComments = 0;
+    }
   }
 
 
@@ -966,9 +992,56 @@ namespace Orva {
 
 
 
-  std::vector<std::string> const *PvlKeywordAccess::extraComments(PvlKeyword const &keyword) {
+  void PvlKeywordAccess::takeComments(PvlKeyword &keyword, std::string const *comments,
+                                      size_t count) {
+    PvlKeyword::Body &b = keyword.body();
+    if (b.extra.load(std::memory_order_relaxed)) {
+      for (size_t i = 0; i < count; i++) keyword.AddComment(comments[i]);
+      return;
+    }
+    size_t tail = 0;
+    for (size_t i = 0; i < count; i++) tail += packedSize(comments[i].size());
+    void *memory = take(sizeof(PvlKeyword::Extra) + tail, true);
+    PvlKeyword::Extra *e = ::new (memory) PvlKeyword::Extra();
+    char *at = reinterpret_cast<char *>(e + 1);
+    for (size_t i = 0; i < count; i++) at = putPacked(at, comments[i]);
+    e->packedComments = static_cast<int>(count);
+    b.extra.store(e, std::memory_order_release);
+  }
+
+
+  int PvlKeywordAccess::commentCount(PvlKeyword const &keyword) {
     PvlKeyword::Extra const *e = keyword.extra();
-    return e ? e->comments.get() : nullptr;
+    return e ? e->commentCount() : 0;
+  }
+
+
+  PvlKeywordAccess::CommentLines::CommentLines(PvlKeyword const &keyword) {
+    PvlKeyword::Extra const *e = keyword.extra();
+    if (!e) return;
+    m_size = e->commentCount();
+    if (e->packedComments > 0) m_at = e->packed();
+    else m_list = e->comments.get();
+  }
+
+
+  //! The next comment line; false after the last.
+  bool PvlKeywordAccess::CommentLines::next(std::string_view &line) {
+    if (m_index >= m_size) return false;
+    if (m_list) line = (*m_list)[static_cast<size_t>(m_index)];
+    else line = getPacked(m_at);
+    m_index++;
+    return true;
+  }
+
+
+  void *PvlKeyword::Extra::operator new(std::size_t bytes) {
+    return PvlKeywordAccess::take(bytes, false);
+  }
+
+
+  void PvlKeyword::Extra::operator delete(void *memory) noexcept {
+    PvlKeywordAccess::give(memory);
   }
 
 }

@@ -31,23 +31,33 @@ namespace Orva {
       if (!b) return std::string_view();
       return std::string_view(reinterpret_cast<char const *>(b + 1), b->nameLength);
     }
-    //! The comment lines; null when there are none.
-    static std::vector<std::string> const *comments(PvlKeyword const &keyword) {
-      PvlKeyword::Body const *b = keyword.p_body;
-      if (!b || !b->extra.load(std::memory_order_acquire)) return nullptr;
-      return extraComments(keyword);
-    }
+    /**
+     * Walks the comment lines of a keyword in order, packed or in a list,
+     * without copies. The keyword must not change while it is walked.
+     */
+    class CommentLines {
+      public:
+        explicit CommentLines(PvlKeyword const &keyword);
+        //! The number of comment lines.
+        int size() const { return m_size; }
+        bool next(std::string_view &line);
+      private:
+        std::vector<std::string> const *m_list = nullptr;
+        char const *m_at = nullptr;
+        int m_size = 0;
+        int m_index = 0;
+    };
     //! Whether the keyword has comment lines.
     static bool hasComments(PvlKeyword const &keyword) {
-      std::vector<std::string> const *lines = comments(keyword);
-      return lines && !lines->empty();
+      PvlKeyword::Body const *b = keyword.p_body;
+      return b && b->extra.load(std::memory_order_acquire) && commentCount(keyword) > 0;
     }
+    //! The number of comment lines of a keyword.
+    static int commentCount(PvlKeyword const &keyword);
     //! Asks for the keyword's memory ahead of its use.
     static void prefetch(PvlKeyword const &keyword) { __builtin_prefetch(keyword.p_body); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
-    //! The comment lines of a keyword with extra fields; null when there are none.
-    static std::vector<std::string> const *extraComments(PvlKeyword const &keyword);
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword);
     /**
      * Writes a keyword as operator<< does; with blockName, the statement
@@ -109,6 +119,14 @@ namespace Orva {
     static void give(void *piece);
     //! The number of shared blocks alive, in all threads.
     static long sharedBlocks();
+    /**
+     * Gives a keyword that a reader has just made, without comments, the
+     * comment lines it read, each beginning with a comment mark (so that
+     * AddComment() would keep it as it is); they are packed with the
+     * keyword's other fields, in memory taken as the reader's keywords take
+     * theirs.
+     */
+    static void takeComments(PvlKeyword &keyword, std::string const *comments, size_t count);
     //! Appends a keyword that a reader has just read, taking its contents, in a shared entry.
     static void appendRead(QList<PvlKeyword> &keywords, PvlKeyword &keyword);
     static __attribute__((always_inline)) inline std::string_view nextPacked(char const *&at) {

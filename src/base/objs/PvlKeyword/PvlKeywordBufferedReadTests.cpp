@@ -233,6 +233,76 @@ TEST(PvlKeywordBufferedRead, TrickyStatementsReadAsByteByByte) {
 }
 
 
+TEST(PvlKeywordBufferedRead, CommentsAndQuotesOverLinesReadAsByteByByte) {
+  const std::vector<std::string> texts = {
+    "# one\n# two\nA = 5\nB = 6\n",
+    "// one\nA = 5\nB = 6\n",
+    "/* one */\nA = 5\nB = 6\n",
+    "/*one*/\nA = 5\nB = 6\n",
+    "/*   one   */\nA = 5\nB = 6\n",
+    "/* one\n   two three */\nA = 5\nB = 6\n",
+    "/* one\n\n   two\n   three */\nA = 5\nB = 6\n",
+    "/* short */\n# a longer line comment\n/* b */\nA = 5\nB = 6\n",
+    "/* short */\n/* a longer block comment */\nA = 5\nB = 6\n",
+    "# a longer line comment\n/* short */\nA = 5\nB = 6\n",
+    "/* short */\n# a longer line comment\nA = 5\nB = 6\n",
+    "/**/\nA = 5\nB = 6\n",
+    "/* */\nA = 5\nB = 6\n",
+    "/*\n one */\nA = 5\nB = 6\n",
+    "/* one\n*/\nA = 5\nB = 6\n",
+    "/* one */ A = 5\nB = 6\n",
+    "/* one */ /* two */\nA = 5\nB = 6\n",
+    "/*/ one */\nA = 5\nB = 6\n",
+    "/* one *//\nA = 5\nB = 6\n",
+    "/* one **/\nA = 5\nB = 6\n",
+    "/* one /* two */\nA = 5\nB = 6\n",
+    "/* one\n two /* three */\nA = 5\nB = 6\n",
+    "/* one\n # two */\nA = 5\nB = 6\n",
+    "/* one-\n two */\nA = 5\nB = 6\n",
+    "# one /* two */ three\nA = 5\nB = 6\n",
+    "# one */ two\nA = 5\nB = 6\n",
+    "# ends in a hyphen-\nA = 5\nB = 6\n",
+    "#\nA = 5\nB = 6\n",
+    "\t# tab\n\t/* tab */\nA = 5\nB = 6\n",
+    "# one\r\n/* two */\r\nA = 5\r\nB = 6\r\n",
+    "# one\n\nA = 5\nB = 6\n",
+    "# only a comment\n",
+    "/* not closed\nA = 5\n",
+    "A = 5 #\nB = 6\n",
+    "A = 5 # note /* x */\nB = 6\n",
+    "A = 5 <m> # note\nB = 6\n",
+    "A = \"x\" # note\nB = 6\n",
+    "A = x#y\nB = 6\n",
+    "A#y = 1\nB = 6\n",
+    "A = # note\nB = 6\n",
+    "A # note\nB = 6\n",
+    "End_Group # note\nB = 6\n",
+    "A = (1, # note\n 2)\nB = 6\n",
+    "A = (1,\n# note\n 2)\nB = 6\n",
+    "A = (1,\n 2) # note\nB = 6\n",
+    "A = 5 # note\n<m>\nB = 6\n",
+    "# c\nA = 5\n<m>\nB = 6\n",
+    "# c\nGroup = G\nEnd_Group\n",
+    "A = \"one\n two\n   three\"\nB = 6\n",
+    "A = 'one\n\n two'\nB = 6\n",
+    "A = \"one  two\n  three  four \"\nB = 6\n",
+    "A = \"one-\n two\"\nB = 6\n",
+    "A = \"one\n# two\"\nB = 6\n",
+    "A = \"one\n/* two */\"\nB = 6\n",
+    "A = \"one\r\n two\"\r\nB = 6\r\n",
+    "A = \"one\n two\" <m>\nB = 6\n",
+    "A = (\"one\n two\", 'three\n four', five)\nB = 6\n",
+    "A = (\"one\n two\"\n, three)\nB = 6\n",
+    "A = \"never closed\nB = 6\n",
+    "# c\nA = \"one\n two\" # d\nB = 6\n",
+    "# c\n",
+  };
+  for (std::string const &text : texts) {
+    EXPECT_EQ(readBuffered(text), readByteByByte(text)) << text;
+  }
+}
+
+
 TEST(PvlKeywordBufferedRead, LongLinesWithAMeaningfulByteAnywhere) {
   // Lines are looked at many bytes at a time: every byte that makes a line
   // other than plain is tried at every place of lines longer than such a step.
@@ -358,6 +428,56 @@ TEST(PvlKeywordReadStorage, ReadKeywordsChangeLikeBuiltOnes) {
     wb << b;
     EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
   }
+}
+
+
+TEST(PvlKeywordReadStorage, ReadCommentsChangeLikeBuiltOnes) {
+  auto read = [](std::string const &text) {
+    std::istringstream in(text);
+    PvlKeyword k;
+    in >> k;
+    return k;
+  };
+  const std::string text = "# first\n/* second */\nA = 5 # third\nB = 6\n";
+  PvlKeyword built("A", "5");
+  built.AddComment("# first");
+  built.AddComment("/* second */");
+  built.AddComment("# third");
+  EXPECT_EQ(describe(read(text)), describe(built));
+
+  std::vector<std::function<void(PvlKeyword &)> > changes = {
+    [](PvlKeyword &k) { k.AddComment("fourth"); },
+    [](PvlKeyword &k) { k.AddValue("6"); },
+    [](PvlKeyword &k) { k.SetName("Renamed_Longer_Name"); },
+    [](PvlKeyword &k) { k = PvlKeyword(k); },
+    [](PvlKeyword &k) { k.ClearComments(); },
+    [](PvlKeyword &k) { k.AddCommentWrapped("a comment wrapped into lines"); },
+  };
+  for (size_t i = 0; i < changes.size(); i++) {
+    PvlKeyword a = read(text);
+    PvlKeyword b = built;
+    for (size_t j = 0; j <= i; j++) {
+      changes[j](a);
+      changes[j](b);
+    }
+    EXPECT_EQ(describe(a), describe(b)) << "after change " << i;
+    PvlKeyword copy(a);
+    EXPECT_EQ(describe(copy), describe(b)) << "copy after change " << i;
+    std::ostringstream wa, wb;
+    wa << a;
+    wb << b;
+    EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
+  }
+
+  // A copy of a read keyword keeps its comments when the original goes.
+  PvlKeyword copy;
+  {
+    PvlKeyword original = read(text);
+    copy = original;
+  }
+  EXPECT_EQ(describe(copy), describe(built));
+  EXPECT_THROW(copy.Comment(3), iException);
+  iException::Clear();
 }
 
 

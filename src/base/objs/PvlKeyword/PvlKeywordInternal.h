@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string.h>
 #include <istream>
 #include <memory>
 #include <string>
@@ -29,11 +30,31 @@ namespace Orva {
     std::unique_ptr<std::vector<std::string> > units;
   };
 
-  //! Comment lines and the values as lists of their own, once they are needed.
+  /**
+   * Comment lines and the values as lists of their own, once they are
+   * needed. The comment lines a reader read are packed after the fields, in
+   * the same allocation, as the values are after a keyword's name; they move
+   * into the list when the comments change. The memory is taken as a
+   * keyword's body is (see PvlKeywordMemory.cpp).
+   */
   struct PvlKeyword::Extra {
-    std::unique_ptr<std::vector<std::string> > comments;  //!< Null until the first comment.
+    std::unique_ptr<std::vector<std::string> > comments;  //!< Null until a comment is added.
     std::atomic<Values *> values{nullptr};           //!< Null while the values are packed.
+    int packedComments = 0;  //!< Comment lines packed after the fields; the list is null then.
     ~Extra() { delete values.load(std::memory_order_relaxed); }
+
+    static void *operator new(std::size_t bytes);
+    static void operator delete(void *memory) noexcept;
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *, void *) noexcept {}
+
+    //! The packed comment lines.
+    char const *packed() const { return reinterpret_cast<char const *>(this + 1); }
+    //! The number of comment lines, packed or in the list.
+    int commentCount() const {
+      if (packedComments > 0) return packedComments;
+      return comments ? static_cast<int>(comments->size()) : 0;
+    }
   };
 
   namespace PvlKeywordInternal {
@@ -205,25 +226,47 @@ namespace Orva {
       std::string cleaned;
       std::vector<std::pair<size_t, size_t> > regions;
       if (!clean) {
-        cleaned.reserve(textToWrite.size());
+        // Written through a pointer into room for the whole text; the text
+        // inside a region goes at once up to its closing character when the
+        // text holds no line ends.
+        const size_t n = textToWrite.size();
+        char const *from = textToWrite.data();
+        const bool lineEnds = std::memchr(from, '\r', n) || std::memchr(from, '\n', n);
+        cleaned.resize(n);
+        char *const begin = &cleaned[0];
+        char *to = begin;
         char closing = 0;
         size_t opened = 0;
-        for (char c : textToWrite) {
+        for (size_t i = 0; i < n; i++) {
+          const char c = from[i];
+          if (closing != 0 && !lineEnds) {
+            char const *close = static_cast<char const *>(std::memchr(from + i, closing, n - i));
+            const size_t stop = close ? static_cast<size_t>(close - from) : n;
+            std::memcpy(to, from + i, stop - i);
+            to += stop - i;
+            if (!close) break;
+            *to++ = closing;
+            regions.push_back(std::make_pair(opened, static_cast<size_t>(to - begin) - 1));
+            closing = 0;
+            i = stop;
+            continue;
+          }
           if (c == '\r' || c == '\n') continue;
           if (closing != 0) {
-            cleaned += c;
+            *to++ = c;
             if (c == closing) {
-              regions.push_back(std::make_pair(opened, cleaned.size() - 1));
+              regions.push_back(std::make_pair(opened, static_cast<size_t>(to - begin) - 1));
               closing = 0;
             }
             continue;
           }
-          if (c == ' ' && !cleaned.empty() && cleaned[cleaned.size() - 1] == ' ') continue;
+          if (c == ' ' && to != begin && to[-1] == ' ') continue;
           if (c == '"' || c == '\'') closing = c;
           else if (c == '<') closing = '>';
-          if (closing != 0) opened = cleaned.size();
-          cleaned += c;
+          if (closing != 0) opened = static_cast<size_t>(to - begin);
+          *to++ = c;
         }
+        cleaned.resize(static_cast<size_t>(to - begin));
       }
       std::string const &text = clean ? textToWrite : cleaned;
 
@@ -231,12 +274,6 @@ namespace Orva {
         out += text;
         return;
       }
-
-      auto inRegion = [&regions](size_t at) {
-        auto after = std::upper_bound(regions.begin(), regions.end(),
-                                      std::make_pair(at, static_cast<size_t>(-1)));
-        return after != regions.begin() && (after - 1)->second >= at;
-      };
 
       const size_t size = text.size();
       const size_t limit = static_cast<size_t>(room);
@@ -256,16 +293,29 @@ namespace Orva {
           return text[at] == ' ' && text[at - 1] != '-' && !isInnerBlank(text[at - 1]) &&
                  (at + 1 >= size || (!isInnerBlank(text[at + 1]) && !beginsComment(text, at + 1)));
         };
-        size_t cut = 0;
-        for (size_t j = limit; j >= 1 && cut == 0; j--) {
-          const size_t at = pos + j;
+        // The break: the rightmost breakable blank in positions limit down
+        // to 1 that is in no region, not the last character and not before
+        // a unit; failing that the rightmost breakable blank. Only blanks
+        // are looked at, from the right, and the regions are passed once.
+        size_t cut = 0, anyCut = 0;
+        auto region = std::upper_bound(regions.begin(), regions.end(),
+                                       std::make_pair(pos + limit, static_cast<size_t>(-1)));
+        for (size_t end = pos + limit + 1; end > pos + 1;) {
+          char const *blank = static_cast<char const *>(
+              memrchr(text.data() + pos + 1, ' ', end - (pos + 1)));
+          if (!blank) break;
+          const size_t at = static_cast<size_t>(blank - text.data());
+          end = at;
           if (!breakable(at)) continue;
-          if (inRegion(at) || j == left - 1 || text[at + 1] == '<') continue;
+          const size_t j = at - pos;
+          if (anyCut == 0) anyCut = j;
+          while (region != regions.begin() && (region - 1)->first > at) --region;
+          const bool inRegion = region != regions.begin() && (region - 1)->second >= at;
+          if (inRegion || j == left - 1 || text[at + 1] == '<') continue;
           cut = j;
+          break;
         }
-        for (size_t j = limit; j >= 1 && cut == 0; j--) {
-          if (breakable(pos + j)) cut = j;
-        }
+        if (cut == 0) cut = anyCut;
 
         if (cut != 0) {
           out.append(text, pos, cut);
@@ -308,6 +358,9 @@ namespace Orva {
       }
     };
     extern thread_local StatementScratch t_statementScratch;
+
+    //! See PvlKeyword::CommentReadsBack().
+    bool commentReadsBack(std::string_view comment);
 
     //! Reads a plain statement into a new keyword; see PvlPlainRead.cpp.
     bool readPlainStatement(std::istream &is, PvlKeyword &result);

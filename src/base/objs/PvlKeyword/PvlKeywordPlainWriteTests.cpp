@@ -180,6 +180,67 @@ TEST(PvlKeywordPlainWrite, QuotedValuesAreWrittenAsByTheGeneralWay) {
 }
 
 
+TEST(PvlKeywordPlainWrite, ValuesBeginningWithABracketAreWrittenAsByTheGeneralWay) {
+  // Values that begin with a parenthesis or a brace and do not end like an
+  // array or a set go in quotes (those that do are written as they are, and
+  // the general way of the base formatter reads them back first).
+  std::string words;
+  for (int w = 0; w < 30; w++) words += " word" + std::to_string(w);
+  const std::vector<std::vector<std::string> > cases = {
+    {"(nominal) dark"}, {"{a b"}, {"(a, b"}, {"{x} y"}, {"( a"}, {"(a}"}, {"{a)"},
+    {"(nominal)" + words}, {"{set" + words}, {"(nominal) dark", "plain", "{a b"},
+    {"(a, b", "{c d", "(e) f"}, {"(x" + words, "y"},
+  };
+  PvlFormat base;
+  SameStyleFormat same;
+  for (auto const &values : cases) {
+    for (int indent : {0, 6}) {
+      for (int width : {0, 30}) {
+        PvlKeyword k("Key");
+        for (std::string const &value : values) k.AddValue(value);
+        const std::string expected = written(k, &same, indent, width);
+        EXPECT_EQ(written(k, &base, indent, width), expected) << values[0];
+        std::istringstream in(written(k, &base, 0, 0) + "\n");
+        PvlKeyword read;
+        in >> read;
+        EXPECT_EQ(written(read, &base, indent, width), expected) << values[0];
+      }
+    }
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, LongQuotedValuesWrapAsByTheGeneralWay) {
+  // One quoted value over several lines: broken at blanks, and cut with a
+  // hyphen where a word is longer than the room of its line.
+  std::vector<std::string> values;
+  for (size_t word : {1, 5, 40, 60, 66, 67, 68, 69, 70, 100, 150}) {
+    values.push_back(std::string(word, 'a') + " b");
+    values.push_back("a " + std::string(word, 'b') + " c(d) e");
+    values.push_back("x-" + std::string(word, 'y') + " z," + std::string(word / 2, 'w'));
+    std::string words;
+    for (int w = 0; w < 12; w++) words += (w ? " " : "") + std::string(word % 13 + w, 'k');
+    values.push_back(words);
+  }
+  PvlFormat base;
+  SameStyleFormat same;
+  for (std::string const &value : values) {
+    for (int indent : {0, 4, 30}) {
+      for (int width : {0, 25}) {
+        PvlKeyword k("Key", value);
+        const std::string expected = written(k, &same, indent, width);
+        EXPECT_EQ(written(k, &base, indent, width), expected) << value;
+        std::istringstream in(written(k, &base, 0, 0) + "\n");
+        PvlKeyword read;
+        in >> read;
+        EXPECT_EQ(read[0], value);
+        EXPECT_EQ(written(read, &base, indent, width), expected) << value;
+      }
+    }
+  }
+}
+
+
 TEST(PvlKeywordPlainWrite, FieldWidthOfTheStreamPadsTheWholeStatement) {
   PvlFormat base;
   SameStyleFormat same;

@@ -159,15 +159,22 @@ namespace Orva {
    * ends and NUL bytes cannot stand in it.
    */
   bool PvlKeyword::CommentReadsBack(std::string const &comment) {
+    return commentReadsBack(comment);
+  }
+
+
+  bool PvlKeywordInternal::commentReadsBack(std::string_view comment) {
     // Blanks at either end are trimmed by the reader, as they are from every line.
     std::string_view line(comment);
     while (!line.empty() && isLineBlank(line.front())) line.remove_prefix(1);
     while (!line.empty() && isLineBlank(line.back())) line.remove_suffix(1);
     if (line.empty()) return false;
-    for (char c : line) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u == 0 || c == '\n' || c == '\r') return false;
+    if (std::memchr(line.data(), '\0', line.size()) || std::memchr(line.data(), '\n', line.size()) ||
+        std::memchr(line.data(), '\r', line.size())) {
+      return false;
     }
+    // A line comment without a star holds no block comment mark.
+    if (line[0] == '#' && !std::memchr(line.data(), '*', line.size())) return true;
     const size_t open = line.find("/*");
     if (line[0] == '#' || line.substr(0, 2) == "//") {
       return open == std::string_view::npos || line.find("*/", open + 2) == std::string_view::npos;

@@ -15,6 +15,10 @@
 #include <sstream>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "iException.h"
 #include "Message.h"
 #include "PvlFormat.h"
@@ -72,6 +76,71 @@ namespace Orva {
     }
 
     /**
+     * plainQuotedValue() for a value of plain bytes, blanks, brackets,
+     * braces, parentheses, commas and "=" only, sixteen bytes a step: its
+     * blanks are single and inside it and none follows a hyphen, and it
+     * needs quotes.
+     */
+    bool plainQuotedPlainBytes(std::string_view value) {
+      const size_t n = value.size();
+      char const *text = value.data();
+      if (n == 0 || text[0] == ' ' || text[n - 1] == ' ') return false;
+      bool needsQuotes = text[n - 1] == '-';
+#if defined(__SSE2__)
+      const __m128i blank = _mm_set1_epi8(' ');
+      const __m128i hyphen = _mm_set1_epi8('-');
+      const __m128i open = _mm_set1_epi8('(');
+      const __m128i close = _mm_set1_epi8(')');
+      const __m128i openBrace = _mm_set1_epi8('{');
+      const __m128i closeBrace = _mm_set1_epi8('}');
+      const __m128i comma = _mm_set1_epi8(',');
+      // Whether the byte before the block is a blank or a hyphen.
+      unsigned blankBefore = 0, hyphenBefore = 0;
+      unsigned quoting = 0;
+      size_t i = 0;
+      for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(text + i));
+        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+        const unsigned hyphens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, hyphen)));
+        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+        other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(bytes, openBrace),
+                                                 _mm_cmpeq_epi8(bytes, closeBrace)));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, comma));
+        quoting |= blanks | static_cast<unsigned>(_mm_movemask_epi8(other));
+        // A blank after a blank or after a hyphen.
+        const unsigned blanksBefore = (blanks << 1) | blankBefore;
+        const unsigned hyphensBefore = (hyphens << 1) | hyphenBefore;
+        if (blanks & (blanksBefore | hyphensBefore) & 0xFFFF) return false;
+        blankBefore = (blanks >> 15) & 1;
+        hyphenBefore = (hyphens >> 15) & 1;
+      }
+      if (quoting) needsQuotes = true;
+      for (; i < n; i++) {
+        const char c = text[i];
+        if (c == ' ') {
+          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
+          needsQuotes = true;
+        }
+        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
+          needsQuotes = true;
+        }
+      }
+#else
+      for (size_t i = 0; i < n; i++) {
+        const char c = text[i];
+        if (c == ' ') {
+          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
+          needsQuotes = true;
+        }
+        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
+          needsQuotes = true;
+        }
+      }
+#endif
+      return needsQuotes;
+    }
+
+    /**
      * A value that the base formatter puts in double quotes and that reads back
      * from between them: quoting is needed (a blank, bracket, brace or comma,
      * or a final hyphen), no quote, hash or control stands in it, its blanks
@@ -80,6 +149,19 @@ namespace Orva {
      */
     bool plainQuotedValue(std::string_view value) {
       if (value.empty() || value[0] == '(' || value[0] == '{') return false;
+      if (value.size() >= 16) {
+        // Long texts are looked at sixteen bytes a step.
+        for (char c : value) {
+          if (plainByte(c)) continue;
+          switch (c) {
+            case ' ': case '(': case ')': case '{': case '}': case ',': case '<': case '>': case '=':
+              break;
+            default:
+              return false;
+          }
+        }
+        return plainQuotedPlainBytes(value);
+      }
       if (value[0] == ' ' || value.back() == ' ') return false;
       bool needsQuotes = value.back() == '-';
       for (size_t i = 0; i < value.size(); i++) {
@@ -241,6 +323,18 @@ namespace Orva {
       return (words[0] | words[1]) == 0;
     }
 
+    //! The classes of the bytes whose bits were or-ed into bits, or-ed (see the bits above).
+    __attribute__((always_inline)) inline unsigned classesOfBits(ByteBlock bits) {
+      WordBlock words = reinterpret_cast<WordBlock>(bits);
+      uint64_t any = words[0] | words[1];
+      any |= any >> 32;
+      any |= any >> 16;
+      any |= any >> 8;
+      return ((any & 0x07) ? unsigned(kUsualOther) : 0u) |
+             ((any & 0x38) ? unsigned(kUsualQuoted) : 0u) |
+             ((any & 0x40) ? unsigned(kUsualMark) : 0u);
+    }
+
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
                   "the block loads below put a text's first byte in a word's low byte");
 
@@ -315,7 +409,7 @@ namespace Orva {
         bits = blockBits(block) & lanes;
       }
       if (__builtin_expect(noBits(bits), 1)) return 0;
-      return usualClasses(nullptr, from, n);
+      return classesOfBits(bits);
     }
 
     //! The classes of n bytes, copied from from to to, by blocks when Wide.
@@ -383,7 +477,9 @@ namespace Orva {
     /**
      * Writes at at one value as the base formatter writes it in the usual
      * statement: "Null" when empty, a plain value as it is, a plain quoted
-     * value (see plainQuotedValue) between double quotes. at must have room
+     * value (see plainQuotedValue; here it may begin with a parenthesis or a
+     * brace when it does not also end like an array or a set) between
+     * double quotes. at must have room
      * for the value and 8 bytes. Returns the end, null when the value is
      * none of these; classes gains the classes of the bytes written, quoted
      * is set for a quoted value.
@@ -401,7 +497,12 @@ namespace Orva {
         classes |= seen;
         return end;
       }
-      if ((seen & kUsualOther) != 0 || !plainQuotedValue(value)) return nullptr;
+      // A value that reads like an array or a set is written as it is, which
+      // only the full writer tells to read back; any other goes in quotes.
+      if ((seen & kUsualOther) != 0 || (value[0] == '(' && value.back() == ')') ||
+          (value[0] == '{' && value.back() == '}') || !plainQuotedPlainBytes(value)) {
+        return nullptr;
+      }
       *at = '"';
       std::memcpy(at + 1, value.data(), value.size());
       at[value.size() + 1] = '"';
@@ -524,12 +625,57 @@ namespace Orva {
       scratch.trim();
     }
 
+    /**
+     * Wraps, as wrapValue() does, the value text at the end of out from
+     * valueBegin on when it is one plain quoted value (see putUsualValue()):
+     * a text in double quotes whose blanks are single, follow no hyphen and
+     * all lie inside the quotes, and that holds no comment mark. Such a
+     * text breaks at the rightmost blank within the room of each line,
+     * failing that it is cut a character short of the room with a hyphen;
+     * continuation lines begin after continuation blanks.
+     */
+    __attribute__((noinline)) void wrapQuoted(PvlTextBuffer &out, size_t valueBegin, int room,
+                                              int continuation) {
+      StatementScratch &scratch = t_statementScratch;
+      std::string &text = scratch.valueText;
+      text.assign(out.data() + valueBegin, out.size() - valueBegin);
+      out.truncate(valueBegin);
+      const size_t size = text.size();
+      const size_t limit = static_cast<size_t>(room);
+      const size_t indent = static_cast<size_t>(continuation);
+      char const *data = text.data();
+      size_t pos = 0;
+      while (pos < size) {
+        const size_t left = size - pos;
+        char *at = out.room(limit + indent + kBlankRun + 2);
+        if (left <= limit) {
+          std::memcpy(at, data + pos, left);
+          out.setEnd(at + left);
+          break;
+        }
+        char const *blank = static_cast<char const *>(memrchr(data + pos + 1, ' ', limit));
+        size_t cut = blank ? static_cast<size_t>(blank - (data + pos)) : limit - 1;
+        std::memcpy(at, data + pos, cut);
+        at += cut;
+        if (!blank) *at++ = '-';
+        pos += cut;
+        if (pos < size) {
+          *at++ = '\n';
+          at = putBlanks(at, indent);
+          if (blank) pos++;
+        }
+        out.setEnd(at);
+      }
+      scratch.trim();
+    }
+
     //! Writes the comment lines of a keyword at the given indentation at the end of out.
-    __attribute__((noinline)) void putComments(PvlTextBuffer &out,
-                                               std::vector<std::string> const &comments,
+    __attribute__((noinline)) void putComments(PvlTextBuffer &out, PvlKeyword const &keyword,
                                                int indent) {
       const size_t blanks = static_cast<size_t>(std::max(indent, 0));
-      for (std::string const &comment : comments) {
+      PvlKeywordAccess::CommentLines lines(keyword);
+      std::string_view comment;
+      while (lines.next(comment)) {
         char *at = out.room(blanks + comment.size() + kBlankRun + 1);
         at = putBlanks(at, blanks);
         std::memcpy(at, comment.data(), comment.size());
@@ -638,22 +784,21 @@ namespace Orva {
       auto const *b = PvlKeywordAccess::body(keyword);
       if (!b || b->size == 0) return false;
       const int size = b->size;
-      std::vector<std::string> const *comments = nullptr;
-      if (b->extra.load(std::memory_order_acquire)) {
-        comments = PvlKeywordAccess::extraComments(keyword);
-        if (comments && comments->empty()) comments = nullptr;
-        if (comments && !withComments) return false;
-      }
+      const bool comments = b->extra.load(std::memory_order_acquire) &&
+                            PvlKeywordAccess::commentCount(keyword) > 0;
+      if (comments && !withComments) return false;
       const std::string_view name(reinterpret_cast<char const *>(b + 1), b->nameLength);
       if (name.empty()) return false;
       if (comments) {
-        for (std::string const &comment : *comments) {
-          if (!PvlKeyword::CommentReadsBack(comment)) return false;
+        PvlKeywordAccess::CommentLines lines(keyword);
+        std::string_view comment;
+        while (lines.next(comment)) {
+          if (!commentReadsBack(comment)) return false;
         }
       }
 
       const size_t start = out.size();
-      if (comments) putComments(out, *comments, indent);
+      if (comments) putComments(out, keyword, indent);
 
       // The lead blanks, the name padded to the width, and " = ".
       const size_t nameLength = name.size();
@@ -730,7 +875,8 @@ namespace Orva {
       // A plain value text holds single blanks only, between values and
       // before units, and quoted values hold single blanks.
       if (!wrapped && valueLength > static_cast<size_t>(std::max(room, 0))) {
-        wrapEnd(out, valueBegin, startColumn, format, !quoted);
+        if (quoted && size == 1 && room > 1) wrapQuoted(out, valueBegin, room, startColumn + 1);
+        else wrapEnd(out, valueBegin, startColumn, format, !quoted);
       }
       return true;
     }

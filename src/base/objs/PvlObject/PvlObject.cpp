@@ -510,25 +510,34 @@ namespace Orva {
       for (auto k = container.Begin(); k != container.End(); ++k) __builtin_prefetch(&*k);
     }
 
-    //! Asks for the memory of an object's keywords and groups ahead of its use.
-    void prefetchBlock(PvlObject const &object) {
-      prefetchKeywords(object);
-      const int groups = object.Groups();
-      for (int g = 0; g < groups; g++) __builtin_prefetch(&object.Group(g));
-      for (int g = 0; g < groups; g++) prefetchKeywords(object.Group(g));
-    }
+
 
     //! Asks for the bodies of a container's keywords, once the keywords are at hand.
     void prefetchBodies(PvlContainer const &container) {
       for (auto k = container.Begin(); k != container.End(); ++k) PvlKeywordAccess::prefetch(*k);
     }
 
-    //! Asks for the bodies of an object's keywords and of its groups' keywords.
-    void prefetchBlockBodies(PvlObject const &object) {
-      prefetchBodies(object);
-      const int groups = object.Groups();
-      for (int g = 0; g < groups; g++) prefetchBodies(object.Group(g));
+  }
+
+
+  //! Asks for the memory of an object's name, keywords and groups ahead of its use.
+  void PvlObject::prefetchBlock(PvlObject const &object) {
+    prefetchName(object);
+    prefetchKeywords(object);
+    const int groups = object.Groups();
+    for (int g = 0; g < groups; g++) __builtin_prefetch(&object.p_groups.at(g));
+    for (int g = 0; g < groups; g++) {
+      prefetchName(object.p_groups.at(g));
+      prefetchKeywords(object.p_groups.at(g));
     }
+  }
+
+
+  //! Asks for the bodies of an object's keywords and of its groups' keywords.
+  void PvlObject::prefetchBlockBodies(PvlObject const &object) {
+    prefetchBodies(object);
+    const int groups = object.Groups();
+    for (int g = 0; g < groups; g++) prefetchBodies(object.p_groups.at(g));
   }
 
 
@@ -592,20 +601,7 @@ namespace Orva {
         }
       }
     }
-    // The objects of a document that goes to a file, once the first of them
-    // have made 256 KiB of text, may be made on several threads at once;
-    // they are written in their own order then.
-    bool apart = document && !merged && sink && sink->toFile() &&
-                 typeid(*format) == typeid(PvlFormat);
-    const size_t before = sink ? sink->passedOn() + sink->text().size() : 0;
     for (int i = 0; i < objectCount; i++) {
-      const size_t made = apart ? sink->passedOn() + sink->text().size() - before : 0;
-      if (made >= (size_t(1) << 18)) {
-        apart = false;
-        i = written = writeObjectsAtOnce(*sink, parent, i, made / static_cast<size_t>(i),
-                                         format, eol);
-        if (i >= objectCount) break;
-      }
       if (done.empty() || !done[i]) writeObject(i, nullptr);
     }
 
@@ -613,7 +609,16 @@ namespace Orva {
     const bool separate = hasKeywords || objectCount > 0;
     written = 0;
     done.clear();
+    QList<PvlGroup> const &groups = parent.p_groups;
     auto writeGroup = [&](int i, PvlContainer *lent) {
+      // As for objects: each part of the next few groups is asked for once
+      // the part it is found through has been.
+      if (i + 3 < groupCount) __builtin_prefetch(&groups.at(i + 3));
+      if (i + 2 < groupCount) {
+        prefetchName(groups.at(i + 2));
+        prefetchKeywords(groups.at(i + 2));
+      }
+      if (i + 1 < groupCount) prefetchBodies(groups.at(i + 1));
       PvlGroup &group = parent.p_groups[i];
       if (separate && written == 0) PvlTextSink::put(os, eol);
       {

@@ -12,8 +12,6 @@
 #include "PvlGroup.h"
 
 namespace Orva {
-  class PvlTextSink;
-
   /**
    * A PVL object: a container of the type "Object" that also holds nested
    * objects and groups, all by value.
@@ -100,12 +98,11 @@ namespace Orva {
                                        std::string const &missingAfter, char const *sourceName);
       static void writeNested(std::ostream &os, PvlObject &parent, PvlObject *merged,
                               PvlFormat *format, std::string const &eol, bool document);
+      static void prefetchBlock(PvlObject const &object);
+      static void prefetchBlockBodies(PvlObject const &object);
       static void putObject(std::ostream &os, PvlObject &parent, int index, int end,
                             PvlFormat *format, PvlContainer *lent, std::string const &eol,
                             bool separated);
-      static bool writableApart(PvlObject const &object);
-      static int writeObjectsAtOnce(PvlTextSink &sink, PvlObject &parent, int from,
-                                    size_t bytesEach, PvlFormat *format, std::string const &eol);
 
       QList<PvlObject> p_objects;  //!< The nested objects, in order.
       QList<PvlGroup> p_groups;    //!< The groups, in order.

@@ -1,8 +1,6 @@
-// The objects of a large document written to a file are made on several
-// threads at once: the file must hold the bytes the writers give a stream,
-// whatever the shape of the document, and a failure far into it must be
-// reported as it is on a stream. The documents are large enough that the
-// buffers the runs are made in are used again.
+// A large document written to a file goes to it in many blocks: the file
+// must hold the bytes the writers give a stream, whatever the shape of the
+// document, and a failure far into it must be reported as it is on a stream.
 #include <sstream>
 #include <string>
 #include <vector>
