@@ -17,19 +17,20 @@
 //   - "SelectAll": selecting every cube of the primary scene by area with
 //     the world view and the file list attached (each cube's selection
 //     reaches both, and each view then shows every cube selected once),
-//     against selecting as many plain tree rows one by one in a plain
-//     QTreeWidget ("ratio"), and against selecting N plain polygon items of
-//     the same shapes by area ("polygonRatio", with "polygonRatioGrowth").
-//     Rows selected one by one cost Qt's selection model more per row the
-//     more rows are selected already, so "ratio" falls as N grows; "growth"
-//     shows whether the mosaic's own cost per cube stays flat.
+//     against selecting as many plain tree rows of a plain QTreeWidget in
+//     one range selection, as a user selects them all at once ("ratio"),
+//     and against selecting N plain polygon items (QGraphicsPolygonItem) of
+//     the same shapes in a plain QGraphicsScene by area ("polygonRatio",
+//     with "polygonRatioGrowth"); "growth" shows whether the mosaic's own
+//     cost per cube stays flat.
 //   - "SelectRows": selecting the N cube rows of the file list one by one
 //     with both scenes attached (each row's selection reaches both), against
 //     selecting as many plain tree rows one by one ("ratio"); here both
 //     sides share the selection model's growing cost per row.
 // Each benchmark also reports its per-cube time and "growth": the per-cube
 // time over the same at the smallest N (about 1 when the cost grows
-// linearly), and "ratioGrowth", the ratio over the ratio at the smallest N.
+// linearly), "ratioGrowth", the ratio over the ratio at the smallest N, and
+// "load", the machine's one-minute load average when it was done.
 //
 // Options (besides Google Benchmark's own):
 //   --dir=PATH     where the cubes go; default a new directory beside the
@@ -39,6 +40,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -55,6 +57,8 @@
 #include <QApplication>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QPainterPath>
 #include <QSettings>
 #include <QStatusBar>
@@ -157,6 +161,14 @@ namespace {
     return seconds(start);
   }
 
+  //! The one-minute load average, -1 when unreadable.
+  double loadAverage() {
+    double load = -1.0;
+    std::ifstream in("/proc/loadavg");
+    in >> load;
+    return load;
+  }
+
   //! Per-cube time, its growth from the smallest N, the ratio and its growth.
   void report(benchmark::State &state, std::string const &key, double measured, double plain) {
     static std::map<std::string, std::pair<double, double>> smallest;
@@ -165,6 +177,7 @@ namespace {
     if (n == counts.front()) smallest[key] = {perCube, ratio};
     state.counters["ratio"] = ratio;
     state.counters["perCube_us"] = 1e6 * perCube;
+    state.counters["load"] = loadAverage();
     if (smallest.count(key)) {
       state.counters["growth"] = perCube / smallest[key].first;
       state.counters["ratioGrowth"] = ratio / smallest[key].second;
@@ -301,9 +314,20 @@ namespace {
       group->setExpanded(true);
     }
     //! Selects every row in turn, as a program selects items one by one; the time it took.
-    double selectAll() {
+    double selectOneByOne() {
       auto start = Clock::now();
       for (QTreeWidgetItem *row : rows) row->setSelected(true);
+      return seconds(start);
+    }
+    //! Selects every row at once, as a user selects a range of rows; the time it took.
+    double selectRange() {
+      QAbstractItemModel *model = tree.model();
+      QModelIndex group = model->index(0, 0);
+      QModelIndex first = model->index(0, 0, group);
+      QModelIndex last = model->index(rows.size() - 1, 0, group);
+      auto start = Clock::now();
+      tree.selectionModel()->select(QItemSelection(first, last),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
       return seconds(start);
     }
     QTreeWidget tree;
@@ -338,7 +362,7 @@ namespace {
       state.SetIterationTime(time);
       measured += time;
       plain += selectAll(plainScene);
-      plainRows += plainTree.selectAll();
+      plainRows += plainTree.selectRange();
     }
 
     // Every cube selected once in each view, as the user sees it.
@@ -350,7 +374,9 @@ namespace {
     }
     if (selected != n || scene.getSelectedCubes().size() != n ||
         mosaic.controller->getMosaicWorldScene()->getSelectedCubes().size() != n ||
-        fileList.findChild<QTreeWidget *>()->selectedItems().size() != n) {
+        fileList.findChild<QTreeWidget *>()->selectedItems().size() != n ||
+        plainTree.tree.selectedItems().size() != n ||
+        plainScene.selectedItems().size() != n) {
       state.SkipWithError("not every cube was selected in every view");
     }
     report(state, "select", measured, plainRows);
@@ -385,7 +411,7 @@ namespace {
       double time = selectRows(tree);
       state.SetIterationTime(time);
       measured += time;
-      plain += plainTree.selectAll();
+      plain += plainTree.selectOneByOne();
     }
 
     if (mosaic.controller->getMosaicScene()->getSelectedCubes().size() != n ||

@@ -2,8 +2,10 @@
 # into overlap areas: an STRtree query for the pairs whose envelopes meet, the
 # intersection of every such pair that intersects, then the partition of the
 # covered ground into the faces of the noded footprint boundaries, each face
-# labelled with the footprints that contain it and the faces of one label
-# joined into one area. Prints the seconds taken, the number of areas, their
+# labelled with the footprints that contain it (a face that none contains is
+# left out) and the faces of one label joined into one area. Prints the
+# seconds taken (from the footprints in memory until what was built is freed
+# again, leaving out the counting of the result), the number of areas, their
 # total area and the number of intersecting pairs.
 import sys
 import warnings
@@ -28,7 +30,9 @@ def partition(footprints):
         inside = face.representative_point()
         label = tuple(sorted(m for m in tree.query_items(inside)
                              if footprints[m].contains(inside)))
-        groups.setdefault(label, []).append(face)
+        # A face that no footprint covers is ground enclosed by footprints.
+        if label:
+            groups.setdefault(label, []).append(face)
     areas = [unary_union(faces) for faces in groups.values()]
     return common, areas
 
@@ -39,9 +43,13 @@ def main():
         footprints = [wkt.loads(line) for line in f if line.strip()]
     start = time.perf_counter()
     common, areas = partition(footprints)
-    seconds = time.perf_counter() - start
+    built = time.perf_counter()
     total = sum(area.area for area in areas)
-    print(f"{seconds:.9f} {len(areas)} {total:.9f} {len(common)}")
+    count, pairs = len(areas), len(common)
+    freeing = time.perf_counter()
+    del common, areas
+    seconds = (built - start) + (time.perf_counter() - freeing)
+    print(f"{seconds:.9f} {count} {total:.9f} {pairs}")
 
 
 main()

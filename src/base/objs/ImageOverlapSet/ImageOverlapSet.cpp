@@ -9,7 +9,12 @@
 
 #include <QMutexLocker>
 
+#include <geos/algorithm/locate/SimplePointInAreaLocator.h>
+#include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/Envelope.h>
+#include <geos/geom/LinearRing.h>
+#include <geos/geom/Location.h>
+#include <geos/geom/Polygon.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryFactory.h>
 #include <geos/geom/MultiPolygon.h>
@@ -23,6 +28,7 @@
 #include "ImageOverlap.h"
 #include "ImagePolygon.h"
 #include "PolygonTools.h"
+#include "PolygonToolsDetail.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
@@ -64,14 +70,17 @@ namespace Orva {
      * when the area it changes fits in a band of the overlay's snapping
      * distance (1e-10) along the boundary, as for the straight-run vertices
      * and the spikes of no width it is meant to remove; otherwise a valid
-     * polygon is kept as it is. Raises what Despike raises.
+     * polygon is kept as it is. Raises what Despike raises. knownValid says
+     * that the polygon is known to be valid.
      */
-    std::unique_ptr<MultiPolygon> despikedKeepingArea(const MultiPolygon *polygon) {
-      std::unique_ptr<MultiPolygon> despiked(PolygonTools::Despike(polygon));
+    std::unique_ptr<MultiPolygon> despikedKeepingArea(const MultiPolygon *polygon,
+                                                      bool knownValid = false) {
+      std::unique_ptr<MultiPolygon> despiked(PolygonToolsDetail::Despike(polygon, knownValid));
       // Despiking only drops vertices: with as many left, nothing changed.
       if (despiked->getNumPoints() == polygon->getNumPoints()) return despiked;
       double allowed = 1.0e-10 * polygon->getLength();
-      if (std::fabs(despiked->getArea() - polygon->getArea()) <= allowed || !polygon->isValid()) {
+      if (std::fabs(despiked->getArea() - polygon->getArea()) <= allowed ||
+          (!knownValid && !polygon->isValid())) {
         return despiked;
       }
       return std::unique_ptr<MultiPolygon>(PolygonTools::CopyMultiPolygon(polygon));
@@ -206,15 +215,76 @@ namespace Orva {
                !searched.contains(found->second.reach);
       }
 
+      /**
+       * True when the polygons of the two entries, both valid and of some
+       * area, lie apart by more than the margin, so that the pair would
+       * only go on to the next one: their intersection, with the snapping
+       * of the overlay moving nothing, has no area. That is so when one of
+       * them keeps out of the zone where the two envelopes, widened by the
+       * margin, meet: no edge of it comes into the zone, and the zone lies
+       * outside it. Any point of one within the margin of the other would
+       * lie in that zone.
+       */
+      bool apart(const ImageOverlap *first, const ImageOverlap *second) const {
+        auto a = m_info.find(first), b = m_info.find(second);
+        if (a == m_info.end() || b == m_info.end()) return false;
+        for (const Info *info : {&a->second, &b->second}) {
+          if (info->invalid || info->always) return false;
+        }
+        Envelope zone;
+        if (!a->second.reach.intersection(b->second.reach, zone)) return true;
+        return keepsOut(first->AreaPolygon(), zone) || keepsOut(second->AreaPolygon(), zone);
+      }
+
+      //! Whether the entry's polygon is empty or of next to no area.
+      bool tiny(const ImageOverlap *entry) const {
+        auto found = m_info.find(entry);
+        return found != m_info.end() ? found->second.tiny : emptyOrTiny(entry->AreaPolygon());
+      }
+
+      //! True when the entry's polygon is known to be valid.
+      bool knownValid(const ImageOverlap *entry) const {
+        auto found = m_info.find(entry);
+        return found != m_info.end() && !found->second.invalid;
+      }
+
       double keyOf(const ImageOverlap *entry) const { return m_info.at(entry).key; }
       bool holds(const ImageOverlap *entry) const { return m_info.count(entry) > 0; }
 
     private:
+      //! True when no edge of the polygon comes near the zone and the zone lies outside it.
+      static bool keepsOut(const MultiPolygon *polygon, const Envelope &zone) {
+        auto ringKeepsOut = [&zone](const geos::geom::LinearRing *ring) {
+          if (!ring->getEnvelopeInternal()->intersects(zone)) return true;
+          const geos::geom::CoordinateSequence *points = ring->getCoordinatesRO();
+          for (std::size_t k = 1; k < points->size(); k++) {
+            geos::geom::Coordinate const &p = points->getAt(k - 1), &q = points->getAt(k);
+            if (std::min(p.x, q.x) <= zone.getMaxX() && std::max(p.x, q.x) >= zone.getMinX() &&
+                std::min(p.y, q.y) <= zone.getMaxY() && std::max(p.y, q.y) >= zone.getMinY()) {
+              return false;
+            }
+          }
+          return true;
+        };
+        for (std::size_t k = 0; k < polygon->getNumGeometries(); k++) {
+          const geos::geom::Polygon *part = polygon->getGeometryN(k);
+          if (!ringKeepsOut(part->getExteriorRing())) return false;
+          for (std::size_t h = 0; h < part->getNumInteriorRing(); h++) {
+            if (!ringKeepsOut(part->getInteriorRingN(h))) return false;
+          }
+        }
+        geos::geom::Coordinate centre;
+        zone.centre(centre);
+        return geos::algorithm::locate::SimplePointInAreaLocator::locate(centre, polygon) ==
+               geos::geom::Location::EXTERIOR;
+      }
+
       struct Info {
         double key = 0.0;        //!< grows with the position in the list
         int region = -1;         //!< the region holding the entry; -1 for the loose list
         bool always = false;     //!< compared with every entry whatever its envelope
         bool invalid = false;    //!< compared with every later entry
+        bool tiny = false;       //!< empty or of next to no area
         Envelope raw;            //!< the polygon's envelope (null when empty)
         Envelope reach;          //!< the envelope widened by the margin
       };
@@ -227,7 +297,8 @@ namespace Orva {
           return info;
         }
         info.invalid = !knownValid && !polygon->isValid();
-        info.always = info.invalid || emptyOrTiny(polygon);
+        info.tiny = emptyOrTiny(polygon);
+        info.always = info.invalid || info.tiny;
         if (!polygon->isEmpty()) {
           info.raw = *polygon->getEnvelopeInternal();
           info.reach = info.raw;
@@ -500,27 +571,32 @@ namespace Orva {
    * inserting a new entry; false when the piece is refused. Takes the
    * geometry. A piece of area that is left out because it is not a valid
    * polygon is recorded, naming the entry it was to replace and the entry
-   * whose serial numbers it was to carry.
+   * whose serial numbers it was to carry. knownValid says that the geometry
+   * is known to be valid.
    */
   bool ImageOverlapSet::SetPolygon(Geometry *poly, int position, ImageOverlap *sncopy,
-                                   bool insert, SerialNumberList *snlist) {
+                                   bool insert, SerialNumberList *snlist, bool knownValid) {
     std::unique_ptr<MultiPolygon> mp;
     {
       std::unique_ptr<Geometry> owned(poly);
-      mp.reset(PolygonTools::MakeMultiPolygon(owned.get()));
+      // A multipolygon that MakeMultiPolygon would copy is taken as it is.
+      const MultiPolygon *made = PolygonToolsDetail::AsMultiPolygon(owned.get(), mp);
+      knownValid = knownValid && PolygonToolsDetail::KeepsValidity(owned.get(), made);
+      if (made == owned.get()) mp.reset(static_cast<MultiPolygon *>(owned.release()));
     }
     position = std::min(position, static_cast<int>(p_overlaps.size()));
-    bool valid = mp->isValid();
-    if (!valid && mp->getArea() >= 1.0e-10) {
+    bool valid = knownValid || mp->isValid();
+    double area = mp->getArea();
+    if (!valid && area >= 1.0e-10) {
       HandleError(snlist, "A piece of the overlap is not a valid polygon and was left out",
                   insert ? -1 : position, sncopy != nullptr ? p_overlaps.indexOf(sncopy) : -1);
     }
-    if (!valid || (!mp->isEmpty() && mp->getArea() < 1.0e-10)) {
+    if (!valid || (!mp->isEmpty() && area < 1.0e-10)) {
       mp.reset(globalFactory.createMultiPolygon().release());
     }
     if (!mp->isEmpty()) {
       try {
-        mp = despikedKeepingArea(mp.get());
+        mp = despikedKeepingArea(mp.get(), true);
       }
       catch (iException &) {
         iException::Clear();
@@ -677,14 +753,31 @@ namespace Orva {
         removeEntry(j);
         return NextPair::Again;
       }
-      if (b == nullptr || emptyOrTiny(b)) {
+      if (b == nullptr ||
+          (p_searchIndex != nullptr ? p_searchIndex->tiny(p_overlaps[j]) : emptyOrTiny(b))) {
         removeEntry(j);
         return NextPair::Again;
       }
 
+      // Polygons that lie apart have no common area: the pair goes on as
+      // their empty intersection would have it.
+      if (p_indexPairs && p_searchIndex != nullptr &&
+          p_searchIndex->apart(p_overlaps[i], p_overlaps[j])) {
+        return NextPair::Next;
+      }
+
+      // Validity known from the search index spares the overlay and the
+      // placements the tests of it.
+      auto knownValid = [this](int index) {
+        return p_searchIndex != nullptr && p_searchIndex->knownValid(p_overlaps[index]);
+      };
+      bool aValid = knownValid(i);
+      bool oValid = false;
+      // A snapped to B, kept for the difference of the same two when B lies in A.
+      PolygonToolsDetail::SnappedFirst snapped;
       std::unique_ptr<Geometry> o;
       try {
-        o.reset(PolygonTools::Intersect(a, b));
+        o.reset(PolygonToolsDetail::Overlay(a, b, 1, aValid, oValid, &snapped));
       }
       catch (iException &e) {
         double areaA = a->getArea(), areaB = b->getArea();
@@ -719,8 +812,10 @@ namespace Orva {
       bool despiked = false;   // a despiked polygon is valid
       if (o) {
         try {
-          std::unique_ptr<MultiPolygon> common(PolygonTools::MakeMultiPolygon(o.get()));
-          d = despikedKeepingArea(common.get());
+          std::unique_ptr<MultiPolygon> made;
+          const MultiPolygon *common = PolygonToolsDetail::AsMultiPolygon(o.get(), made);
+          d = despikedKeepingArea(common,
+                                  oValid && PolygonToolsDetail::KeepsValidity(o.get(), common));
           despiked = true;
         }
         catch (iException &e) {
@@ -750,8 +845,10 @@ namespace Orva {
                              const MultiPolygon *outerPolygon, std::string const &removed,
                              NextPair afterRemoval) {
         std::unique_ptr<Geometry> x;
+        bool xValid = false;
         try {
-          x.reset(PolygonTools::Difference(outerPolygon, innerPolygon));
+          x.reset(PolygonToolsDetail::Overlay(outerPolygon, innerPolygon, 3, knownValid(outer),
+                                              xValid, &snapped));
         }
         catch (iException &e) {
           HandleError(e, snlist, "Differencing overlap polygons failed. The " + removed +
@@ -760,8 +857,8 @@ namespace Orva {
           next = afterRemoval;
           return;
         }
-        SetPolygon(x.release(), outer, nullptr, false, snlist);
-        SetPolygon(d.release(), inner, p_overlaps[outer], false, snlist);
+        SetPolygon(x.release(), outer, nullptr, false, snlist, xValid);
+        SetPolygon(d.release(), inner, p_overlaps[outer], false, snlist, true);
       };
 
       if (d && sameArea(a, d.get())) {
@@ -772,24 +869,25 @@ namespace Orva {
       }
       else if (d) {
         std::unique_ptr<Geometry> x;
+        bool xValid = false;
         try {
-          x.reset(PolygonTools::Difference(a, d.get()));
+          x.reset(PolygonToolsDetail::Overlay(a, d.get(), 3, aValid, xValid));
         }
         catch (iException &) {
           iException::Clear();
           try {
-            x.reset(PolygonTools::Difference(a, b));
+            x.reset(PolygonToolsDetail::Overlay(a, b, 3, aValid, xValid));
           }
           catch (iException &e) {
             HandleError(e, snlist, "Differencing overlap polygons failed", j, i);
           }
         }
         if (x) {
-          if (!SetPolygon(x.release(), i, nullptr, false, snlist)) {
+          if (!SetPolygon(x.release(), i, nullptr, false, snlist, xValid)) {
             SetPolygon(globalFactory.createMultiPolygon().release(), i);
           }
           int before = p_overlaps.size();
-          SetPolygon(d.release(), j + 1, p_overlaps[i], true, snlist);
+          SetPolygon(d.release(), j + 1, p_overlaps[i], true, snlist, true);
           if (p_overlaps.size() > before) {
             progress.AddSteps(1);
             next = NextPair::SkipInserted;

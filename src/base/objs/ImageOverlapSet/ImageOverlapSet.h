@@ -78,7 +78,7 @@ namespace Orva {
       void AddSerialNumbers(ImageOverlap *to, ImageOverlap *from);
       bool SetPolygon(geos::geom::Geometry *poly, int position,
                       ImageOverlap *sncopy = nullptr, bool insert = false,
-                      SerialNumberList *snlist = nullptr);
+                      SerialNumberList *snlist = nullptr, bool knownValid = false);
 
       void HandleError(iException &e, SerialNumberList *snlist, iString msg = "",
                        int overlap1 = -1, int overlap2 = -1);

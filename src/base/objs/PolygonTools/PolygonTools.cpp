@@ -1,7 +1,9 @@
 #include "PolygonTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <geos/algorithm/Length.h>
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Envelope.h>
+#include <geos/geom/FixedSizeCoordinateSequence.h>
 #include <geos/geom/Geometry.h>
 #include <geos/geom/GeometryCollection.h>
 #include <geos/geom/GeometryFactory.h>
@@ -26,6 +29,7 @@
 
 #include "iException.h"
 #include "iString.h"
+#include "PolygonToolsDetail.h"
 #include "Projection.h"
 #include "UniversalGroundMap.h"
 
@@ -40,15 +44,6 @@ using geos::geom::MultiPolygon;
 using geos::geom::Polygon;
 
 namespace Orva {
-
-  namespace PolygonToolsDetail {
-    /**
-     * The last step of an overlay: an invalid result is repaired, and the
-     * repair is refused when it changes the area by more than half. Takes
-     * over the result.
-     */
-    Geometry *RepairOverlayResult(Geometry *overlay, unsigned int opcode);
-  }
 
   const geos::geom::GeometryFactory &globalFactory = *geos::geom::GeometryFactory::create().release();
 
@@ -238,6 +233,23 @@ namespace Orva {
     }
   }
 
+  namespace PolygonToolsDetail {
+    const MultiPolygon *AsMultiPolygon(const Geometry *geom, std::unique_ptr<MultiPolygon> &made) {
+      if (geom->getGeometryTypeId() == geos::geom::GEOS_MULTIPOLYGON && !geom->isEmpty() &&
+          geom->getArea() - AreaEpsilon > AreaEpsilon) {
+        return static_cast<const MultiPolygon *>(geom);
+      }
+      made.reset(PolygonTools::MakeMultiPolygon(geom));
+      return made.get();
+    }
+
+    bool KeepsValidity(const Geometry *geom, const MultiPolygon *made) {
+      // A copy, one polygon in a multipolygon, or nothing.
+      return made == geom || made->isEmpty() ||
+             geom->getGeometryTypeId() == geos::geom::GEOS_POLYGON;
+    }
+  }
+
   MultiPolygon *PolygonTools::CopyMultiPolygon(const MultiPolygon *mpolygon) {
     std::vector<std::unique_ptr<Polygon>> polys;
     for (std::size_t i = 0; i < mpolygon->getNumGeometries(); i++) {
@@ -349,26 +361,62 @@ namespace Orva {
     // The same measures as a point, a line string and a triangle polygon give
     // (the distance of a point to a one-segment line, the length of that line,
     // the ring area), without building the geometries for every vertex.
+    // Sequences of fixed size, so that the test of every vertex allocates nothing.
     double d1 = last.distance(middle);
     double d2 = geos::algorithm::Distance::pointToSegment(last, first, middle);
-    CoordinateArraySequence walked(std::vector<Coordinate>{first, middle});
+    geos::geom::FixedSizeCoordinateSequence<2> walked;
+    walked.setAt(first, 0);
+    walked.setAt(middle, 1);
     double length = geos::algorithm::Length::ofLine(&walked);
 
     if (d1 == 0.0) return true;
     if (d2 / d1 < 0.05 && d2 <= length / 100.0) return true;
 
-    CoordinateArraySequence triangle(std::vector<Coordinate>{first, middle, last, first});
+    geos::geom::FixedSizeCoordinateSequence<4> triangle;
+    triangle.setAt(first, 0);
+    triangle.setAt(middle, 1);
+    triangle.setAt(last, 2);
+    triangle.setAt(first, 3);
     return geos::algorithm::Area::ofRing(&triangle) < 1.0e-10;
   }
 
+  namespace {
+    /**
+     * True for a vertex that neither spike test can take: the boundary goes
+     * on past it (each neighbour lies beyond it seen along the other
+     * neighbour's edge, so that its distance to that edge is its distance to
+     * the vertex), and the triangle of the three lies well above the area
+     * limit. The margins are far wider than the rounding of these measures
+     * and of the spike tests' own; a vertex they leave in doubt goes through
+     * the tests. Most vertices are settled here with a few multiplications.
+     */
+    bool plainlyNoSpike(Coordinate const &first, Coordinate const &middle,
+                        Coordinate const &last) {
+      double magnitude = 0.0;
+      for (Coordinate const *c : {&first, &middle, &last}) {
+        if (!std::isfinite(c->x) || !std::isfinite(c->y)) return false;
+        magnitude = std::max({magnitude, std::fabs(c->x), std::fabs(c->y)});
+      }
+      if (!(first.distance(middle) > 0.0) || !(last.distance(middle) > 0.0)) return false;
+      double ux = middle.x - first.x, uy = middle.y - first.y;
+      double vx = last.x - middle.x, vy = last.y - middle.y;
+      double size = std::fabs(ux) + std::fabs(uy) + std::fabs(vx) + std::fabs(vy);
+      double margin = 64.0 * std::numeric_limits<double>::epsilon() * (magnitude + size) *
+                      (magnitude + size);
+      return ux * vx + uy * vy > margin && std::fabs(ux * vy - uy * vx) > 2.0e-10 + 2.0 * margin;
+    }
+  }
+
   bool PolygonTools::IsSpiked(Coordinate first, Coordinate middle, Coordinate last) {
+    if (plainlyNoSpike(first, middle, last)) return false;
     return TestSpiked(first, middle, last) || TestSpiked(last, middle, first);
   }
 
   LinearRing *PolygonTools::Despike(const LineString *lineString) {
     if (lineString->getNumPoints() <= 3) return globalFactory.createLinearRing().release();
 
-    std::vector<Coordinate> v = coordinatesOf(lineString);
+    std::vector<Coordinate> v;
+    lineString->getCoordinatesRO()->toVector(v);
     v.pop_back();
     long n = static_cast<long>(v.size());
 
@@ -400,57 +448,95 @@ namespace Orva {
   }
 
   MultiPolygon *PolygonTools::Despike(const MultiPolygon *multiPoly) {
-    std::vector<std::unique_ptr<Polygon>> polys;
-    bool rebuiltValid = true;
+    return PolygonToolsDetail::Despike(multiPoly, false);
+  }
 
-    for (std::size_t p = 0; p < multiPoly->getNumGeometries(); p++) {
-      const Polygon *poly = multiPoly->getGeometryN(p);
+  namespace PolygonToolsDetail {
+    /**
+     * Despiking drops vertices only, so a ring that comes back with as many
+     * vertices as it had is the same ring, and the rings of a valid polygon
+     * are valid rings. The validity of such a ring is therefore that of its
+     * polygon, measured once (or known from the caller) instead of ring by
+     * ring, and a polygon all of whose rings came back whole is the input
+     * polygon again.
+     */
+    MultiPolygon *Despike(const MultiPolygon *multiPoly, bool inputValid) {
+      std::vector<std::unique_ptr<Polygon>> polys;
+      bool rebuiltValid = true;
+      bool allWhole = true;
 
-      std::vector<std::unique_ptr<LinearRing>> holes;
-      for (std::size_t h = 0; h < poly->getNumInteriorRing(); h++) {
-        std::unique_ptr<LinearRing> hole(Despike(poly->getInteriorRingN(h)));
-        if (!hole->isValid()) hole.reset(FixGeometry(hole.get()));
-        if (!hole->isEmpty()) holes.push_back(std::move(hole));
-      }
-
-      std::unique_ptr<LinearRing> shell(Despike(poly->getExteriorRing()));
-      if (!shell->isValid()) {
-        try {
-          shell.reset(FixGeometry(shell.get()));
-        }
-        catch (iException &e) {
-          const LinearRing *input = poly->getExteriorRing();
-          if (input->isValid() && input->getGeometryTypeId() == geos::geom::GEOS_LINEARRING) {
-            shell = input->clone();
-            e.Clear();
+      for (std::size_t p = 0; p < multiPoly->getNumGeometries(); p++) {
+        const Polygon *poly = multiPoly->getGeometryN(p);
+        // The input polygon's validity: 1 valid, 0 not, -1 not measured yet.
+        int polygonValid = inputValid ? 1 : -1;
+        bool whole = true;
+        // Whether a despiked ring is valid, from its polygon when it came back whole.
+        auto ringValid = [&](const LinearRing *despiked, const LineString *input) {
+          if (despiked->getNumPoints() != input->getNumPoints()) {
+            whole = false;
+            return despiked->isValid();
           }
-          else {
-            throw;
+          if (polygonValid < 0) polygonValid = poly->isValid() ? 1 : 0;
+          return polygonValid == 1 || despiked->isValid();
+        };
+
+        std::vector<std::unique_ptr<LinearRing>> holes;
+        for (std::size_t h = 0; h < poly->getNumInteriorRing(); h++) {
+          std::unique_ptr<LinearRing> hole(PolygonTools::Despike(poly->getInteriorRingN(h)));
+          if (!ringValid(hole.get(), poly->getInteriorRingN(h))) {
+            whole = false;
+            hole.reset(PolygonTools::FixGeometry(hole.get()));
+          }
+          if (!hole->isEmpty()) holes.push_back(std::move(hole));
+        }
+
+        std::unique_ptr<LinearRing> shell(PolygonTools::Despike(poly->getExteriorRing()));
+        if (!ringValid(shell.get(), poly->getExteriorRing())) {
+          whole = false;
+          try {
+            shell.reset(PolygonTools::FixGeometry(shell.get()));
+          }
+          catch (iException &e) {
+            const LinearRing *input = poly->getExteriorRing();
+            if (input->isValid() && input->getGeometryTypeId() == geos::geom::GEOS_LINEARRING) {
+              shell = input->clone();
+              e.Clear();
+            }
+            else {
+              throw;
+            }
           }
         }
-      }
-      if (shell->isEmpty()) continue;
+        if (shell->isEmpty()) {
+          allWhole = false;
+          continue;
+        }
 
-      std::unique_ptr<Polygon> rebuilt(globalFactory.createPolygon(std::move(shell),
-                                                                   std::move(holes)));
-      if (rebuilt->isEmpty() || !rebuilt->isValid()) {
-        rebuilt = poly->clone();
-        rebuiltValid = false;
+        std::unique_ptr<Polygon> rebuilt(globalFactory.createPolygon(std::move(shell),
+                                                                     std::move(holes)));
+        // A polygon rebuilt whole from a valid one is that polygon.
+        bool validWhole = whole && polygonValid == 1;
+        if (!validWhole && (rebuilt->isEmpty() || !rebuilt->isValid())) {
+          rebuilt = poly->clone();
+          rebuiltValid = false;
+        }
+        allWhole = allWhole && validWhole;
+        polys.push_back(std::move(rebuilt));
       }
-      polys.push_back(std::move(rebuilt));
-    }
 
-    // A multipolygon of one polygon is valid exactly when that polygon is.
-    bool knownValid = polys.size() == 1 && rebuiltValid;
-    std::unique_ptr<MultiPolygon> result(multiPolygonOf(std::move(polys)));
-    if ((knownValid || result->isValid()) && !result->isEmpty()) {
-      if (areaChangedTooMuch(result->getArea(), multiPoly->getArea())) {
-        std::string text = result->toString();
-        throw programmerError("Despike failed to correct the polygon " + text, __LINE__);
+      // A multipolygon of one polygon is valid exactly when that polygon is;
+      // one rebuilt whole from a valid multipolygon is that multipolygon.
+      bool knownValid = (polys.size() == 1 && rebuiltValid) || (inputValid && allWhole);
+      std::unique_ptr<MultiPolygon> result(multiPolygonOf(std::move(polys)));
+      if ((knownValid || result->isValid()) && !result->isEmpty()) {
+        if (areaChangedTooMuch(result->getArea(), multiPoly->getArea())) {
+          std::string text = result->toString();
+          throw programmerError("Despike failed to correct the polygon " + text, __LINE__);
+        }
+        return result.release();
       }
-      return result.release();
+      throw programmerError("Despike failed to correct the polygon", __LINE__);
     }
-    throw programmerError("Despike failed to correct the polygon", __LINE__);
   }
 
   // ---------------------------------------------------------------------------
@@ -744,62 +830,8 @@ namespace Orva {
   // Overlay
 
   namespace {
-    /**
-     * The overlay with its recovery plan: snapping, then two retries with
-     * the inputs rounded. GEOS's exception of the last attempt is passed on.
-     */
-    Geometry *operateOrGeosError(const Geometry *geom1, const Geometry *geom2,
-                                 unsigned int opcode) {
-      std::unique_ptr<Geometry> a(PolygonTools::MakeMultiPolygon(geom1));
-      std::unique_ptr<Geometry> b(PolygonTools::MakeMultiPolygon(geom2));
-
-      {
-        geos::operation::overlay::snap::GeometrySnapper snapper(*a);
-        std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1.0e-10);
-        // Nothing to choose when snapping moved no vertex.
-        if (!snapped->equalsExact(a.get(), 0.0) && snapped->isValid()) a = std::move(snapped);
-      }
-
-      std::unique_ptr<Geometry> result;
-      for (unsigned int precision = 15;; ) {
-        try {
-          result = geos::geom::HeuristicOverlay(a.get(), b.get(), static_cast<int>(opcode));
-          break;
-        }
-        catch (geos::util::GEOSException const &) {
-          if (precision == 13) throw;
-        }
-        catch (...) {
-          if (precision == 13) {
-            throw programmerError("An unknown geos error occurred", __LINE__);
-          }
-        }
-        precision--;
-        a.reset(PolygonTools::ReducePrecision(a.get(), precision));
-        b.reset(PolygonTools::ReducePrecision(b.get(), precision));
-      }
-
-      return PolygonToolsDetail::RepairOverlayResult(result.release(), opcode);
-    }
-  }
-
-  Geometry *PolygonTools::Operate(const Geometry *geom1, const Geometry *geom2,
-                                  unsigned int opcode) {
-    try {
-      return operateOrGeosError(geom1, geom2, opcode);
-    }
-    catch (geos::util::GEOSException const &e) {
-      std::string reason = e.what();
-      throw programmerError("Operation [" + iString(static_cast<int>(opcode)) +
-                            "] failed. The reason given was [" + reason + "]", __LINE__);
-    }
-  }
-
-  namespace PolygonToolsDetail {
-    Geometry *RepairOverlayResult(Geometry *overlay, unsigned int opcode) {
-      std::unique_ptr<Geometry> result(overlay);
-      if (result->isValid()) return result.release();
-
+    //! An invalid overlay result repaired; refused when the repair changes the area by more than half.
+    Geometry *repairInvalidResult(std::unique_ptr<Geometry> result, unsigned int opcode) {
       std::string failed = "Operation [" + iString(static_cast<int>(opcode)) + "] failed";
       std::unique_ptr<Geometry> fixed;
       try {
@@ -813,13 +845,120 @@ namespace Orva {
       }
       return fixed.release();
     }
+
+    /**
+     * The first input of an overlay as the overlay takes it: as a
+     * multipolygon, snapped to the second input when the snapped geometry is
+     * valid. firstValid says that geom1 is known to be valid.
+     */
+    void snapFirst(const Geometry *geom1, const Geometry *second, bool firstValid,
+                   PolygonToolsDetail::SnappedFirst &out) {
+      std::unique_ptr<MultiPolygon> made;
+      const MultiPolygon *input = PolygonToolsDetail::AsMultiPolygon(geom1, made);
+      bool valid = firstValid && PolygonToolsDetail::KeepsValidity(geom1, input);
+      out.input = input;
+      out.owned = std::move(made);
+
+      geos::operation::overlay::snap::GeometrySnapper snapper(*out.input);
+      std::unique_ptr<Geometry> snapped = snapper.snapTo(*second, 1.0e-10);
+      // Nothing to choose when snapping moved no vertex. Snapping turns a
+      // multipolygon of one polygon into that polygon: when it moved no
+      // vertex of it, the polygon is valid as the multipolygon is.
+      if (snapped->equalsExact(out.input, 0.0)) return;
+      bool samePolygon = valid && snapped->getGeometryTypeId() == geos::geom::GEOS_POLYGON &&
+                         out.input->getNumGeometries() == 1 &&
+                         snapped->equalsExact(out.input->getGeometryN(0), 0.0);
+      if (samePolygon || snapped->isValid()) {
+        out.owned = std::move(snapped);
+        out.input = out.owned.get();
+      }
+    }
+
+    /**
+     * The overlay with its recovery plan: snapping, then two retries with
+     * the inputs rounded. GEOS's exception of the last attempt is passed on.
+     * firstValid says that geom1 is known to be valid, resultValid whether
+     * the result is. reuse, when given, keeps the snapped first input and
+     * gives it to a later overlay of the same two inputs.
+     */
+    Geometry *operateOrGeosError(const Geometry *geom1, const Geometry *geom2,
+                                 unsigned int opcode, bool firstValid, bool &resultValid,
+                                 PolygonToolsDetail::SnappedFirst *reuse = nullptr) {
+      // The second input as a multipolygon, not copied where it already is one.
+      std::unique_ptr<MultiPolygon> madeB;
+      const Geometry *b = PolygonToolsDetail::AsMultiPolygon(geom2, madeB);
+      std::unique_ptr<Geometry> ownedB(std::move(madeB));
+
+      PolygonToolsDetail::SnappedFirst own;
+      PolygonToolsDetail::SnappedFirst &first = reuse != nullptr ? *reuse : own;
+      if (first.input == nullptr || first.first != geom1 || first.second != geom2) {
+        snapFirst(geom1, b, firstValid, first);
+        first.first = geom1;
+        first.second = geom2;
+      }
+      const Geometry *a = first.input;
+      std::unique_ptr<Geometry> ownedA;
+
+      std::unique_ptr<Geometry> result;
+      for (unsigned int precision = 15;; ) {
+        try {
+          result = geos::geom::HeuristicOverlay(a, b, static_cast<int>(opcode));
+          break;
+        }
+        catch (geos::util::GEOSException const &) {
+          if (precision == 13) throw;
+        }
+        catch (...) {
+          if (precision == 13) {
+            throw programmerError("An unknown geos error occurred", __LINE__);
+          }
+        }
+        precision--;
+        std::unique_ptr<Geometry> reducedA(PolygonTools::ReducePrecision(a, precision));
+        std::unique_ptr<Geometry> reducedB(PolygonTools::ReducePrecision(b, precision));
+        ownedA = std::move(reducedA);
+        ownedB = std::move(reducedB);
+        a = ownedA.get();
+        b = ownedB.get();
+      }
+
+      resultValid = result->isValid();
+      if (resultValid) return result.release();
+      return repairInvalidResult(std::move(result), opcode);
+    }
+  }
+
+  Geometry *PolygonTools::Operate(const Geometry *geom1, const Geometry *geom2,
+                                  unsigned int opcode) {
+    try {
+      bool resultValid;
+      return operateOrGeosError(geom1, geom2, opcode, false, resultValid);
+    }
+    catch (geos::util::GEOSException const &e) {
+      std::string reason = e.what();
+      throw programmerError("Operation [" + iString(static_cast<int>(opcode)) +
+                            "] failed. The reason given was [" + reason + "]", __LINE__);
+    }
+  }
+
+  namespace PolygonToolsDetail {
+    Geometry *RepairOverlayResult(Geometry *overlay, unsigned int opcode) {
+      std::unique_ptr<Geometry> result(overlay);
+      if (result->isValid()) return result.release();
+      return repairInvalidResult(std::move(result), opcode);
+    }
+
+    SnappedFirst::SnappedFirst() = default;
+    SnappedFirst::~SnappedFirst() = default;
   }
 
   namespace {
     Geometry *overlayReported(const Geometry *a, const Geometry *b, unsigned int code,
-                              std::string const &name) {
+                              bool firstValid, bool &resultValid,
+                              PolygonToolsDetail::SnappedFirst *reuse) {
+      std::string name = code == 1 ? "Intersect" : "Difference";
       try {
-        return operateOrGeosError(a, b, code);
+        return operateOrGeosError(a, b, code, firstValid, resultValid, reuse);
       }
       catch (geos::util::GEOSException const &e) {
         std::string reason = e.what();
@@ -835,12 +974,21 @@ namespace Orva {
     }
   }
 
+  namespace PolygonToolsDetail {
+    Geometry *Overlay(const Geometry *first, const Geometry *second, unsigned int opcode,
+                      bool firstValid, bool &resultValid, SnappedFirst *reuse) {
+      return overlayReported(first, second, opcode, firstValid, resultValid, reuse);
+    }
+  }
+
   Geometry *PolygonTools::Intersect(const Geometry *geom1, const Geometry *geom2) {
-    return overlayReported(geom1, geom2, 1, "Intersect");
+    bool resultValid;
+    return overlayReported(geom1, geom2, 1, false, resultValid, nullptr);
   }
 
   Geometry *PolygonTools::Difference(const Geometry *geom1, const Geometry *geom2) {
-    return overlayReported(geom1, geom2, 3, "Difference");
+    bool resultValid;
+    return overlayReported(geom1, geom2, 3, false, resultValid, nullptr);
   }
 
   // ---------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "PolygonTools.h"
 
 #include <cmath>
+#include <algorithm>
+#include <iomanip>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -43,11 +46,7 @@ using geos::geom::MultiPolygon;
 using geos::geom::Polygon;
 using Orva::PolygonTools;
 
-namespace Orva {
-  namespace PolygonToolsDetail {
-    Geometry *RepairOverlayResult(Geometry *overlay, unsigned int opcode);
-  }
-}
+#include "PolygonToolsDetail.h"
 
 using OrvaTest::python;
 using OrvaTest::wkt;
@@ -425,6 +424,43 @@ TEST(PolygonToolsDespike, MultipolygonDropsEmptiedPolygonsAndRefusesBigChanges) 
       << errors;
 }
 
+TEST(PolygonToolsDespike, TheFormForValidInputsGivesWhatDespikeGives) {
+  // Polygons left whole and polygons that lose vertices, with and without
+  // holes, alone and with others; invalid ones; one whose despiking fails.
+  std::string const inputs[] = {
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 5, 10 10, 0 10, 0 0)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 2, 4 4, 2 4, 2 2)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 2, 4 3, 4 4, 2 4, 2 2)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0)), ((20 0, 30 0, 30 10, 20 10, 20 0)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0)), ((20 0, 30 0, 30 5, 30 10, 20 10, 20 0)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 5, 10 10, 0 10, 0 0)), ((20 0, 30 0, 30 1e-13, 20 0)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 20 10.0001, 10 10.0002, 0 10, 0 0)))",
+    "MULTIPOLYGON (((0 0, 10 10, 10 0, 0 10, 0 0)))",
+    "MULTIPOLYGON (((0 0, 4 0, 4 4, 0 4, 0 0)), ((2 2, 6 2, 6 6, 2 6, 2 2)))",
+    "MULTIPOLYGON (((0 0, 10 0, 10 10, 0 10, 0 0), (0 0, 4 2, 2 4, 0 0)))",
+    "MULTIPOLYGON (((0 0, 1 0, 1 1, 1000 2, 1 3, 0 3, 0 0)))",
+  };
+  for (std::string const &text : inputs) {
+    SCOPED_TRACE(text);
+    std::unique_ptr<MultiPolygon> m = multi(text);
+    std::string expected, errors;
+    errors = OrvaTest::errorsOf([&] {
+      std::unique_ptr<MultiPolygon> out(PolygonTools::Despike(m.get()));
+      expected = out->toString();
+    });
+    for (bool known : {false, true}) {
+      if (known && !m->isValid()) continue;
+      std::string got;
+      EXPECT_EQ(errors, OrvaTest::errorsOf([&] {
+        std::unique_ptr<MultiPolygon> out(Orva::PolygonToolsDetail::Despike(m.get(), known));
+        got = out->toString();
+      }));
+      EXPECT_EQ(expected, got) << (known ? "known valid" : "validity unknown");
+    }
+  }
+}
+
 TEST(PolygonToolsDespike, SpikeTests) {
   EXPECT_TRUE(PolygonTools::TestSpiked(Coordinate(0, 0), Coordinate(10, 0), Coordinate(10, 0)));
   EXPECT_TRUE(PolygonTools::TestSpiked(Coordinate(0, 0), Coordinate(10, 0), Coordinate(5, 0.001)));
@@ -433,6 +469,45 @@ TEST(PolygonToolsDespike, SpikeTests) {
   EXPECT_FALSE(PolygonTools::TestSpiked(Coordinate(10, 10), Coordinate(10, 0), Coordinate(5, 0.001)));
   EXPECT_FALSE(PolygonTools::TestSpiked(Coordinate(5, 0.001), Coordinate(10, 0), Coordinate(0, 0)));
   EXPECT_TRUE(PolygonTools::IsSpiked(Coordinate(5, 0.001), Coordinate(10, 0), Coordinate(0, 0)));
+}
+
+TEST(PolygonToolsDespike, IsSpikedIsEitherOneSidedTestForAnyVertex) {
+  // Seeded triples of every scale: turning back, going on almost straight,
+  // at right angles, with triangles about the area limit, repeated vertices.
+  std::mt19937_64 random(2718);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int k = 0; k < 200000; k++) {
+    int kind = k % 6;
+    double scale = std::pow(10.0, -3 + 6 * u(random)) * (u(random) < 0.5 ? 1 : -1);
+    double step = std::pow(10.0, -12 + 13 * u(random));
+    Coordinate middle(scale * u(random), scale * u(random) / 2);
+    Coordinate first(middle.x + step * (u(random) - 0.5), middle.y + step * (u(random) - 0.5));
+    double ux = middle.x - first.x, uy = middle.y - first.y, length = std::hypot(ux, uy);
+    double off = std::pow(10.0, -18 + 16 * u(random));
+    Coordinate last;
+    switch (kind) {
+      case 0: last = Coordinate(middle.x + 3 * u(random) * ux - off * uy,
+                                middle.y + 3 * u(random) * uy + off * ux); break;
+      case 1: last = Coordinate(middle.x - 0.9 * u(random) * ux - off * uy,
+                                middle.y - 0.9 * u(random) * uy + off * ux); break;
+      case 2: last = Coordinate(middle.x - uy * (1 + off), middle.y + ux); break;
+      case 3: {
+        double height = length > 0 ? 2 * std::pow(10.0, -12 + 4 * u(random)) / length : 0;
+        last = Coordinate(middle.x + ux / 2 - uy / std::max(length, 1e-300) * height,
+                          middle.y + uy / 2 + ux / std::max(length, 1e-300) * height);
+      } break;
+      case 4: last = middle; break;
+      default: {
+        double turn = 2 * M_PI * u(random);
+        last = Coordinate(middle.x + step * std::cos(turn), middle.y + step * std::sin(turn));
+      }
+    }
+    bool either = PolygonTools::TestSpiked(first, middle, last) ||
+                  PolygonTools::TestSpiked(last, middle, first);
+    ASSERT_EQ(either, PolygonTools::IsSpiked(first, middle, last))
+        << std::setprecision(17) << first.x << " " << first.y << ", " << middle.x << " "
+        << middle.y << ", " << last.x << " " << last.y;
+  }
 }
 
 TEST(PolygonToolsFix, DropsVerticesLostInDoublePrecision) {
@@ -550,6 +625,72 @@ TEST(PolygonToolsOverlay, FailuresOfEveryAttemptCarryTheGeosText) {
   errors = OrvaTest::errorsOf([&] { delete PolygonTools::Intersect(bowtie.get(), corner.get()); });
   EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Intersect operation failed\n")) << errors;
   EXPECT_NE(std::string::npos, errors.find("Failed when attempting to reduce precision of linear ring"));
+}
+
+TEST(PolygonToolsOverlay, TheFormForKnownInputsGivesWhatTheOperationsGive) {
+  // One polygon as a multipolygon (snapping makes a polygon of it), with
+  // and without vertices in snapping distance of the other; several
+  // polygons; a plain polygon; disjoint inputs; a first input that is not
+  // valid and one that fails every attempt.
+  struct Case {
+    std::string a, b;
+  };
+  Case cases[] = {
+    {"MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", box(0.5, 0.5, 1.5, 1.5)},
+    {"MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", box(1 + 5e-11, 0.25, 2, 0.75)},
+    {"MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", box(0.5, 0.5 + 3e-11, 1.5, 1.5)},
+    {"MULTIPOLYGON (((0 0, 3 0, 3 3, 0 3, 0 0)), ((5 0, 8 0, 8 3, 5 3, 5 0)))", box(2, 1, 6, 2)},
+    {"POLYGON ((0 0, 10 0, 10 10, 0 10, 0 0), (2 2, 4 2, 4 4, 2 4, 2 2))", box(3, 3, 12, 5)},
+    {"MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))", box(5, 5, 6, 6)},
+    {"MULTIPOLYGON (((0 0, 10 0, 10 10, 4 10, 6 10.001, 6 9.999, 0 10, 0 0)))", box(5, 5, 15, 15)},
+    {"MULTIPOLYGON (((0 0, 4 0, 4 4, 0 4, 0 0)), ((2 2, 6 2, 6 6, 2 6, 2 2)))", box(1, 1, 3, 3)},
+  };
+  for (Case const &c : cases) {
+    for (unsigned int opcode : {1u, 3u}) {
+      SCOPED_TRACE(c.a + (opcode == 1 ? " & " : " - ") + c.b);
+      std::unique_ptr<Geometry> a = wkt(c.a), b = wkt(c.b);
+      std::string expected;
+      std::string errors = OrvaTest::errorsOf([&] {
+        std::unique_ptr<Geometry> out(opcode == 1 ? PolygonTools::Intersect(a.get(), b.get())
+                                                  : PolygonTools::Difference(a.get(), b.get()));
+        expected = out->toString();
+      });
+      // Alone, and after an intersection of the same two that kept its snapped input.
+      for (bool reused : {false, true}) {
+        Orva::PolygonToolsDetail::SnappedFirst snapped;
+        if (reused) {
+          bool ignored;
+          try {
+            delete Orva::PolygonToolsDetail::Overlay(a.get(), b.get(), 1, a->isValid(), ignored,
+                                                      &snapped);
+          }
+          catch (Orva::iException &) {
+            Orva::iException::Clear();
+          }
+        }
+        std::string got;
+        bool resultValid = false;
+        EXPECT_EQ(errors, OrvaTest::errorsOf([&] {
+          std::unique_ptr<Geometry> out(Orva::PolygonToolsDetail::Overlay(
+              a.get(), b.get(), opcode, a->isValid(), resultValid, &snapped));
+          got = out->toString();
+          EXPECT_EQ(out->isValid(), resultValid);
+        }));
+        EXPECT_EQ(expected, got) << (reused ? "reused" : "alone");
+      }
+    }
+  }
+
+  // A kept snapped input made for other geometries is not taken.
+  std::unique_ptr<Geometry> a = wkt("MULTIPOLYGON (((0 0, 1 0, 1 1, 0 1, 0 0)))");
+  std::unique_ptr<Geometry> b = wkt(box(1 + 5e-11, 0.25, 2, 0.75)), c = wkt(box(0.5, 0.5, 1.5, 1.5));
+  Orva::PolygonToolsDetail::SnappedFirst snapped;
+  bool valid;
+  delete Orva::PolygonToolsDetail::Overlay(a.get(), b.get(), 1, true, valid, &snapped);
+  std::unique_ptr<Geometry> other(Orva::PolygonToolsDetail::Overlay(a.get(), c.get(), 3, true,
+                                                                    valid, &snapped));
+  std::unique_ptr<Geometry> plain(PolygonTools::Difference(a.get(), c.get()));
+  EXPECT_EQ(plain->toString(), other->toString());
 }
 
 TEST(PolygonToolsOverlay, InvalidResultsAreRepairedWithinHalfTheArea) {
