@@ -680,7 +680,7 @@ namespace Orva {
     {
       PvlContainer::IndentScope inner(object, 2);
       if (object.Keywords() > 0) {
-        os << container;
+        PvlContainer::writeKeywords(os, container, format, eol);
         PvlTextSink::put(os, eol);
       }
       PvlObject::writeNested(os, object, merged, &format, eol, false);
