@@ -115,6 +115,10 @@ namespace Orva {
         hyphenBefore = (hyphens >> 15) & 1;
       }
       if (quoting) needsQuotes = true;
+#else
+      size_t i = 0;
+#endif
+      // The bytes after the last whole block of sixteen, one by one.
       for (; i < n; i++) {
         const char c = text[i];
         if (c == ' ') {
@@ -125,18 +129,6 @@ namespace Orva {
           needsQuotes = true;
         }
       }
-#else
-      for (size_t i = 0; i < n; i++) {
-        const char c = text[i];
-        if (c == ' ') {
-          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
-          needsQuotes = true;
-        }
-        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
-          needsQuotes = true;
-        }
-      }
-#endif
       return needsQuotes;
     }
 
