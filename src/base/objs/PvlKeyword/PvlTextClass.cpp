@@ -904,9 +904,33 @@ namespace Orva {
 
   namespace {
     /**
+     * Copies a text of 1 to 32 bytes to at, which has room for 32 bytes, and
+     * ors the bits of its bytes into bits. Only the text's own bytes are
+     * read: a short text as shortBlock() reads it, a longer one as two
+     * blocks of sixteen that overlap within it.
+     */
+    __attribute__((always_inline)) inline void putShortText(char *at, char const *from, size_t n,
+                                                            ByteBlock &bits) {
+      if (n <= 16) {
+        const ByteBlock block = shortBlock(from, n);
+        std::memcpy(at, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits |= blockBits(block) & lanes;
+        return;
+      }
+      ByteBlock first, last;
+      std::memcpy(&first, from, 16);
+      std::memcpy(&last, from + n - 16, 16);
+      std::memcpy(at, &first, 16);
+      std::memcpy(at + n - 16, &last, 16);
+      bits |= blockBits(first) | blockBits(last);
+    }
+
+    /**
      * The usual statement's commonest case in fewer steps, for the wide
      * byte classes: a keyword with one packed value, no comments or other
-     * extra fields, and a name, value and unit (if any) of 1 to 16 plain
+     * extra fields, and a name, value and unit (if any) of 1 to 32 plain
      * bytes each, the value not ending in a hyphen, whose value text fits the
      * room of its line. False, with out's text as it was, for any other
      * keyword, which usualStatement() then writes.
@@ -924,34 +948,25 @@ namespace Orva {
       const size_t valueLength = static_cast<unsigned char>(value[-1]);
       char const *unit = value + valueLength + 1;
       const size_t unitLength = b->packedUnits ? static_cast<unsigned char>(unit[-1]) : 0;
-      if (nameLength - 1 >= 16 || valueLength - 1 >= 16 || unitLength > 16) return false;
+      if (nameLength - 1 >= 32 || valueLength - 1 >= 32 || unitLength > 32) return false;
       if (value[valueLength - 1] == '-') return false;
       const size_t nameWidth = std::max(nameLength, width);
       const long room = charLimit - 1 - static_cast<long>(lead + nameWidth + 3) - 1;
       if (static_cast<long>(valueLength + (unitLength ? unitLength + 3 : 0)) > room) return false;
 
-      char *at = out.room(lead + nameWidth + 2 * kBlankRun + 64);
+      char *at = out.room(lead + nameWidth + 2 * kBlankRun + 96);
       at = putBlanks(at, lead);
-      ByteBlock lanes;
-      const ByteBlock nameBlock = shortBlock(name, nameLength);
-      std::memcpy(at, &nameBlock, 16);
-      std::memcpy(&lanes, kLeadingBytes + 16 - nameLength, 16);
-      ByteBlock bits = blockBits(nameBlock) & lanes;
+      ByteBlock bits = {};
+      putShortText(at, name, nameLength, bits);
       at = putBlanks(at + nameLength, nameWidth - nameLength);
       std::memcpy(at, " = ", 3);
       at += 3;
-      const ByteBlock valueBlock = shortBlock(value, valueLength);
-      std::memcpy(at, &valueBlock, 16);
-      std::memcpy(&lanes, kLeadingBytes + 16 - valueLength, 16);
-      bits |= blockBits(valueBlock) & lanes;
+      putShortText(at, value, valueLength, bits);
       at += valueLength;
       if (unitLength) {
         at[0] = ' ';
         at[1] = '<';
-        const ByteBlock unitBlock = shortBlock(unit, unitLength);
-        std::memcpy(at + 2, &unitBlock, 16);
-        std::memcpy(&lanes, kLeadingBytes + 16 - unitLength, 16);
-        bits |= blockBits(unitBlock) & lanes;
+        putShortText(at + 2, unit, unitLength, bits);
         at[unitLength + 2] = '>';
         at += unitLength + 3;
       }
