@@ -241,6 +241,30 @@ TEST(PvlKeywordPlainWrite, LongQuotedValuesWrapAsByTheGeneralWay) {
 }
 
 
+TEST(PvlKeywordPlainWrite, TextsOfEveryShortLengthAreWrittenAsByTheGeneralWay) {
+  // Names, values and units of 1 to 40 bytes in a group, whose writer reads
+  // short ones as blocks of sixteen, each with a byte that changes how it is
+  // written at its start, its end or nowhere. The group holds copies, whose
+  // values are packed as the reader's are.
+  for (size_t n = 1; n <= 40; n++) {
+    PvlGroup group("Lengths");
+    for (char const *mark : {"", "-", "/", " ", "#"}) {
+      for (int at = 0; at < 3; at++) {
+        std::string name(n, 'N'), value(n, 'v'), unit(n, 'u');
+        if (*mark && at == 1) value[0] = *mark;
+        if (*mark && at == 2) value[n - 1] = *mark;
+        if (*mark && at == 0) unit[n / 2] = *mark;
+        group.AddKeyword(PvlKeyword(name, value, unit));
+        group.AddKeyword(PvlKeyword(name, value));
+        if (at == 0) group.AddKeyword(PvlKeyword(std::string(n / 2 + 1, 'S'), value));
+      }
+    }
+    auto texts = usualAndGeneral(group);
+    EXPECT_EQ(texts.first, texts.second) << n << " bytes";
+  }
+}
+
+
 TEST(PvlKeywordPlainWrite, FieldWidthOfTheStreamPadsTheWholeStatement) {
   PvlFormat base;
   SameStyleFormat same;
