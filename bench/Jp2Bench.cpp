@@ -10,6 +10,13 @@
 // parameters. The reported time is the line-by-line one; the "ratio" counter
 // is line-by-line time over direct time.
 //
+// BM_DecodeOverOpjDecompress measures the same line-by-line decode against the
+// opj_decompress program decoding the file with "-threads 4" into a raw file in
+// /dev/shm (start-up included, as a user running it meets it), both on the same
+// four cores: the benchmark process is bound to four of its cores first and the
+// program inherits that binding. "ratio" is our decode's time over the
+// program's; the row is skipped when opj_decompress is not on the PATH.
+//
 // Memory: "peak_MiB" is the growth of the process's peak resident size while
 // JP2Decoder reads the file (free heap pages trimmed and the peak reset
 // through /proc/self/clear_refs first; -1 when the kernel does not allow it), "direct_peak_MiB" the same for the direct whole
@@ -25,7 +32,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +44,8 @@
 
 #include "JP2Decoder.h"
 #include "JP2Encoder.h"
+
+extern char **environ;
 
 namespace {
 
@@ -238,6 +251,76 @@ namespace {
     state.SetBytesProcessed((int64_t) state.iterations() * size * size * bands * (bits / 8));
   }
 
+  //! Runs opj_decompress -threads 4 on the file; false when it cannot be run or fails.
+  bool opjDecompress(const std::string &path, const std::string &out) {
+    std::string in = path;
+    std::vector<char *> argv;
+    std::string args[] = {"opj_decompress", "-i", in, "-o", out, "-threads", "4"};
+    for (std::string &a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    // Its reports of the image go to /dev/null.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, "opj_decompress", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  //! Binds the process to four of the cores it may use, and back to them all when it ends.
+  class FourCores {
+    public:
+      FourCores() {
+        sched_getaffinity(0, sizeof m_all, &m_all);
+        CPU_ZERO(&m_four);
+        int n = 0;
+        for (int c = 0; c < CPU_SETSIZE && n < 4; c++) {
+          if (CPU_ISSET(c, &m_all)) {
+            CPU_SET(c, &m_four);
+            n++;
+          }
+        }
+        m_ok = n == 4 && sched_setaffinity(0, sizeof m_four, &m_four) == 0;
+      }
+      ~FourCores() { sched_setaffinity(0, sizeof m_all, &m_all); }
+      bool ok() const { return m_ok; }
+    private:
+      cpu_set_t m_all, m_four;
+      bool m_ok = false;
+  };
+
+  void BM_DecodeOverOpjDecompress(benchmark::State &state) {
+    unsigned int bands = (unsigned int) state.range(0), bits = (unsigned int) state.range(1);
+    const std::string &path = encodedFile(bands, bits);
+    std::string out = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : benchDir()) +
+                      "/jp2bench_" + std::to_string(getpid()) + ".raw";
+    FourCores cores;
+    if (!cores.ok()) {
+      state.SkipWithError("four cores cannot be had");
+      return;
+    }
+    if (!opjDecompress(path, out)) {
+      std::remove(out.c_str());
+      state.SkipWithError("opj_decompress cannot be run");
+      return;
+    }
+    double lines = 0, program = 0;
+    for (auto _ : state) {
+      double t = seconds([&] { decodeLines(path); });
+      state.SetIterationTime(t);
+      lines += t;
+      program += seconds([&] { opjDecompress(path, out); });
+    }
+    std::remove(out.c_str());
+    state.counters["ratio"] = lines / program;
+    state.counters["peak_MiB"] = peakGrowthMiB([&] { decodeLines(path); });
+    state.SetBytesProcessed((int64_t) state.iterations() * size * size * bands * (bits / 8));
+  }
+
   void BM_EncodeLineByLine(benchmark::State &state) {
     unsigned int bands = (unsigned int) state.range(0), bits = (unsigned int) state.range(1);
     const Image &im = image(bands, bits);
@@ -265,4 +348,5 @@ namespace {
 }
 
 BENCHMARK(BM_DecodeLineByLine)->Apply(shapes);
+BENCHMARK(BM_DecodeOverOpjDecompress)->Apply(shapes);
 BENCHMARK(BM_EncodeLineByLine)->Apply(shapes);

@@ -5,7 +5,9 @@
 //
 // The network: 100,000 points of 5 measures on 500 cubes, each measure with
 // two log entries, as the version-2 file form.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -103,9 +105,13 @@ namespace NetworkBench {
     ::close(fd);
   }
 
-  //! One read() of the file, the point messages parsed from their slices.
-  inline std::vector<ControlPointFileEntryV0002> parsePoints(std::string const &file,
-                                                             ControlNetFileV0002 const &net) {
+  /**
+   * The yardstick parse, as a user of protobuf writes it: one read() of the
+   * file, the header message at the byte and of the size the label gives
+   * ("HeaderStartByte", "HeaderBytes"), then each point message of the
+   * header's sizes parsed from its slice into a vector of messages.
+   */
+  inline std::vector<ControlPointFileEntryV0002> parsePoints(std::string const &file) {
     int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return std::vector<ControlPointFileEntryV0002>();
     off_t length = ::lseek(fd, 0, SEEK_END);
@@ -114,9 +120,15 @@ namespace NetworkBench {
     if (::read(fd, buffer.data(), buffer.size()) < 0) {}
     ::close(fd);
 
+    std::string const label(buffer.data(),
+                            std::min(buffer.size(), size_t(ControlNetFileV0002::LabelAreaBytes)));
+    auto number = [&label](char const *keyword) {
+      std::string::size_type at = label.find(keyword);
+      return at == std::string::npos ? 0L : std::atol(label.c_str() + label.find('=', at) + 1);
+    };
+    size_t at = static_cast<size_t>(number("HeaderStartByte"));
+    int const headerBytes = static_cast<int>(number("HeaderBytes"));
     Orva::ControlNetFileHeaderV0002 header;
-    size_t at = ControlNetFileV0002::LabelAreaBytes;
-    int headerBytes = static_cast<int>(net.GetHeader().ByteSizeLong());
     header.ParseFromArray(buffer.data() + at, headerBytes);
     at += headerBytes;
     std::vector<ControlPointFileEntryV0002> points(header.pointmessagesizes_size());
@@ -128,8 +140,8 @@ namespace NetworkBench {
   }
 
   //! The yardstick reader: one read() of the file, the same slices parsed, the messages freed.
-  inline size_t readAndParse(std::string const &file, ControlNetFileV0002 const &net) {
-    return parsePoints(file, net).size();
+  inline size_t readAndParse(std::string const &file) {
+    return parsePoints(file).size();
   }
 
 }

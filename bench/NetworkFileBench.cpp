@@ -46,7 +46,7 @@ namespace {
       benchmark::DoNotOptimize(back->GetPointEntries().size());
       back.reset();
       auto t3 = std::chrono::steady_clock::now();
-      points = readAndParse(file.path(), net);
+      points = readAndParse(file.path());
       auto t4 = std::chrono::steady_clock::now();
       writeTime += seconds(t0, t1);
       rawWriteTime += seconds(t1, t2);

@@ -59,11 +59,11 @@ V2_HEADER = ('networkId: "Seed" targetName: "Mars" created: "2026-01-01T00:00:00
              'userName: "someone"\n')
 
 
-def v2(points, target='Mars'):
+def v2(points, target='Mars', header_text=V2_HEADER):
     proto = 'ControlNetFileV0002.proto'
     blobs = [netfiles.encode(netfiles.V2_DIR, proto, 'ControlPointFileEntryV0002', p)
              for p in points]
-    header_text = V2_HEADER.replace('"Mars"', '"%s"' % target)
+    header_text = header_text.replace('"Mars"', '"%s"' % target)
     header_text += ''.join('pointMessageSizes: %d\n' % len(b) for b in blobs)
     header = netfiles.encode(netfiles.V2_DIR, proto, 'ControlNetFileHeaderV0002', header_text)
     label = ('Object = ProtoBuffer\n  Object = Core\n    HeaderStartByte = %d\n'
@@ -102,9 +102,22 @@ points {
 '''
 
 
-def v1():
+# A point whose adjusted X is infinite, which no PVL text holds.
+V1_INFINITE = '''
+pedigree { version: 1 date: "2010/11/18" }
+networkId: "Old" targetName: "Mars"
+points { id: "Far" type: Tie adjustedX: inf adjustedY: 1 adjustedZ: 2
+         measures { serialnumber: "A" type: Manual measurement { sample: 1 line: 2 } } }
+'''
+
+# Header texts holding both quote characters, which the binary file keeps.
+V2_QUOTES = ('networkId: "it\'s \\"quoted\\"" targetName: "Mars" '
+             'description: "both \\" and \'" userName: "o\'neil \\"x\\""\n')
+
+
+def v1(network_text=V1_NETWORK):
     proto = 'ControlNetFileV0001.proto'
-    network = netfiles.encode(netfiles.V1_DIR, proto, 'ControlNetFileProtoV0001', V1_NETWORK)
+    network = netfiles.encode(netfiles.V1_DIR, proto, 'ControlNetFileProtoV0001', network_text)
     log = netfiles.encode(netfiles.V1_DIR, proto, 'ControlNetLogDataProtoV0001', V1_LOG)
     label = ('Object = ProtoBuffer\n  Object = Core\n    StartByte = %d\n    Bytes     = %d\n'
              '  End_Object\n  Object = LogData\n    StartByte = %d\n    Bytes     = %d\n'
@@ -134,6 +147,8 @@ def main():
     write('seed_v2_empty.net', v2([]))
     write('seed_v2_moon.net', v2(V2_POINTS[2:], 'Moon'))
     write('seed_v1.net', v1())
+    write('regress_v1_infinite.net', v1(V1_INFINITE))
+    write('regress_v2_both_quotes.net', v2(V2_POINTS[:1], header_text=V2_QUOTES))
 
     m1 = ('      SerialNumber = S1\n      MeasureType = RegisteredSubPixel\n'
           '      ChooserName = m1\n      Sample = 10.5\n      Line = 20.5\n'

@@ -10,8 +10,10 @@
 //   11 which of them are kept (bits 0 to 5 in that order)
 // A run that succeeds must leave a cube that opens again with those
 // dimensions; the kept file header, data headers and prefixes of a
-// band-sequential file must be the input's bytes at their places, and each
-// kept piece is read whole. A rejected description is an accepted outcome.
+// band-sequential file must be the input's bytes at their places, a kept
+// file trailer must be the end of the file as long as the import says, and
+// each kept piece is read whole. A rejected description is an accepted
+// outcome.
 
 #include <cstring>
 #include <string>
@@ -38,6 +40,12 @@ namespace {
     if (at < 0 || at + bytes > (long long) file.size()) return false;
     return std::memcmp(piece, file.data() + at, bytes) == 0;
   }
+
+  //! An import that tells the length of the file trailer it kept.
+  class Import : public ProcessImport {
+    public:
+      int fileTrailerBytes() const { return p_fileTrailerBytes; }
+  };
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
@@ -70,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   long long record = prefix + (long long) ns * SizeOf(type) + suffix;
   long long block = dataHeader + nl * record + dataTrailer;
   try {
-    ProcessImport p;
+    Import p;
     p.SetInputFile(file);
     p.SetPixelType(type);
     p.SetByteOrder(order);
@@ -101,8 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
       FUZZ_CHECK(sameBytes(p.FileHeader(), raw, 0, fileHeader), "the kept file header is not the file's");
     }
     if (keep & 2) {
+      // The trailer is the rest of the file, whatever length was asked for.
+      int kept = p.fileTrailerBytes();
       FUZZ_CHECK(p.FileTrailer() != nullptr, "a kept file trailer is missing");
-      (void) touch(p.FileTrailer(), fileTrailer);
+      FUZZ_CHECK(kept >= 0 && kept <= (int) raw.size(), "the kept file trailer's length is wrong");
+      FUZZ_CHECK(sameBytes(p.FileTrailer(), raw, (long long) raw.size() - kept, kept),
+                 "the kept file trailer is not the end of the file");
     }
     if (keep & 4) {
       std::vector<char *> headers = p.DataHeader();

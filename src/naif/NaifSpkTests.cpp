@@ -66,6 +66,17 @@ namespace {
     while (std::getline(names, name, '+')) furnsh_c(spk(name).c_str());
   }
 
+  //! spkez_c of the case in J2000, expected to agree with jplephem's state and light time.
+  void expectState(StateCase const &c, double state[6], double &lt) {
+    spkez_c(c.target, c.et, "J2000", c.correction.c_str(), c.observer, state, &lt);
+    ASSERT_FALSE(failed_c()) << longMessage();
+    for (int i = 0; i < 3; i++) {
+      EXPECT_NEAR(state[i], c.state[i], 1e-6) << i;
+      EXPECT_NEAR(state[i + 3], c.state[i + 3], 1e-9) << i;
+    }
+    EXPECT_NEAR(lt, c.lt, 1e-12 * std::max(1.0, c.lt));
+  }
+
   const double Obliquity = 84381.448 / 3600.0 * M_PI / 180.0;
 
   class NaifSpk : public ::testing::Test {
@@ -95,13 +106,8 @@ TEST_F(NaifSpk, StatesAgreeWithJplephem) {
       loaded = c.files;
     }
     double state[6], lt = -1.0;
-    spkez_c(c.target, c.et, "J2000", c.correction.c_str(), c.observer, state, &lt);
-    ASSERT_FALSE(failed_c()) << longMessage();
-    for (int i = 0; i < 3; i++) {
-      EXPECT_NEAR(state[i], c.state[i], 1e-6) << i;
-      EXPECT_NEAR(state[i + 3], c.state[i + 3], 1e-9) << i;
-    }
-    EXPECT_NEAR(lt, c.lt, 1e-12 * std::max(1.0, c.lt));
+    expectState(c, state, lt);
+    if (HasFatalFailure()) return;
 
     double position[3], plt = -1.0;
     spkezp_c(c.target, c.et, "J2000", c.correction.c_str(), c.observer, position, &plt);
@@ -127,13 +133,8 @@ TEST_F(NaifSpk, StatesInShuffledOrderAgreeWithJplephem) {
       SCOPED_TRACE(c.files + " " + std::to_string(c.target) + " " + std::to_string(c.observer) +
                    " " + c.correction + " " + std::to_string(c.et));
       double state[6], lt = -1.0;
-      spkez_c(c.target, c.et, "J2000", c.correction.c_str(), c.observer, state, &lt);
-      ASSERT_FALSE(failed_c()) << longMessage();
-      for (int i = 0; i < 3; i++) {
-        EXPECT_NEAR(state[i], c.state[i], 1e-6) << i;
-        EXPECT_NEAR(state[i + 3], c.state[i + 3], 1e-9) << i;
-      }
-      EXPECT_NEAR(lt, c.lt, 1e-12 * std::max(1.0, c.lt));
+      expectState(c, state, lt);
+      if (HasFatalFailure()) return;
     }
   }
 }

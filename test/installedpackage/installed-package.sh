@@ -149,7 +149,7 @@ EOF
       exit 1
     fi
     # shellcheck disable=SC2086
-    if ! c++ -std=c++17 $cflags "$src/examples/viewer/viewer.cpp" -o "$dir/viewer" $libs \
+    if ! c++ -std=c++17 ${ORVA_PROGRAM_FLAGS:-} $cflags "$src/examples/viewer/viewer.cpp" -o "$dir/viewer" $libs \
         >"$dir/viewer.log" 2>&1; then
       echo "The viewer example does not build with orva.pc's flags ($cflags $libs):"
       grep -m 5 "error\|undefined" "$dir/viewer.log" || tail -n 20 "$dir/viewer.log"
@@ -198,7 +198,7 @@ int main() {
 }
 EOF2
     # shellcheck disable=SC2086
-    if ! c++ -std=c++17 $cflags "$dir/probe.cpp" -o "$dir/probe" $libs >"$dir/build.log" 2>&1; then
+    if ! c++ -std=c++17 ${ORVA_PROGRAM_FLAGS:-} $cflags "$dir/probe.cpp" -o "$dir/probe" $libs >"$dir/build.log" 2>&1; then
       echo "The data-area probe does not build with orva.pc's flags:"
       grep -m 5 "error\|undefined" "$dir/build.log" || tail -n 20 "$dir/build.log"
       exit 1

@@ -6,6 +6,8 @@
 // INS<code>_BORESIGHT_SAMPLE/_LINE, radial distortion INS<code>_OD_K, summing
 // and first detector pixel from the Instrument group, exposed at StartTime
 // (UTC) for ExposureDuration seconds and seen at the middle of the exposure.
+// Both take the focal plane's z direction from the Instrument group's
+// ZDirection (1 without it).
 //
 // TESTCRAFT/LINECAM, a line-scan camera: the first line starts at StartTime
 // and each line takes LineRate seconds; the sensor lies on detector line
@@ -35,13 +37,14 @@ namespace {
   }
 
   //! The focal-plane and distortion maps both test cameras share.
-  CameraFocalPlaneMap *opticsOf(Camera *camera) {
+  CameraFocalPlaneMap *opticsOf(Camera *camera, PvlGroup &inst) {
     int code = camera->NaifIkCode();
     std::string prefix = "INS" + iString(code);
     CameraFocalPlaneMap *focal = new CameraFocalPlaneMap(camera, code);
     focal->SetDetectorOrigin(camera->GetDouble(prefix + "_BORESIGHT_SAMPLE"),
                              camera->GetDouble(prefix + "_BORESIGHT_LINE"));
-    CameraDistortionMap *distortion = new CameraDistortionMap(camera);
+    CameraDistortionMap *distortion =
+        new CameraDistortionMap(camera, value(inst, "ZDirection", 1.0));
     distortion->SetDistortion(code);
     return focal;
   }
@@ -61,7 +64,7 @@ namespace {
         detector->SetLineSumming(value(inst, "Summing", 1.0));
         detector->SetStartingSample(value(inst, "FirstSample", 1.0));
         detector->SetStartingLine(value(inst, "FirstLine", 1.0));
-        opticsOf(this);
+        opticsOf(this, inst);
         new CameraGroundMap(this);
         new CameraSkyMap(this);
 
@@ -92,7 +95,7 @@ namespace {
         LineScanCameraDetectorMap *detector = new LineScanCameraDetectorMap(this, start, lineRate);
         detector->SetSampleSumming(value(inst, "Summing", 1.0));
         detector->SetStartingSample(value(inst, "FirstSample", 1.0));
-        CameraFocalPlaneMap *focal = opticsOf(this);
+        CameraFocalPlaneMap *focal = opticsOf(this, inst);
         focal->SetDetectorOffset(0.0, focal->DetectorLineOrigin() + value(inst, "SensorLine", 0.0));
         new LineScanCameraGroundMap(this);
         new LineScanCameraSkyMap(this);

@@ -79,6 +79,9 @@ namespace OrvaTest {
     }
     inst.AddKeyword(PvlKeyword("Summing", text(camera.summing)));
     inst.AddKeyword(PvlKeyword("FirstSample", text(camera.firstSample)));
+    if (camera.zDirection != 1.0) {
+      inst.AddKeyword(PvlKeyword("ZDirection", text(camera.zDirection)));
+    }
 
     PvlObject &naif = label.FindObject("NaifKeywords");
     std::string prefix = "INS" + iString(camera.scene.ikCode) + "_";
@@ -129,7 +132,8 @@ namespace OrvaTest {
        << "    z = -p / np.linalg.norm(p)\n"
        << "    y = np.cross(z, v); y /= np.linalg.norm(y)\n"
        << "    x = np.cross(y, z)\n"
-       << "    return np.array([x, y, z])\n"
+       << (s.reversedBoresight ? "    return np.array([x, -y, -z])\n"
+                               : "    return np.array([x, y, z])\n")
        << "radii = np.array([" << s.radii[0] << ", " << s.radii[1] << ", " << s.radii[2] << "])\n";
     return py.str();
   }

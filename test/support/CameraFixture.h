@@ -33,6 +33,7 @@ namespace OrvaTest {
     double exposure = 0.5;               //!< s
     double lineRate = 0.25;              //!< s per line
     double sensorLine = 0.0;             //!< detector lines from the boresight line
+    double zDirection = 1.0;             //!< sign of the focal plane's z axis
     std::function<void(Orva::Pvl &)> edit;  //!< further label changes
 
     //! Hermite instrument positions, so the tables follow the analytic orbit closely.

@@ -16,10 +16,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -180,6 +182,28 @@ namespace GuiTest {
                       std::to_string(w->height()) + " of " +
                       std::to_string(w->sizeHint().width()) + "x" +
                       std::to_string(w->minimumSizeHint().height()));
+      }
+    }
+    return cut;
+  }
+
+  /**
+   * The shown columns of the table that are narrower than their heading or the texts
+   * of their cells in view ask for (as the header and the view size them to their
+   * contents), one line each; empty when every column shows whole.
+   */
+  inline std::vector<std::string> cutColumns(QTableWidget *table) {
+    std::vector<std::string> cut;
+    QAbstractItemView *view = table;
+    for (int c = 0; c < table->columnCount(); c++) {
+      if (table->isColumnHidden(c)) continue;
+      int heading = table->horizontalHeader()->sectionSizeHint(c);
+      int cells = view->sizeHintForColumn(c);
+      if (table->columnWidth(c) < heading || table->columnWidth(c) < cells) {
+        QTableWidgetItem *item = table->horizontalHeaderItem(c);
+        cut.push_back((item ? item->text().toStdString() : std::to_string(c)) + ": " +
+                      std::to_string(table->columnWidth(c)) + " of " + std::to_string(heading) +
+                      " (heading), " + std::to_string(cells) + " (cells)");
       }
     }
     return cut;

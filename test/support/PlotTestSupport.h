@@ -1,8 +1,9 @@
 #ifndef PlotTestSupport_h
 #define PlotTestSupport_h
 // Helpers of the plot tests: answers to context menus given before they
-// open, curves with given points, a shown viewport of a small cube, and the
-// independent reader of the curve byte forms.
+// open, curves with given points, a shown viewport of a small cube, the
+// independent reader of the curve byte forms, and axis titles that do not
+// show whole.
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <qwt_plot.h>
+#include <qwt_scale_widget.h>
+#include <qwt_text.h>
+
 #include "Cube.h"
 #include "CubeDataThreadTestSupport.h"
 #include "CubePlotCurve.h"
@@ -26,6 +31,44 @@
 #include "ViewportTestSupport.h"
 
 namespace PlotTest {
+
+  /**
+   * The axis titles of the plot, as laid out now, that do not show whole: a title
+   * longer than its axis between the scale's ends (where the axis draws it) on one
+   * line, or, for a title that wraps, with a word longer than that or more lines than
+   * the axis leaves room for. One line each; empty when every title shows whole.
+   */
+  inline std::vector<std::string> cutTitles(QwtPlot *plot) {
+    plot->updateLayout();
+    std::vector<std::string> cut;
+    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+      QwtScaleWidget *scale = plot->axisWidget(axis);
+      if (!plot->axisEnabled(axis) || !scale || scale->title().isEmpty()) continue;
+      QwtText title = scale->title();
+      QFont font = title.usedFont(scale->font());
+      bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+      int length = (horizontal ? scale->width() : scale->height()) - scale->startBorderDist() -
+                   scale->endBorderDist();
+      double whole = title.textSize(font).width();
+      bool fits = whole <= length;
+      if (!fits && (title.renderFlags() & Qt::TextWordWrap)) {
+        QFontMetricsF metrics(font);
+        fits = true;
+        for (QString const &word : title.text().split(' ', Qt::SkipEmptyParts)) {
+          if (metrics.horizontalAdvance(word) > length) fits = false;
+        }
+        // The axis is as thick as the wrapped title needs.
+        if (scale->titleHeightForWidth(length) > (horizontal ? scale->height() : scale->width())) {
+          fits = false;
+        }
+      }
+      if (!fits) {
+        cut.push_back(title.text().toStdString() + ": " + std::to_string(whole) + " along " +
+                      std::to_string(length));
+      }
+    }
+    return cut;
+  }
 
   //! What a context menu offered.
   struct MenuSeen {

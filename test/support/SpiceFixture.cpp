@@ -157,6 +157,7 @@ namespace OrvaTest {
     Vec v = {s[3], s[4], s[5]};
     Vec y = unit(cross(z, v));
     Vec x = cross(y, z);
+    if (reversedBoresight) return {x[0], x[1], x[2], -y[0], -y[1], -y[2], -z[0], -z[1], -z[2]};
     return {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
   }
 

@@ -43,6 +43,9 @@ namespace OrvaTest {
     bool solarLongitude = true;        //!< the BodyRotation table carries SolarLongitude
     double solarLongitudeValue = 123.25;
     bool originalInstrument = false;   //!< the cube holds an OriginalInstrument group
+    //! The instrument's -z axis, not its z axis, looks at nadir (turned half a turn about x),
+    //! as for a focal plane whose z direction is -1.
+    bool reversedBoresight = false;
     int samples = 8, lines = 8;
     int bands = 1;                     //!< bands of the cube
     //! Extra NaifKeywords values (instrument kernel values and the like).

@@ -1,11 +1,20 @@
+// Qwt's plot layout, used here to lay a plot out at trial sizes, declares a
+// flags argument with the default 0, a form that the library's cut-off of
+// Qt's deprecated forms removes: this file alone keeps those forms.
+#undef QT_DISABLE_DEPRECATED_BEFORE
+#define QT_DISABLE_DEPRECATED_BEFORE 0x050E00
+
 #include "QwtAdapter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <qwt_plot.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_item.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
 
 namespace Orva {
 
@@ -71,6 +80,59 @@ namespace Orva {
     QwtScaleDiv divideAxis(QwtPlot *plot, int axis, double min, double max,
                            int maxMajor, int maxMinor) {
       return plot->axisScaleEngine(axis)->divideScale(min, max, maxMajor, maxMinor, 0.0);
+    }
+
+
+    void scaleFromZero(QwtPlot *plot, int axis) {
+      QwtScaleEngine *engine = plot->axisScaleEngine(axis);
+      engine->setReference(0.0);
+      engine->setAttribute(QwtScaleEngine::IncludeReference, true);
+      plot->setAxisAutoScale(axis, true);
+    }
+
+
+    /**
+     * Lays the plot out, as its own layout would, at larger sizes until the
+     * title of every shown axis fits on one line along its axis between the
+     * scale's ends, where the axis draws it.
+     */
+    QSize wholeTitlesSize(QwtPlot const *plot, QSize size) {
+      QwtPlotLayout const *own = plot->plotLayout();
+      QwtPlotLayout layout;
+      layout.setSpacing(own->spacing());
+      layout.setLegendPosition(own->legendPosition(), own->legendRatio());
+      for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+        layout.setCanvasMargin(own->canvasMargin(axis), axis);
+        layout.setAlignCanvasToScale(axis, own->alignCanvasToScale(axis));
+      }
+      QMargins margins = plot->contentsMargins();
+      QSize border(margins.left() + margins.right(), margins.top() + margins.bottom());
+
+      // The axes' lengths grow with the plot's size, so two rounds are enough.
+      for (int round = 0; round < 2; round++) {
+        layout.activate(plot, QRectF(QPointF(margins.left(), margins.top()), size - border),
+                        QwtPlotLayout::Options());
+        QSize grow(0, 0);
+        for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+          QwtScaleWidget const *scale = plot->axisWidget(axis);
+          if (!plot->axisEnabled(axis) || !scale || scale->title().isEmpty()) continue;
+          int start = 0, end = 0;
+          scale->getBorderDistHint(start, end);
+          start = std::max(start, scale->startBorderDist());
+          end = std::max(end, scale->endBorderDist());
+          int title = (int) std::ceil(scale->title().textSize(scale->font()).width());
+          bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+          QRectF rect = layout.scaleRect(axis);
+          int length = (int) std::floor(horizontal ? rect.width() : rect.height());
+          int missing = title + start + end - length;
+          if (missing <= 0) continue;
+          if (horizontal) grow.setWidth(std::max(grow.width(), missing));
+          else grow.setHeight(std::max(grow.height(), missing));
+        }
+        if (grow.isNull()) break;
+        size += grow;
+      }
+      return size;
     }
   }
 }

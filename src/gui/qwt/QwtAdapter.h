@@ -1,8 +1,9 @@
 #ifndef QwtAdapter_h
 #define QwtAdapter_h
 // The library's small layer over Qwt 6.1: interval data for histogram bars,
-// symbols made from a copyable description, zoomers on a plot's canvas and
-// axis scales taken from a scale division.
+// symbols made from a copyable description, zoomers on a plot's canvas,
+// axis scales taken from a scale division or reaching to 0, and plot sizes
+// that show the axis titles whole.
 
 #include <QBrush>
 #include <QPen>
@@ -132,6 +133,12 @@ namespace Orva {
     //! Divides min..max with the axis's own scale engine (step chosen by the engine).
     QwtScaleDiv divideAxis(QwtPlot *plot, int axis, double min, double max,
                            int maxMajor, int maxMinor);
+
+    //! Lets the automatic scale of the axis always reach to 0 (counts start there).
+    void scaleFromZero(QwtPlot *plot, int axis);
+
+    //! The size, at least the given one, at which every axis title of the plot shows on one line.
+    QSize wholeTitlesSize(QwtPlot const *plot, QSize size);
   }
 }
 

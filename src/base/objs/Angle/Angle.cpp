@@ -7,8 +7,6 @@
 namespace Orva {
 
   namespace {
-    const double DegreesToRadians = 0.017453292519943295;
-    const double RadiansToDegrees = 57.29577951308232;
     const double FullTurnDegrees = 360.0;
     const double FullTurnRadians = 6.283185307179586;
 
@@ -17,6 +15,17 @@ namespace Orva {
                     iString(unit) + "] as a unit";
       return iException::Message(iException::ProgrammerError, msg, "Angle", line);
     }
+  }
+
+  // An out-of-line copy of Valid, defined in the header, for code built
+  // against a header that declared it only (the vtable keeps GetAngle's).
+  namespace {
+    [[gnu::used]] auto const keepValid = &Angle::Valid;
+  }
+
+  //! Raises the error of a unit that is neither degrees nor radians.
+  void Angle::throwUnitError(int unit, int line) {
+    throw unitError(unit, line);
   }
 
   //! An invalid angle.
@@ -45,25 +54,6 @@ namespace Orva {
 
   Angle::~Angle() {
     p_radians = Null;
-  }
-
-  //! True unless the angle is unset.
-  bool Angle::Valid() const {
-    return p_radians != Null;
-  }
-
-  //! The angle in the unit; Null for an invalid angle, whatever the unit.
-  double Angle::GetAngle(Units const &unit) const {
-    if (p_radians == Null) {
-      return Null;
-    }
-    switch (unit) {
-      case Degrees:
-        return p_radians * RadiansToDegrees;
-      case Radians:
-        return p_radians;
-    }
-    throw unitError(unit, __LINE__);
   }
 
   /**

@@ -1,6 +1,8 @@
 #ifndef Angle_h
 #define Angle_h
 
+#include "SpecialPixel.h"
+
 namespace Orva {
 
   /**
@@ -25,9 +27,16 @@ namespace Orva {
       Angle(Angle const &fromAngle);
       virtual ~Angle();
 
-      bool Valid() const;
+      //! True unless the angle is unset.
+      bool Valid() const { return p_radians != Null; }
 
-      virtual double GetAngle(Units const &unit) const;
+      //! The angle in the unit; Null for an invalid angle, whatever the unit.
+      virtual double GetAngle(Units const &unit) const {
+        if (p_radians == Null) return Null;
+        if (unit == Degrees) return p_radians * RadiansToDegrees;
+        if (unit != Radians) throwUnitError(unit, __LINE__);
+        return p_radians;
+      }
       virtual void SetAngle(double const &angle, Units const &unit);
 
       double UnitWrapValue(Units const &unit) const;
@@ -46,6 +55,12 @@ namespace Orva {
       Angle &operator=(Angle const &angle2) = default;
 
     private:
+      //! The factors between the units: pi / 180 and 180 / pi.
+      static constexpr double DegreesToRadians = 0.017453292519943295;
+      static constexpr double RadiansToDegrees = 57.29577951308232;
+
+      [[noreturn]] static void throwUnitError(int unit, int line);
+
       double p_radians; //!< The angle in radians; Null when invalid.
   };
 

@@ -196,7 +196,7 @@ namespace Orva {
         p_startClock = std::clock();
         if (!QCoreApplication::instance()) createCoreApplication(argc, argv);
         QCoreApplication::addLibraryPath(
-            QString::fromStdString(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
+            Filename::ToQt(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
       }
     }
     catch (iException &e) {
@@ -222,7 +222,7 @@ namespace Orva {
    * within 30000 ms, or whose peer runs as another user, is not kept.
    */
   void Application::connectToParent() {
-    QString serverName = QString::fromStdString(
+    QString serverName = Filename::ToQt(
         "orva_" + UserName() + "_" + iString(p_ui->ParentProcessId()));
     p_connection = new QLocalSocket;
     p_connection->connectToServer(serverName, QIODevice::ReadWrite);
@@ -598,7 +598,7 @@ namespace Orva {
     history.AddKeyword(PvlKeyword("ProgramVersion", p_ui->Version()));
     string path;
     if (QCoreApplication::instance()) {
-      path = QCoreApplication::applicationDirPath().toStdString();
+      path = Filename::ToStd(QCoreApplication::applicationDirPath());
     }
     history.AddKeyword(PvlKeyword("ProgramPath", path));
     history.AddKeyword(PvlKeyword("ExecutionDateTime", p_datetime));
@@ -717,7 +717,7 @@ namespace Orva {
     // The executable as it is on disk, whatever path the program was started by.
     string executable;
     if (QCoreApplication::instance()) {
-      executable = QCoreApplication::applicationFilePath().toStdString();
+      executable = Filename::ToStd(QCoreApplication::applicationFilePath());
     }
     if (executable.empty()) executable = p_appName;
 

@@ -369,6 +369,7 @@ namespace Orva {
       std::string reportFilename(std::string const &name) const;
       bool openReport(std::ofstream &fp, std::string const &name);
       void closeReport(std::ofstream &fp, std::string const &name);
+      bool keepsInverse() const;
       bool imageParameterSigma(int j, std::vector<double> const &covariance,
                                double &sigma) const;
       bool outputBundleReport(bool adjusted);

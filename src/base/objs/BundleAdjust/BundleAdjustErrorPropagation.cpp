@@ -180,7 +180,8 @@ namespace Orva {
 
   /**
    * Per-image RMS of the absolute residuals of the used measures and, with
-   * error propagation, the RMS and extremes of the points' adjusted sigmas.
+   * error propagation by a method that keeps an inverse, the RMS and
+   * extremes of the points' adjusted sigmas.
    */
   bool BundleAdjust::ComputeBundleStatistics() {
     std::size_t images = (std::size_t) p_serialNumberList->Size();
@@ -204,7 +205,8 @@ namespace Orva {
       }
     }
 
-    if (!p_errorPropagation) return true;
+    // Methods without an inverse give their points no sigmas to summarize.
+    if (!p_errorPropagation || !keepsInverse()) return true;
 
     Statistics latitudes, longitudes, radii;
     bool first = true;

@@ -157,8 +157,9 @@ namespace Orva {
       sigmaXY = std::sqrt(squares / knowns);
       p_degreesOfFreedom = p_leastSquares->DegreesOfFreedom();
       p_sigma0 = p_leastSquares->Sigma0();
-      if (!p_solverColumns.empty() && p_solutionMethod == "SVD") {
-        // The held columns count among the unknowns, as every column of the basis does.
+      if (!p_solverColumns.empty()) {
+        // The held columns of the dense methods count among the unknowns, as every
+        // column of the basis does.
         double vtpv = p_sigma0 * p_sigma0 * (p_degreesOfFreedom > 0 ? p_degreesOfFreedom : 1);
         p_degreesOfFreedom -= p_basisColumns - solverColumns;
         p_sigma0 = std::sqrt(p_degreesOfFreedom > 0 ? vtpv / p_degreesOfFreedom : vtpv);

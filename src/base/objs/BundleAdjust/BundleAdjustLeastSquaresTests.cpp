@@ -56,9 +56,7 @@ TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   double maximum = run.solve();
   EXPECT_TRUE(run.bundle->Converged());
   EXPECT_GE(maximum, 0.0);
-  // QRD stops after one linearized step (see below): a looser bound.
-  bool oneStep = std::string(GetParam()) == "QRD";
-  double tolerance = oneStep ? 1e-6 : 1e-8;
+  double tolerance = 1e-8;
   EXPECT_LT(block.pointError(run.net), 1e-6) << run.output;
   for (int i = 0; i < block.layout.images; i++) {
     std::vector<double> t1, t2, t3, a1, a2, a3;
@@ -77,11 +75,11 @@ TEST_P(BundleLeastSquares, PerturbedPointingReturnsToTheTruth) {
   EXPECT_TRUE(summary.contains("SigmaXY      = 0.0 <mm>") || summary.contains("SigmaXY = 0"))
       << summary.toStdString();
   EXPECT_FALSE(readFile(dir.file("run_bundleout.txt")).empty());
-  if (std::string(GetParam()) == "QRD") {
-    // The QR solve sets no sigma0: converged at the top of iteration 1.
-    EXPECT_EQ(run.bundle->Iteration(), 1);
-    EXPECT_EQ(run.bundle->Sigma0(), 0.0);
-  }
+  // Both solutions give sigma0 and the degrees of freedom: the driver iterates
+  // until two solves agree, well past the first linear step.
+  EXPECT_GT(run.bundle->Iteration(), 2);
+  EXPECT_GT(run.bundle->Sigma0(), 0.0);
+  EXPECT_GT(run.bundle->DegreesOfFreedom(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, BundleLeastSquares, ::testing::Values("SVD", "QRD"));

@@ -380,8 +380,7 @@ TEST_P(BundleObservationLeastSquares, UpdateSharesCorrectionsAndKeepsHeldCubes) 
   run.run(true);
   ASSERT_TRUE(run.bundle->Converged()) << run.output;
 
-  // QRD stops after one linearized step.
-  double tolerance = method == "QRD" ? 1e-6 : 1e-8;
+  double tolerance = 1e-8;
   EXPECT_LT(block.pointError(run.net), 1e-6);
   for (std::size_t i = 0; i < block.files.size(); i++) {
     SCOPED_TRACE(i);

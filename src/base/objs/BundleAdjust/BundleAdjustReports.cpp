@@ -81,6 +81,21 @@ namespace Orva {
       return zero;
     }
 
+    /**
+     * A point's adjusted latitude, longitude and radius sigmas (meters) as
+     * cells of the given width, or "N/A" in each when the method gave none.
+     */
+    std::vector<std::string> pointSigmaCells(SurfacePoint const &point, std::size_t width,
+                                             bool measured) {
+      auto cell = [width](std::string const &text) {
+        return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+      };
+      if (!measured) return std::vector<std::string>(3, cell("N/A"));
+      return {cell(format("%.8lf", point.GetLatSigmaDistance().GetMeters())),
+              cell(format("%.8lf", point.GetLonSigmaDistance().GetMeters())),
+              cell(format("%.8lf", point.GetLocalRadiusSigma().GetMeters()))};
+    }
+
     //! The diagonal of the least-squares solver's covariance, copied once per report.
     std::vector<double> covarianceDiagonal(LeastSquares *leastSquares) {
       std::vector<double> diagonal;
@@ -115,6 +130,15 @@ namespace Orva {
   }
 
   /**
+   * Whether the method keeps an inverse of its normal equations, from which
+   * error propagation gives adjusted sigmas. The dense least-squares methods
+   * keep none: their images and points have no adjusted sigmas.
+   */
+  bool BundleAdjust::keepsInverse() const {
+    return p_solutionMethod != "SVD" && p_solutionMethod != "QRD";
+  }
+
+  /**
    * The adjusted sigma of image parameter j: from the copied covariance of
    * the sparse least-squares solver, or from N⁻¹ and sigma0 for the
    * Cholesky methods. False for the dense least-squares methods, which keep
@@ -127,7 +151,7 @@ namespace Orva {
       sigma = std::sqrt(covariance[j]);
       return true;
     }
-    if (p_solutionMethod == "SVD" || p_solutionMethod == "QRD") return false;
+    if (!keepsInverse()) return false;
     if (j < 0 || j >= (int) p_normals.size1()) return false;
     sigma = std::sqrt(p_normals(j, j)) * p_sigma0;
     return true;
@@ -464,23 +488,38 @@ namespace Orva {
   }
 
   void BundleAdjust::outputPointSections(std::ofstream &fp, bool adjusted) {
+    // The adjusted layout; without an inverse every point sigma is "N/A".
+    bool sigmas = adjusted && keepsInverse();
     if (adjusted) {
       fp << "\n\n\nPOINTS UNCERTAINTY SUMMARY\n==========================\n\n";
-      fp << format(" RMS Sigma Latitude(m)%20.8lf\n", p_rmsSigmaLatitude);
-      fp << format(" MIN Sigma Latitude(m)%20.8lf at %s\n", p_minSigmaLatitude,
-                   p_minSigmaLatitudePointId.c_str());
-      fp << format(" MAX Sigma Latitude(m)%20.8lf at %s\n\n", p_maxSigmaLatitude,
-                   p_maxSigmaLatitudePointId.c_str());
-      fp << format("RMS Sigma Longitude(m)%20.8lf\n", p_rmsSigmaLongitude);
-      fp << format("MIN Sigma Longitude(m)%20.8lf at %s\n", p_minSigmaLongitude,
-                   p_minSigmaLongitudePointId.c_str());
-      fp << format("MAX Sigma Longitude(m)%20.8lf at %s\n\n", p_maxSigmaLongitude,
-                   p_maxSigmaLongitudePointId.c_str());
-      fp << format("   RMS Sigma Radius(m)%20.8lf\n", p_rmsSigmaRadius);
-      fp << format("   MIN Sigma Radius(m)%20.8lf at %s\n", p_minSigmaRadius,
-                   p_minSigmaRadiusPointId.c_str());
-      fp << format("   MAX Sigma Radius(m)%20.8lf at %s\n", p_maxSigmaRadius,
-                   p_maxSigmaRadiusPointId.c_str());
+      struct Summary {
+        const char *coordinate;
+        double rms, minimum, maximum;
+        std::string const &minimumId, &maximumId;
+      } const summaries[] = {
+          {"Latitude", p_rmsSigmaLatitude, p_minSigmaLatitude, p_maxSigmaLatitude,
+           p_minSigmaLatitudePointId, p_maxSigmaLatitudePointId},
+          {"Longitude", p_rmsSigmaLongitude, p_minSigmaLongitude, p_maxSigmaLongitude,
+           p_minSigmaLongitudePointId, p_maxSigmaLongitudePointId},
+          {"Radius", p_rmsSigmaRadius, p_minSigmaRadius, p_maxSigmaRadius,
+           p_minSigmaRadiusPointId, p_maxSigmaRadiusPointId}};
+      for (Summary const &s : summaries) {
+        if (&s != &summaries[0]) fp << "\n";
+        auto label = [&s](const char *statistic) {
+          std::string text = std::string(statistic) + " Sigma " + s.coordinate + "(m)";
+          return format("%22s", text.c_str());
+        };
+        if (sigmas) {
+          fp << label("RMS") << format("%20.8lf\n", s.rms);
+          fp << label("MIN") << format("%20.8lf at %s\n", s.minimum, s.minimumId.c_str());
+          fp << label("MAX") << format("%20.8lf at %s\n", s.maximum, s.maximumId.c_str());
+        }
+        else {
+          for (const char *statistic : {"RMS", "MIN", "MAX"}) {
+            fp << label(statistic) << format("%20s\n", "N/A");
+          }
+        }
+      }
       fp << format("\n\nPOINTS SUMMARY\n==============\n%103sSigma          Sigma              "
                    "Sigma\n           Label         Status     Rays    RMS        Latitude       "
                    "Longitude          Radius        Latitude       Longitude          Radius\n",
@@ -505,12 +544,11 @@ namespace Orva {
       double longitude = surfacePoint.GetLongitude().GetAngle(Angle::Degrees);
       double radius = surfacePoint.GetLocalRadius().GetMeters() * 0.001;
       if (adjusted) {
-        fp << format("%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf%16.8lf\n",
+        std::vector<std::string> cells = pointSigmaCells(surfacePoint, 16, sigmas);
+        fp << format("%16s%15s%5d of %d%6.2lf%16.8lf%16.8lf%16.8lf%s%s%s\n",
                      point->GetId().c_str(), pointStatus(point), rays, measures,
-                     point->GetResidualRms(), latitude, longitude, radius,
-                     surfacePoint.GetLatSigmaDistance().GetMeters(),
-                     surfacePoint.GetLonSigmaDistance().GetMeters(),
-                     surfacePoint.GetLocalRadiusSigma().GetMeters());
+                     point->GetResidualRms(), latitude, longitude, radius, cells[0].c_str(),
+                     cells[1].c_str(), cells[2].c_str());
       }
       else {
         fp << format("%16s%12s%4d of %d%6.2lf%16.8lf%16.8lf%16.8lf%11s%16s%16s\n",
@@ -544,24 +582,16 @@ namespace Orva {
             "                 (dd/dd/km)           (dd/dd/km)           (Meters)           "
             "(dd/dd/km)          (Meters)          (Meters)\n";
 
-      std::string sigmas[3];
-      if (adjusted) {
-        sigmas[0] = format("%18.8lf", surfacePoint.GetLatSigmaDistance().GetMeters());
-        sigmas[1] = format("%18.8lf", surfacePoint.GetLonSigmaDistance().GetMeters());
-        sigmas[2] = format("%18.8lf", surfacePoint.GetLocalRadiusSigma().GetMeters());
-      }
-      else {
-        for (std::string &s : sigmas) s = format("%18s", "N/A");
-      }
+      std::vector<std::string> accuracy = pointSigmaCells(surfacePoint, 18, sigmas);
       fp << format("  LATITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf", lat - c[0] * RAD2DEG,
                    c[0] * RAD2DEG, c[0] * R, lat, a[0])
-         << sigmas[0] << "\n";
+         << accuracy[0] << "\n";
       fp << format(" LONGITUDE%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf", lon - c[1] * RAD2DEG,
                    c[1] * RAD2DEG, std::cos(lat * DEG2RAD) * (c[1] * R), lon, a[1])
-         << sigmas[1] << "\n";
+         << accuracy[1] << "\n";
       fp << format("    RADIUS%17.8lf%21.8lf%20.8lf%20.8lf%18.8lf", (r - c[2] * 1000.0) * 0.001,
                    c[2], c[2] * 1000.0, r * 0.001, a[2])
-         << sigmas[2] << "\n\n";
+         << accuracy[2] << "\n\n";
     }
   }
 
@@ -726,13 +756,12 @@ namespace Orva {
       double z = surfacePoint.GetZ().GetKilometers();
 
       if (p_errorPropagation) {
-        fp << format("%s,%s,%d,%d,%6.2lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,"
+        std::vector<std::string> sigmas = pointSigmaCells(surfacePoint, 16, keepsInverse());
+        fp << format("%s,%s,%d,%d,%6.2lf,%16.8lf,%16.8lf,%16.8lf,%s,%s,%s,"
                      "%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf,%16.8lf\n",
                      point->GetId().c_str(), pointStatus(point), accepted, rejected,
-                     point->GetResidualRms(), latitude, longitude, radius,
-                     surfacePoint.GetLatSigmaDistance().GetMeters(),
-                     surfacePoint.GetLonSigmaDistance().GetMeters(),
-                     surfacePoint.GetLocalRadiusSigma().GetMeters(), latitudeCorrection,
+                     point->GetResidualRms(), latitude, longitude, radius, sigmas[0].c_str(),
+                     sigmas[1].c_str(), sigmas[2].c_str(), latitudeCorrection,
                      longitudeCorrection, radiusCorrection, x, y, z);
       }
       else {

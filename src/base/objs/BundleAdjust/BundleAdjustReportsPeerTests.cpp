@@ -501,7 +501,8 @@ TEST_F(BundleReportsPeer, ExteriorOrientationLayouts) {
 }
 
 // The least-squares methods: OLDSPARSE's final accuracies from its own
-// covariance, "N/A" for SVD and QRD, which keep no inverse.
+// covariance, "N/A" for every adjusted sigma of SVD and QRD, images and
+// points alike, which keep no inverse.
 TEST_F(BundleReportsPeer, LeastSquaresMethodsMatchTheGeneratedReports) {
   BundleBlockLayout layout;
   layout.noise = 0.3;
@@ -520,12 +521,33 @@ TEST_F(BundleReportsPeer, LeastSquaresMethodsMatchTheGeneratedReports) {
     expectGeneratedReports(b, dir, method, true);
     std::string text = readFile(dir.file(method + "_bundleout.txt"));
     std::string images = readFile(dir.file(method + "_bundleout_images.csv"));
+    std::string points = readFile(dir.file(method + "_bundleout_points.csv"));
+    // No report prints the value of a missing distance (the lowest double).
+    for (std::string const *report : {&text, &images, &points}) {
+      EXPECT_EQ(report->find("1797693"), std::string::npos) << *report;
+    }
+    std::string summary = " RMS Sigma Latitude(m)" + std::string(17, ' ') + "N/A\n";
     if (method == "OLDSPARSE") {
       EXPECT_EQ(images.find("N/A\n"), std::string::npos);
+      EXPECT_EQ(text.find(summary), std::string::npos);
+      EXPECT_EQ(points.find("N/A"), std::string::npos);
     }
     else {
       // The last cell of every image row is an unavailable adjusted sigma.
       EXPECT_NE(text.find(std::string(15, ' ') + "N/A\nDEC (  a)"), std::string::npos);
+      EXPECT_NE(text.find(summary), std::string::npos) << text;
     }
+    // Every point row of the table: three sigma cells, of "N/A" without an inverse.
+    std::string cells = std::string(13, ' ') + "N/A," + std::string(13, ' ') + "N/A," +
+                        std::string(13, ' ') + "N/A,";
+    int unavailable = 0;
+    for (std::size_t at = points.find(cells); at != std::string::npos;
+         at = points.find(cells, at + 1)) {
+      unavailable++;
+    }
+    std::vector<int> table = csvShape(dir, dir.file(method + "_bundleout_points.csv"));
+    ASSERT_GT(table.size(), 3u);
+    for (std::size_t r = 0; r < table.size(); r++) EXPECT_EQ(table[r], 17) << r;
+    EXPECT_EQ(unavailable, method == "OLDSPARSE" ? 0 : (int) table.size() - 3) << points;
   }
 }

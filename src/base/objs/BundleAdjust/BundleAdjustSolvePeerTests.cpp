@@ -226,11 +226,9 @@ TEST(BundleLeastSquaresPeer, OneStepIsNumpysLstsq) {
   }
 }
 
-// "SVD" and "OLDSPARSE" reach the optimum that scipy's least_squares finds
-// on the analytic scene with its own differences. "QRD" sets no sigma0, so
-// it stops after its first linear step (converged at the top of iteration
-// 1): from the true pointing that step closes most of the way from the
-// a-priori points to the optimum.
+// "SVD", "OLDSPARSE" and "QRD" reach the optimum that scipy's least_squares
+// finds on the analytic scene with its own differences, each iterating until
+// its sigma0 settles.
 TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
   TempDir dir;
   BundleBlockLayout layout;
@@ -244,43 +242,26 @@ TEST(BundleLeastSquaresPeer, TheOptimumOfScipysLeastSquares) {
     Adjustment run(block, method);
     BundleAdjust &b = *run.bundle;
     b.SetConvergenceThreshold(1e-10);
-    bool oneStep = method == "QRD";
-    perturbPointing(run.net, layout.images, oneStep ? 0.0 : 2.0e-4);
-    // The a-priori points the driver starts from.
-    run.net.ComputeApriori();
-    std::vector<SurfacePoint> start;
-    for (int p = 0; p < run.net.GetNumPoints(); p++) {
-      start.push_back(run.net.GetPoint(p)->GetAdjustedSurfacePoint());
-    }
+    perturbPointing(run.net, layout.images, 2.0e-4);
     run.run(true);
     ASSERT_TRUE(b.Converged());
-    if (oneStep) EXPECT_EQ(b.Iteration(), 1);
+    EXPECT_GT(b.Iteration(), 2);
     if (optimum.empty()) {
       writeFile(dir.file("optimum.py"), scipyOptimumScript(block, run.net, run.list));
       optimum = numbersOf(runCommand("/usr/bin/python3 " + dir.file("optimum.py")));
     }
     std::size_t k = 0;
-    double fromTruth = 0.0, before = 0.0, after = 0.0;
+    double fromTruth = 0.0;
     for (int p = 0; p < run.net.GetNumPoints(); p++) {
       if (run.net.GetPoint(p)->GetType() == ControlPoint::Fixed) continue;
       ASSERT_LT(k + 1, optimum.size());
       SurfacePoint ours = run.net.GetPoint(p)->GetAdjustedSurfacePoint();
-      double lat = ours.GetLatitude().GetAngle(Angle::Degrees);
-      double lon = ours.GetLongitude().GetAngle(Angle::Degrees);
-      if (!oneStep) {
-        EXPECT_NEAR(lat, optimum[k], 1e-6) << p;
-        EXPECT_NEAR(lon, optimum[k + 1], 1e-6) << p;
-      }
-      after = std::max({after, std::fabs(lat - optimum[k]), std::fabs(lon - optimum[k + 1])});
-      before = std::max({before,
-                         std::fabs(start[p].GetLatitude().GetAngle(Angle::Degrees) - optimum[k]),
-                         std::fabs(start[p].GetLongitude().GetAngle(Angle::Degrees) -
-                                   optimum[k + 1])});
+      EXPECT_NEAR(ours.GetLatitude().GetAngle(Angle::Degrees), optimum[k], 1e-6) << p;
+      EXPECT_NEAR(ours.GetLongitude().GetAngle(Angle::Degrees), optimum[k + 1], 1e-6) << p;
       fromTruth = std::max(fromTruth, std::fabs(optimum[k] - block.truth[p].latitude));
       k += 2;
     }
     EXPECT_EQ(k, optimum.size());
-    if (oneStep) EXPECT_LT(after, 0.05 * before) << before << " " << after;
     // The noise moved the optimum far further from the truth than the tolerance.
     EXPECT_GT(fromTruth, 1e-5);
   }
@@ -328,19 +309,19 @@ namespace {
   }
 }
 
-// A held image stays held in every solution method that iterates to an
-// optimum: its position and pointing polynomials and its correction totals
-// come out as they went in, and the free points reach the optimum that scipy
-// finds on the cameras' own scene with the held image's pointing fixed. Its
-// parameters keep their place among the unknowns; only the sparse
-// least-squares method counts them as constrained, by their weights.
+// A held image stays held in every solution method: its position and
+// pointing polynomials and its correction totals come out as they went in,
+// and the free points reach the optimum that scipy finds on the cameras' own
+// scene with the held image's pointing fixed. Its parameters keep their
+// place among the unknowns; only the sparse least-squares method counts them
+// as constrained, by their weights.
 TEST(BundleHeldImages, TheOthersReachTheOptimumWithTheHeldOnesFixed) {
   TempDir dir;
   BundleBlockLayout layout;
   layout.noise = 1.4;
   BundleBlock block(dir, layout);
   std::vector<double> optimum;
-  for (std::string method : {"SPECIALK", "SPARSE", "OLDSPARSE", "SVD"}) {
+  for (std::string method : {"SPECIALK", "SPARSE", "OLDSPARSE", "SVD", "QRD"}) {
     SCOPED_TRACE(method);
     BundleRun run(block, {}, {block.files[1]});
     BundleAdjust &b = *run.bundle;
@@ -370,9 +351,9 @@ TEST(BundleHeldImages, TheOthersReachTheOptimumWithTheHeldOnesFixed) {
   }
 }
 
-// "QRD" stops after its first linear step (its solver sets no sigma0): with
-// a held image that step is numpy's least squares of the observation rows
-// of the same start with the held image's columns left out.
+// With a held image the first linear step of "QRD" is numpy's least squares
+// of the observation rows of the same start with the held image's columns
+// left out.
 TEST(BundleHeldImages, OneStepOfQrdLeavesTheHeldColumnsOut) {
   TempDir dir;
   BundleBlockLayout layout;
@@ -409,14 +390,15 @@ TEST(BundleHeldImages, OneStepOfQrdLeavesTheHeldColumnsOut) {
                                                dir.file("rows.txt")));
   ASSERT_EQ((int) x.size(), full.BasisColumns());
 
+  // The held run stops after its first solve too: its totals hold that solve alone.
   BundleRun run(block, {}, {block.files[1]});
   BundleAdjust &b = *run.bundle;
   useMethod(run, "QRD");
+  b.SetMaxIterations(0);
   perturbPointing(run.net, layout.images, 5.0e-4);
   std::vector<std::vector<double> > before = polynomials(run.net, 1);
-  run.run(true);
-  ASSERT_TRUE(b.Converged()) << run.output;
-  EXPECT_EQ(b.Iteration(), 1);
+  errors = errorsOf([&] { run.run(true); });
+  ASSERT_NE(errors.find("Did not converge to Sigma0 criteria"), std::string::npos) << errors;
   EXPECT_EQ(polynomials(run.net, 1), before);
 
   for (int k = 0; k < layout.images * n; k++) {

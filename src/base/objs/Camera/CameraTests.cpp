@@ -76,7 +76,7 @@ namespace {
            << "k = [" << c.odk[0] << ", " << c.odk[1] << ", " << c.odk[2] << "]\n"
            << "ss, sl, slopeS, slopeL = " << sub.startSample << ", " << sub.startLine << ", "
            << sub.sampleSlope << ", " << sub.lineSlope << "\n"
-           << "sensor = " << c.sensorLine << "\n"
+           << "sensor, zdir = " << c.sensorLine << ", " << c.zDirection << "\n"
            << "pixels = [";
         for (std::size_t i = 0; i < pixels.size(); i++) {
           py << "(" << pixels[i].sample << ", " << pixels[i].line << ", " << times[i] << "), ";
@@ -92,7 +92,7 @@ namespace {
            << "    y = ty[0] + ty[1] * cs + ty[2] * cl\n"
            << "    r2 = x * x + y * y\n"
            << "    D = k[0] + r2 * (k[1] + r2 * k[2]) if r2 > 1e-6 else 0.0\n"
-           << "    look = np.array([x - x * D, y - y * D, f])\n"
+           << "    look = np.array([x - x * D, y - y * D, zdir * f])\n"
            << "    look /= np.linalg.norm(look)\n"
            << "    lookJ = pointing(et).T @ look\n"
            << "    ra = np.degrees(np.arctan2(lookJ[1], lookJ[0])) % 360.0\n"
@@ -190,6 +190,10 @@ TEST_F(CameraCubes, FramingPixelsAgreeWithARayEllipsoidPeerAndComeBack) {
        c.itranss[1] = std::cos(a) / p; c.itranss[2] = std::sin(a) / p;
        c.itransl[1] = -std::sin(a) / p; c.itransl[2] = std::cos(a) / p;
      }, 1e-6},
+    // The focal plane's z axis reversed, and the instrument's -z axis on the planet.
+    {"mirrored focal plane", [](CameraCube &c) {
+       c.zDirection = -1.0; c.scene.reversedBoresight = true; c.odk[1] = 5.0;
+     }, 1e-3},
   };
   for (Case const &k : cases) {
     SCOPED_TRACE(k.name);
@@ -274,31 +278,36 @@ TEST_F(CameraCubes, APixelOffThePlanetMissesAndTheFarSideIsNotSeen) {
 }
 
 TEST_F(CameraCubes, ASkyTargetHasDirectionsButNoSurface) {
-  CameraCube c;
-  c.scene.target = "Sky";
-  c.scene.bodyFrameCode = 1;
-  std::unique_ptr<Camera> camera = open(c);
-  std::vector<double> times(corners.size(), camera->Time().Et());
-  std::vector<PeerPoint> expected = peer(c, corners, times);
-  ASSERT_EQ(expected.size(), corners.size());
-  for (std::size_t i = 0; i < corners.size(); i++) {
-    SCOPED_TRACE(i);
-    EXPECT_FALSE(camera->SetImage(corners[i].sample, corners[i].line));
-    EXPECT_FALSE(camera->HasIntersection());
-    double ra = camera->RightAscension(), dec = camera->Declination();
-    EXPECT_NEAR(ra, expected[i].ra, 1e-9);
-    EXPECT_NEAR(dec, expected[i].dec, 1e-9);
+  // Either sign of the focal plane's z axis: the way back undoes the way there.
+  for (double z : {1.0, -1.0}) {
+    CameraCube c;
+    c.scene.target = "Sky";
+    c.scene.bodyFrameCode = 1;
+    c.zDirection = z;
+    std::unique_ptr<Camera> camera = open(c, z > 0 ? "camera.cub" : "mirrored.cub");
+    ASSERT_EQ(camera->DistortionMap()->ZDirection(), z);
+    std::vector<double> times(corners.size(), camera->Time().Et());
+    std::vector<PeerPoint> expected = peer(c, corners, times);
+    ASSERT_EQ(expected.size(), corners.size());
+    for (std::size_t i = 0; i < corners.size(); i++) {
+      SCOPED_TRACE(iString(z) + ": " + iString((int) i));
+      EXPECT_FALSE(camera->SetImage(corners[i].sample, corners[i].line));
+      EXPECT_FALSE(camera->HasIntersection());
+      double ra = camera->RightAscension(), dec = camera->Declination();
+      EXPECT_NEAR(ra, expected[i].ra, 1e-9);
+      EXPECT_NEAR(dec, expected[i].dec, 1e-9);
 
-    ASSERT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
-    EXPECT_NEAR(camera->Sample(), corners[i].sample, 1e-6);
-    EXPECT_NEAR(camera->Line(), corners[i].line, 1e-6);
-    EXPECT_FALSE(camera->HasIntersection()) << "the flag is left as the look direction set it";
-    // The opposite direction lies behind the camera, though it projects onto the same pixel.
-    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
+      ASSERT_TRUE(camera->SetRightAscensionDeclination(ra, dec));
+      EXPECT_NEAR(camera->Sample(), corners[i].sample, 1e-6);
+      EXPECT_NEAR(camera->Line(), corners[i].line, 1e-6);
+      EXPECT_FALSE(camera->HasIntersection()) << "the flag is left as the look direction set it";
+      // The opposite direction lies behind the camera, though it projects onto the same pixel.
+      EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(ra + 180.0, 360.0), -dec));
 
-    double x = 0.0, y = 0.0;
-    EXPECT_FALSE(camera->GroundMap()->GetXY(0.0, 0.0, 1000.0, &x, &y));
-    EXPECT_FALSE(camera->SetUniversalGround(0.0, 0.0));
+      double x = 0.0, y = 0.0;
+      EXPECT_FALSE(camera->GroundMap()->GetXY(0.0, 0.0, 1000.0, &x, &y));
+      EXPECT_FALSE(camera->SetUniversalGround(0.0, 0.0));
+    }
   }
 }
 
@@ -532,6 +541,9 @@ TEST_F(CameraCubes, LineScanLinesAreTimesOnBothTargets) {
     {"sensor line ahead of the boresight, summing 2", [](CameraCube &c) {
        c.sensorLine = 3.0; c.summing = 2.0; c.scene.samples = 8;
      }},
+    {"mirrored focal plane, sensor line behind the boresight", [](CameraCube &c) {
+       c.zDirection = -1.0; c.scene.reversedBoresight = true; c.sensorLine = -2.0;
+     }},
   };
   for (Case const &k : cases) {
     SCOPED_TRACE(k.name);
@@ -579,40 +591,44 @@ TEST_F(CameraCubes, LoadCacheSizesAProjectedCubeOnTheDetectorChain) {
 }
 
 TEST_F(CameraCubes, ALineScanSkyTargetFindsTheTimeOfADirection) {
-  CameraCube c = OrvaTest::lineScanCube();
-  c.scene.target = "Sky";
-  c.scene.bodyFrameCode = 1;
-  std::unique_ptr<Camera> camera = open(c);
-  std::vector<double> times;
-  for (Pixel const &p : linePixels) {
-    camera->SetImage(p.sample, p.line);
-    times.push_back(camera->Time().Et());
+  for (double z : {1.0, -1.0}) {
+    SCOPED_TRACE(z);
+    CameraCube c = OrvaTest::lineScanCube();
+    c.scene.target = "Sky";
+    c.scene.bodyFrameCode = 1;
+    c.zDirection = z;
+    std::unique_ptr<Camera> camera = open(c, z > 0 ? "camera.cub" : "mirrored.cub");
+    std::vector<double> times;
+    for (Pixel const &p : linePixels) {
+      camera->SetImage(p.sample, p.line);
+      times.push_back(camera->Time().Et());
+    }
+    std::vector<PeerPoint> expected = peer(c, linePixels, times);
+    ASSERT_EQ(expected.size(), linePixels.size());
+    for (std::size_t i = 0; i < linePixels.size(); i++) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(camera->SetImage(linePixels[i].sample, linePixels[i].line));
+      EXPECT_NEAR(camera->RightAscension(), expected[i].ra, 1e-9);
+      EXPECT_NEAR(camera->Declination(), expected[i].dec, 1e-9);
+      ASSERT_TRUE(camera->SetRightAscensionDeclination(expected[i].ra, expected[i].dec));
+      EXPECT_NEAR(camera->Sample(), linePixels[i].sample, 1e-6);
+      EXPECT_NEAR(camera->Line(), linePixels[i].line, 1e-6);
+      // The opposite direction crosses the sensor line at the same time, behind the camera.
+      EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(expected[i].ra + 180.0, 360.0),
+                                                        -expected[i].dec));
+    }
+    // A direction 45 degrees ahead of the boresight is not crossed within the cache.
+    std::ostringstream py;
+    py.precision(17);
+    py << OrvaTest::pythonScene(c.scene)
+       << "d = pointing(1004.5).T @ (np.array([1.0, 0.0, " << z << "]) / np.sqrt(2))\n"
+       << "print('%.17g %.17g' % (np.degrees(np.arctan2(d[1], d[0])) % 360, "
+       << "np.degrees(np.arcsin(d[2]))))\n";
+    std::istringstream ahead(OrvaTest::python(py.str()));
+    double ra = 0.0, dec = 0.0;
+    ahead >> ra >> dec;
+    EXPECT_FALSE(camera->SetRightAscensionDeclination(ra, dec));
   }
-  std::vector<PeerPoint> expected = peer(c, linePixels, times);
-  ASSERT_EQ(expected.size(), linePixels.size());
-  for (std::size_t i = 0; i < linePixels.size(); i++) {
-    SCOPED_TRACE(i);
-    EXPECT_FALSE(camera->SetImage(linePixels[i].sample, linePixels[i].line));
-    EXPECT_NEAR(camera->RightAscension(), expected[i].ra, 1e-9);
-    EXPECT_NEAR(camera->Declination(), expected[i].dec, 1e-9);
-    ASSERT_TRUE(camera->SetRightAscensionDeclination(expected[i].ra, expected[i].dec));
-    EXPECT_NEAR(camera->Sample(), linePixels[i].sample, 1e-6);
-    EXPECT_NEAR(camera->Line(), linePixels[i].line, 1e-6);
-    // The opposite direction crosses the sensor line at the same time, behind the camera.
-    EXPECT_FALSE(camera->SetRightAscensionDeclination(std::fmod(expected[i].ra + 180.0, 360.0),
-                                                      -expected[i].dec));
-  }
-  // A direction 45 degrees ahead of the boresight is not crossed within the cache.
-  std::ostringstream py;
-  py.precision(17);
-  py << OrvaTest::pythonScene(c.scene)
-     << "d = pointing(1004.5).T @ (np.array([1.0, 0.0, 1.0]) / np.sqrt(2))\n"
-     << "print('%.17g %.17g' % (np.degrees(np.arctan2(d[1], d[0])) % 360, "
-     << "np.degrees(np.arcsin(d[2]))))\n";
-  std::istringstream ahead(OrvaTest::python(py.str()));
-  double ra = 0.0, dec = 0.0;
-  ahead >> ra >> dec;
-  EXPECT_FALSE(camera->SetRightAscensionDeclination(ra, dec));
 }
 
 namespace {

@@ -51,11 +51,15 @@ namespace Orva {
     return true;
   }
 
-  //! The focal-plane position of the sensor's current look direction.
+  /**
+   * The focal-plane position of the sensor's current look direction: its
+   * crossing of the focal plane at z = z direction x focal length, as
+   * SetFocalPlane's look vectors and GetXY have it.
+   */
   void CameraGroundMap::LookCtoFocalPlaneXY() {
     double lookC[3];
     p_camera->LookDirection(lookC);
-    double scale = p_camera->FocalLength() / lookC[2];
+    double scale = p_camera->DistortionMap()->UndistortedFocalPlaneZ() / lookC[2];
     p_focalPlaneX = scale * lookC[0];
     p_focalPlaneY = scale * lookC[1];
   }

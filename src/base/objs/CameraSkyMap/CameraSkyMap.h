@@ -29,6 +29,7 @@ namespace Orva {
       double FocalPlaneY() const { return p_focalPlaneY; }
 
     protected:
+      double zDirection() const;
       bool inFront(const double lookC[3]) const;
 
       Camera *p_camera;         //!< the camera that owns this map

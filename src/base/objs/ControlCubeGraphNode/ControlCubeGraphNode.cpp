@@ -100,6 +100,85 @@ namespace Orva {
     connection.high = n > 0 ? ties.back().ordinal : 0;
   }
 
+  size_t ControlCubeGraphNode::SlotTable::home(ControlPoint *point) const {
+    unsigned long long const key = static_cast<unsigned long long>(
+        reinterpret_cast<std::uintptr_t>(point) >> 4);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (entries.size() - 1);
+  }
+
+  int const *ControlCubeGraphNode::SlotTable::find(ControlPoint *point) const {
+    if (!point) return hasNull ? &nullSlot : nullptr;
+    if (entries.empty()) return nullptr;
+    size_t const mask = entries.size() - 1;
+    for (size_t at = home(point);; at = (at + 1) & mask) {
+      Entry const &entry = entries[at];
+      if (entry.point == point) return &entry.slot;
+      if (!entry.point) return nullptr;
+    }
+  }
+
+  int &ControlCubeGraphNode::SlotTable::insert(ControlPoint *point, bool &added) {
+    if (!point) {
+      added = !hasNull;
+      if (added) nullSlot = 0;
+      hasNull = true;
+      return nullSlot;
+    }
+    // At most three quarters of the entries are taken.
+    if (4 * (static_cast<size_t>(count) + 1) > 3 * entries.size()) grow();
+    size_t const mask = entries.size() - 1;
+    size_t at = home(point);
+    for (; entries[at].point; at = (at + 1) & mask) {
+      if (entries[at].point == point) {
+        added = false;
+        return entries[at].slot;
+      }
+    }
+    added = true;
+    count++;
+    entries[at] = Entry{point, 0};
+    return entries[at].slot;
+  }
+
+  void ControlCubeGraphNode::SlotTable::erase(ControlPoint *point) {
+    if (!point) {
+      hasNull = false;
+      return;
+    }
+    if (entries.empty()) return;
+    size_t const mask = entries.size() - 1;
+    size_t at = home(point);
+    for (; entries[at].point != point; at = (at + 1) & mask) {
+      if (!entries[at].point) return;
+    }
+    // Moves back each later entry of the run that may stand in the freed place.
+    size_t free = at;
+    for (size_t next = (at + 1) & mask; entries[next].point; next = (next + 1) & mask) {
+      size_t const wanted = home(entries[next].point);
+      // The entry stays when its home lies cyclically in (free, next].
+      bool const stays = free <= next ? (free < wanted && wanted <= next)
+                                      : (free < wanted || wanted <= next);
+      if (stays) continue;
+      entries[free] = entries[next];
+      free = next;
+    }
+    entries[free] = Entry{nullptr, 0};
+    count--;
+  }
+
+  void ControlCubeGraphNode::SlotTable::grow() {
+    std::vector<Entry> old;
+    old.swap(entries);
+    entries.assign(old.empty() ? 16 : 2 * old.size(), Entry{nullptr, 0});
+    size_t const mask = entries.size() - 1;
+    for (Entry const &entry : old) {
+      if (!entry.point) continue;
+      size_t at = home(entry.point);
+      while (entries[at].point) at = (at + 1) & mask;
+      entries[at] = entry;
+    }
+  }
+
   ControlCubeGraphNode::ControlCubeGraphNode(iString sn) : serialNumber(new iString(sn)) {
   }
 
@@ -154,13 +233,13 @@ namespace Orva {
   }
 
   ControlMeasure const *ControlCubeGraphNode::getMeasure(ControlPoint *point) const {
-    auto it = measureSlot.constFind(point);
-    if (it == measureSlot.constEnd()) {
+    int const *slot = measureSlot.find(point);
+    if (!slot) {
       throw iException::Message(iException::ProgrammerError,
           "point [" + point->GetId() + "] not found in the ControlCubeGraphNode",
           __FILE__, __LINE__);
     }
-    return measureList[it.value()].second;
+    return measureList[*slot].second;
   }
 
   void ControlCubeGraphNode::addMeasure(ControlMeasure *measure) {
@@ -173,9 +252,9 @@ namespace Orva {
     measure->associatedCSN = this;
     ControlPoint *point = measure->Parent();
     // One search: a new point's place is made here and filled below.
-    int const before = measureSlot.size();
-    int &slot = measureSlot[point];
-    if (measureSlot.size() == before) {
+    bool added = false;
+    int &slot = measureSlot.insert(point, added);
+    if (!added) {
       measureList[slot].second = measure;
     }
     else {
@@ -185,10 +264,10 @@ namespace Orva {
   }
 
   void ControlCubeGraphNode::removeMeasure(ControlMeasure *measure) {
-    auto it = measureSlot.find(measure->Parent());
-    if (it != measureSlot.end()) {
-      measureList[it.value()] = std::pair<ControlPoint *, ControlMeasure *>(nullptr, nullptr);
-      measureSlot.erase(it);
+    int const *slot = measureSlot.find(measure->Parent());
+    if (slot) {
+      measureList[*slot] = std::pair<ControlPoint *, ControlMeasure *>(nullptr, nullptr);
+      measureSlot.erase(measure->Parent());
       if (measureList.size() > 32 && measureList.size() > 2 * size_t(measureSlot.size())) {
         compactMeasures();
       }
@@ -201,7 +280,8 @@ namespace Orva {
     size_t n = 0;
     for (auto const &entry : measureList) {
       if (!entry.first) continue;
-      measureSlot[entry.first] = static_cast<int>(n);
+      bool added = false;
+      measureSlot.insert(entry.first, added) = static_cast<int>(n);
       measureList[n++] = entry;
     }
     measureList.resize(n);

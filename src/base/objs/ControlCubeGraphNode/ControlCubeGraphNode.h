@@ -90,8 +90,40 @@ namespace Orva {
       void compactMeasures();
 
       iString *serialNumber;
+      /**
+       * Places by point, hashed by the point's address in one array (open
+       * addressing with linear probing), so that an entry costs no
+       * allocation of its own.
+       */
+      class SlotTable {
+        public:
+          int size() const { return count + (hasNull ? 1 : 0); }
+          bool contains(ControlPoint *point) const { return find(point) != nullptr; }
+          //! The point's place, or null.
+          int const *find(ControlPoint *point) const;
+          int *find(ControlPoint *point) {
+            return const_cast<int *>(static_cast<SlotTable const *>(this)->find(point));
+          }
+          //! The point's place, entered as 0 when it was not there; added tells which.
+          int &insert(ControlPoint *point, bool &added);
+          void erase(ControlPoint *point);
+
+        private:
+          struct Entry {
+            ControlPoint *point;  //!< Null where the entry is free.
+            int slot;
+          };
+          size_t home(ControlPoint *point) const;
+          void grow();
+
+          std::vector<Entry> entries;  //!< A power of two of them, or none.
+          int count = 0;               //!< Entries of points that are not null.
+          bool hasNull = false;        //!< Whether the null point has a place.
+          int nullSlot = 0;
+      };
+
       //! The place of each point's measure in measureList.
-      QHash<ControlPoint *, int> measureSlot;
+      SlotTable measureSlot;
       //! The measures with their points in the order of adding; null pairs where removed.
       std::vector<std::pair<ControlPoint *, ControlMeasure *>> measureList;
       //! Adjacent nodes by their serial number, each with the points that tie it.

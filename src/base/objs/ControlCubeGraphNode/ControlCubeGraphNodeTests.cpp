@@ -115,7 +115,9 @@ TEST(ControlCubeGraphNode, LargeTablesFollowAddsAndRemovals) {
     for (int i = 0; i < count; i++) {
       bool const in = std::find(held.begin(), held.end(), i) != held.end();
       ASSERT_EQ(x.contains(points[i].get()), in) << i;
-      if (in) ASSERT_EQ(x.getMeasure(points[i].get()), measures[i]) << i;
+      if (in) {
+        ASSERT_EQ(x.getMeasure(points[i].get()), measures[i]) << i;
+      }
     }
   };
   auto add = [&](int i) {

@@ -159,7 +159,8 @@ namespace Orva {
   }
 
   ControlNet::~ControlNet() {
-    for (ControlPoint *point : *points) delete point;
+    // In the order of adding, which is mostly that of their memory.
+    for (ControlPoint *point : pointOrder->all()) delete point;
     delete points;
     nullifyControlCubeGraphNodes();
     delete cubeGraphNodes;
@@ -193,8 +194,10 @@ namespace Orva {
    * order, with the point's nodes looked up once: every node of the point
    * exists before its first measure is added, and each valid measure of a
    * valid point ties its node to the nodes of the point's other valid
-   * measures, in the same sequence of calls, less the calls that would find
-   * the point in the lists already.
+   * measures, less the calls that would find the point in the lists already.
+   * The measures are visited in the order of the point's table: each goes
+   * to a node of its own, and each pair of nodes gets the point once, so
+   * every node ends with the same measures and lists in any order.
    */
   void ControlNet::adoptPoint(ControlPoint *point, QString const &id) {
     points->insert(id, point);
@@ -204,8 +207,7 @@ namespace Orva {
     point->networkOrdinal = ++lastOrdinal;
 
     QVarLengthArray<QPair<ControlMeasure *, ControlCubeGraphNode *>, 16> measures;
-    for (QString const &serial : point->cubeSerials) {
-      ControlMeasure *measure = point->measures.value(serial);
+    for (ControlMeasure *measure : point->measures) {
       checkMeasure(measure);
       measures.append(qMakePair(measure, nodeFor(serialOf(measure))));
     }
@@ -252,27 +254,86 @@ namespace Orva {
     return *this;
   }
 
+  /**
+   * The points of a binary version-2 file, each built from its message as
+   * the message is read, so that the messages are never held all at once.
+   * The points enter no network here: the file is read whole first, as it is
+   * when its messages are kept, and a failure leaves nothing behind.
+   */
+  class ControlNet::PointBuilder : public ControlNetPointReader {
+    public:
+      ~PointBuilder() override { discard(); }
+
+      void discard() {
+        for (ControlPoint *point : built) delete point;
+        built.clear();
+      }
+
+      void header(ControlNetFileHeaderV0002 const &header) override {
+        radii = radiiOf(header.has_targetname() ? iString(header.targetname()) : iString(""));
+        built.reserve(static_cast<size_t>(header.pointmessagesizes_size()));
+      }
+
+      void point(ControlPointFileEntryV0002 const &entry) override {
+        std::unique_ptr<ControlPoint> point(
+            new ControlPoint(entry, radii[0], radii[1], radii[2], &serials));
+        built.push_back(point.get());
+        point.release();
+      }
+
+      //! The built point at the index, now the caller's.
+      ControlPoint *take(int index) {
+        ControlPoint *point = built[static_cast<size_t>(index)];
+        built[static_cast<size_t>(index)] = nullptr;
+        return point;
+      }
+
+      SerialNumberTexts serials;           //!< Shared by the points' tables.
+      QList<Distance> radii;               //!< The target radii of the header.
+      std::vector<ControlPoint *> built;   //!< Owned until taken.
+  };
+
   void ControlNet::ReadControl(iString const &filename, Progress *progress) {
-    std::unique_ptr<ControlNetFileV0002> file(ControlNetVersioner::Read(Filename(filename)));
+    // A binary network of version 2 is built point by point as it is read;
+    // any other file, and any failure, goes through the versioner's whole read.
+    PointBuilder builder;
+    std::unique_ptr<ControlNetFileV0002> file(
+        ControlNetVersioner::ReadEachPoint(Filename(filename), builder));
+    bool const built = static_cast<bool>(file);
+    if (!built) {
+      builder.discard();
+      file.reset(ControlNetVersioner::Read(Filename(filename)));
+    }
+
     ControlNetFileHeaderV0002 const &header = file->GetHeader();
     p_networkId = header.networkid();
-    SetTarget(header.has_targetname() ? iString(header.targetname()) : iString(""));
+    iString const target = header.has_targetname() ? iString(header.targetname()) : iString("");
+    if (built) {
+      p_targetName = target;
+      p_targetRadii = builder.radii;
+    }
+    else {
+      SetTarget(target);
+    }
     p_userName = header.has_username() ? header.username() : "";
     p_created = header.has_created() ? header.created() : "";
     p_modified = header.has_lastmodified() ? header.lastmodified() : "";
     p_description = header.has_description() ? header.description() : "";
 
     QList<ControlPointFileEntryV0002> const &entries = file->GetPointEntries();
-    if (entries.isEmpty()) return;
-    points->reserve(points->size() + entries.size());
+    int const count = built ? static_cast<int>(builder.built.size()) : entries.size();
+    if (count == 0) return;
+    points->reserve(points->size() + count);
     if (progress) {
       progress->SetText("Loading Control Points...");
-      progress->SetMaximumSteps(entries.size());
+      progress->SetMaximumSteps(count);
       progress->CheckStatus();
     }
-    for (ControlPointFileEntryV0002 const &entry : entries) {
+    for (int i = 0; i < count; i++) {
       std::unique_ptr<ControlPoint> point(
-          new ControlPoint(entry, p_targetRadii[0], p_targetRadii[1], p_targetRadii[2]));
+          built ? builder.take(i)
+                : new ControlPoint(entries[i], p_targetRadii[0], p_targetRadii[1],
+                                   p_targetRadii[2], &builder.serials));
       try {
         AddPoint(point.get());
       }
@@ -306,16 +367,23 @@ namespace Orva {
   void ControlNet::SetTarget(iString const &target) {
     p_targetName = target;
     p_targetRadii.clear();
+    p_targetRadii = radiiOf(target);
+  }
+
+  //! Equatorial, equatorial and polar radius of the target; three unset ones for no name.
+  QList<Distance> ControlNet::radiiOf(iString const &target) {
+    QList<Distance> radii;
     if (target == "") {
-      p_targetRadii << Distance() << Distance() << Distance();
-      return;
+      radii << Distance() << Distance() << Distance();
+      return radii;
     }
-    PvlGroup radii = ControlNetTargetRadii::Lookup(target);
-    double equatorial = radii["EquatorialRadius"][0].ToDouble();
-    double polar = radii["PolarRadius"][0].ToDouble();
-    p_targetRadii << Distance(equatorial, Distance::Meters)
-                  << Distance(equatorial, Distance::Meters)
-                  << Distance(polar, Distance::Meters);
+    PvlGroup group = ControlNetTargetRadii::Lookup(target);
+    double equatorial = group["EquatorialRadius"][0].ToDouble();
+    double polar = group["PolarRadius"][0].ToDouble();
+    radii << Distance(equatorial, Distance::Meters)
+          << Distance(equatorial, Distance::Meters)
+          << Distance(polar, Distance::Meters);
+    return radii;
   }
 
   void ControlNet::AddPoint(ControlPoint *point) {

@@ -138,6 +138,9 @@ namespace Orva {
       friend class ControlMeasure;
       friend class ControlPoint;
 
+      class PointBuilder;
+      static QList<Distance> radiiOf(iString const &target);
+
       void nullifyControlCubeGraphNodes();
       void copyPointsFrom(ControlNet const &other);
       void adoptPoint(ControlPoint *point, QString const &id);

@@ -809,6 +809,57 @@ TEST(ControlNet, BadEntriesFailTheWholeRead) {
   }
 }
 
+// A read that fails gives the error of the first step that fails, in the
+// order file, target, then each point built and added, and leaves a network
+// it read into as that step left it: a file that fails changes nothing, a
+// point that fails keeps the header and the points added before it.
+TEST(ControlNet, AFailedReadStopsAtItsFirstFailingStep) {
+  TempDir dir;
+  std::string const broken = dir.file("broken.bin");
+  writeFile(broken, "\xff\xff\xff");
+  std::string const one = "id: \"P\" type: Free measures { serialnumber: \"S1\" type: Manual }";
+  std::string const twice = "id: \"Q\" type: Free measures { serialnumber: \"S1\" type: Manual } "
+                            "measures { serialnumber: \"S1\" type: Candidate }";
+  std::string const again = "id: \"P\" type: Free measures { serialnumber: \"S2\" type: Manual }";
+  struct Case {
+    char const *what;
+    char const *target;
+    std::vector<std::string> points;
+    std::string error;
+    QList<QString> ids;       // of the filled network after the failure
+    char const *networkId;    // of the filled network after the failure
+  };
+  Case const cases[] = {
+    {"taken id, then a broken message", "", {one, again, "raw:" + broken},
+     "Reading the control network [bad.net] failed", {"Old"}, "Old"},
+    {"unknown target, then a broken message", "Vulcan", {one, "raw:" + broken},
+     "Reading the control network [bad.net] failed", {"Old"}, "Old"},
+    {"unknown target, then a taken id", "Vulcan", {one, again},
+     "Could not convert target name [Vulcan] to NAIF code", {"Old"}, "N"},
+    {"doubled serial, then a taken id", "", {twice, one, again},
+     "The SerialNumber is not unique. A measure with serial number [S1] already exists for "
+     "ControlPoint [Q]", {"Old"}, "N"},
+    {"taken id, then a doubled serial", "", {one, again, twice},
+     "ControlPoint must have unique Id", {"Old", "P"}, "N"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const file = dir.file("bad.net");
+    writeNetworkV2(dir, file, "networkId: \"N\" targetName: \"" + std::string(c.target) + "\"",
+                   c.points);
+    std::string const errors = errorsOf([&] { ControlNet net(file); });
+    EXPECT_NE(errors.substr(0, errors.find('\n')).find(c.error), std::string::npos) << errors;
+
+    ControlNet filled;
+    filled.SetNetworkId("Old");
+    fill(filled, {"Old S9"});
+    errorsOf([&] { filled.ReadControl(file); });
+    EXPECT_EQ(filled.GetPointIds(), c.ids);
+    EXPECT_EQ(filled.GetNetworkId(), c.networkId);
+    expectGraphMatchesModel(filled, "after the failure");
+  }
+}
+
 namespace {
   /**
    * The connection lists of a network as plain lists of ids in the order of

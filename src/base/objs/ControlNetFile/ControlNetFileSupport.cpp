@@ -3,6 +3,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message_lite.h>
 
+#include "iException.h"
 #include "iString.h"
 
 using google::protobuf::io::CodedInputStream;
@@ -20,6 +21,34 @@ namespace Orva {
       coded.PopLimit(limit);
       return parsed && message.IsInitialized();
     }
+
+    void NonFiniteNumber::record(char const *field, double value, std::string const *serial) {
+      m_field = field;
+      if (serial) m_field += " of measure [" + *serial + "]";
+      m_value = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    }
+
+
+    std::string NonFiniteNumber::text(std::string const &pointId) const {
+      return "Control point [" + pointId + "] holds [" + m_value + "] in its " + m_field +
+             ", which is not a finite number";
+    }
+
+
+    //! The keyword name of a log entry; "log entry [index]" for a type without a name.
+    std::string NonFiniteNumber::logEntryName(ControlMeasureLogData const &log, int index) {
+      if (log.GetDataType() != ControlMeasureLogData::InvalidNumericLogDataType) {
+        int const errors = iException::Count();
+        try {
+          return log.DataTypeToName(log.GetDataType());
+        }
+        catch (iException &) {
+          iException::ClearNewerThan(errors);
+        }
+      }
+      return "log entry [" + iString(index) + "]";
+    }
+
 
     //! Adds name = True when the flag is set, nothing otherwise.
     void addTrue(PvlContainer &container, char const *name, bool flag) {

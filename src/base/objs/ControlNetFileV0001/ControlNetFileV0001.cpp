@@ -1,5 +1,6 @@
 #include "ControlNetFileV0001.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <string>
@@ -51,6 +52,15 @@ namespace Orva {
       return ControlNetFileSupport::parseWhole(message, coded, static_cast<int>(bytes));
     }
 
+    iException &ioError(std::string const &text, int line) {
+      return iException::Message(iException::IoError, text, kSource, line);
+    }
+
+    //! " (control point [index] of [name])", which places a refused point in its file.
+    std::string placeOf(int index, std::string const &name) {
+      return " (control point [" + iString(index) + "] of [" + name + "])";
+    }
+
     void addCovariance(PvlContainer &container, char const *name,
                        google::protobuf::RepeatedField<double> const &covar,
                        std::string const &pointId) {
@@ -75,7 +85,9 @@ namespace Orva {
   /**
    * Reads the network message from the byte range of the label's "Core" and
    * the log data from that of "LogData". Both ranges are checked against the
-   * file's length before they are read.
+   * file's length before they are read. A number that is not finite, in a
+   * point or in the log data of its measures, is refused: the PVL form the
+   * network is read through has no text for it.
    */
   void ControlNetFileV0001::Read(Pvl const &label, Filename const &file) {
     PvlObject const &protoBuffer = label.FindObject("ProtoBuffer");
@@ -97,6 +109,17 @@ namespace Orva {
         throw iException::Message(iException::ProgrammerError,
                                   "Failed to read input PB file " + name, kSource, __LINE__);
       }
+      for (int i = 0; i < p_network->points_size(); i++) {
+        PointMessage const &point = p_network->points(i);
+        ControlNetFileSupport::NonFiniteNumber number;
+        number.checkPoint(point);
+        for (MeasureMessage const &measure : point.measures()) {
+          auto const &position = measure.measurement();
+          number.checkMeasure(measure, position.sample(), position.line(),
+                              position.sampleresidual(), position.lineresidual());
+        }
+        if (number.found()) throw ioError(number.text(point.id()) + placeOf(i, name), __LINE__);
+      }
     }
     catch (...) {
       throw iException::Message(iException::UserError, "Cannot parse binary PB file", kSource,
@@ -111,6 +134,22 @@ namespace Orva {
         throw iException::Message(iException::ProgrammerError,
                                   "Failed to read log data in PB file [" + name + "]", kSource,
                                   __LINE__);
+      }
+      // The log data of point i belongs to the network's point i, measure by measure.
+      int const points = std::min(p_logData->points_size(), p_network->points_size());
+      for (int i = 0; i < points; i++) {
+        PointMessage const &point = p_network->points(i);
+        auto const &pointLog = p_logData->points(i);
+        int const measures = std::min(pointLog.measures_size(), point.measures_size());
+        ControlNetFileSupport::NonFiniteNumber number;
+        for (int j = 0; j < measures; j++) {
+          auto const &entries = pointLog.measures(j).loggedmeasuredata();
+          for (int k = 0; k < entries.size(); k++) {
+            number.checkLog(entries.Get(k), entries.Get(k).datavalue(), k,
+                            point.measures(j).serialnumber());
+          }
+        }
+        if (number.found()) throw ioError(number.text(point.id()) + placeOf(i, name), __LINE__);
       }
     }
     catch (...) {

@@ -204,6 +204,85 @@ TEST(ControlNetFileV0001, ReadFailures) {
               iException::ProgrammerError, "Failed to open PB filegone.net");
 }
 
+// The PVL form a version-1 network is read through has no text for NaN or an
+// infinity: such a number is refused, naming its point and field.
+TEST(ControlNetFileV0001, NumbersThatAreNotFiniteAreRefused) {
+  TempDir dir;
+  std::string const pedigree = "pedigree { version: 1 date: \"d\" }\n";
+  std::string const measure = "measures { serialnumber: \"S1\" type: Manual } ";
+  struct Case {
+    char const *name;
+    std::string network;
+    std::string logData;
+    char const *general;
+    char const *message;
+  };
+  char const *const core = "Cannot parse binary PB file";
+  char const *const log = "Cannot parse binary PB file's log data";
+  Case const cases[] = {
+    {"adjusted X", "points { id: \"P0\" type: Tie }\n"
+                   "points { id: \"P1\" type: Tie adjustedX: inf adjustedY: 1 }\n", "", core,
+     "Control point [P1] holds [inf] in its AdjustedX, which is not a finite number "
+     "(control point [1] of [old.net])"},
+    {"a-priori covariance", "points { id: \"P\" type: Ground aprioriX: 1 aprioriY: 2 aprioriZ: 3 "
+                            "aprioriCovar: [1, 0, 0, 1, -inf, 1] }\n", "", core,
+     "Control point [P] holds [-inf] in its AprioriCovarianceMatrix, which is not a finite "
+     "number (control point [0] of [old.net])"},
+    {"adjusted covariance", "points { id: \"P\" type: Tie adjustedX: 1 "
+                            "adjustedCovar: [1, 0, 0, nan, 0, 1] }\n", "", core,
+     "Control point [P] holds [nan] in its AdjustedCovarianceMatrix, which is not a finite "
+     "number (control point [0] of [old.net])"},
+    {"measure line", "points { id: \"P\" type: Tie " + measure +
+                     "measures { serialnumber: \"S2\" type: Manual "
+                     "measurement { sample: 1 line: inf } } }\n", "", core,
+     "Control point [P] holds [inf] in its Line of measure [S2], which is not a finite number "
+     "(control point [0] of [old.net])"},
+    {"measure residual", "points { id: \"P\" type: Tie measures { serialnumber: \"S\" "
+                         "type: Manual measurement { lineResidual: -inf } } }\n", "", core,
+     "Control point [P] holds [-inf] in its LineResidual of measure [S], which is not a finite "
+     "number (control point [0] of [old.net])"},
+    {"measure sigma", "points { id: \"P\" type: Tie measures { serialnumber: \"S\" "
+                      "type: Manual samplesigma: nan } }\n", "", core,
+     "Control point [P] holds [nan] in its SampleSigma of measure [S], which is not a finite "
+     "number (control point [0] of [old.net])"},
+    {"log value", "points { id: \"P\" type: Tie " + measure + measure + "}\n",
+     "points { measures { } measures { loggedMeasureData { dataType: 2 dataValue: 1 } "
+     "loggedMeasureData { dataType: 1 dataValue: inf } } }\n", log,
+     "Control point [P] holds [inf] in its Eccentricity of measure [S1], which is not a finite "
+     "number (control point [0] of [old.net])"},
+    {"log value of a type without a name", "points { id: \"P\" type: Tie " + measure + "}\n",
+     "points { measures { loggedMeasureData { dataType: 9 dataValue: nan } } }\n", log,
+     "Control point [P] holds [nan] in its log entry [0] of measure [S1], which is not a finite "
+     "number (control point [0] of [old.net])"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const file = writeV1(dir, pedigree + c.network, c.logData);
+    ControlNetFileV0001 net;
+    std::string const errors = errorsOf([&] { readInto(net, file); });
+    EXPECT_NE(errors.find(std::string("**I/O ERROR** ") + c.message), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::string("**USER ERROR** ") + c.general), std::string::npos)
+        << errors;
+    EXPECT_LT(errors.find(c.general), errors.find(c.message)) << errors;
+
+    std::string const wrapped = errorsOf([&] { ControlNetVersioner::Read(Filename(file)); });
+    EXPECT_EQ(wrapped.find("**I/O ERROR** Reading the control network [old.net] failed"), 0u)
+        << wrapped;
+    EXPECT_NE(wrapped.find(c.message), std::string::npos) << wrapped;
+  }
+
+  // Log data of measures or points the network does not have is not read.
+  std::string const file = writeV1(dir, pedigree + "points { id: \"P\" type: Tie " + measure +
+                                            "}\n",
+                                   "points { measures { } measures { loggedMeasureData { "
+                                   "dataType: 1 dataValue: inf } } }\n"
+                                   "points { measures { loggedMeasureData { dataType: 1 "
+                                   "dataValue: nan } } }\n");
+  ControlNetFileV0001 net;
+  readInto(net, file);
+  EXPECT_EQ(net.ToPvl().FindObject("ControlNetwork").Objects(), 1);
+}
+
 TEST(ControlNetFileV0001, ReadThroughTheVersionerUpgradesToTheCurrentForm) {
   TempDir dir;
   std::unique_ptr<ControlNetFileV0002> net(ControlNetVersioner::Read(Filename(writeV1(dir))));

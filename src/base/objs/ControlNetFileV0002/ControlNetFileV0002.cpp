@@ -1,5 +1,6 @@
 #include "ControlNetFileV0002.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -63,68 +64,55 @@ namespace Orva {
       buffer.clear();
     }
 
-    /**
-     * The first number of a point that is not finite: its field, named as
-     * the PVL form names it ("AprioriCovarianceMatrix", "Sample of measure
-     * [serial]"), and its text. An empty field when every number is finite.
-     * Neither form of a network can give such a number back: PVL has no text
-     * for it, and the binary reader refuses it.
-     */
-    std::pair<std::string, std::string> nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
-      std::pair<std::string, std::string> found;
-      // The field's name is built only for the number that is not finite.
-      std::string of;
-      auto check = [&found, &of](char const *field, double value) {
-        if (!found.first.empty() || std::isfinite(value)) return;
-        found.first = field + of;
-        found.second = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
-      };
-      check("AprioriX", point.apriorix());
-      check("AprioriY", point.aprioriy());
-      check("AprioriZ", point.aprioriz());
-      for (double value : point.aprioricovar()) check("AprioriCovarianceMatrix", value);
-      check("AdjustedX", point.adjustedx());
-      check("AdjustedY", point.adjustedy());
-      check("AdjustedZ", point.adjustedz());
-      for (double value : point.adjustedcovar()) check("AdjustedCovarianceMatrix", value);
+    //! The first number of the point, or of its measures and log entries, that is not finite.
+    ControlNetFileSupport::NonFiniteNumber nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
+      ControlNetFileSupport::NonFiniteNumber found;
+      found.checkPoint(point);
       for (ControlPointFileEntryV0002_Measure const &measure : point.measures()) {
-        if (!found.first.empty()) break;
-        double const values[] = {measure.sample(), measure.line(), measure.diameter(),
-                                 measure.apriorisample(), measure.aprioriline(),
-                                 measure.samplesigma(), measure.linesigma(),
-                                 measure.sampleresidual(), measure.lineresidual()};
-        bool finite = true;
-        for (double value : values) finite = finite && std::isfinite(value);
-        for (int i = 0; finite && i < measure.log_size(); i++) {
-          finite = std::isfinite(measure.log(i).doubledatavalue());
-        }
-        if (finite) continue;
-        of = " of measure [" + measure.serialnumber() + "]";
-        check("Sample", measure.sample());
-        check("Line", measure.line());
-        check("Diameter", measure.diameter());
-        check("AprioriSample", measure.apriorisample());
-        check("AprioriLine", measure.aprioriline());
-        check("SampleSigma", measure.samplesigma());
-        check("LineSigma", measure.linesigma());
-        check("SampleResidual", measure.sampleresidual());
-        check("LineResidual", measure.lineresidual());
+        if (found.found()) break;
+        found.checkMeasure(measure, measure.sample(), measure.line(), measure.sampleresidual(),
+                           measure.lineresidual());
         for (int i = 0; i < measure.log_size(); i++) {
-          if (std::isfinite(measure.log(i).doubledatavalue())) continue;
-          ControlMeasureLogData log(measure.log(i));
-          std::string const name = log.IsValid() ? std::string(log.ToKeyword().Name())
-                                                 : "log entry [" + iString(i) + "]";
-          check(name.c_str(), measure.log(i).doubledatavalue());
+          found.checkLog(measure.log(i), measure.log(i).doubledatavalue(), i,
+                         measure.serialnumber());
         }
       }
       return found;
     }
 
-    //! The text of the user error for a point with a number that is not finite.
-    std::string nonFiniteText(ControlPointFileEntryV0002 const &point,
-                              std::pair<std::string, std::string> const &number) {
-      return "Control point [" + point.id() + "] holds [" + number.second + "] in its " +
-             number.first + ", which is not a finite number";
+    //! Whether the PVL writer writes the keyword; its refusal is forgotten.
+    bool writes(PvlKeyword const &keyword) {
+      int const errors = iException::Count();
+      try {
+        std::ostringstream text;
+        text << keyword;
+        return true;
+      }
+      catch (iException &) {
+        iException::ClearNewerThan(errors);
+        return false;
+      }
+    }
+
+    /**
+     * Makes a text keyword of the label one that the PVL writer writes. The
+     * label only informs: the header message holds the texts themselves, so
+     * a text that no PVL statement gives back exactly (one holding both
+     * quote characters, a NUL byte) is written as near as PVL allows: its
+     * quotes all of the kind of its first one, as the formatter would write
+     * them, and without NUL bytes; failing that, as an empty value.
+     */
+    void writable(PvlKeyword &keyword) {
+      if (writes(keyword)) return;
+      std::string text = keyword[0];
+      text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+      std::string::size_type const first = text.find_first_of("\"'");
+      if (first != std::string::npos) {
+        char const quote = text[first];
+        std::replace(text.begin(), text.end(), quote == '"' ? '\'' : '"', quote);
+      }
+      keyword.SetValue(text);
+      if (!writes(keyword)) keyword.SetValue("");
     }
 
     // ---- the PVL form ------------------------------------------------------
@@ -265,6 +253,21 @@ namespace Orva {
    * field, fails the read.
    */
   void ControlNetFileV0002::Read(Pvl const &label, Filename const &file) {
+    read(label, file, nullptr);
+  }
+
+  /**
+   * Reads the file as Read() does, but hands the header and each point message
+   * to the reader instead of keeping the points: the point list stays empty.
+   * The reader's failures fail the read as the file's own do.
+   */
+  void ControlNetFileV0002::Read(Pvl const &label, Filename const &file,
+                                 ControlNetPointReader &reader) {
+    read(label, file, &reader);
+  }
+
+  void ControlNetFileV0002::read(Pvl const &label, Filename const &file,
+                                 ControlNetPointReader *reader) {
     PvlObject const &core = label.FindObject("ProtoBuffer").FindObject("Core");
     long long const headerStart = core.FindKeyword("HeaderStartByte")[0].ToBigInteger();
     long long const headerBytes = core.FindKeyword("HeaderBytes")[0].ToBigInteger();
@@ -311,6 +314,9 @@ namespace Orva {
         remaining -= size;
       }
 
+      if (reader) reader->header(*p_networkHeader);
+      // Without a list, every message is parsed into this one, whose parts are reused.
+      ControlPointFileEntryV0002 reused;
       std::unique_ptr<IstreamInputStream> pointIn;
       std::unique_ptr<CodedInputStream> coded;
       for (int i = 0; i < points; i++) {
@@ -334,18 +340,18 @@ namespace Orva {
         int const size = p_networkHeader->pointmessagesizes(i);
         offset += size;
         // Parsed in its place in the list, which keeps only the points read whole.
-        p_controlPoints->append(ControlPointFileEntryV0002());
-        ControlPointFileEntryV0002 &point = p_controlPoints->last();
+        if (!reader) p_controlPoints->append(ControlPointFileEntryV0002());
+        ControlPointFileEntryV0002 &point = reader ? reused : p_controlPoints->last();
         if (!parseWhole(point, *coded, size)) {
-          p_controlPoints->removeLast();
+          if (!reader) p_controlPoints->removeLast();
           throw ioError("Failed to read control point message [" + iString(i) + "] of [" +
                         name + "]", __LINE__);
         }
-        std::pair<std::string, std::string> const number = nonFiniteNumber(point);
-        if (!number.first.empty()) {
-          std::string const text = nonFiniteText(point, number) + " (control point message [" +
+        ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(point);
+        if (number.found()) {
+          std::string const text = number.text(point.id()) + " (control point message [" +
                                    iString(i) + "] of [" + name + "])";
-          p_controlPoints->removeLast();
+          if (!reader) p_controlPoints->removeLast();
           throw ioError(text, __LINE__);
         }
         if ((point.type() == ControlPointFileEntryV0002::obsolete_Tie ||
@@ -353,6 +359,7 @@ namespace Orva {
             point.aprioricovar_size() > 0) {
           point.set_type(ControlPointFileEntryV0002::Constrained);
         }
+        if (reader) reader->point(point);
       }
     }
     catch (iException &) {
@@ -363,7 +370,10 @@ namespace Orva {
     }
   }
 
-  //! The label of the file: the byte ranges, then what the network holds.
+  /**
+   * The label of the file: the byte ranges, then what the network holds, its
+   * texts as near as PVL writes them.
+   */
   Pvl ControlNetFileV0002::label(long long headerBytes, long long pointsBytes,
                                  long long measures) const {
     PvlObject protoBuffer("ProtoBuffer");
@@ -378,6 +388,7 @@ namespace Orva {
     PvlGroup info("ControlNetworkInfo");
     info.AddComment("This group is for informational purposes only");
     ControlNetFileSupport::addNetworkKeywords(info, header);
+    for (int i = 0; i < info.Keywords(); i++) writable(info[i]);
     info.AddKeyword(PvlKeyword("NumberOfPoints",
                                iString(static_cast<long long>(p_controlPoints->size()))));
     info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
@@ -402,10 +413,9 @@ namespace Orva {
     long long pointsBytes = 0;
     long long measures = 0;
     for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
-      std::pair<std::string, std::string> const number = nonFiniteNumber(point);
-      if (!number.first.empty()) {
-        iException::Message(iException::UserError, nonFiniteText(point, number), kSource,
-                            __LINE__);
+      ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(point);
+      if (number.found()) {
+        iException::Message(iException::UserError, number.text(point.id()), kSource, __LINE__);
         throw ioError(failed, __LINE__);
       }
       measures += point.measures_size();
@@ -441,7 +451,7 @@ namespace Orva {
     buffer.reserve(LabelAreaBytes + kWriteChunk + headerBytes);
     p_networkHeader->AppendPartialToString(&buffer);
 
-    QSaveFile out(QString::fromStdString(file.Expanded()));
+    QSaveFile out(Filename::ToQt(file.Expanded()));
     if (!out.open(QIODevice::WriteOnly)) throw ioError(failed, __LINE__);
 
     for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
@@ -489,11 +499,10 @@ namespace Orva {
 
     for (ControlPointFileEntryV0002 const &entry : *p_controlPoints) {
       // PVL has no text that reads back as NaN or an infinity.
-      std::pair<std::string, std::string> const number = nonFiniteNumber(entry);
-      if (!number.first.empty()) {
+      ControlNetFileSupport::NonFiniteNumber const number = nonFiniteNumber(entry);
+      if (number.found()) {
         throw iException::Message(iException::UserError,
-            "Unable to write the network as PVL: " + nonFiniteText(entry, number), kSource,
-            __LINE__);
+            "Unable to write the network as PVL: " + number.text(entry.id()), kSource, __LINE__);
       }
 
       PvlObject point("ControlPoint");

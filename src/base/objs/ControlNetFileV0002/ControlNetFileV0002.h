@@ -10,6 +10,20 @@
 
 namespace Orva {
   /**
+   * Takes the header and the point messages of a binary version-2 read one
+   * at a time, for a caller that builds from each message and need not keep
+   * it.
+   */
+  class ControlNetPointReader {
+    public:
+      virtual ~ControlNetPointReader() = default;
+      //! The header, before any point.
+      virtual void header(ControlNetFileHeaderV0002 const &header) = 0;
+      //! Each point message in file order, checked as a read checks it; held only during the call.
+      virtual void point(ControlPointFileEntryV0002 const &point) = 0;
+  };
+
+  /**
    * A control network in the form of the binary network file of version 2:
    * the header message and the point messages in network order.
    *
@@ -29,6 +43,7 @@ namespace Orva {
       ControlNetFileV0002 &operator=(ControlNetFileV0002 const &) = delete;
 
       void Read(Pvl const &label, Filename const &file) override;
+      void Read(Pvl const &label, Filename const &file, ControlNetPointReader &reader);
       void Write(Filename const &file) const override;
       Pvl ToPvl() const override;
 
@@ -40,6 +55,7 @@ namespace Orva {
       }
 
     private:
+      void read(Pvl const &label, Filename const &file, ControlNetPointReader *reader);
       Pvl label(long long headerBytes, long long pointsBytes, long long measures) const;
 
       //! Write() rebuilds the header's point sizes, so the messages are held apart.

@@ -168,6 +168,52 @@ TEST(ControlNetFileV0002, LabelAreaAndLabel) {
   }
 }
 
+// Header texts that no PVL statement gives back are written in the label as
+// near as PVL allows; the header message keeps them, so the file reopens with
+// the texts themselves. The PVL form of the network refuses them.
+TEST(ControlNetFileV0002, LabelTextsThatPvlCannotHold) {
+  TempDir dir;
+  struct Case { char const *name; std::string text; std::string label; };
+  Case const cases[] = {
+    {"both quotes, apostrophe first", "it's \"x\"", "it's 'x'"},
+    {"both quotes, double quote first", "\"x\" isn't", "\"x\" isn\"t"},
+    {"a NUL byte", std::string("a\0b", 3), "ab"},
+    {"a block comment", "a/*b*/c", "Null"},
+    {"one kind of quote", "say \"x\"", "say \"x\""},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string const file = dir.file("net.net");
+    ControlNetFileV0002 net;
+    fill(net);
+    net.GetHeader().set_networkid(c.text);
+    net.GetHeader().set_description("description: " + c.text);
+    net.GetHeader().set_username(c.text + " writes");
+    ControlNetVersioner::Write(Filename(file), net);
+
+    std::unique_ptr<ControlNetFileV0002> back(ControlNetVersioner::Read(Filename(file)));
+    expectSameMessage(net.GetHeader(), back->GetHeader());
+    ASSERT_EQ(back->GetPointEntries().size(), 3);
+
+    Pvl label(file);
+    PvlGroup &info = label.FindObject("ProtoBuffer").FindGroup("ControlNetworkInfo");
+    EXPECT_EQ(std::string(info["NetworkId"][0]), c.label);
+    if (c.label != "Null") {
+      EXPECT_EQ(std::string(info["Description"][0]), "description: " + c.label);
+      EXPECT_EQ(std::string(info["UserName"][0]), c.label + " writes");
+    }
+    EXPECT_EQ(std::string(info["TargetName"][0]), "Mars");
+    EXPECT_EQ(std::string(info["Version"][0]), "2");
+
+    if (c.label != c.text) {
+      std::string const errors = errorsOf([&] {
+        ControlNetVersioner::Write(Filename(dir.file("net.pvl")), net, true);
+      });
+      EXPECT_NE(errors.find("Unable to write keyword [NetworkId]"), std::string::npos) << errors;
+    }
+  }
+}
+
 TEST(ControlNetFileV0002, EmptyNetworkHasOnlyTheHeader) {
   TempDir dir;
   std::string const file = dir.file("empty.net");

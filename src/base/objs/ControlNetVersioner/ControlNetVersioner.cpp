@@ -165,12 +165,42 @@ namespace Orva {
     }
   }
 
-  ControlNetFileV0002 *ControlNetVersioner::ReadBinaryNetwork(Pvl const &label,
-                                                              Filename const &file) {
+  /**
+   * Reads a binary network of version 2 as Read() does, but hands the header
+   * and each point message to the reader as soon as they are read and
+   * checked instead of keeping them: the returned object holds the header
+   * and no points. For a file of any other kind or version, and after any
+   * failure (of the file or of the reader), it returns null and leaves the
+   * thread's error list as it found it; Read() then reads the file and gives
+   * its errors.
+   */
+  ControlNetFileV0002 *ControlNetVersioner::ReadEachPoint(Filename const &file,
+                                                          ControlNetPointReader &reader) {
+    int const errors = iException::Count();
+    try {
+      Pvl label(file.Expanded());
+      if (!label.HasObject("ProtoBuffer") || BinaryVersion(label) != 2) return nullptr;
+      std::unique_ptr<ControlNetFileV0002> network(new ControlNetFileV0002);
+      network->Read(label, file, reader);
+      return network.release();
+    }
+    catch (...) {
+      iException::ClearNewerThan(errors);
+      return nullptr;
+    }
+  }
+
+  //! The version named in the label of a binary network; 1 when it names none.
+  int ControlNetVersioner::BinaryVersion(Pvl const &label) {
     PvlGroup const &info = label.FindObject("ProtoBuffer").FindGroup("ControlNetworkInfo");
     int version = 1;
     if (info.HasKeyword("Version")) version = info.FindKeyword("Version")[0].ToInteger();
+    return version;
+  }
 
+  ControlNetFileV0002 *ControlNetVersioner::ReadBinaryNetwork(Pvl const &label,
+                                                              Filename const &file) {
+    int const version = BinaryVersion(label);
     if (version == 2) {
       std::unique_ptr<ControlNetFileV0002> network(new ControlNetFileV0002);
       network->Read(label, file);

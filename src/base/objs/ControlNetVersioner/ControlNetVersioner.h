@@ -7,6 +7,7 @@
 
 namespace Orva {
   class ControlNetFileV0002;
+  class ControlNetPointReader;
   class Filename;
   class Pvl;
   class PvlContainer;
@@ -27,10 +28,13 @@ namespace Orva {
       ControlNetVersioner() = delete;
 
       static ControlNetFileV0002 *Read(Filename const &file);
+      static ControlNetFileV0002 *ReadEachPoint(Filename const &file,
+                                                ControlNetPointReader &reader);
       static void Write(Filename const &file, ControlNetFileV0002 const &network,
                         bool pvl = false);
 
     private:
+      static int BinaryVersion(Pvl const &label);
       static ControlNetFileV0002 *ReadBinaryNetwork(Pvl const &label, Filename const &file);
       static ControlNetFileV0002 *ReadPvlNetwork(Pvl network);
 

@@ -694,3 +694,80 @@ TEST_F(ControlNetVersionerTest, NumbersWithoutATextAreRefusedNamingTheirPoint) {
               std::string::npos) << errors;
   }
 }
+
+namespace {
+  //! Records what a point-by-point read hands over; throws at the point of that id.
+  class RecordingReader : public ControlNetPointReader {
+    public:
+      void header(ControlNetFileHeaderV0002 const &header) override {
+        headers.push_back(header.SerializeAsString());
+      }
+      void point(ControlPointFileEntryV0002 const &point) override {
+        if (point.id() == refused) {
+          iException::Message(iException::UserError, "refused", "test", __LINE__);
+          throw iException::Message(iException::ProgrammerError, "refused", "test", __LINE__);
+        }
+        points.push_back(point.SerializeAsString());
+      }
+
+      std::string refused;
+      std::vector<std::string> headers;
+      std::vector<std::string> points;
+  };
+}
+
+// A binary version-2 network read point by point hands over the header and
+// exactly the messages that Read() keeps (the obsolete types with a
+// covariance changed as it changes them), in file order, and keeps none.
+// Any other file, and any failure of the file or of the reader, gives null
+// and leaves the error list as it was; Read() then gives the file's errors.
+TEST_F(ControlNetVersionerTest, ReadEachPointHandsOverWhatReadKeeps) {
+  std::string const file = dir.file("each.net");
+  writeNetworkV2(dir, file, "networkId: \"Net\" targetName: \"\" description: \"d\"",
+                 {"id: \"B\" type: obsolete_Tie aprioriX: 1 aprioriY: 2 aprioriZ: 3 "
+                  "aprioriCovar: [1, 0, 0, 1, 0, 1] "
+                  "measures { serialnumber: \"S1\" type: Manual log { doubleDataType: 2 "
+                  "doubleDataValue: 0.5 } }",
+                  "id: \"A\" type: Free",
+                  "id: \"C\" type: obsolete_Ground measures { serialnumber: \"S2\" "
+                  "type: Candidate sample: 4 }"});
+  std::unique_ptr<ControlNetFileV0002> whole(ControlNetVersioner::Read(Filename(file)));
+
+  RecordingReader reader;
+  std::unique_ptr<ControlNetFileV0002> each(ControlNetVersioner::ReadEachPoint(Filename(file),
+                                                                               reader));
+  ASSERT_TRUE(each);
+  EXPECT_TRUE(each->GetPointEntries().isEmpty());
+  EXPECT_EQ(each->GetHeader().SerializeAsString(), whole->GetHeader().SerializeAsString());
+  ASSERT_EQ(reader.headers.size(), 1u);
+  EXPECT_EQ(reader.headers[0], whole->GetHeader().SerializeAsString());
+  ASSERT_EQ(reader.points.size(), 3u);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(reader.points[i], whole->GetPointEntries()[i].SerializeAsString()) << i;
+  }
+  EXPECT_EQ(whole->GetPointEntries()[0].type(), ControlPointFileEntryV0002::Constrained);
+  EXPECT_EQ(iException::Count(), 0);
+
+  std::string const pvl = write(network("4", point(kFree, kMeasure)), "net.pvl");
+  std::string const truncated = dir.file("truncated.net");
+  writeNetworkV2(dir, truncated, "networkId: \"Net\" targetName: \"\"",
+                 {"id: \"A\" type: Free", "id: \"B\" type: Free"}, "--truncate 65552");
+  struct Case { char const *what; std::string file; std::string refused; };
+  Case const cases[] = {
+    {"PVL", pvl, ""},
+    {"truncated", truncated, ""},
+    {"refused by the reader", file, "A"},
+    {"missing", dir.file("none.net"), ""},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    iException::Message(iException::UserError, "already there", "test", __LINE__);
+    RecordingReader refusing;
+    refusing.refused = c.refused;
+    EXPECT_FALSE(ControlNetVersioner::ReadEachPoint(Filename(c.file), refusing));
+    EXPECT_EQ(iException::Count(), 1);
+    iException::Clear();
+  }
+  expectWrapped(errorsOf([&] { ControlNetVersioner::Read(Filename(truncated)); }),
+                "truncated.net", "Cannot understand binary PB file");
+}

@@ -2,6 +2,8 @@
 #define ControlMeasureTable_h
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,28 @@ namespace Orva {
       }
 
       std::vector<Entry> entries;
+  };
+
+  /**
+   * One QString per cube serial number for the tables of many points, so
+   * that the points built with it share the text of each serial number
+   * instead of holding copies of their own.
+   */
+  class SerialNumberTexts {
+    public:
+      //! The serial number as a QString, made the first time it is asked for.
+      QString const &text(std::string const &serial) {
+        auto at = texts.find(serial);
+        if (at == texts.end()) {
+          at = texts.emplace(serial, QString::fromLatin1(serial.data(),
+                                                         static_cast<int>(serial.size())))
+                   .first;
+        }
+        return at->second;
+      }
+
+    private:
+      std::unordered_map<std::string, QString> texts;
   };
 }
 

@@ -62,7 +62,14 @@ namespace Orva {
 
   ControlPoint::ControlPoint(ControlPointFileEntryV0002 const &fileEntry,
                              Distance const &majorRad, Distance const &minorRad,
-                             Distance const &polarRad) {
+                             Distance const &polarRad)
+      : ControlPoint(fileEntry, majorRad, minorRad, polarRad, nullptr) {
+  }
+
+  //! Builds the point as the public constructor does, its serial numbers' texts from serials.
+  ControlPoint::ControlPoint(ControlPointFileEntryV0002 const &fileEntry,
+                             Distance const &majorRad, Distance const &minorRad,
+                             Distance const &polarRad, SerialNumberTexts *serials) {
     Init();
     id = fileEntry.id();
     if (fileEntry.has_choosername()) chooserName = fileEntry.choosername();
@@ -208,7 +215,8 @@ namespace Orva {
       for (int i = 0; i < fileEntry.measures_size(); i++) {
         ControlMeasure *measure = new ControlMeasure(fileEntry.measures(i));
         try {
-          AddMeasure(measure);
+          addMeasure(measure, serials ? serials->text(measure->p_serialNumber)
+                                      : measure->p_serialNumber.ToQt());
         }
         catch (iException &) {
           delete measure;
@@ -341,7 +349,11 @@ namespace Orva {
   }
 
   void ControlPoint::AddMeasure(ControlMeasure *measure) {
-    QString newSerial = measure->p_serialNumber.ToQt();
+    addMeasure(measure, measure->p_serialNumber.ToQt());
+  }
+
+  //! Adds the measure under its serial number, given as a QString.
+  void ControlPoint::addMeasure(ControlMeasure *measure, QString const &newSerial) {
     // One search finds the serial number's place: a measure already there is
     // left alone and refused, else the new place is filled below.
     int const before = measures.size();

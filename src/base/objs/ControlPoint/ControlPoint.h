@@ -179,6 +179,10 @@ namespace Orva {
 
       enum ConstraintBit { LatitudeBit = 1, LongitudeBit = 2, RadiusBit = 4 };
 
+      ControlPoint(ControlPointFileEntryV0002 const &fileEntry, Distance const &majorRad,
+                   Distance const &minorRad, Distance const &polarRad,
+                   SerialNumberTexts *serials);
+      void addMeasure(ControlMeasure *measure, QString const &serial);
       void PointModified() { dateTime = ""; }
       void Init();
       void CopyFields(ControlPoint const &other);

@@ -371,7 +371,9 @@ namespace {
       EXPECT_EQ(p.GetAprioriSurfacePointSource(), ControlPoint::SurfacePointSource::None);
       EXPECT_EQ(p.GetAprioriRadiusSource(), ControlPoint::RadiusSource::None);
       // The measure that projects records its focal-plane position.
-      if (!ignoreAll) EXPECT_NEAR(good->GetFocalPlaneMeasuredX(), 0.01 * (5 - 20.5), 1e-9);
+      if (!ignoreAll) {
+        EXPECT_NEAR(good->GetFocalPlaneMeasuredX(), 0.01 * (5 - 20.5), 1e-9);
+      }
     }
   }
 

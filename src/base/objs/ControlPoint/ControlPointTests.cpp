@@ -361,7 +361,9 @@ TEST(ControlPoint, MeasureTableBySerialNumber) {
                 "No measure with serial number [" + std::string(c.added[middle]) +
                     "] is owned by this point");
     for (int i = 0; i < static_cast<int>(c.added.size()); i++) {
-      if (i != middle) EXPECT_TRUE(source.GetMeasure(iString(c.added[i])) != nullptr);
+      if (i != middle) {
+        EXPECT_TRUE(source.GetMeasure(iString(c.added[i])) != nullptr);
+      }
     }
     QList<QString> left = c.copied;
     left.removeAll(QString::fromLatin1(c.added[middle]));

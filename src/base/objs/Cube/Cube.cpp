@@ -132,12 +132,12 @@ namespace Orva {
     void runConverter(const iString &labelFileName, const iString &tempName) {
       iString program = Filename("$ZEZUZODU/bin/pds2orva").Expanded();
       QStringList arguments;
-      arguments << iString::ToQt("from=" + labelFileName) << iString::ToQt("to=" + tempName);
+      arguments << Filename::ToQt("from=" + labelFileName) << Filename::ToQt("to=" + tempName);
       iString command = program + " from=" + labelFileName + " to=" + tempName;
 
       QProcess process;
       process.setProcessChannelMode(QProcess::ForwardedChannels);
-      process.start(program.ToQt(), arguments);
+      process.start(Filename::ToQt(program), arguments);
       int status;
       if (!process.waitForStarted(-1)) {
         status = 127;
@@ -398,18 +398,19 @@ namespace Orva {
     m_labelFileName = labelFileName;
     m_dataFileName = dataFileName;
 
-    m_labelFile = new QFile(m_labelFileName.ToQt());
-    if (!m_attached) m_dataFile = new QFile(m_dataFileName.ToQt());
+    m_labelFile = new QFile(Filename::ToQt(m_labelFileName));
+    if (!m_attached) m_dataFile = new QFile(Filename::ToQt(m_dataFileName));
 
+    // A name that Qt cannot carry by its bytes would be created under another.
     QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Truncate |
                                QIODevice::Unbuffered;
-    if (!m_labelFile->open(mode)) {
+    if (!Filename::QtCanName(m_labelFileName) || !m_labelFile->open(mode)) {
       iString name = m_labelFileName;
       release(false);
       throw iException::Message(iException::IoError, "Failed to create [" + name + "]",
                                 "Cube", __LINE__);
     }
-    if (m_dataFile && !m_dataFile->open(mode)) {
+    if (m_dataFile && (!Filename::QtCanName(m_dataFileName) || !m_dataFile->open(mode))) {
       iString name = m_dataFileName;
       release(false);
       throw iException::Message(iException::IoError, "Failed to create [" + name + "]",
@@ -505,7 +506,7 @@ namespace Orva {
         convertOldFormat(cfile);
       }
       else {
-        m_labelFile = new QFile(m_labelFileName.ToQt());
+        m_labelFile = new QFile(Filename::ToQt(m_labelFileName));
       }
 
       // The file that holds the pixels.
@@ -514,7 +515,7 @@ namespace Orva {
       if (core.HasKeyword("^Core")) {
         m_attached = false;
         m_dataFileName = resolveDataFile(core["^Core"][0], labelPath);
-        m_dataFile = new QFile(m_dataFileName.ToQt());
+        m_dataFile = new QFile(Filename::ToQt(m_dataFileName));
       }
       else {
         m_attached = true;
@@ -542,14 +543,15 @@ namespace Orva {
 
       std::string accessText = (access == "r") ? "] with read only access" :
                                                  "] with read/write access";
-      if (!m_labelFile->open(mode)) {
+      // A name that Qt cannot carry by its bytes would open another file.
+      if (!Filename::QtCanName(labelPath) || !m_labelFile->open(mode)) {
         throw iException::Message(iException::IoError,
-                                  "Failed to open [" + iString(m_labelFile->fileName()) +
+                                  "Failed to open [" + labelPath +
                                   accessText, "Cube", __LINE__);
       }
-      if (m_dataFile && !m_dataFile->open(mode)) {
+      if (m_dataFile && (!Filename::QtCanName(m_dataFileName) || !m_dataFile->open(mode))) {
         throw iException::Message(iException::IoError,
-                                  "Failed to open [" + iString(m_dataFile->fileName()) +
+                                  "Failed to open [" + m_dataFileName +
                                   accessText, "Cube", __LINE__);
       }
 
@@ -816,11 +818,11 @@ namespace Orva {
     }
 
     if (!m_tempCube.empty()) {
-      QFile::remove(m_tempCube.ToQt());
+      QFile::remove(Filename::ToQt(m_tempCube));
     }
     else if (removeFiles && wasOpen) {
-      QFile::remove(m_labelFileName.ToQt());
-      if (m_dataFileName != m_labelFileName) QFile::remove(m_dataFileName.ToQt());
+      QFile::remove(Filename::ToQt(m_labelFileName));
+      if (m_dataFileName != m_labelFileName) QFile::remove(Filename::ToQt(m_dataFileName));
     }
 
     m_labelFileName.clear();
@@ -929,7 +931,7 @@ namespace Orva {
     }
     delete m_label;
     m_label = label;
-    m_labelFile = new QFile(tempName.ToQt());
+    m_labelFile = new QFile(Filename::ToQt(tempName));
   }
 
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -761,6 +762,94 @@ TEST(Cube, OpenCandidates) {
 }
 
 
+namespace {
+  //! The names in a directory as the file system holds them, sorted.
+  std::vector<std::string> entriesOf(const std::string &folder) {
+    std::vector<std::string> names;
+    DIR *d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (struct dirent *e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+}
+
+
+TEST(Cube, NamesBeyondAsciiAreTheBytesGiven) {
+  // UTF-8 names: the files are created, opened and removed under exactly these bytes.
+  const std::string cafe = "caf\xc3\xa9";
+  const std::string map = "\xe5\x9c\xb0\xe5\x9b\xb3 \xc3\xbc";
+  struct Case { std::string base; bool attached; std::vector<std::string> files; };
+  const std::vector<Case> cases = {
+    {cafe, true, {cafe + ".cub"}},
+    {cafe, false, {cafe + ".cub", cafe + ".lbl"}},
+    {map, true, {map + ".cub"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.base + (c.attached ? " attached" : " detached"));
+    TempDir dir;
+    makeCube(dir.file(c.base + ".cub"), 3, 2, 2, Real, Cube::Tile, c.attached);
+    EXPECT_EQ(entriesOf(dir.path()), c.files);
+
+    for (const char *access : {"r", "rw"}) {
+      Cube cube;
+      cube.open(dir.file(c.base + ".cub"), access);
+      LineManager line(cube);
+      line.SetLine(2, 2);
+      cube.read(line);
+      EXPECT_EQ(line[0], 10.0);
+      if (std::string(access) == "rw") {
+        line[0] = -5.0;
+        cube.write(line);
+      }
+    }
+    Cube cube;
+    cube.open(dir.file(c.base + ".cub"));
+    LineManager line(cube);
+    line.SetLine(2, 2);
+    cube.read(line);
+    EXPECT_EQ(line[0], -5.0);
+    cube.close(true);
+    EXPECT_TRUE(entriesOf(dir.path()).empty());
+  }
+
+  // A cube of such a name that the library did not write opens as well.
+  TempDir dir;
+  makeCube(dir.file("plain.cub"), 2, 2, 1, Real, Cube::Bsq);
+  ASSERT_EQ(::rename(dir.file("plain.cub").c_str(), dir.file(cafe + ".cub").c_str()), 0);
+  Cube cube;
+  cube.open(dir.file(cafe + ".cub"));
+  EXPECT_EQ(cube.getFilename(), dir.file(cafe + ".cub"));
+  EXPECT_EQ(cube.getSampleCount(), 2);
+}
+
+
+TEST(Cube, NamesThatQtCannotCarryAreRefused) {
+  // A Latin-1 byte is no UTF-8: Qt would name another file, so neither
+  // create nor open goes on under the wrong name.
+  TempDir dir;
+  const std::string latin = dir.file("caf\xe9.cub");
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    expectError([&]() { cube.create(latin); }, iException::IoError,
+                "Failed to create [" + latin + "]");
+    EXPECT_FALSE(cube.isOpen());
+    EXPECT_TRUE(entriesOf(dir.path()).empty());
+  }
+  makeCube(dir.file("plain.cub"), 2, 2, 1, Real, Cube::Bsq);
+  ASSERT_EQ(::rename(dir.file("plain.cub").c_str(), latin.c_str()), 0);
+  Cube cube;
+  expectError([&]() { cube.open(latin); }, iException::IoError,
+              "Failed to open [" + latin + "] with read only access");
+  EXPECT_FALSE(cube.isOpen());
+}
+
+
 TEST(Cube, OpenKeepsTheCallersErrors) {
   TempDir dir;
   makeCube(dir.file("k"), 2, 2, 1, Real, Cube::Bsq);
@@ -1288,6 +1377,160 @@ TEST(Cube, PhysicalBands) {
               "Out of array bounds [3]");
   cube.setVirtualBands(QList<QString>());
   EXPECT_EQ(cube.getPhysicalBand(7), 7);
+}
+
+
+TEST(Cube, VirtualBandListsMapEveryBufferBand) {
+  // Cubes of 5 x 4 pixels, each pixel holding its own number. Every buffer
+  // band reads the file band its list entry names, whatever the buffer and
+  // the bands read before into it; one beyond the list is Null.
+  const int ns = 5, nl = 4;
+  auto stored = [&](int s, int l, int b) {
+    return 1.0 + (s - 1) + ns * ((l - 1) + nl * (b - 1));
+  };
+  struct Case {
+    int fileBands;
+    std::vector<std::string> list;
+  };
+  const std::vector<Case> cases = {
+    {2, {"1", "1", "2"}},
+    {3, {"1", "1", "2"}},
+    {3, {"3", "1", "2", "3"}},
+    {3, {"3", "2", "1"}},
+    {2, {"2", "1"}},
+    {3, {"2", "2", "2", "2", "2"}},
+    {3, {"1", "2", "3", "1", "2", "3"}},
+    {3, {"2"}},
+  };
+  for (Cube::Format format : {Cube::Bsq, Cube::Tile}) {
+    TempDir dir;
+    makeCube(dir.file("vb2"), ns, nl, 2, Real, format);
+    makeCube(dir.file("vb3"), ns, nl, 3, Real, format);
+    for (Case const &c : cases) {
+      const std::vector<std::string> &list = c.list;
+      std::string name;
+      for (std::string const &band : list) name += " " + band;
+      SCOPED_TRACE((format == Cube::Bsq ? "band-sequential, " : "tiled, ") +
+                   std::to_string(c.fileBands) + " bands, list" + name);
+      const int n = (int) list.size();
+      auto expected = [&](int s, int l, int b) {
+        if (b < 1 || b > n || s < 1 || s > ns || l < 1 || l > nl) return Null;
+        return stored(s, l, std::stoi(list[(size_t) b - 1]));
+      };
+      int mismatches = 0;
+      auto check = [&](Buffer &buffer) {
+        for (int i = 0; i < buffer.size(); i++) {
+          int s, l, b;
+          buffer.Position(i, s, l, b);
+          if (bitsOf(expected(s, l, b)) != bitsOf(buffer[i]) && mismatches++ < 3) {
+            ADD_FAILURE() << "sample " << s << " line " << l << " band " << b << ": "
+                          << buffer[i] << " instead of " << expected(s, l, b);
+          }
+        }
+      };
+      Cube cube;
+      cube.setVirtualBands(list);
+      cube.open(dir.file("vb" + std::to_string(c.fileBands)));
+      EXPECT_EQ(n, cube.getBandCount());
+
+      Brick all(ns, nl, n, Real);       // every band, none beyond
+      all.SetBasePosition(1, 1, 1);
+      cube.read(all);
+      check(all);
+      Brick wider(ns, nl, n + 2, Real); // one band more on either side
+      wider.SetBasePosition(1, 1, 0);
+      cube.read(wider);
+      check(wider);
+      LineManager line(cube);           // one buffer for every band in turn
+      for (line.begin(); !line.end(); line.next()) {
+        cube.read(line);
+        check(line);
+      }
+      Brick spectrum(1, 1, n, Real);
+      spectrum.SetBasePosition(ns, 2, 1);
+      cube.read(spectrum);
+      check(spectrum);
+      Brick one(1, 1, 1, Real);         // the bands one at a time, last first
+      for (int b = n + 1; b >= 1; b--) {
+        one.SetBasePosition(3, nl, b);
+        cube.read(one);
+        check(one);
+      }
+      EXPECT_EQ(0, mismatches);
+    }
+  }
+}
+
+
+TEST(Cube, ChunksAnotherCubeChangedAreReadAgain) {
+  // Cube A reads a line, then another in other chunks, so that the chunks
+  // of the first leave its cache; cube B, open on the same file, changes a
+  // pixel of the first line and closes. A then reads the line again, or
+  // writes another pixel of it: B's pixel must show, and survive A's write.
+  struct Case {
+    const char *name;
+    Cube::Format format;
+    int lines;           // of 1024 samples, Real
+    int line;            // read by A, changed by B; the last of its chunks
+    int otherLine;       // in other chunks
+    bool aWrites;
+  } cases[] = {
+    {"band-sequential, read and read", Cube::Bsq, 2048, 1024, 2048, false},
+    {"band-sequential, read and write", Cube::Bsq, 2048, 1024, 2048, true},
+    {"tiled, read and read", Cube::Tile, 1024, 512, 1024, false},
+    {"tiled, read and write", Cube::Tile, 1024, 512, 1024, true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeCube(dir.file("shared"), 1024, c.lines, 1, Real, c.format);
+    auto stored = [](int s, int l) { return 1.0 + (s - 1) + 1024.0 * (l - 1); };
+    auto putPixel = [](Cube &cube, int s, int l, double value) {
+      Brick one(1, 1, 1, Real);
+      one.SetBasePosition(s, l, 1);
+      one[0] = value;
+      cube.write(one);
+    };
+
+    Cube a;
+    a.open(dir.file("shared"), c.aWrites ? "rw" : "r");
+    LineManager line(a);
+    line.SetLine(c.line, 1);
+    a.read(line);
+    EXPECT_EQ(stored(6, c.line), line[5]);
+    line.SetLine(c.otherLine, 1);
+    a.read(line);
+
+    Cube b;
+    b.open(dir.file("shared"), "rw");
+    putPixel(b, 6, c.line, -7.0);
+    b.close();
+
+    if (c.aWrites) {
+      putPixel(a, 10, c.line, 5.0);
+    }
+    else {
+      line.SetLine(c.line, 1);
+      a.read(line);
+      EXPECT_EQ(-7.0, line[5]);
+      EXPECT_EQ(stored(7, c.line), line[6]);
+    }
+    a.close();
+
+    Cube after;
+    after.open(dir.file("shared"));
+    LineManager check(after);
+    check.SetLine(c.line, 1);
+    after.read(check);
+    int mismatches = 0;
+    for (int s = 1; s <= 1024; s++) {
+      double expected = s == 6 ? -7.0 : (s == 10 && c.aWrites ? 5.0 : stored(s, c.line));
+      if (expected != check[s - 1] && mismatches++ < 3) {
+        ADD_FAILURE() << "sample " << s << ": " << check[s - 1] << " instead of " << expected;
+      }
+    }
+    EXPECT_EQ(0, mismatches);
+  }
 }
 
 

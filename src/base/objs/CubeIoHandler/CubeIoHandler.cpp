@@ -15,7 +15,6 @@
 #include <memory>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -325,8 +324,6 @@ namespace Orva {
       writeNullDataToDisk();
     }
 
-    // Clearing the cache reads every chunk anew from the file later.
-    forgetFileImages();
     QMap<int, RawCubeChunk *>::iterator it = m_rawCache->begin();
     while (it != m_rawCache->end()) {
       RawCubeChunk *chunk = it.value();
@@ -334,10 +331,9 @@ namespace Orva {
       if (chunk->isDirty()) {
         writeDirtyChunk(*chunk);
       }
-      m_spareChunks->readWhole.erase(chunk);
       m_partlyRead->chunks.erase(chunk);
       forgetWrittenRows(*chunk);
-      recycleChunkMemory(*chunk, -1);
+      recycleChunkMemory(*chunk);
       delete chunk;
       it = m_rawCache->erase(it);
       m_cachedChunksValid = false;
@@ -427,7 +423,10 @@ namespace Orva {
                                                   ChunkAccess access) {
     QList<RawCubeChunk *> results;
 
-    int lastBand = std::min(m_numBands, startBand + numBands - 1);
+    // With virtual bands every buffer band maps through the list, which may
+    // be longer than the file's bands; without, only the file's bands exist.
+    int lastBand = startBand + numBands - 1;
+    if (!m_virtualBands) lastBand = std::min(m_numBands, lastBand);
     int lastLine = std::min(m_numLines, startLine + numLines - 1);
     int lastSample = std::min(m_numSamples, startSample + numSamples - 1);
     int firstLine = std::max(startLine, 1);
@@ -471,31 +470,24 @@ namespace Orva {
               (*m_dataIsOnDiskMap)[chunkIndex] = true;
             }
             else {
-              // The bytes of a freed chunk that are those of the file serve
-              // as a read. Otherwise readRaw fills every byte, so reused
+              // Every chunk new to the cache comes from the file, which
+              // another handle or program may have changed since this one
+              // last held the chunk. readRaw fills every byte, so reused
               // memory serves as well as zeroed memory.
-              QByteArray image;
-              bool fromImage = takeFileImage(chunkIndex, image);
               std::unique_ptr<RawCubeChunk> newChunk(new RawCubeChunk(
                   left, top, chunkStartBand, right, bottom,
-                  chunkStartBand + m_bandsInChunk - 1,
-                  fromImage ? std::move(image) : takeChunkMemory()));
-              if (!fromImage) {
-                m_spareChunks->lastRead = nullptr;
-                m_partlyRead->wanted = access == ReadRows;
-                try {
-                  readRaw(*newChunk);
-                }
-                catch (...) {
-                  m_partlyRead->wanted = false;
-                  m_partlyRead->chunks.erase(newChunk.get());
-                  throw;
-                }
-                m_partlyRead->wanted = false;
-                fromImage = m_spareChunks->lastRead == newChunk.get();
+                  chunkStartBand + m_bandsInChunk - 1, takeChunkMemory()));
+              m_partlyRead->wanted = access == ReadRows;
+              try {
+                readRaw(*newChunk);
               }
+              catch (...) {
+                m_partlyRead->wanted = false;
+                m_partlyRead->chunks.erase(newChunk.get());
+                throw;
+              }
+              m_partlyRead->wanted = false;
               newChunk->setDirty(false);
-              if (fromImage) m_spareChunks->readWhole.insert(newChunk.get());
               chunk = newChunk.release();
             }
 
@@ -800,7 +792,6 @@ namespace Orva {
     }
     long long rowBytes = (long long) chunk.getSampleCount() * SizeOf(m_pixelType);
     writeChunkPart(chunk, rowsThere * rowBytes, chunk.getByteCount());
-    m_spareChunks->lastWritten = &chunk;
   }
 
 
@@ -847,71 +838,41 @@ namespace Orva {
 
 
   /**
-   * Bytes for a new chunk: those of a freed chunk when there are some, else
-   * a fresh array. Reusing them spares the system the zeroing of fresh pages
-   * for every chunk of a walk through a large cube. Bytes without a file
-   * image go first; then the oldest file image, when the spare bytes, the
-   * cached chunks and the new one together pass the spare limit: the cached
-   * chunks will be freed into the spares, which then drop their oldest
-   * beyond the limit (see recycleChunkMemory), so that image would not be
-   * kept anyway. A walk that frees a row of chunks after making the next
-   * so keeps reusing the same memory.
+   * Memory for a new chunk: the oldest bytes of a freed chunk when there are
+   * some, else a fresh array. Reusing them spares the system the zeroing of
+   * fresh pages for every chunk of a walk through a large cube. Only the
+   * memory is reused: every caller fills all bytes (a read of the whole
+   * chunk or the Null codes), so it need not be zeroed either.
    */
   QByteArray CubeIoHandler::takeChunkMemory() {
-    int byteCount = (int) getBytesPerChunk();
-    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
-    auto plain = std::find_if(spares.begin(), spares.end(),
-                              [](const SpareChunks::Spare &s) { return s.chunkIndex < 0; });
-    long long cachedBytes = (long long) m_rawCache->size() * byteCount;
-    if (plain == spares.end() &&
-        m_spareChunks->bytes + cachedBytes + byteCount > spareLimit()) {
-      plain = spares.begin();
-    }
-    if (plain != spares.end()) {
-      QByteArray bytes(std::move(plain->bytes));
-      spares.erase(plain);
-      m_spareChunks->bytes -= byteCount;
+    std::deque<QByteArray> &spares = m_spareChunks->spares;
+    if (!spares.empty()) {
+      QByteArray bytes(std::move(spares.front()));
+      spares.pop_front();
+      m_spareChunks->bytes -= bytes.size();
       return bytes;
     }
-    // Every caller fills all bytes (a read of the whole chunk or the Null
-    // codes), so fresh memory need not be zeroed first.
-    return QByteArray(byteCount, Qt::Uninitialized);
-  }
-
-
-  //! Takes the kept file bytes of a chunk, when there are some.
-  bool CubeIoHandler::takeFileImage(int chunkIndex, QByteArray &bytes) {
-    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
-    for (auto it = spares.begin(); it != spares.end(); ++it) {
-      if (it->chunkIndex == chunkIndex) {
-        bytes = std::move(it->bytes);
-        spares.erase(it);
-        m_spareChunks->bytes -= getBytesPerChunk();
-        return true;
-      }
-    }
-    return false;
+    return QByteArray((int) getBytesPerChunk(), Qt::Uninitialized);
   }
 
 
   /**
-   * Keeps the bytes of a chunk about to be destroyed for a later chunk,
-   * as the file image of chunk fileImageIndex (-1: none). The spare bytes
-   * are held to one chunk, or to 16 MiB where that holds more: enough for
-   * the chunks a walk frees at once when it moves on to the next row of
-   * chunks; the oldest go first.
+   * Keeps the memory of a chunk about to be destroyed for a later chunk.
+   * The spare bytes are held to one chunk, or to 16 MiB where that holds
+   * more: enough for the chunks a walk frees at once when it moves on to
+   * the next row of chunks; the oldest go first.
    */
-  void CubeIoHandler::recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex) {
+  void CubeIoHandler::recycleChunkMemory(RawCubeChunk &chunk) {
     long long byteCount = getBytesPerChunk();
     const long long limit = spareLimit();
     QByteArray &bytes = chunk.getRawData();
     if (bytes.size() != byteCount || !bytes.isDetached()) return;
-    std::deque<SpareChunks::Spare> &spares = m_spareChunks->spares;
+    std::deque<QByteArray> &spares = m_spareChunks->spares;
     while (!spares.empty() && m_spareChunks->bytes + byteCount > limit) {
+      m_spareChunks->bytes -= spares.front().size();
       spares.pop_front();
-      m_spareChunks->bytes -= byteCount;
     }
-    spares.push_back({std::move(bytes), fileImageIndex});
+    spares.push_back(std::move(bytes));
     m_spareChunks->bytes += byteCount;
   }
 
@@ -919,12 +880,6 @@ namespace Orva {
   //! The most bytes of freed chunks kept: one chunk, or 16 MiB where that holds more.
   long long CubeIoHandler::spareLimit() const {
     return std::max<long long>(getBytesPerChunk(), 16LL << 20);
-  }
-
-
-  //! The kept bytes of freed chunks no longer stand for the file.
-  void CubeIoHandler::forgetFileImages() {
-    for (SpareChunks::Spare &spare : m_spareChunks->spares) spare.chunkIndex = -1;
   }
 
 
@@ -941,15 +896,9 @@ namespace Orva {
     }
 
     fillUnwrittenRows(*chunkToFree);
-    // The chunk's bytes are those of the file when it was read whole and
-    // not changed, or is written (whole, or the rest of it) now.
-    bool fileImage = m_spareChunks->readWhole.count(chunkToFree) > 0;
     if (chunkToFree->isDirty()) {
-      m_spareChunks->lastWritten = nullptr;
       writeDirtyChunk(*chunkToFree);
-      fileImage = m_spareChunks->lastWritten == chunkToFree;
     }
-    m_spareChunks->readWhole.erase(chunkToFree);
     m_partlyRead->chunks.erase(chunkToFree);
     forgetWrittenRows(*chunkToFree);
 
@@ -958,7 +907,7 @@ namespace Orva {
       m_rawCache->remove(chunkIndex);
       m_cachedChunksValid = false;
     }
-    recycleChunkMemory(*chunkToFree, fileImage ? chunkIndex : -1);
+    recycleChunkMemory(*chunkToFree);
     delete chunkToFree;
   }
 

@@ -25,9 +25,12 @@ namespace Orva {
    * handler keeps the chunks it touched in a cache, gets missing chunks from
    * its layout subclass (readRaw), converts between stored codes and doubles,
    * and after every access lets its caching policies free chunks. Changed
-   * chunks reach the file when freed and when the cache is cleared. A read
-   * may leave the later rows of a chunk new to the cache in the file until
-   * a read needs them (readChunkRows); anything else first reads the rest.
+   * chunks reach the file when freed and when the cache is cleared; a chunk
+   * freed is read from the file again when next needed, since other handles
+   * or programs may have changed it meanwhile (only its memory is kept for
+   * new chunks). A read may leave the later rows of a chunk new to the
+   * cache in the file until a read needs them (readChunkRows); anything
+   * else first reads the rest.
    *
    * A layout subclass calls setChunkSizes() once from its constructor,
    * implements readRaw() and writeRaw(), and calls clearCache() first in its
@@ -155,9 +158,7 @@ namespace Orva {
       void writeChunkPart(const RawCubeChunk &chunk, long long from, long long to);
       RawCubeChunk *newChunkAt(int chunkIndex);
       QByteArray takeChunkMemory();
-      bool takeFileImage(int chunkIndex, QByteArray &bytes);
-      void recycleChunkMemory(RawCubeChunk &chunk, int fileImageIndex);
-      void forgetFileImages();
+      void recycleChunkMemory(RawCubeChunk &chunk);
       long long spareLimit() const;
       void adviseReadAhead();
       void convertIntoDouble(const RawCubeChunk &chunk, Buffer &output,
@@ -185,7 +186,7 @@ namespace Orva {
       QList<RawCubeChunk *> *m_lastProcessByLineChunks; //!< of the last whole line; chunks not owned
       QByteArray *m_nullChunkData;            //!< stored bytes of an all-Null chunk
       struct SpareChunks;
-      SpareChunks *m_spareChunks;             //!< bytes of freed chunks, for new ones
+      SpareChunks *m_spareChunks;             //!< memory of freed chunks, for new ones
       long long m_lastReadEnd;                //!< file offset after the last chunk read; -1 none
       long long m_accessReadStart;            //!< start of the contiguous chunk reads of this access; -1 none
       bool m_accessContinuesWalk;             //!< those reads began where the access before ended

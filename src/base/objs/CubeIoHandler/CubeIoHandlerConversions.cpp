@@ -517,13 +517,26 @@ namespace Orva {
     const double multiplier = m_multiplier;
     const int count = endX - startX + 1;
 
+    const int firstBufferBand = buffer.Band();
+    const int lastBufferBand = buffer.Band() + buffer.BandDimension() - 1;
     for (int band = startZ; band <= endZ; band++) {
-      int bufferBand = band;
-      if (virtualBands) bufferBand = virtualBands->indexOf(band) + 1;
-      if (bufferBand < buffer.Band() ||
-          bufferBand > buffer.Band() + buffer.BandDimension() - 1) {
-        continue;
+      // The first of the buffer's bands that stands for this file band (a
+      // file band may be selected more than once by the virtual bands, also
+      // before the buffer's first band); none, and the file band is left.
+      int bufferBand = 0;
+      if (!virtualBands) {
+        if (band >= firstBufferBand && band <= lastBufferBand) bufferBand = band;
       }
+      else {
+        for (int b = std::max(firstBufferBand, 1);
+             b <= std::min(lastBufferBand, (int) virtualBands->size()); b++) {
+          if ((*virtualBands)[b - 1] == band) {
+            bufferBand = b;
+            break;
+          }
+        }
+      }
+      if (bufferBand == 0) continue;
 
       for (int line = startY; line <= endY; line++) {
         int bufferIndex = buffer.Index(startX, line, bufferBand);

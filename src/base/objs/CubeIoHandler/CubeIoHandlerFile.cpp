@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include "CubeIoHandlerState.inc"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "PixelType.h"
@@ -85,7 +86,7 @@ namespace {
   void writeFileBytes(QFile *file, const char *data, qint64 byteCount, long long position,
                       const char *sourceName) {
     if (writeBytesAt(file, data, byteCount, position)) return;
-    std::string message = "Writing to the file [" + iString(file->fileName()) +
+    std::string message = "Writing to the file [" + Filename::ToStd(file->fileName()) +
         "] failed with writing [" + iString((long long) byteCount) + "] bytes at position [" +
         iString(position) + "]";
     throw iException::Message(iException::IoError, message, sourceName, __LINE__);
@@ -94,7 +95,7 @@ namespace {
   //! The error of a failed read of a chunk of byteCount bytes at startByte.
   iException chunkReadError(QFile *file, int byteCount, long long startByte,
                             const char *sourceName) {
-    std::string message = "Reading from the file [" + iString(file->fileName()) +
+    std::string message = "Reading from the file [" + Filename::ToStd(file->fileName()) +
         "] failed with reading [" + iString(byteCount) + "] bytes at position [" +
         iString(startByte) + "]";
     return iException::Message(iException::IoError, message, sourceName, __LINE__);
@@ -142,7 +143,6 @@ namespace Orva {
                              startByte) == byteCount) {
         chunkToFill.setDirty(true);
         success = true;
-        m_spareChunks->lastRead = &chunkToFill;
       }
     }
 
@@ -188,11 +188,7 @@ namespace Orva {
       throw chunkReadError(m_dataFile, chunk.getByteCount(), part.startByte, part.sourceName);
     }
     part.rowsRead = upTo;
-    if (upTo == rowCount) {
-      // Now the file's bytes, whole, as a chunk read at once.
-      m_partlyRead->chunks.erase(found);
-      m_spareChunks->readWhole.insert(&chunk);
-    }
+    if (upTo == rowCount) m_partlyRead->chunks.erase(found);
   }
 
 
@@ -250,6 +246,5 @@ namespace Orva {
                                       long long startByte, const char *sourceName) {
     writeFileBytes(getDataFile(), chunkToWrite.getRawData().constData(),
                    chunkToWrite.getByteCount(), startByte, sourceName);
-    m_spareChunks->lastWritten = &chunkToWrite;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "RawCubeChunk.h"
@@ -155,7 +156,7 @@ namespace Orva {
     if (m_dataIsOnDiskMap) {
       if (!m_dataFile->resize(requiredSize)) {
         std::string message = "Unable to resize the file [" +
-            iString(m_dataFile->fileName()) + "] to [" + iString(requiredSize) +
+            Filename::ToStd(m_dataFile->fileName()) + "] to [" + iString(requiredSize) +
             " bytes] to hold the cube data";
         throw iException::Message(iException::IoError, message, "CubeIoHandler",
                                   __LINE__);

@@ -8,15 +8,19 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
 #include <QFile>
 
+#include "BoxcarCachingAlgorithm.h"
 #include "Buffer.h"
+#include "CubeBsqHandler.h"
 #include "CubeCachingAlgorithm.h"
 #include "CubeIoHandler.h"
+#include "CubeTileHandler.h"
 #include "FilterCachingAlgorithm.h"
 #include "RawCubeChunk.h"
 #include "SpecialPixel.h"
@@ -251,7 +255,9 @@ namespace {
               expected = at == written.end() ? realBits(INULL4) : realBytes((float) at->second);
             }
             else {
-              expected = std::string(1, (char) (at == written.end() ? NULL1 : at->second));
+              // Stored bytes run to 255: through unsigned char, not a double cast to char.
+              unsigned char stored = at == written.end() ? NULL1 : (unsigned char) at->second;
+              expected = std::string(1, (char) stored);
             }
             ASSERT_EQ(expected, bytes.substr(p, pixelBytes)) << s << ", " << l << ", " << b;
           }
@@ -1341,7 +1347,8 @@ TEST(CubeIoHandler, FreedChunksComeBackWithTheirBytes) {
     SpyPolicy *policy = new SpyPolicy(true, &calls, "policy");
     h.addCachingAlgorithm(policy);
 
-    // A new chunk written and freed comes back with what was written.
+    // A new chunk written and freed comes back with what was written, read
+    // from the file: only the file knows what other handles did meanwhile.
     putPixel(h, 1, 1, 1, 11.0);
     freeChunk(h, policy, 0);
     ASSERT_EQ(nullptr, h.getChunk(0));
@@ -1349,7 +1356,7 @@ TEST(CubeIoHandler, FreedChunksComeBackWithTheirBytes) {
     int reads = h.reads;
     EXPECT_EQ(11.0, pixel(h, 1, 1, 1));
     EXPECT_TRUE(IsNullPixel(pixel(h, 2, 1, 1)));
-    EXPECT_EQ(reads, h.reads);  // from the bytes it was written with
+    EXPECT_EQ(reads + 1, h.reads);
 
     // Written again and freed again, with other chunks freed in between.
     putPixel(h, 2, 2, 1, 12.0);
@@ -1372,12 +1379,12 @@ TEST(CubeIoHandler, FreedChunksComeBackWithTheirBytes) {
   EXPECT_TRUE(IsNullPixel(pixel(h, 4, 1, 1)));
   EXPECT_EQ(2, h.reads);
 
-  // A chunk read from the file and freed clean comes back without a read;
-  // written, it reaches the file with the rest of the chunk as it was.
+  // A chunk read from the file and freed clean is read again for a write,
+  // which reaches the file with the rest of the chunk as it is there.
   freeChunk(h, policy, 0);
   int reads = h.reads;
   putPixel(h, 5, 2, 1, 15.0);
-  EXPECT_EQ(reads, h.reads);
+  EXPECT_EQ(reads + 1, h.reads);
   freeChunk(h, policy, 0);
 
   // Clearing the cache reads the file anew: a change made to the file
@@ -1500,7 +1507,7 @@ TEST(CubeIoHandler, RowsWrittenInPiecesGiveTheSameFile) {
       walk.run(h);
       h.clearCache();
       writes = h.writes;
-      // Read back through the same handler, from its freed chunks' bytes.
+      // Read back through the same handler, its freed chunks from the file.
       Buffer all(ns, nl, nb, Orva::Real);
       all.SetBasePosition(1, 1, 1);
       h.read(all);
@@ -1515,13 +1522,11 @@ TEST(CubeIoHandler, RowsWrittenInPiecesGiveTheSameFile) {
   }
 }
 
-TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
+TEST(CubeIoHandler, NewChunksInTheMemoryOfFreedOnesLeaveEveryChunkRight) {
   // Chunks of 512 x 512 Reals (1 MiB) over 4096 x 1536 pixels: a row of
   // eight chunks, three rows. A walk by lines frees a row of chunks after
-  // making the next, so once the kept file images and the cached chunks
-  // fill the spare limit, new chunks take the oldest images' memory. Every
-  // chunk must still read back as written, also the chunks whose images
-  // were taken (from the file again).
+  // making the next, and new chunks take the memory of freed ones. Every
+  // chunk must still read back as written.
   const int ns = 4096, nl = 1536;
   TempDir dir;
   std::unique_ptr<QFile> file =
@@ -1544,8 +1549,7 @@ TEST(CubeIoHandler, NewChunksTakingKeptFileImagesLeaveEveryChunkRight) {
     }
     return true;
   };
-  // Forward twice (the second pass finds the first rows' images taken),
-  // then backwards, a row of chunks at a time.
+  // Forward twice, then backwards, a row of chunks at a time.
   for (int pass = 0; pass < 2; pass++) {
     for (int l = 1; l <= nl; l++) ASSERT_TRUE(check(l));
   }
@@ -1835,4 +1839,304 @@ TEST(CubeIoHandler, ChunksWithoutBytesAreReadWhole) {
   h.read(brick);
   for (int i = 0; i < brick.size(); i++) EXPECT_TRUE(IsNullPixel(brick[i]));
   EXPECT_NE(nullptr, h.getChunk(0));
+}
+
+TEST(CubeIoHandler, WritesThroughVirtualBandsReachTheirFileBands) {
+  // Each buffer band written reaches the file band its list entry names,
+  // also past the file's band count and when the band occurs earlier in
+  // the list, outside the buffer; a buffer band that maps to no file band
+  // writes nothing. Within one buffer, the first band naming a file band
+  // is the one written. Chunks one band deep, and chunks of every band.
+  struct Case {
+    const char *name;
+    std::vector<int> list;
+    int firstBand, bandCount;    // of the buffer written
+    std::vector<int> written;    // buffer band written into each file band; 0 none
+  } cases[] = {
+    {"the last of a list longer than the file", {3, 1, 2, 3}, 4, 1, {0, 0, 4}},
+    {"a list longer than the file, whole", {3, 1, 2, 3}, 1, 4, {2, 3, 1}},
+    {"bands past the first", {3, 1, 2, 3}, 2, 3, {2, 3, 4}},
+    {"a repeated band after its first place", {2, 1, 2}, 3, 1, {0, 3, 0}},
+    {"reversed", {3, 2, 1}, 1, 3, {3, 2, 1}},
+    {"a repeated band within the buffer", {2, 2}, 1, 2, {0, 1, 0}},
+    {"bands of the buffer outside the list", {3, 1}, 0, 4, {2, 0, 1}},
+  };
+  for (int chunkBands : {1, 3})
+  for (Case const &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", chunks of " << chunkBands << " bands");
+    QList<int> bands;
+    for (int b : c.list) bands << b;
+    NewCube cube("Real", "Lsb", 4, 3, 3, 2, 2, chunkBands, 1, 0.0, 1.0, &bands);
+    Buffer line(4, 1, c.bandCount, Orva::Real);
+    line.SetBasePosition(1, 2, c.firstBand);
+    for (int i = 0; i < line.size(); i++) line[i] = pattern(line.Sample(i), 2, line.Band(i));
+    cube.handler->write(line);
+
+    cube.handler->setVirtualBands(nullptr);
+    for (int f = 1; f <= 3; f++) {
+      for (int s = 1; s <= 4; s++) {
+        double value = pixel(*cube.handler, s, 2, f);
+        int from = c.written[(size_t) f - 1];
+        if (from == 0) EXPECT_TRUE(IsNullPixel(value)) << "file band " << f;
+        else EXPECT_EQ(pattern(s, 2, from), value) << "file band " << f;
+      }
+    }
+  }
+}
+
+namespace {
+  //! A policy that frees every cached chunk after each access.
+  class FreeEverything : public CubeCachingAlgorithm {
+    public:
+      CacheResult recommendChunksToFree(QList<RawCubeChunk *> allocated,
+                                        QList<RawCubeChunk *>, Buffer const &) override {
+        return CacheResult(allocated);
+      }
+  };
+
+  /**
+   * A Real cube as it should read: every pixel's value, band, line, sample
+   * order, Null until written.
+   */
+  struct CubeModel {
+    int ns, nl, nb;
+    std::vector<double> values;
+
+    CubeModel(int s, int l, int b) : ns(s), nl(l), nb(b), values((size_t) s * l * b, Null) {}
+
+    bool inside(int s, int l, int b) const {
+      return s >= 1 && s <= ns && l >= 1 && l <= nl && b >= 1 && b <= nb;
+    }
+
+    double &at(int s, int l, int b) {
+      return values[((size_t) (b - 1) * nl + (l - 1)) * ns + (s - 1)];
+    }
+  };
+
+  //! Seeded random integers, each from a range.
+  struct Dice {
+    std::mt19937 rng;
+
+    explicit Dice(unsigned seed) : rng(seed) {}
+
+    int operator()(int from, int to) {
+      return std::uniform_int_distribution<int>(from, to)(rng);
+    }
+  };
+
+  //! A value that a Real pixel stores exactly: a special pixel or a float.
+  double storableValue(Dice &pick) {
+    static const double specials[] = {Null, Lrs, Lis, His, Hrs};
+    int which = pick(0, 14);
+    if (which < 5) return specials[which];
+    return pick(-1000000, 1000000) / 4.0;
+  }
+
+  //! A buffer of a random shape (lines, spectra, tiles, boxes over the edges) and place.
+  std::unique_ptr<Buffer> randomBuffer(Dice &pick, int ns, int nl, int nb) {
+    int s = 0, l = 0, b = 0, cs = 1, cl = 1, cb = 1;
+    switch (pick(0, 4)) {
+      case 0: cs = ns; s = 1; b = pick(1, nb); break;                         // a line
+      case 1: cb = nb; s = pick(1, ns); l = pick(1, nl); b = 1; break;         // a spectrum
+      case 2: cs = pick(1, 200); cl = pick(1, 200); b = pick(1, nb); break;    // a tile
+      case 3: cs = pick(1, 9); cl = pick(1, 9); cb = pick(1, nb + 1); b = pick(0, nb); break;
+      default: cs = pick(1, 3); cl = pick(1, nl + 2); b = pick(1, nb); break;  // a column
+    }
+    if (s == 0) s = pick(2 - cs, ns);
+    if (l == 0) l = pick(2 - cl, nl);
+    std::unique_ptr<Buffer> buffer(new Buffer(cs, cl, cb, Orva::Real));
+    buffer->SetBasePosition(s, l, b);
+    return buffer;
+  }
+
+  /**
+   * Reads a buffer and counts the pixels that differ from the model, buffer
+   * bands mapped through bands (empty: none). Pixels outside the cube are
+   * Null, except in a tiled cube, whose padding holds what was written there.
+   */
+  int readMismatches(CubeIoHandler &h, Buffer &buffer, CubeModel &model,
+                     std::vector<int> const &bands, bool tiled) {
+    buffer = 9.0;
+    h.read(buffer);
+    int mismatches = 0;
+    for (int i = 0; i < buffer.size(); i++) {
+      int s = buffer.Sample(i), l = buffer.Line(i), b = buffer.Band(i);
+      int f = b;
+      if (!bands.empty()) f = b >= 1 && b <= (int) bands.size() ? bands[(size_t) b - 1] : 0;
+      bool inPlane = s >= 1 && s <= model.ns && l >= 1 && l <= model.nl;
+      if (tiled && !inPlane && f >= 1 && f <= model.nb) continue;
+      double expected = inPlane && model.inside(s, l, f) ? model.at(s, l, f) : Null;
+      if (!sameBits(expected, buffer[i]) && mismatches++ < 3) {
+        ADD_FAILURE() << "pixel (" << s << ", " << l << ", " << b << "): "
+                      << describe(buffer[i]) << " instead of " << describe(expected);
+      }
+    }
+    return mismatches;
+  }
+
+  //! Fills a buffer with storable values and puts those inside the cube into the model.
+  void fillAndRecord(Dice &pick, Buffer &buffer, CubeModel &model) {
+    for (int i = 0; i < buffer.size(); i++) {
+      buffer[i] = storableValue(pick);
+      int s = buffer.Sample(i), l = buffer.Line(i), b = buffer.Band(i);
+      if (model.inside(s, l, b)) model.at(s, l, b) = buffer[i];
+    }
+  }
+
+  //! Virtual bands of a random count up to maxCount, each of the file's bands.
+  std::vector<int> randomBands(Dice &pick, int fileBands, int maxCount, QList<int> &list) {
+    std::vector<int> bands;
+    for (int i = pick(1, maxCount); i > 0; i--) {
+      bands.push_back(pick(1, fileBands));
+      list << bands.back();
+    }
+    return bands;
+  }
+
+  //! A cube file of a layout and its label; handlers open the file anew.
+  struct LayoutFile {
+    TempDir dir;
+    Pvl label;
+    bool tiled;
+
+    LayoutFile(bool tiledLayout, std::string const &order, int ns, int nl, int nb) :
+      label(makeLabel("Real", order, ns, nl, nb, 101)), tiled(tiledLayout) {
+      putBytes(path(), std::string(100, 'L'));
+    }
+
+    std::string path() { return dir.file("c.cub"); }
+
+    //! A handler of the layout over a file handle of its own, unbuffered as cubes open theirs.
+    std::unique_ptr<CubeIoHandler> open(std::unique_ptr<QFile> &file, bool onDisk,
+                                        QList<int> const *bands = nullptr) {
+      file = openFile(path(), QIODevice::ReadWrite | QIODevice::Unbuffered);
+      std::unique_ptr<CubeIoHandler> h;
+      if (tiled) h.reset(new CubeTileHandler(file.get(), bands, label, onDisk));
+      else h.reset(new CubeBsqHandler(file.get(), bands, label, onDisk));
+      if (!onDisk) h->updateLabels(label);
+      return h;
+    }
+  };
+}
+
+TEST(CubeIoHandler, RandomAccessesOfOneHandleAgreeWithAModel) {
+  // Seeded random reads and writes of a new cube of either layout through
+  // one handler, its cache pruned by the default policy or an added one
+  // and cleared now and then; then read again through a handler of the
+  // existing file, with and without virtual bands.
+  for (unsigned seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Dice pick(seed);
+    int ns = pick(100, 700), nl = pick(100, 700), nb = pick(1, 3);
+    LayoutFile cube(seed % 2 == 0, seed % 3 == 0 ? "Msb" : "Lsb", ns, nl, nb);
+    CubeModel model(ns, nl, nb);
+    int mismatches = 0;
+    {
+      std::unique_ptr<QFile> file;
+      std::unique_ptr<CubeIoHandler> h = cube.open(file, false);
+      int policy = pick(0, 2);
+      if (policy == 1) h->addCachingAlgorithm(new BoxcarCachingAlgorithm);
+      if (policy == 2) h->addCachingAlgorithm(new FilterCachingAlgorithm(pick(1, 3)));
+      for (int op = 0; op < 150 && mismatches == 0; op++) {
+        std::unique_ptr<Buffer> buffer = randomBuffer(pick, ns, nl, nb);
+        int what = pick(0, 99);
+        if (what < 50) {
+          mismatches += readMismatches(*h, *buffer, model, {}, cube.tiled);
+        }
+        else if (what < 97) {
+          fillAndRecord(pick, *buffer, model);
+          h->write(*buffer);
+        }
+        else {
+          h->clearCache();
+        }
+      }
+    }
+    ASSERT_EQ(0, mismatches);
+
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<CubeIoHandler> h = cube.open(file, true);
+    Buffer all(ns, nl, nb, Orva::Real);
+    all.SetBasePosition(1, 1, 1);
+    ASSERT_EQ(0, readMismatches(*h, all, model, {}, cube.tiled));
+
+    QList<int> list;
+    std::vector<int> bands = randomBands(pick, nb, nb + 3, list);
+    h.reset();
+    h = cube.open(file, true, &list);
+    for (int op = 0; op < 40 && mismatches == 0; op++) {
+      std::unique_ptr<Buffer> buffer = randomBuffer(pick, ns, nl, (int) bands.size());
+      mismatches += readMismatches(*h, *buffer, model, bands, cube.tiled);
+    }
+    EXPECT_EQ(0, mismatches);
+  }
+}
+
+TEST(CubeIoHandler, RandomAccessesOfTwoHandlesAndWritesBehindThemAgreeWithAModel) {
+  // Seeded random reads and writes of one cube file through two handlers
+  // of either layout, a third that reads through virtual bands, and pixels
+  // written straight into the file behind them. Each handler frees its
+  // chunks after every access: each access then finds the file as it is,
+  // whatever the others did, and must agree with the model.
+  for (unsigned seed = 1; seed <= 12; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Dice pick(seed);
+    int ns = pick(100, 600), nl = pick(100, 600), nb = pick(1, 3);
+    bool msb = seed % 3 == 0;
+    LayoutFile cube(seed % 2 == 0, msb ? "Msb" : "Lsb", ns, nl, nb);
+    CubeModel model(ns, nl, nb);
+    std::unique_ptr<QFile> newFile;
+    cube.open(newFile, false);  // gives every chunk Null's code
+
+    std::unique_ptr<QFile> fileA, fileB, fileV;
+    std::unique_ptr<CubeIoHandler> a = cube.open(fileA, true), b = cube.open(fileB, true);
+    QList<int> list;
+    std::vector<int> bands = randomBands(pick, nb, nb + 2, list);
+    std::unique_ptr<CubeIoHandler> v = cube.open(fileV, true, &list);
+    for (CubeIoHandler *h : {a.get(), b.get(), v.get()}) {
+      h->addCachingAlgorithm(new FreeEverything);
+    }
+
+    // Where a pixel is stored: chunks numbered samples fastest, then lines, then bands.
+    const int cs = a->getSampleCountInChunk(), cl = a->getLineCountInChunk();
+    const int nS = a->getChunkCountInSampleDimension(), nL = a->getChunkCountInLineDimension();
+    auto position = [&](int s, int l, int band) {
+      long long chunk = (s - 1) / cs + (long long) ((l - 1) / cl) * nS +
+                        (long long) (band - 1) * nS * nL;
+      return 100 + chunk * a->getBytesPerChunk() +
+             4LL * (((l - 1) % cl) * (long long) cs + (s - 1) % cs);
+    };
+
+    int mismatches = 0;
+    for (int op = 0; op < 200 && mismatches == 0; op++) {
+      int what = pick(0, 99);
+      CubeIoHandler &h = pick(0, 1) ? *a : *b;
+      if (what < 30) {
+        std::unique_ptr<Buffer> buffer = randomBuffer(pick, ns, nl, nb);
+        mismatches += readMismatches(h, *buffer, model, {}, cube.tiled);
+      }
+      else if (what < 45) {
+        std::unique_ptr<Buffer> buffer = randomBuffer(pick, ns, nl, (int) bands.size());
+        mismatches += readMismatches(*v, *buffer, model, bands, cube.tiled);
+      }
+      else if (what < 85) {
+        std::unique_ptr<Buffer> buffer = randomBuffer(pick, ns, nl, nb);
+        fillAndRecord(pick, *buffer, model);
+        h.write(*buffer);
+      }
+      else {
+        int s = pick(1, ns), l = pick(1, nl), band = pick(1, nb);
+        float value = (float) pick(-500, 500);
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        if (msb) bits = __builtin_bswap32(bits);
+        std::unique_ptr<QFile> behind =
+            openFile(cube.path(), QIODevice::ReadWrite | QIODevice::Unbuffered);
+        ASSERT_TRUE(behind->seek(position(s, l, band)));
+        ASSERT_EQ(4, behind->write((const char *) &bits, 4));
+        model.at(s, l, band) = value;
+      }
+    }
+    EXPECT_EQ(0, mismatches);
+  }
 }

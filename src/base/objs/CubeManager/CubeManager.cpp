@@ -36,7 +36,9 @@ namespace Orva {
 
     std::string key = Filename(cubeFilename).Expanded();
     if (!bands.empty()) key += "+" + bands;
-    return QString::fromStdString(key);
+    // One character per byte, so that every name keeps a key of its own and
+    // the cube opens under the very bytes of the name.
+    return iString::ToQt(key);
   }
 
 
@@ -63,7 +65,7 @@ namespace Orva {
         // selection the cube refuses is a failed open as well: the entry
         // must not keep an unopened cube.
         cube->setVirtualBands(bands);
-        cube->open(key.toStdString(), "r");
+        cube->open(iString::ToStd(key), "r");
       }
       catch (iException &) {
         removeCube(key);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "DatabaseFactory.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 
@@ -233,7 +234,8 @@ namespace Orva {
    */
   void Database::configureAccess(QSqlDatabase &db, DbProfile const &profile) {
     if (profile.exists("Host")) db.setHostName(iString::ToQt(profile("Host")));
-    if (profile.exists("DbName")) db.setDatabaseName(iString::ToQt(profile("DbName")));
+    // For the file-based drivers (SQLite) the database name is a path.
+    if (profile.exists("DbName")) db.setDatabaseName(Filename::ToQt(profile("DbName")));
     if (profile.exists("User")) db.setUserName(iString::ToQt(profile("User")));
     if (profile.exists("Password")) db.setPassword(iString::ToQt(profile("Password")));
     if (profile.exists("Port")) {

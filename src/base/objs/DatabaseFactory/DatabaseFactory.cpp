@@ -116,9 +116,12 @@ namespace Orva {
    * profile name.
    *
    * @return false when the file does not exist or reading it fails; profiles
-   *         registered before a failure stay, and so do the failure's errors
+   *         registered before a failure stay, while the failure's errors are
+   *         taken off the thread's error list again (the caller learns only
+   *         the result, and a later report must not carry them)
    */
   bool DatabaseFactory::addAccessProfile(std::string const &confFile) {
+    const int before = iException::Count();
     try {
       Filename file(confFile);
       if (!file.Exists()) return false;
@@ -132,9 +135,11 @@ namespace Orva {
       return true;
     }
     catch (iException &) {
+      iException::ClearNewerThan(before);
       return false;
     }
     catch (std::exception &) {
+      iException::ClearNewerThan(before);
       return false;
     }
   }

@@ -145,10 +145,27 @@ TEST_F(DatabaseFactoryTest, AddAccessProfileAndProfiles) {
   EXPECT_FALSE(factory->addAccessProfile(m_dir.file("missing.conf")));
   EXPECT_EQ("", iException::Errors());
 
-  // A file that fails to read: false, and its errors stay on the list.
-  OrvaTest::writeFile(m_dir.file("other.conf"), "Object = Other\nEnd_Object\nEnd\n");
-  EXPECT_FALSE(factory->addAccessProfile(m_dir.file("other.conf")));
-  EXPECT_NE(std::string::npos, iException::Errors().find("Unable to find object [Database]"));
+  // A file that fails to read: false, and none of its errors stays on the
+  // list, while what the caller had recorded does; the next report carries
+  // nothing of the file, its password least of all.
+  iException::Message(iException::UserError, "An entry of the caller", "test", 1);
+  struct Failing { std::string name; std::string text; };
+  Failing const failing[] = {
+    {"no database object", "Object = Other\nEnd_Object\nEnd\n"},
+    {"parse error", "Object = Database\n  \"Password\" = Uy7Hb6Nj5 extra\nEnd_Object\nEnd\n"},
+  };
+  for (Failing const &f : failing) {
+    SCOPED_TRACE(f.name);
+    OrvaTest::writeFile(m_dir.file("other.conf"), f.text);
+    EXPECT_FALSE(factory->addAccessProfile(m_dir.file("other.conf")));
+    EXPECT_EQ(1, iException::Count()) << iException::Errors();
+    EXPECT_EQ(std::string::npos, iException::Errors().find("other.conf"));
+  }
+  std::string next = OrvaTest::errorsOf([] {
+    throw iException::Message(iException::UserError, "An unrelated failure", "test", 2);
+  });
+  EXPECT_NE(std::string::npos, next.find("An entry of the caller")) << next;
+  EXPECT_EQ(std::string::npos, next.find("Uy7Hb6Nj5")) << next;
   iException::Clear();
   EXPECT_TRUE(factory->getProfileList().empty());
 

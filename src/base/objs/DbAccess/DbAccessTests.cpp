@@ -239,6 +239,31 @@ TEST(DbAccess, ParseErrorsNeverShowAPassword) {
      "[Password = *****]"},
     {"another faulty line", "  Password = opensesame", "  Host = (a.example, b", {"opensesame"},
      "a.example"},
+    // Whatever the quoting and letter case of the name.
+    {"double-quoted name", "  \"Password\" = Uy7Hb6Nj5 m0re", "", {"Uy7Hb6Nj5", "m0re"},
+     "[Password = *****]"},
+    {"single-quoted capitals", "  'PASSWORD' = Uy7Hb6Nj5 m0re", "", {"Uy7Hb6Nj5", "m0re"},
+     "[PASSWORD = *****]"},
+    {"quoted with a blank", "  \"Pass word\" = Uy7Hb6Nj5 m0re", "", {"Uy7Hb6Nj5", "m0re"},
+     "[Pass word = *****]"},
+    {"name of an open quote", "  \"Password = Uy7Hb6Nj5", "", {"Uy7Hb6Nj5"}, "*****"},
+    {"a later quote closes the name", "  \"Password = Uy7Hb6Nj5(\"P", "", {"Uy7Hb6Nj5", "[P]"},
+     "[*****]"},
+    {"quoted name that holds the value", "  \"Password = Uy7Hb6Nj5\"", "", {"Uy7Hb6Nj5"},
+     "[*****] is invalid"},
+    // However far the statement got.
+    {"byte beyond ASCII", "  Password = Uy7\xc3\xa9Hb6", "", {"Uy7", "Hb6", "0xC3"},
+     "Unexpected byte [*****]"},
+    {"empty array element", "  Password = (Uy7Hb6Nj5, )", "", {"Uy7Hb6Nj5"},
+     "[Password = *****]"},
+    {"extra data in an array", "  Password = (Uy7Hb6Nj5 m0re)", "", {"Uy7Hb6Nj5", "m0re"},
+     "Found extra data after [*****]"},
+    {"comment lines above", "  # the reader's password\n  Password = Uy7Hb6Nj5 m0re", "",
+     {"Uy7Hb6Nj5", "m0re"}, "[Password = *****]"},
+    {"comment inside the array", "  Password = (Uy7Hb6Nj5,\n  # note\n  w0rd", "",
+     {"Uy7Hb6Nj5", "w0rd"}, "*****"},
+    {"on the line of another statement", "  User = me Password = Uy7Hb6Nj5", "",
+     {"Uy7Hb6Nj5"}, "[*****]"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +279,14 @@ TEST(DbAccess, ParseErrorsNeverShowAPassword) {
       EXPECT_EQ(std::string::npos, errors.find(secret)) << errors;
     }
   }
+
+  // A line of any length: no deep recursion, and the password stays hidden.
+  std::string longSecret(50000, 'x');
+  OrvaTest::writeFile(dir.file("long.conf"), "Object = Database\n  Password = " + longSecret +
+                      " extra\nEnd_Object\nEnd\n");
+  std::string errors = OrvaTest::errorsOf([&] { DbAccess a(dir.file("long.conf"), ""); });
+  EXPECT_NE(std::string::npos, errors.find("[Password = *****]")) << errors.substr(0, 2000);
+  EXPECT_EQ(std::string::npos, errors.find("xxxxxxxx")) << errors.substr(0, 2000);
 
   // A file that reads gives the password to the profile as it is.
   OrvaTest::writeFile(dir.file("good.conf"),

@@ -1,13 +1,25 @@
 #include "DidoDidributeInput.h"
 
+#include <cstdlib>
 #include <ostream>
 
+#include "iException.h"
 #include "iString.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 
 namespace Orva {
+
+  namespace {
+    /**
+     * The most bands a range may bring a selection to, far above the bands
+     * of any instrument's cube. Every band of a range becomes a text here
+     * and then an entry of the cube's band list, so a longer range would
+     * exhaust memory before a cube could compare its bands.
+     */
+    constexpr long long kMostBands = 1 << 20;
+  }
 
   //! No band selection: all bands.
   DidoDidributeInput::DidoDidributeInput() {
@@ -103,14 +115,19 @@ namespace Orva {
 
   /**
    * Appends the bands of the attribute text of att. Parsing stops at the
-   * first empty token, so +1,,3 selects band 1 only.
+   * first empty token, so +1,,3 selects band 1 only. The tokens are taken
+   * in one pass over the text, which may be as long as a written selection.
    */
   void DidoDidributeInput::parse(const std::string &att) {
-    iString text = CleanText(att);
+    const iString text = CleanText(att);
 
-    while (true) {
-      iString token = text.Token(",");
-      if (token.empty()) break;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+      std::string::size_type end = text.find(',', start);
+      if (end == std::string::npos) end = text.size();
+      if (end == start) break;
+      iString token = text.substr(start, end - start);
+      start = end + 1;
 
       std::string::size_type dash = token.find('-');
       if (dash == std::string::npos) {
@@ -124,6 +141,16 @@ namespace Orva {
       iString lastText = rest.substr(0, rest.find('-'));
       int first = firstText.ToInteger();
       int last = lastText.ToInteger();
+
+      long long const count = std::llabs((long long) last - first) + 1;
+      if (count > kMostBands - (long long) p_bands.size()) {
+        std::string msg = "The band range [" + token + "] would make a selection of [" +
+                          iString(count + (long long) p_bands.size()) +
+                          "] bands; a selection holds at most [" + iString(kMostBands) +
+                          "] bands";
+        throw iException::Message(iException::ParseError, msg, "DidoDidributeInput",
+                                  __LINE__);
+      }
 
       int step = (last >= first) ? 1 : -1;
       for (long long band = first; band != (long long) last + step; band += step) {

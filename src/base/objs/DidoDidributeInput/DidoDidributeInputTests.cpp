@@ -87,6 +87,46 @@ TEST(DidoDidributeInput, BadRangeEnds) {
   }
 }
 
+// A range may bring a selection to at most 1048576 bands: every band of it
+// becomes a text before any cube is known.
+TEST(DidoDidributeInput, RangesLongerThanASelectionAreRefused) {
+  struct Case { std::string name; std::string message; };
+  std::vector<Case> cases = {
+    {"in.cub+1-2000000000", "The band range [1-2000000000] would make a selection of "
+                            "[2000000000] bands; a selection holds at most [1048576] bands"},
+    {"in.cub+2147483647-1", "The band range [2147483647-1] would make a selection of "
+                            "[2147483647] bands; a selection holds at most [1048576] bands"},
+    {"in.cub+1-1048577", "The band range [1-1048577] would make a selection of [1048577] "
+                         "bands; a selection holds at most [1048576] bands"},
+    {"in.cub+7,2-1048577", "The band range [2-1048577] would make a selection of [1048577] "
+                           "bands; a selection holds at most [1048576] bands"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OrvaTest::expectError([&]() { DidoDidributeInput att(c.name); }, iException::ParseError,
+                          c.message);
+  }
+
+  // Up to the bound, ranges add up across tokens and Set calls.
+  DidoDidributeInput att("in.cub+1048576-3");
+  EXPECT_EQ(att.Bands().size(), 1048574u);
+  att.Set("+1,1-1");
+  EXPECT_EQ(att.Bands().size(), 1048576u);
+  EXPECT_EQ(att.Bands().front(), "1048576");
+  EXPECT_EQ(att.Bands().back(), "1");
+  OrvaTest::expectError([&]() { att.Set("+5-5"); }, iException::ParseError,
+                        "The band range [5-5] would make a selection of [1048577] bands; a "
+                        "selection holds at most [1048576] bands");
+  EXPECT_EQ(att.Bands().size(), 1048576u);
+
+  // The written form of the longest selection reads back, token by token in
+  // one pass.
+  std::string written;
+  att.Write(written);
+  DidoDidributeInput back("in.cub" + written);
+  EXPECT_EQ(back.Bands(), att.Bands());
+}
+
 TEST(DidoDidributeInput, FailedSetKeepsEarlierBands) {
   DidoDidributeInput att("in.cub+7");
   OrvaTest::expectError([&]() { att.Set("x.cub+1,2-3,4-y,5"); },

@@ -1,5 +1,6 @@
 #include "DidoDidributeOutput.h"
 
+#include <cmath>
 #include <ostream>
 
 #include "iException.h"
@@ -10,6 +11,35 @@
 #include "PvlKeyword.h"
 
 namespace Orva {
+
+  namespace {
+    /**
+     * A range end as the string form writes it: 14 significant digits, with
+     * no "+" before the exponent, since "+" separates the attributes
+     * (1.0e20, not 1.0e+20).
+     */
+    std::string rangeText(double value) {
+      std::string text = iString(value, 14);
+      std::string::size_type plus = text.find("e+");
+      if (plus != std::string::npos) text.erase(plus + 1, 1);
+      return text;
+    }
+
+    /**
+     * A range end of the attribute text: 0.0 when empty, else the number,
+     * which must be finite (the hexadecimal form can give NaN or an
+     * infinity, which no range text reads back as).
+     */
+    double rangeEnd(iString const &text) {
+      if (text.empty()) return 0.0;
+      double const value = text.ToDouble();
+      if (!std::isfinite(value)) {
+        throw iException::Message(iException::ParseError,
+            "Range end [" + text + "] is not a finite number", "DidoDidributeOutput", __LINE__);
+      }
+      return value;
+    }
+  }
 
   //! The defaults; the label attachment comes from the preferences.
   DidoDidributeOutput::DidoDidributeOutput() {
@@ -162,7 +192,7 @@ namespace Orva {
       text += "+" + PixelTypeName(p_pixelType);
     }
     if (p_pixelType != Real && p_pixelType != None) {
-      text += "+" + iString(p_minimum, 14) + ":" + iString(p_maximum, 14);
+      text += "+" + rangeText(p_minimum) + ":" + rangeText(p_maximum);
     }
     text += "+" + FileFormatStr();
     text += "+" + ByteOrderStr();
@@ -237,8 +267,8 @@ namespace Orva {
         iString minText = token.substr(0, colon);
         std::string rest = token.substr(colon + 1);
         iString maxText = rest.substr(0, rest.find(':'));
-        double min = minText.empty() ? 0.0 : minText.ToDouble();
-        double max = maxText.empty() ? 0.0 : maxText.ToDouble();
+        double min = rangeEnd(minText);
+        double max = rangeEnd(maxText);
         p_minimum = min;
         p_maximum = max;
         p_rangeSet = true;

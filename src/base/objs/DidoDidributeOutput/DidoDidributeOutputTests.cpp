@@ -234,6 +234,11 @@ TEST(DidoDidributeOutput, BadRangeEnds) {
                         iException::ParseError, "Cannot convert [1E] to a double");
   OrvaTest::expectError([]() { DidoDidributeOutput a("out.cub+low:3"); },
                         iException::ParseError, "Cannot convert [LOW] to a double");
+  // The hexadecimal form of a single-precision NaN or infinity.
+  OrvaTest::expectError([]() { DidoDidributeOutput a("out.cub+16#7FC00000#:3"); },
+                        iException::ParseError, "Range end [16#7FC00000#] is not a finite number");
+  OrvaTest::expectError([]() { DidoDidributeOutput a("out.cub+0:16#FF800000#"); },
+                        iException::ParseError, "Range end [16#FF800000#] is not a finite number");
 
   // With Set, tokens before the failing one stay applied.
   DidoDidributeOutput att;
@@ -242,6 +247,35 @@ TEST(DidoDidributeOutput, BadRangeEnds) {
   EXPECT_EQ(att.FileFormat(), Cube::Bsq);
   EXPECT_EQ(att.ByteOrder(), Lsb);
   EXPECT_FALSE(att.RangeSet());
+}
+
+// The string form reads back as the same attribute: a range end is written
+// without a "+" in its exponent, as "+" separates the attributes.
+TEST(DidoDidributeOutput, WrittenRangesReadBack) {
+  FormatPreference attached("Attached");
+  struct Case { std::string name; std::string written; double minimum; double maximum; };
+  std::vector<Case> cases = {
+    {"out.cub+16bit+-1e20:0", "+SignedWord+-1.0e20:0.0+Tile+Lsb+Attached", -1e20, 0},
+    {"out.cub+8bit+0:3e15", "+UnsignedByte+0.0:3.0e15+Tile+Lsb+Attached", 0, 3e15},
+    // The largest doubles, whose texts read back as them.
+    {"out.cub+16bit+-1.79769313486232e308:1.79769313486232e308",
+     "+SignedWord+-1.79769313486232e308:1.79769313486232e308+Tile+Lsb+Attached",
+     -1.7976931348623157e308, 1.7976931348623157e308},
+    {"out.cub+8bit+1e-5:2.5e-300", "+UnsignedByte+1.0e-05:2.5e-300+Tile+Lsb+Attached",
+     1e-5, 2.5e-300},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DidoDidributeOutput att(c.name);
+    EXPECT_EQ(att.Minimum(), c.minimum);
+    EXPECT_EQ(att.Maximum(), c.maximum);
+    EXPECT_EQ(written(att), c.written);
+
+    DidoDidributeOutput back("out.cub" + written(att));
+    EXPECT_EQ(back.Minimum(), c.minimum);
+    EXPECT_EQ(back.Maximum(), c.maximum);
+    EXPECT_EQ(written(back), c.written);
+  }
 }
 
 // The parameter model's sequence: reset, the declared type, then the value.
@@ -276,7 +310,7 @@ TEST(DidoDidributeOutput, Setters) {
   att.Maximum(1e20);
   att.Format(Cube::Bsq);
   att.Order(Msb);
-  EXPECT_EQ(written(att), "+Double+-1.5:1.0e+20+BandSequential+Msb+Attached");
+  EXPECT_EQ(written(att), "+Double+-1.5:1.0e20+BandSequential+Msb+Attached");
 
   att.PixelType(None);
   EXPECT_TRUE(att.PropagatePixelType());

@@ -9,6 +9,17 @@
 
 namespace Orva {
 
+  // Out-of-line copies of the accessors defined in the header, for code built
+  // against a header that declared them only.
+  namespace {
+    [[gnu::used]] auto const keepGetMeters = &Displacement::GetMeters;
+    [[gnu::used]] auto const keepSetMeters = &Displacement::SetMeters;
+    [[gnu::used]] auto const keepGetKilometers = &Displacement::GetKilometers;
+    [[gnu::used]] auto const keepSetKilometers = &Displacement::SetKilometers;
+    [[gnu::used]] auto const keepValid = &Displacement::Valid;
+    [[gnu::used]] auto const keepGetLength = &Displacement::GetLength;
+  }
+
   //! An invalid displacement.
   Displacement::Displacement() : p_displacementInMeters(Null) {
   }
@@ -89,22 +100,6 @@ namespace Orva {
     throw iException::Message(iException::ProgrammerError, msg, "Displacement", __LINE__);
   }
 
-  double Displacement::GetMeters() const {
-    return GetDisplacement(Meters);
-  }
-
-  void Displacement::SetMeters(double displacementInMeters) {
-    SetDisplacement(displacementInMeters, Meters);
-  }
-
-  double Displacement::GetKilometers() const {
-    return GetDisplacement(Kilometers);
-  }
-
-  void Displacement::SetKilometers(double displacementInKilometers) {
-    SetDisplacement(displacementInKilometers, Kilometers);
-  }
-
   //! The displacement in pixels at the given scale (no validity test).
   double Displacement::GetPixels(double pixelsPerMeter) const {
     return GetDisplacement(Meters) * pixelsPerMeter;
@@ -112,18 +107,6 @@ namespace Orva {
 
   void Displacement::SetPixels(double displacementInPixels, double pixelsPerMeter) {
     SetDisplacement(displacementInPixels / pixelsPerMeter, Meters);
-  }
-
-  bool Displacement::Valid() const {
-    return GetDisplacement(Meters) != Null;
-  }
-
-  /**
-   * The magnitude of the stored number, with no validity test: an invalid
-   * displacement has the magnitude of Null.
-   */
-  double Displacement::GetLength() const {
-    return std::fabs(p_displacementInMeters);
   }
 
   bool Displacement::operator>(Displacement const &otherDisplacement) const {

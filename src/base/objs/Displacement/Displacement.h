@@ -1,6 +1,10 @@
 #ifndef Displacement_h
 #define Displacement_h
 
+#include <cmath>
+
+#include "SpecialPixel.h"
+
 namespace Orva {
   class Distance;
 
@@ -11,6 +15,10 @@ namespace Orva {
    * arithmetic with an invalid operand gives an invalid result. Body-fixed
    * coordinates of surface points and the corners of 3-D boxes are
    * displacements.
+   *
+   * The meter and kilometer accessors are defined here, since surface points
+   * read and write their coordinates through them at every camera pixel; they
+   * give what GetDisplacement and SetDisplacement give for those units.
    */
   class Displacement {
     public:
@@ -29,15 +37,35 @@ namespace Orva {
       void SetDisplacement(double const &displacement, Units distanceUnit);
       double GetDisplacement(Units distanceUnit) const;
 
-      double GetMeters() const;
-      void SetMeters(double displacementInMeters);
-      double GetKilometers() const;
-      void SetKilometers(double displacementInKilometers);
+      //! The meters; Null for an invalid displacement.
+      double GetMeters() const { return p_displacementInMeters; }
+      //! Stores the meters; a special pixel value makes the displacement invalid.
+      void SetMeters(double displacementInMeters) {
+        if (displacementInMeters >= ValidMinimum) p_displacementInMeters = displacementInMeters;
+        else SetDisplacement(displacementInMeters, Meters);
+      }
+      //! The kilometers; Null for an invalid displacement.
+      double GetKilometers() const {
+        return p_displacementInMeters == Null ? Null : p_displacementInMeters / 1000.0;
+      }
+      //! Stores the kilometers; a special pixel value makes the displacement invalid.
+      void SetKilometers(double displacementInKilometers) {
+        if (displacementInKilometers >= ValidMinimum) {
+          p_displacementInMeters = displacementInKilometers * 1000.0;
+        }
+        else {
+          SetDisplacement(displacementInKilometers, Kilometers);
+        }
+      }
       double GetPixels(double pixelsPerMeter) const;
       void SetPixels(double displacementInPixels, double pixelsPerMeter);
 
-      bool Valid() const;
-      double GetLength() const;
+      bool Valid() const { return p_displacementInMeters != Null; }
+      /**
+       * The magnitude of the stored number, with no validity test: an
+       * invalid displacement has the magnitude of Null.
+       */
+      double GetLength() const { return std::fabs(p_displacementInMeters); }
 
       bool operator>(Displacement const &otherDisplacement) const;
       bool operator<(Displacement const &otherDisplacement) const;

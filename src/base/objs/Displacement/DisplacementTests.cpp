@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "Displacement.h"
@@ -130,4 +136,42 @@ TEST(Displacement, Comparisons) {
       [&] { (void)(zero > invalid); }, iException::ProgrammerError,
       "Displacement has not been initialized, you must initialize it first before "
       "comparing with another displacement using [>]");
+}
+
+TEST(Displacement, MeterAndKilometerAccessorsAgreeWithTheGeneralOnes) {
+  // The accessors defined in the header against SetDisplacement and
+  // GetDisplacement: the same stored bits, or the same error.
+  auto outcome = [](std::function<double()> const &f) {
+    try {
+      double v = f();
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      return std::to_string(bits);
+    }
+    catch (iException &e) {
+      std::string text = e.what();
+      iException::Clear();
+      return text;
+    }
+  };
+  double const values[] = {0.0, -0.0, 1.5, -2.25e3, 1.0e300, -1.0e300, DBL_MIN, DBL_MAX,
+                           ValidMinimum, Null, Lrs, Lis, His, Hrs,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    Displacement fast(7.0, Displacement::Meters), general(7.0, Displacement::Meters);
+    EXPECT_EQ(outcome([&] { fast.SetKilometers(v); return fast.GetMeters(); }),
+              outcome([&] { general.SetDisplacement(v, Displacement::Kilometers);
+                            return general.GetDisplacement(Displacement::Meters); }));
+    EXPECT_EQ(outcome([&] { fast.SetMeters(v); return fast.GetMeters(); }),
+              outcome([&] { general.SetDisplacement(v, Displacement::Meters);
+                            return general.GetDisplacement(Displacement::Meters); }));
+    EXPECT_EQ(outcome([&] { return fast.GetKilometers(); }),
+              outcome([&] { return general.GetDisplacement(Displacement::Kilometers); }));
+    EXPECT_EQ(fast.Valid(), general.GetDisplacement(Displacement::Meters) != Null);
+    EXPECT_EQ(outcome([&] { return fast.GetLength(); }),
+              outcome([&] { return std::fabs(general.GetDisplacement(Displacement::Meters)); }));
+  }
 }

@@ -7,6 +7,14 @@
 
 namespace Orva {
 
+  // Out-of-line copies of the readers defined in the header, for code built
+  // against a header that declared them only (the vtable keeps GetDistance's).
+  namespace {
+    [[gnu::used]] auto const keepGetMeters = &Distance::GetMeters;
+    [[gnu::used]] auto const keepGetKilometers = &Distance::GetKilometers;
+    [[gnu::used]] auto const keepValid = &Distance::Valid;
+  }
+
   //! An invalid distance.
   Distance::Distance() : p_distanceInMeters(Null) {
     SetDistance(Null, Meters);
@@ -37,16 +45,8 @@ namespace Orva {
     p_distanceInMeters = Null;
   }
 
-  double Distance::GetMeters() const {
-    return GetDistance(Meters);
-  }
-
   void Distance::SetMeters(double distanceInMeters) {
     SetDistance(distanceInMeters, Meters);
-  }
-
-  double Distance::GetKilometers() const {
-    return GetDistance(Kilometers);
   }
 
   void Distance::SetKilometers(double distanceInKilometers) {
@@ -63,10 +63,6 @@ namespace Orva {
 
   void Distance::SetPixels(double distanceInPixels, double pixelsPerMeter) {
     SetDistance(distanceInPixels / pixelsPerMeter, Meters);
-  }
-
-  bool Distance::Valid() const {
-    return GetDistance(Meters) != Null;
   }
 
   bool Distance::operator>(Distance const &otherDistance) const {
@@ -160,20 +156,12 @@ namespace Orva {
     *this = *this * valueToMult;
   }
 
-  //! The distance in the unit; Null for an invalid distance, whatever the unit.
-  double Distance::GetDistance(Units distanceUnit) const {
-    if (p_distanceInMeters == Null) {
-      return Null;
-    }
-    switch (distanceUnit) {
-      case Meters:
-        return p_distanceInMeters;
-      case Kilometers:
-        return p_distanceInMeters / 1000.0;
-      case Pixels:
-        throw iException::Message(iException::ProgrammerError,
-                                  "Cannot GetDistance with pixels, ask for another unit",
-                                  "Distance", __LINE__);
+  //! The errors of GetDistance for a valid distance: pixels, or a unit number it does not know.
+  void Distance::getUnitError(Units distanceUnit) {
+    if (distanceUnit == Pixels) {
+      throw iException::Message(iException::ProgrammerError,
+                                "Cannot GetDistance with pixels, ask for another unit",
+                                "Distance", __LINE__);
     }
     iString msg = "Distance does not understand the enumerated value [" +
                   iString(static_cast<int>(distanceUnit)) + "] as a unit";

@@ -1,6 +1,8 @@
 #ifndef Distance_h
 #define Distance_h
 
+#include "SpecialPixel.h"
+
 namespace Orva {
   class Displacement;
 
@@ -11,6 +13,8 @@ namespace Orva {
    * default distance, a distance built from any special pixel value, and the
    * result of arithmetic on an invalid operand. Every accessor and operator
    * goes through the two virtual operations GetDistance and SetDistance.
+   * The readers are defined here: target radii and local radii are read at
+   * every camera pixel.
    */
   class Distance {
     public:
@@ -28,14 +32,14 @@ namespace Orva {
       virtual ~Distance();
 
 
-      double GetMeters() const;
+      double GetMeters() const { return GetDistance(Meters); }
       void SetMeters(double distanceInMeters);
-      double GetKilometers() const;
+      double GetKilometers() const { return GetDistance(Kilometers); }
       void SetKilometers(double distanceInKilometers);
       double GetPixels(double pixelsPerMeter) const;
       void SetPixels(double distanceInPixels, double pixelsPerMeter);
 
-      bool Valid() const;
+      bool Valid() const { return GetDistance(Meters) != Null; }
 
       bool operator>(Distance const &otherDistance) const;
       bool operator<(Distance const &otherDistance) const;
@@ -52,10 +56,18 @@ namespace Orva {
       void operator/=(double const &valueToDiv);
       void operator*=(double const &valueToMult);
 
-      virtual double GetDistance(Units distanceUnit) const;
+      //! The distance in the unit; Null for an invalid distance, whatever the unit.
+      virtual double GetDistance(Units distanceUnit) const {
+        if (p_distanceInMeters == Null) return Null;
+        if (distanceUnit == Meters) return p_distanceInMeters;
+        if (distanceUnit == Kilometers) return p_distanceInMeters / 1000.0;
+        getUnitError(distanceUnit);
+      }
       virtual void SetDistance(double const &distance, Units distanceUnit);
 
     private:
+      [[noreturn]] static void getUnitError(Units distanceUnit);
+
       double p_distanceInMeters; //!< The length in meters; Null when invalid.
   };
 

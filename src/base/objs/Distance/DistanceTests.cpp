@@ -193,3 +193,21 @@ TEST(Distance, AssignmentGoesThroughTheVirtualSetter) {
   self = ref;
   EXPECT_EQ(6.0, self.GetMeters());
 }
+
+TEST(Distance, ReadersGoThroughTheVirtualGetter) {
+  // A length type read back in feet: every reader follows the override.
+  class Feet : public Distance {
+    public:
+      using Distance::Distance;
+      double GetDistance(Units unit) const override {
+        double value = Distance::GetDistance(unit);
+        return value == Null ? Null : value / 0.3048;
+      }
+  };
+  Feet d(3.048, Distance::Meters);
+  Distance const &base = d;
+  EXPECT_DOUBLE_EQ(10.0, base.GetMeters());
+  EXPECT_DOUBLE_EQ(0.01, base.GetKilometers());
+  EXPECT_TRUE(base.Valid());
+  EXPECT_FALSE(Feet().Valid());
+}

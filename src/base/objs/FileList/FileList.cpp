@@ -1,6 +1,8 @@
 #include "FileList.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Filename.h"
 #include "iException.h"
@@ -38,6 +40,38 @@ namespace Orva {
       if (start == std::string::npos) return "";
       std::string cut = quoting ? separators : std::string(separators) + ",";
       return text.substr(start, text.find_first_of(cut, start) - start);
+    }
+  }
+
+  namespace {
+    /**
+     * The lines that read back as the entries: a name that a bare line would
+     * not give (a blank, tab or comma in it, a line that would be empty or a
+     * comment) between double quotes. Quotes have no escape: a name that no
+     * line gives back (a line end in it, or a double quote that a reader
+     * would take as quoting) is refused before anything is written.
+     */
+    std::vector<std::string> linesOf(std::vector<std::string> const &entries) {
+      std::vector<std::string> lines;
+      lines.reserve(entries.size());
+      bool quoting = false;
+      for (std::string const &entry : entries) {
+        std::string line = entry;
+        if (entry.empty() || entry.find_first_of(" \t\r\v,") != std::string::npos ||
+            isCommentLine(entry)) {
+          line = "\"" + entry + "\"";
+        }
+        bool quotingAfter = quoting || line.find('"') != std::string::npos;
+        if (entry.find('\n') != std::string::npos || isCommentLine(line) ||
+            entryOf(line, quotingAfter) != entry) {
+          throw iException::Message(iException::UserError,
+              "Unable to write the name [" + entry + "] to a list: no line of a list reads "
+              "back as it", "FileList", __LINE__);
+        }
+        quoting = quotingAfter;
+        lines.push_back(line);
+      }
+      return lines;
     }
   }
 
@@ -88,26 +122,26 @@ namespace Orva {
 
   void FileList::Write(std::string const &outputFile) {
     std::string name = Filename(outputFile).Expanded();
+    std::vector<std::string> lines = linesOf(*this);
     std::ofstream out(name.c_str(), std::ios::out | std::ios::trunc);
     if (!out.is_open()) {
       throw iException::Message(iException::IoError, Message::FileOpen(name), "FileList", __LINE__);
     }
-    try {
-      Write(out);
-    }
-    catch (iException &) {
-      out.close();
-      throw iException::Message(iException::IoError, Message::FileWrite(name), "FileList", __LINE__);
-    }
+    for (std::string const &line : lines) out << line << '\n';
     out.close();
     if (out.fail()) {
       throw iException::Message(iException::IoError, Message::FileWrite(name), "FileList", __LINE__);
     }
   }
 
+  /**
+   * Writes each name on a line of its own, between double quotes when a
+   * bare line would not read back as it; a name that no line reads back as
+   * is refused before anything is written.
+   */
   void FileList::Write(std::ostream &out) {
-    for (std::string const &entry : *this) {
-      out << entry << std::endl;
+    for (std::string const &line : linesOf(*this)) {
+      out << line << std::endl;
       if (!out) {
         throw iException::Message(iException::IoError,
             "Unable to write the list to its output stream", "FileList", __LINE__);

@@ -15,7 +15,8 @@ namespace Orva {
    * that begin with "#" or "//" (after leading spaces) are skipped. Once a line
    * has held a double quote, a name may be written between double quotes, and
    * then holds blanks and commas; otherwise a comma also ends the word. Reading
-   * appends to what the list already holds.
+   * appends to what the list already holds. Writing quotes the names that
+   * need it, so that a written list reads back as it was.
    */
   class FileList : public std::vector<std::string> {
     public:

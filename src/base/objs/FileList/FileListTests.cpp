@@ -126,6 +126,58 @@ TEST(FileList, WritingAndReadingBack) {
   EXPECT_EQ("a.cub\n/b/c.cub\n", out.str());
 }
 
+TEST(FileList, NamesThatNeedQuotesAreWrittenQuoted) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::string text;  // as written
+  };
+  std::vector<Case> cases = {
+    {{"a.cub", "My Cubes/b.lbl"}, "a.cub\n\"My Cubes/b.lbl\"\n"},
+    {{"My Cubes/b.lbl", "c.cub"}, "\"My Cubes/b.lbl\"\nc.cub\n"},
+    {{"tab\there.cub", "a,b.cub", " lead.cub"},
+     "\"tab\there.cub\"\n\"a,b.cub\"\n\" lead.cub\"\n"},
+    // What a bare line would not give: an empty name, a comment.
+    {{"", "#1.cub", "//x.cub", "c.cub"}, "\"\"\n\"#1.cub\"\n\"//x.cub\"\nc.cub\n"},
+    // A quote inside a name that needs no quotes stays bare.
+    {{"it\"s.cub"}, "it\"s.cub\n"},
+    {{"caf\xc3\xa9.cub"}, "caf\xc3\xa9.cub\n"},
+  };
+  OrvaTest::TempDir dir;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.text);
+    FileList list;
+    list.insert(list.end(), c.entries.begin(), c.entries.end());
+    std::ostringstream out;
+    list.Write(out);
+    EXPECT_EQ(c.text, out.str());
+    EXPECT_EQ(c.entries, entriesOf(out.str()));
+
+    std::string name = dir.file("list.lis");
+    list.Write(name);
+    EXPECT_EQ(c.text, OrvaTest::readFile(name));
+    EXPECT_EQ(list, FileList(name));
+  }
+}
+
+TEST(FileList, NamesNoLineReadsBackAsAreRefused) {
+  OrvaTest::TempDir dir;
+  std::string name = dir.file("list.lis");
+  for (std::string const &entry : {std::string("two\nlines.cub"), std::string("\"q.cub"),
+                                   std::string("q.cub\""), std::string("my \"q\".cub")}) {
+    SCOPED_TRACE(entry);
+    OrvaTest::writeFile(name, "kept\n");
+    FileList list;
+    list.push_back("a.cub");
+    list.push_back(entry);
+    EXPECT_EQ("**USER ERROR** Unable to write the name [" + entry + "] to a list: no line of "
+              "a list reads back as it", OrvaTest::errorsOf([&] { list.Write(name); }));
+    EXPECT_EQ("kept\n", OrvaTest::readFile(name));
+    std::ostringstream out;
+    EXPECT_FALSE(OrvaTest::errorsOf([&] { list.Write(out); }).empty());
+    EXPECT_EQ("", out.str());
+  }
+}
+
 TEST(FileList, WritingErrors) {
   FileList list;
   list.push_back("a.cub");

@@ -15,6 +15,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
 #include "iException.h"
 #include "Message.h"
 #include "Preference.h"
@@ -436,6 +441,38 @@ namespace Orva {
       }
       dollar++;
     }
+  }
+
+  /**
+   * A path as a Qt string: the bytes decoded as Qt encodes file names, so
+   * that QFile, QDir, QFileInfo and the rest name the very bytes given (a
+   * Latin-1 reading, like that of iString::ToQt, would be encoded back as
+   * UTF-8 and name another file).
+   */
+  QString Filename::ToQt(std::string const &path) {
+    return QFile::decodeName(QByteArray(path.data(), static_cast<int>(path.size())));
+  }
+
+  //! The bytes of a path that Qt gives, encoded as Qt encodes file names.
+  std::string Filename::ToStd(QString const &path) {
+    QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  }
+
+  //! Paths as Qt strings, by ToQt, in order.
+  QStringList Filename::ToQt(std::vector<std::string> const &paths) {
+    QStringList list;
+    for (std::string const &path : paths) list.append(ToQt(path));
+    return list;
+  }
+
+  /**
+   * True when Qt names the path by its own bytes: false for bytes that the
+   * file-name encoding cannot carry (such as a name that is not UTF-8 under
+   * a UTF-8 locale), which Qt would turn into another name.
+   */
+  bool Filename::QtCanName(std::string const &path) {
+    return ToStd(ToQt(path)) == path;
   }
 
   iString Filename::Expand(iString const &text) const {

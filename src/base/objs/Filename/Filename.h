@@ -2,8 +2,12 @@
 #define Filename_h
 
 #include <string>
+#include <vector>
 
 #include "iString.h"
+
+class QString;
+class QStringList;
 
 namespace Orva {
 
@@ -50,6 +54,13 @@ namespace Orva {
 
       iString Expand(iString const &text) const;
       void AddUnsetVariableError() const;
+
+      // A path as Qt names it, and back: the bytes of the name reach the
+      // file system unchanged wherever a path crosses into or out of Qt.
+      static QString ToQt(std::string const &path);
+      static std::string ToStd(QString const &path);
+      static QStringList ToQt(std::vector<std::string> const &paths);
+      static bool QtCanName(std::string const &path);
 
     private:
       //! The parts of a version sequence found in the file name.

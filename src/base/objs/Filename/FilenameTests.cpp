@@ -9,6 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
 #include "Filename.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -482,4 +487,33 @@ TEST_F(FilenameTest, MakeDirectory) {
   Filename deep(dir.file("a/b"));
   EXPECT_EQ("**PROGRAMMER ERROR** Unable to create directory [" + dir.file("a/b") + "]",
             OrvaTest::errorsOf([&] { deep.MakeDirectory(); }));
+}
+
+TEST(FilenameQt, APathCrossesIntoAndOutOfQtAsItsBytes) {
+  OrvaTest::TempDir dir;
+  for (std::string const &name : {std::string("plain.cub"), std::string("caf\xc3\xa9.cub"),
+                                  std::string("\xe5\x9c\xb0\xe5\x9b\xb3 \xc3\xbc.lis")}) {
+    SCOPED_TRACE(name);
+    std::string path = dir.file(name);
+    EXPECT_TRUE(Filename::QtCanName(path));
+    QFile file(Filename::ToQt(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct stat info;
+    EXPECT_EQ(0, ::stat(path.c_str(), &info));
+
+    QStringList entries = QDir(Filename::ToQt(dir.path())).entryList(QDir::Files);
+    ASSERT_EQ(1, entries.size());
+    EXPECT_EQ(name, Filename::ToStd(entries[0]));
+    EXPECT_EQ(path, Filename::ToStd(QFileInfo(Filename::ToQt(path)).absoluteFilePath()));
+    ASSERT_TRUE(QFile::remove(Filename::ToQt(path)));
+  }
+
+  std::vector<std::string> names = {"a", "b\xc3\xa9"};
+  QStringList list = Filename::ToQt(names);
+  ASSERT_EQ(2, list.size());
+  EXPECT_EQ(names[1], Filename::ToStd(list[1]));
+
+  // A byte that is no UTF-8 (Latin-1 here) has no Qt name of its own.
+  EXPECT_FALSE(Filename::QtCanName(dir.file("caf\xe9.cub")));
 }

@@ -10,6 +10,7 @@
 #include <geos/util/GEOSException.h>
 
 #include "iException.h"
+#include "PolygonNesting.h"
 #include "PolygonTools.h"
 
 namespace Orva {
@@ -55,6 +56,14 @@ namespace Orva {
 
       std::string hex;
       std::getline(inputStream, hex);
+      // GEOS's reader descends once per nested geometry: a record nesting
+      // deeper than an overlap can would run it out of stack.
+      if (!PolygonNesting::hexWkbFits(hex)) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "Unable to read the overlap's polygon [it nests deeper than "
+                                  "a collection of multipolygons]",
+                                  "ImageOverlap", __LINE__);
+      }
       std::unique_ptr<geos::geom::Geometry> geom;
       try {
         std::istringstream hexStream(hex);

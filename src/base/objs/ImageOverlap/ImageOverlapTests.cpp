@@ -124,6 +124,34 @@ TEST(ImageOverlapRecord, BadRecordsFail) {
   EXPECT_DOUBLE_EQ(2.0, o.Area());
 }
 
+TEST(ImageOverlapRecord, NestingDeeperThanACollectionOfMultipolygonsIsRefused) {
+  // Little-endian headers: n collections of one member each around a multipolygon.
+  std::string polygon = hexOf(*OrvaTest::wkt("POLYGON ((0 0, 2 0, 2 2, 0 2, 0 0))"));
+  auto nested = [&polygon](int n) {
+    std::string hex;
+    for (int k = 0; k < n; k++) hex += "010700000001000000";
+    return hex + "010600000001000000" + polygon;
+  };
+  std::istringstream fits("A\n" + nested(1));
+  ImageOverlap o(fits);
+  EXPECT_DOUBLE_EQ(4.0, o.Area());
+  // Deep enough to run GEOS's reader out of stack.
+  for (int depth : {2, 14000}) {
+    SCOPED_TRACE(depth);
+    std::istringstream deep("A\n" + nested(depth));
+    OrvaTest::expectError([&] { ImageOverlap d(deep); }, Orva::iException::ProgrammerError,
+                          "Unable to read the overlap's polygon [it nests deeper than a "
+                          "collection of multipolygons]");
+  }
+  // A first point that is not a number leaves the ring unclosed.
+  std::string nan = "000000000000F87F", zero = "0000000000000000", one = "000000000000F03F";
+  std::istringstream notANumber("A\n01030000000100000005000000" + nan + zero + zero + one +
+                                one + one + one + zero + nan + zero);
+  std::string errors = OrvaTest::errorsOf([&] { ImageOverlap n(notANumber); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Unable to read the overlap's polygon ["))
+      << errors;
+}
+
 TEST(ImageOverlapSerials, ExactMatchesOnly) {
   std::unique_ptr<MultiPolygon> poly = multi(Square);
   std::string a = "A", b = "B", lower = "a", blank = "A ";

@@ -54,6 +54,28 @@ namespace Orva {
     bool emptyOrTiny(const Geometry *g) {
       return g->isEmpty() || g->getArea() < 1.0e-14;
     }
+
+    /**
+     * The polygon despiked, when despiking keeps its area. Despiking drops
+     * every vertex where the boundary turns back sharply, the sharp corners
+     * of real areas too (the thin wedges where two footprints cross at a
+     * small angle), and ground dropped there would belong to no overlap or
+     * to one that misses a footprint. So the despiked polygon is taken only
+     * when the area it changes fits in a band of the overlay's snapping
+     * distance (1e-10) along the boundary, as for the straight-run vertices
+     * and the spikes of no width it is meant to remove; otherwise a valid
+     * polygon is kept as it is. Raises what Despike raises.
+     */
+    std::unique_ptr<MultiPolygon> despikedKeepingArea(const MultiPolygon *polygon) {
+      std::unique_ptr<MultiPolygon> despiked(PolygonTools::Despike(polygon));
+      // Despiking only drops vertices: with as many left, nothing changed.
+      if (despiked->getNumPoints() == polygon->getNumPoints()) return despiked;
+      double allowed = 1.0e-10 * polygon->getLength();
+      if (std::fabs(despiked->getArea() - polygon->getArea()) <= allowed || !polygon->isValid()) {
+        return despiked;
+      }
+      return std::unique_ptr<MultiPolygon>(PolygonTools::CopyMultiPolygon(polygon));
+    }
   }
 
   /**
@@ -290,7 +312,7 @@ namespace Orva {
       }
       std::unique_ptr<MultiPolygon> despiked;
       try {
-        despiked.reset(PolygonTools::Despike(polygon.get()));
+        despiked = despikedKeepingArea(polygon.get());
       }
       catch (iException &) {
         iException::Clear();
@@ -441,7 +463,7 @@ namespace Orva {
     for (ImageOverlap *overlap : p_overlaps) {
       if (overlap == nullptr) continue;
       try {
-        std::unique_ptr<MultiPolygon> despiked(PolygonTools::Despike(overlap->AreaPolygon()));
+        std::unique_ptr<MultiPolygon> despiked = despikedKeepingArea(overlap->AreaPolygon());
         overlap->SetPolygon(despiked.get());
       }
       catch (iException &) {
@@ -476,23 +498,29 @@ namespace Orva {
   /**
    * Places a computed piece at position, replacing that entry's polygon or
    * inserting a new entry; false when the piece is refused. Takes the
-   * geometry.
+   * geometry. A piece of area that is left out because it is not a valid
+   * polygon is recorded, naming the entry it was to replace and the entry
+   * whose serial numbers it was to carry.
    */
   bool ImageOverlapSet::SetPolygon(Geometry *poly, int position, ImageOverlap *sncopy,
-                                   bool insert) {
+                                   bool insert, SerialNumberList *snlist) {
     std::unique_ptr<MultiPolygon> mp;
     {
       std::unique_ptr<Geometry> owned(poly);
       mp.reset(PolygonTools::MakeMultiPolygon(owned.get()));
     }
-    if (!mp->isValid() || (!mp->isEmpty() && mp->getArea() < 1.0e-10)) {
+    position = std::min(position, static_cast<int>(p_overlaps.size()));
+    bool valid = mp->isValid();
+    if (!valid && mp->getArea() >= 1.0e-10) {
+      HandleError(snlist, "A piece of the overlap is not a valid polygon and was left out",
+                  insert ? -1 : position, sncopy != nullptr ? p_overlaps.indexOf(sncopy) : -1);
+    }
+    if (!valid || (!mp->isEmpty() && mp->getArea() < 1.0e-10)) {
       mp.reset(globalFactory.createMultiPolygon().release());
     }
-    position = std::min(position, static_cast<int>(p_overlaps.size()));
     if (!mp->isEmpty()) {
       try {
-        std::unique_ptr<MultiPolygon> despiked(PolygonTools::Despike(mp.get()));
-        mp = std::move(despiked);
+        mp = despikedKeepingArea(mp.get());
       }
       catch (iException &) {
         iException::Clear();
@@ -691,7 +719,8 @@ namespace Orva {
       bool despiked = false;   // a despiked polygon is valid
       if (o) {
         try {
-          d.reset(PolygonTools::Despike(o.get()));
+          std::unique_ptr<MultiPolygon> common(PolygonTools::MakeMultiPolygon(o.get()));
+          d = despikedKeepingArea(common.get());
           despiked = true;
         }
         catch (iException &e) {
@@ -731,8 +760,8 @@ namespace Orva {
           next = afterRemoval;
           return;
         }
-        SetPolygon(x.release(), outer);
-        SetPolygon(d.release(), inner, p_overlaps[outer]);
+        SetPolygon(x.release(), outer, nullptr, false, snlist);
+        SetPolygon(d.release(), inner, p_overlaps[outer], false, snlist);
       };
 
       if (d && sameArea(a, d.get())) {
@@ -756,11 +785,11 @@ namespace Orva {
           }
         }
         if (x) {
-          if (!SetPolygon(x.release(), i)) {
+          if (!SetPolygon(x.release(), i, nullptr, false, snlist)) {
             SetPolygon(globalFactory.createMultiPolygon().release(), i);
           }
           int before = p_overlaps.size();
-          SetPolygon(d.release(), j + 1, p_overlaps[i], true);
+          SetPolygon(d.release(), j + 1, p_overlaps[i], true, snlist);
           if (p_overlaps.size() > before) {
             progress.AddSteps(1);
             next = NextPair::SkipInserted;

@@ -77,7 +77,8 @@ namespace Orva {
       void CreateNewOverlap(std::string serialNumber, geos::geom::MultiPolygon *latLonPolygon);
       void AddSerialNumbers(ImageOverlap *to, ImageOverlap *from);
       bool SetPolygon(geos::geom::Geometry *poly, int position,
-                      ImageOverlap *sncopy = nullptr, bool insert = false);
+                      ImageOverlap *sncopy = nullptr, bool insert = false,
+                      SerialNumberList *snlist = nullptr);
 
       void HandleError(iException &e, SerialNumberList *snlist, iString msg = "",
                        int overlap1 = -1, int overlap2 = -1);

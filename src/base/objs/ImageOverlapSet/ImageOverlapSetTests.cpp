@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -49,6 +51,10 @@ namespace Orva {
       static void record(ImageOverlapSet &set, SerialNumberList *list, std::string const &msg,
                          int first, int second) {
         set.HandleError(list, msg, first, second);
+      }
+      //! Places a piece as the search does (replacing entry position, or inserted there).
+      static bool place(ImageOverlapSet &set, Geometry *piece, int position, bool insert) {
+        return set.SetPolygon(piece, position, nullptr, insert);
       }
       //! Makes the set's searches compare every pair of entries.
       static void compareEveryPair(ImageOverlapSet &set) { set.p_indexPairs = false; }
@@ -140,6 +146,12 @@ namespace {
       out.push_back(rectangle(x0, y0, x0 + side, y0 + side * (0.5 + uniform())));
     }
     out.push_back(rectangle(30, 30, 30 + 1e-8, 30 + 1e-8));
+    return out;
+  }
+
+  std::string repeated(std::string const &text, int times) {
+    std::string out;
+    for (int k = 0; k < times; k++) out += text;
     return out;
   }
 
@@ -247,6 +259,16 @@ TEST_F(ImageOverlapSetTest, GivenPolygonsArePartitionedByCoverage) {
     {"equal but reversed ring", box(0, 0, 3, 3),
      "MULTIPOLYGON (((0 0, 3 0, 3 3, 0 3, 0 0)))", {{"a", "b"}}},
     {"b of next to no area", box(0, 0, 3, 3), box(5, 5, 5.0000001, 5.0000001), {{"a"}}},
+    // Long strips crossing at a small angle: each keeps a thin wedge of its
+    // own beside the common area, whose sharp corner is no spike.
+    {"strips crossing at a small angle",
+     "MULTIPOLYGON (((6.2208751815585792 0.23652846979754916, 5.7785692420933277 "
+     "10.226741953798467, 6.2371587162354594 10.247045508723911, 6.6794646557007109 "
+     "0.25683202472299183, 6.2208751815585792 0.23652846979754916)))",
+     "MULTIPOLYGON (((6.2101109669336543 -0.37542900759820874, 5.8387916031900398 "
+     "9.6176747109723646, 6.1389394423886783 9.6288274726987488, 6.5102588061322928 "
+     "-0.3642762458718245, 6.2101109669336543 -0.37542900759820874)))",
+     {{"a"}, {"b"}, {"a", "b"}}},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,6 +365,142 @@ TEST_F(ImageOverlapSetTest, PassingOverDistantPairsFindsWhatComparingEveryPairFi
   EXPECT_GT(sharing, 40);
 }
 
+TEST_F(ImageOverlapSetTest, RandomFootprintSetsArePartitionedAsShapelyCutsThem) {
+  // Seeded sets of the shapes that meet at small angles and in slivers:
+  // jittered quadrilaterals, long strips, stars with sharp points, slivers
+  // and footprints that differ by 1e-4 only.
+  unsigned state = 0;
+  auto uniform = [&state](double low, double high) {
+    state = state * 1103515245u + 12345u;
+    return low + (high - low) * static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+  };
+  auto ring = [](std::vector<std::pair<double, double>> const &points) {
+    std::string text = "MULTIPOLYGON (((";
+    char vertex[80];
+    for (size_t k = 0; k <= points.size(); k++) {
+      auto const &p = points[k % points.size()];
+      std::snprintf(vertex, sizeof(vertex), "%s%.17g %.17g", k ? ", " : "", p.first, p.second);
+      text += vertex;
+    }
+    return text + ")))";
+  };
+  // A w by h rectangle about (cx, cy), turned by angle.
+  auto rotated = [](double cx, double cy, double w, double h, double angle) {
+    std::vector<std::pair<double, double>> points;
+    for (auto corner : std::vector<std::pair<double, double>>{{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}) {
+      double x = corner.first * w / 2, y = corner.second * h / 2;
+      points.push_back({cx + x * std::cos(angle) - y * std::sin(angle),
+                        cy + x * std::sin(angle) + y * std::cos(angle)});
+    }
+    return points;
+  };
+  struct Kind {
+    std::string name;
+    unsigned seed;
+    int count;
+    std::function<std::vector<std::pair<double, double>>()> shape;
+  };
+  std::vector<Kind> kinds = {
+    {"quadrilaterals", 7, 40, [&] {
+       auto points = rotated(uniform(0, 10), uniform(0, 10), uniform(0.5, 3), uniform(0.5, 3),
+                             uniform(0, 3.14159));
+       for (auto &p : points) p = {p.first + uniform(-0.1, 0.1), p.second + uniform(-0.1, 0.1)};
+       return points;
+     }},
+    {"strips", 5, 40, [&] {
+       return rotated(uniform(0, 10), 5 + uniform(-0.5, 0.5), uniform(0.3, 0.5), 10,
+                      uniform(-0.05, 0.05));
+     }},
+    {"stars", 11, 30, [&] {
+       double cx = uniform(0, 10), cy = uniform(0, 10);
+       int tips = 5 + static_cast<int>(uniform(0, 8));
+       std::vector<std::pair<double, double>> points;
+       for (int k = 0; k < tips; k++) {
+         double angle = 2 * 3.14159265358979 * k / tips, r = uniform(0.3, 2.5);
+         points.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+       }
+       return points;
+     }},
+    {"slivers", 3, 40, [&] {
+       return rotated(uniform(0, 10), uniform(0, 10), uniform(2, 6), uniform(0.01, 0.1),
+                      uniform(0, 3.14159));
+     }},
+    {"near-identical", 9, 10, [&] {
+       auto points = rotated(5, 5, 4, 3, 0.3);
+       for (auto &p : points) p = {p.first + uniform(-1e-4, 1e-4), p.second + uniform(-1e-4, 1e-4)};
+       return points;
+     }},
+  };
+  for (Kind const &kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    state = kind.seed;
+    std::vector<std::unique_ptr<MultiPolygon>> owned;
+    std::vector<MultiPolygon *> polygons;
+    std::vector<std::string> serials;
+    std::string lines;
+    for (int k = 0; k < kind.count; k++) {
+      owned.push_back(wkt(ring(kind.shape())));
+      ASSERT_TRUE(owned.back()->isValid()) << owned.back()->toString();
+      polygons.push_back(owned.back().get());
+      serials.push_back("r" + std::to_string(k));
+      lines += serials.back() + "\t" + owned.back()->toString() + "\n";
+    }
+    ImageOverlapSet set(true);
+    set.FindImageOverlaps(serials, polygons);
+    EXPECT_TRUE(set.ErrorGroups().empty());
+    int count = 0;
+    for (int i = 0; i < set.OverlapCount(); i++) {
+      if (!set.OverlapAt(i)->AreaPolygon()->isEmpty()) count++;
+    }
+    set.WriteImageOverlaps(dir.file("random.lis"));
+    OrvaTest::writeFile(dir.file("random.txt"), lines);
+    EXPECT_EQ("OK " + std::to_string(count) + "\n",
+              OrvaTest::python("import sys, runpy\nsys.argv = ['compare', '" +
+                               dir.file("random.lis") + "', '" + dir.file("random.txt") +
+                               "', '1e-9']\nrunpy.run_path('" ORVA_SOURCE_DIR
+                               "/src/base/objs/ImageOverlapSet/testdata/compare_partition.py', "
+                               "run_name='__main__')\n"));
+  }
+}
+
+TEST_F(ImageOverlapSetTest, PiecesLeftOutAsInvalidAreRecorded) {
+  // A shell with a hole outside it: of area 3, but no valid polygon.
+  std::string invalid = "MULTIPOLYGON (((0 0, 0 2, 2 2, 2 0, 0 0), (3 3, 3 4, 4 4, 4 3, 3 3)))";
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 1, 1)), b = wkt(box(5, 5, 6, 6));
+  for (bool collect : {true, false}) {
+    SCOPED_TRACE(collect ? "collected" : "not collected");
+    ImageOverlapSet set(collect);
+    set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+    auto placeInvalid = [&] {
+      ImageOverlapSetTester::place(set, wkt(invalid).release(), 1, false);
+    };
+    if (collect) {
+      placeInvalid();
+      EXPECT_TRUE(set.OverlapAt(1)->AreaPolygon()->isEmpty());
+    }
+    else {
+      OrvaTest::expectError(placeInvalid, iException::ProgrammerError,
+                            "A piece of the overlap is not a valid polygon and was left out");
+    }
+    ASSERT_EQ(1u, set.ErrorGroups().size());
+    PvlGroup group = set.ErrorGroups()[0];
+    EXPECT_EQ("b", std::string(group["PolySerialNumbers"][0]));
+    EXPECT_EQ("A piece of the overlap is not a valid polygon and was left out",
+              std::string(group["Description"][0]));
+  }
+
+  // Pieces of next to no area are still emptied or passed over unrecorded.
+  ImageOverlapSet set(true);
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  EXPECT_TRUE(ImageOverlapSetTester::place(set, wkt(rectangle(0, 0, 5e-6, 1e-5)).release(), 1,
+                                           false));
+  EXPECT_TRUE(set.OverlapAt(1)->AreaPolygon()->isEmpty());
+  EXPECT_TRUE(ImageOverlapSetTester::place(set, wkt(rectangle(0, 0, 5e-6, 1e-5)).release(), 1,
+                                           true));
+  EXPECT_EQ(2, set.OverlapCount());
+  EXPECT_TRUE(set.ErrorGroups().empty());
+}
+
 TEST_F(ImageOverlapSetTest, ANewSetIsIdleWithItsGateOpen) {
   ImageOverlapSet set(true);
   EXPECT_EQ(0, set.OverlapCount());
@@ -429,7 +587,11 @@ TEST_F(ImageOverlapSetTest, ListFilesThatAreNotExactlyRecordsAreRejected) {
   for (Case const &c : {Case{"trailing newline", text + "\n", true, 3},
                         Case{"zero bytes", "", true, 0},
                         Case{"missing", "", false, 0},
-                        Case{"garbage record", "a\nNOTHEX", true, 0}}) {
+                        Case{"garbage record", "a\nNOTHEX", true, 0},
+                        // Deep enough to run GEOS's reader out of stack.
+                        Case{"deeply nested record",
+                             text + "\nc\n" + repeated("010700000001000000", 14000) +
+                             "010700000000000000", true, 3}}) {
     SCOPED_TRACE(c.name);
     std::string path = dir.file("bad.lis");
     std::remove(path.c_str());
@@ -560,6 +722,34 @@ TEST_F(ImageOverlapSetTest, ACubeWithoutAFootprintEndsTheReadingUnrecorded) {
     });
     EXPECT_NE(std::string::npos, errors.find("Unable to find Polygon [Footprint]")) << errors;
     EXPECT_EQ(std::string::npos, errors.find("No overlaps were found.")) << errors;
+    EXPECT_TRUE(set.ErrorGroups().empty());
+  }
+}
+
+TEST_F(ImageOverlapSetTest, ADamagedFootprintEndsTheReadingWithAnError) {
+  // The first longitude of the stored text made "nan": GEOS cannot close the ring.
+  SerialNumberList list(false);
+  list.Add(footprintCube("fine.cub", 10.0, 50.0), true);
+  std::string damaged = footprintCube("damaged.cub", 11.0, 50.0);
+  std::string bytes = OrvaTest::readFile(damaged);
+  size_t first = bytes.find("MULTIPOLYGON (((");
+  ASSERT_NE(std::string::npos, first);
+  first += 16;
+  size_t end = bytes.find(' ', first);
+  ASSERT_GE(end - first, 3u);
+  bytes.replace(first, end - first, "nan" + std::string(end - first - 3, ' '));
+  OrvaTest::writeFile(damaged, bytes);
+  list.Add(damaged, true);
+
+  for (bool threaded : {false, true}) {
+    SCOPED_TRACE(threaded ? "threaded" : "calling thread");
+    ImageOverlapSet set(true);
+    std::string errors = OrvaTest::errorsOf([&] {
+      if (threaded) set.FindImageOverlaps(list, dir.file("damaged.lis"));
+      else set.FindImageOverlaps(list);
+    });
+    EXPECT_NE(std::string::npos, errors.find("Unable to read Polygon [Footprint]")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("the footprint is not a polygon [")) << errors;
     EXPECT_TRUE(set.ErrorGroups().empty());
   }
 }

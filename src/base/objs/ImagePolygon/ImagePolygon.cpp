@@ -25,6 +25,7 @@
 #include "Camera.h"
 #include "Cube.h"
 #include "iException.h"
+#include "PolygonNesting.h"
 #include "PolygonTools.h"
 #include "Projection.h"
 #include "SpecialPixel.h"
@@ -496,7 +497,17 @@ namespace Orva {
       closure.add(p_lonLatPoints->getAt(n - 3));
       closure.add(p_lonLatPoints->getAt(n - 2));
       closure.add(p_lonLatPoints->getAt(0));
-      std::unique_ptr<Polygon> test = polygonOf(closure);
+      std::unique_ptr<Polygon> test;
+      try {
+        test = polygonOf(closure);
+      }
+      catch (geos::util::GEOSException const &e) {
+        // A point the ground map could not convert (not a number) closes no ring.
+        throw iException::Message(iException::ProgrammerError,
+                                  "Unable to create image footprint due to geos exception [" +
+                                  std::string(e.what()) + "]",
+                                  "ImagePolygon", __LINE__);
+      }
       if (!test->isValid()) {
         CoordinateArraySequence *kept = new CoordinateArraySequence();
         for (size_t i = 0; i < n; i++) {
@@ -759,15 +770,15 @@ namespace Orva {
       unwrapped.add(Coordinate(point.x + shift, point.y));
     }
 
-    if (!crossed) {
-      std::unique_ptr<Polygon> polygon = polygonOf(unwrapped);
-      MultiPolygon *result = PolygonTools::MakeMultiPolygon(polygon.get());
-      delete p_polygons;
-      p_polygons = result;
-      return;
-    }
-
     try {
+      if (!crossed) {
+        std::unique_ptr<Polygon> polygon = polygonOf(unwrapped);
+        MultiPolygon *result = PolygonTools::MakeMultiPolygon(polygon.get());
+        delete p_polygons;
+        p_polygons = result;
+        return;
+      }
+
       std::vector<double> seam = latitudesBetween(-90.0, 90.0, step);
       auto box = [&seam](double seamLon, double otherLon) {
         CoordinateArraySequence points;
@@ -886,8 +897,27 @@ namespace Orva {
     }
     std::string text(buffer.data());
 
-    geos::io::WKTReader reader(&globalFactory);
-    std::unique_ptr<Geometry> geometry = reader.read(text);
+    // GEOS's reader descends once per nested geometry: text nesting deeper
+    // than a footprint can would run it out of stack.
+    if (!PolygonNesting::wktFits(text)) {
+      throw iException::Message(iException::IoError,
+                                "Error reading data from " + p_type + " [" + p_blobName +
+                                "]: the footprint nests deeper than a collection of "
+                                "multipolygons",
+                                "ImagePolygon", __LINE__);
+    }
+    std::unique_ptr<Geometry> geometry;
+    try {
+      geos::io::WKTReader reader(&globalFactory);
+      geometry = reader.read(text);
+    }
+    catch (geos::util::GEOSException const &e) {
+      throw iException::Message(iException::IoError,
+                                "Error reading data from " + p_type + " [" + p_blobName +
+                                "]: the footprint is not a polygon [" + std::string(e.what()) +
+                                "]",
+                                "ImagePolygon", __LINE__);
+    }
     auto kind = geometry->getGeometryTypeId();
     if (kind != geos::geom::GEOS_MULTIPOLYGON && kind != geos::geom::GEOS_POLYGON &&
         kind != geos::geom::GEOS_GEOMETRYCOLLECTION) {

@@ -604,12 +604,29 @@ TEST_F(ImagePolygonTest, StoredTextIsReadAsAMultipolygonOrRejected) {
     pvl.AddObject(object);
     return pvl;
   };
-  struct Case { std::string name; std::string text; double area; bool ok; };
+  // Collections nested n deep around a multipolygon.
+  auto nested = [](int n) {
+    std::string text;
+    for (int k = 0; k < n; k++) text += "GEOMETRYCOLLECTION (";
+    text += "MULTIPOLYGON (((0 0, 0 1, 1 1, 1 0, 0 0)))";
+    return text + std::string(n, ')');
+  };
+  struct Case { std::string name; std::string text; double area; std::string refusal; };
   std::vector<Case> cases = {
-    {"multipolygon", "MULTIPOLYGON (((0 0, 0 2, 2 2, 2 0, 0 0)))", 4.0, true},
-    {"polygon", "POLYGON ((0 0, 0 3, 1 3, 1 0, 0 0))", 3.0, true},
-    {"collection", "GEOMETRYCOLLECTION (POLYGON ((0 0, 0 1, 1 1, 1 0, 0 0)))", 1.0, true},
-    {"point", "POINT (1 2)", 0.0, false},
+    {"multipolygon", "MULTIPOLYGON (((0 0, 0 2, 2 2, 2 0, 0 0)))", 4.0, ""},
+    {"polygon", "POLYGON ((0 0, 0 3, 1 3, 1 0, 0 0))", 3.0, ""},
+    {"collection", "GEOMETRYCOLLECTION (POLYGON ((0 0, 0 1, 1 1, 1 0, 0 0)))", 1.0, ""},
+    {"collection of a multipolygon", nested(1), 1.0, ""},
+    {"point", "POINT (1 2)", 0.0, "the footprint is not a polygon"},
+    // GEOS cannot close a ring whose first point is not a number.
+    {"not a number", "POLYGON ((nan 0, 0 1, 1 1, 1 0, nan 0))", 0.0,
+     "the footprint is not a polygon [IllegalArgumentException"},
+    {"not WKT", "MULTIPOLYGON (((0 0, 0 x", 0.0, "the footprint is not a polygon [ParseException"},
+    {"collections in a collection", nested(2), 0.0,
+     "the footprint nests deeper than a collection of multipolygons"},
+    // Deep enough to run GEOS's reader out of stack.
+    {"deeply nested collections", nested(25000), 0.0,
+     "the footprint nests deeper than a collection of multipolygons"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -618,13 +635,16 @@ TEST_F(ImagePolygonTest, StoredTextIsReadAsAMultipolygonOrRejected) {
     ImagePolygon poly;
     std::string errors = OrvaTest::errorsOf(
         [&] { poly.Read(label(7, c.text.size()), stream); });
-    if (c.ok) {
+    if (c.refusal.empty()) {
       EXPECT_EQ("", errors);
       ASSERT_NE(nullptr, poly.Polygons());
       EXPECT_NEAR(c.area, poly.Polygons()->getArea(), 1e-12);
     }
     else {
-      EXPECT_NE(std::string::npos, errors.find("Unable to read Polygon [Footprint]"));
+      EXPECT_NE(std::string::npos, errors.find("Unable to read Polygon [Footprint]")) << errors;
+      EXPECT_NE(std::string::npos,
+                errors.find("**I/O ERROR** Error reading data from Polygon [Footprint]: " +
+                            c.refusal)) << errors;
       EXPECT_EQ(nullptr, poly.Polygons());
     }
   }

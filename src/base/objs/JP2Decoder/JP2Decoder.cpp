@@ -6,6 +6,7 @@
 #include <new>
 
 #include <openjpeg.h>
+#include <sched.h>
 
 #include "Filename.h"
 #include "iException.h"
@@ -127,6 +128,13 @@ namespace Orva {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(p_codec, &parameters)) raise("Cannot set up the decompressor");
+    // Code-blocks are decoded on every core the process may run on (one
+    // thread when the codec cannot start more).
+    if (opj_has_thread_support()) {
+      cpu_set_t cpus;
+      int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+      if (cores > 1) opj_codec_set_threads(p_codec, cores);
+    }
     if (!opj_read_header(p_stream, p_codec, &p_image) || p_image == nullptr) {
       raise("Cannot read the header of [" + p_fileName + "]");
     }

@@ -342,18 +342,16 @@ namespace Orva {
 
   /**
    * The residuals of the dense knowns against the basis just solved,
-   * replacing any earlier ones; optionally the weighted sum of their squares.
+   * replacing any earlier ones, and the weighted sum of their squares.
    */
-  void LeastSquares::ComputeDenseResiduals(bool sumSquares, double &sum) {
+  void LeastSquares::ComputeDenseResiduals(double &sum) {
     std::vector<double> residuals;
     residuals.reserve(p_input.size());
     sum = 0.0;
     for (int j = 0; j < (int) p_input.size(); j++) {
       double residual = p_basis.Evaluate(p_input[j]) - p_expected[j];
       residuals.push_back(residual);
-      if (sumSquares) {
-        sum += p_sqrtWeight[j] * p_sqrtWeight[j] * residual * residual;
-      }
+      sum += p_sqrtWeight[j] * p_sqrtWeight[j] * residual * residual;
     }
     p_residuals.swap(residuals);
   }
@@ -399,10 +397,17 @@ namespace Orva {
     for (int i = 0; i < n; i++) coefs[i] = x[i][0];
     p_basis.SetCoefficients(coefs);
 
-    double sum = 0.0;
-    ComputeDenseResiduals(true, sum);
+    denseSigma0(m - n);
+  }
 
-    p_degreesOfFreedom = m - n;
+  /**
+   * The residuals of a dense solution, sigma0 of their weighted squares over
+   * the degrees of freedom (over 1 without any), and the solved state.
+   */
+  void LeastSquares::denseSigma0(int degreesOfFreedom) {
+    double sum = 0.0;
+    ComputeDenseResiduals(sum);
+    p_degreesOfFreedom = degreesOfFreedom;
     p_sigma0 = (p_degreesOfFreedom > 0) ? std::sqrt(sum / p_degreesOfFreedom) : std::sqrt(sum);
     p_solved = true;
   }
@@ -423,10 +428,7 @@ namespace Orva {
     std::vector<double> coefs(n);
     for (int i = 0; i < n; i++) coefs[i] = x[i][0];
     p_basis.SetCoefficients(coefs);
-
-    double unused = 0.0;
-    ComputeDenseResiduals(false, unused);
-    p_solved = true;
+    denseSigma0(Rows() - n);
   }
 
   /**

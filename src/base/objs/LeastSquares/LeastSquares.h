@@ -64,9 +64,9 @@ namespace Orva {
       void Reset();
       bool SparseErrorPropagation();
 
-      //! Sigma0 of the latest SVD or sparse solution (0 before one).
+      //! Sigma0 of the latest solution (0 before one).
       double Sigma0() const { return p_sigma0; }
-      //! Degrees of freedom of the latest SVD or sparse solution.
+      //! Degrees of freedom of the latest solution.
       int DegreesOfFreedom() const { return p_degreesOfFreedom; }
       //! The normal matrix (after error propagation, the covariance).
       const SparseMatrix &NormalMatrix() const { return p_normals; }
@@ -86,7 +86,8 @@ namespace Orva {
       void SolveQRD();
       int SolveSparse();
       void FillSparseA(const std::vector<double> &data, double sqrtWeight);
-      void ComputeDenseResiduals(bool sumSquares, double &sum);
+      void ComputeDenseResiduals(double &sum);
+      void denseSigma0(int degreesOfFreedom);
 
       std::vector<double> p_solution;        //!< Latest sparse solution
       std::vector<double> p_corrections;     //!< Sum of all sparse solutions
@@ -105,9 +106,9 @@ namespace Orva {
       int p_sparseRows;                      //!< Declared rows (observations)
       int p_sparseCols;                      //!< Declared columns (parameters)
       int p_constrainedCount;                //!< Constrained parameters
-      int p_degreesOfFreedom;                //!< Of the latest SVD or sparse solution
+      int p_degreesOfFreedom;                //!< Of the latest solution
 
-      double p_sigma0;                       //!< Of the latest SVD or sparse solution
+      double p_sigma0;                       //!< Of the latest solution
 
       std::vector<std::vector<double> > p_input; //!< Dense mode: variables of each known
       std::vector<double> p_expected;        //!< Expected result of each known

@@ -76,7 +76,7 @@ TEST(LeastSquares, SvdFitsAnExactLine) {
   EXPECT_NEAR(21.0, lsq.Evaluate({10}), 1e-10);
 }
 
-TEST(LeastSquares, QrFitsAnExactLineWithoutSigma0) {
+TEST(LeastSquares, QrFitsAnExactLineWithSigma0AndDegreesOfFreedom) {
   PolynomialUnivariate line(1);
   LeastSquares lsq(line, false, 0, 0, false);
   lsq.AddKnown({0}, 1, 1);
@@ -85,8 +85,8 @@ TEST(LeastSquares, QrFitsAnExactLineWithoutSigma0) {
   EXPECT_EQ(0, lsq.Solve(LeastSquares::QRD));
   EXPECT_NEAR(1.0, line.Coefficient(0), 1e-12);
   EXPECT_NEAR(2.0, line.Coefficient(1), 1e-12);
-  EXPECT_EQ(0.0, lsq.Sigma0());
-  EXPECT_EQ(0, lsq.DegreesOfFreedom());
+  EXPECT_NEAR(0.0, lsq.Sigma0(), 1e-12);
+  EXPECT_EQ(1, lsq.DegreesOfFreedom());
   expectVectorNear({0, 0, 0}, lsq.Residuals(), 1e-12, "residuals");
 }
 
@@ -98,13 +98,8 @@ TEST(LeastSquares, WeightedQuadraticMatchesNumpy) {
     EXPECT_EQ(0, lsq.Solve(method));
     expectVectorNear(quadCoefs, coefficients(quad), 1e-12, "coefficients");
     expectVectorNear(quadResiduals, lsq.Residuals(), 1e-12, "residuals");
-    if (method == LeastSquares::SVD) {
-      EXPECT_EQ(5, lsq.DegreesOfFreedom());
-      EXPECT_NEAR(quadSigma0, lsq.Sigma0(), 1e-13);
-    }
-    else {
-      EXPECT_EQ(0.0, lsq.Sigma0());
-    }
+    EXPECT_EQ(5, lsq.DegreesOfFreedom());
+    EXPECT_NEAR(quadSigma0, lsq.Sigma0(), 1e-13);
   }
 }
 
@@ -166,9 +161,7 @@ TEST(LeastSquares, SolvingAgainWithoutResetDoesNotAccumulate) {
     lsq.Solve(method);
     lsq.Solve(method);
     expectVectorNear(quadResiduals, lsq.Residuals(), 1e-12, "residuals");
-    if (method == LeastSquares::SVD) {
-      EXPECT_NEAR(quadSigma0, lsq.Sigma0(), 1e-13);
-    }
+    EXPECT_NEAR(quadSigma0, lsq.Sigma0(), 1e-13);
 
     // A further known joins the next solution: one residual per known.
     lsq.AddKnown({4.0}, 25.0, 1.0);

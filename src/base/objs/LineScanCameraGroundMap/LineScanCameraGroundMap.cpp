@@ -19,11 +19,6 @@
 
 namespace Orva {
 
-  namespace {
-    //! Detector lines from the sensor line within which a window end counts as on it.
-    const double EdgeOffset = 1.0e-6;
-  }
-
   LineScanCameraGroundMap::LineScanCameraGroundMap(Camera *cam) : CameraGroundMap(cam) {
   }
 
@@ -57,8 +52,9 @@ namespace Orva {
     if (!p_camera->Sensor::SetGround(point, false)) return false;
     double lookC[3];
     p_camera->LookDirection(lookC);
-    double ux = p_camera->FocalLength() * lookC[0] / lookC[2];
-    double uy = p_camera->FocalLength() * lookC[1] / lookC[2];
+    CameraDistortionMap *distortion = p_camera->DistortionMap();
+    double ux, uy;
+    lineScanFocalPlane(*distortion, lookC, ux, uy);
 
     double spacecraft[3], ground[3];
     p_camera->InstrumentPosition(spacecraft);
@@ -71,7 +67,6 @@ namespace Orva {
     hidden = std::fabs(p_camera->UniversalLatitude() - lat) > 45.0 ||
              std::fabs(p_camera->UniversalLongitude() - lon) > 180.0;
 
-    CameraDistortionMap *distortion = p_camera->DistortionMap();
     CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
     double dx = ux, dy = uy;
     if (distortion->SetUndistortedFocalPlane(ux, uy)) {
@@ -144,11 +139,8 @@ namespace Orva {
         }
       }
 
-      // An end within a millionth of a line of the sensor line lies on it: a
-      // point on the outer edge of the first or last line sits at a cache
-      // end, where rounding alone decides the sign of its offset.
-      if (std::fabs(startOffset) < EdgeOffset) startOffset = 0.0;
-      if (std::fabs(endOffset) < EdgeOffset) endOffset = 0.0;
+      startOffset = lineScanEndOffset(startOffset);
+      endOffset = lineScanEndOffset(endOffset);
       bool bracketed = !((startOffset < 0.0 && endOffset < 0.0) ||
                          (startOffset > 0.0 && endOffset > 0.0));
       if (bracketed) break;

@@ -41,6 +41,8 @@ namespace Orva {
     bool front;
     if (!probe(cacheStart, ra, dec, startOffset, ux, uy, front)) return false;
     if (!probe(cacheEnd, ra, dec, endOffset, ux, uy, front)) return false;
+    startOffset = lineScanEndOffset(startOffset);
+    endOffset = lineScanEndOffset(endOffset);
     if ((startOffset < 0.0 && endOffset < 0.0) || (startOffset > 0.0 && endOffset > 0.0)) {
       return false;
     }

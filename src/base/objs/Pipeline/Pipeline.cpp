@@ -43,8 +43,8 @@ namespace Orva {
      * normal form for comparing names.
      */
     std::string comparable(iString const &name) {
-      QString expanded = iString::ToQt(Filename(name).Expanded());
-      return QDir::cleanPath(QFileInfo(expanded).absoluteFilePath()).toStdString();
+      QString expanded = Filename::ToQt(Filename(name).Expanded());
+      return Filename::ToStd(QDir::cleanPath(QFileInfo(expanded).absoluteFilePath()));
     }
   }
 

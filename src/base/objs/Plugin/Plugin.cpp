@@ -26,11 +26,11 @@ namespace Orva {
 
     // The working directory's library wins whenever it loads; the installed one
     // is tried only when it does not.
-    QLibrary lib(QString::fromStdString(file.Expanded()));
+    QLibrary lib(Filename::ToQt(file.Expanded()));
     if (!lib.load()) {
       file = Filename("$ZEZUZODU/lib/" + library);
     }
-    lib.setFileName(QString::fromStdString(file.Expanded()));
+    lib.setFileName(Filename::ToQt(file.Expanded()));
 
     void *address = (void *) lib.resolve(routine.c_str());
     if (address == nullptr) {

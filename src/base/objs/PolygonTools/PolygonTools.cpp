@@ -743,38 +743,56 @@ namespace Orva {
   // ---------------------------------------------------------------------------
   // Overlay
 
+  namespace {
+    /**
+     * The overlay with its recovery plan: snapping, then two retries with
+     * the inputs rounded. GEOS's exception of the last attempt is passed on.
+     */
+    Geometry *operateOrGeosError(const Geometry *geom1, const Geometry *geom2,
+                                 unsigned int opcode) {
+      std::unique_ptr<Geometry> a(PolygonTools::MakeMultiPolygon(geom1));
+      std::unique_ptr<Geometry> b(PolygonTools::MakeMultiPolygon(geom2));
+
+      {
+        geos::operation::overlay::snap::GeometrySnapper snapper(*a);
+        std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1.0e-10);
+        // Nothing to choose when snapping moved no vertex.
+        if (!snapped->equalsExact(a.get(), 0.0) && snapped->isValid()) a = std::move(snapped);
+      }
+
+      std::unique_ptr<Geometry> result;
+      for (unsigned int precision = 15;; ) {
+        try {
+          result = geos::geom::HeuristicOverlay(a.get(), b.get(), static_cast<int>(opcode));
+          break;
+        }
+        catch (geos::util::GEOSException const &) {
+          if (precision == 13) throw;
+        }
+        catch (...) {
+          if (precision == 13) {
+            throw programmerError("An unknown geos error occurred", __LINE__);
+          }
+        }
+        precision--;
+        a.reset(PolygonTools::ReducePrecision(a.get(), precision));
+        b.reset(PolygonTools::ReducePrecision(b.get(), precision));
+      }
+
+      return PolygonToolsDetail::RepairOverlayResult(result.release(), opcode);
+    }
+  }
+
   Geometry *PolygonTools::Operate(const Geometry *geom1, const Geometry *geom2,
                                   unsigned int opcode) {
-    std::unique_ptr<Geometry> a(MakeMultiPolygon(geom1));
-    std::unique_ptr<Geometry> b(MakeMultiPolygon(geom2));
-
-    {
-      geos::operation::overlay::snap::GeometrySnapper snapper(*a);
-      std::unique_ptr<Geometry> snapped = snapper.snapTo(*b, 1.0e-10);
-      // Nothing to choose when snapping moved no vertex.
-      if (!snapped->equalsExact(a.get(), 0.0) && snapped->isValid()) a = std::move(snapped);
+    try {
+      return operateOrGeosError(geom1, geom2, opcode);
     }
-
-    std::unique_ptr<Geometry> result;
-    for (unsigned int precision = 15;; ) {
-      try {
-        result = geos::geom::HeuristicOverlay(a.get(), b.get(), static_cast<int>(opcode));
-        break;
-      }
-      catch (geos::util::GEOSException const &) {
-        if (precision == 13) throw;
-      }
-      catch (...) {
-        if (precision == 13) {
-          throw programmerError("An unknown geos error occurred", __LINE__);
-        }
-      }
-      precision--;
-      a.reset(ReducePrecision(a.get(), precision));
-      b.reset(ReducePrecision(b.get(), precision));
+    catch (geos::util::GEOSException const &e) {
+      std::string reason = e.what();
+      throw programmerError("Operation [" + iString(static_cast<int>(opcode)) +
+                            "] failed. The reason given was [" + reason + "]", __LINE__);
     }
-
-    return PolygonToolsDetail::RepairOverlayResult(result.release(), opcode);
   }
 
   namespace PolygonToolsDetail {
@@ -801,7 +819,7 @@ namespace Orva {
     Geometry *overlayReported(const Geometry *a, const Geometry *b, unsigned int code,
                               std::string const &name) {
       try {
-        return PolygonTools::Operate(a, b, code);
+        return operateOrGeosError(a, b, code);
       }
       catch (geos::util::GEOSException const &e) {
         std::string reason = e.what();

@@ -17,6 +17,7 @@
 #include <geos/geom/LinearRing.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Polygon.h>
+#include <geos/io/WKBReader.h>
 #include <geos/io/WKTReader.h>
 #include <geos/util/GEOSException.h>
 
@@ -25,6 +26,7 @@
 #include "iException.h"
 #include "MapCubeTestSupport.h"
 #include "OrvaTestSupport.h"
+#include "PolygonNesting.h"
 #include "PolygonTestSupport.h"
 #include "Projection.h"
 #include "ProjectionFactory.h"
@@ -144,6 +146,50 @@ TEST(PolygonToolsCopy, IsDeepAndInOrder) {
   EXPECT_NE(m->getGeometryN(0), copy->getGeometryN(0));
   m.reset();
   EXPECT_DOUBLE_EQ(2.0, copy->getArea());
+}
+
+TEST(PolygonToolsNesting, FollowsEveryHeaderFormGeosReads) {
+  // Collection headers of one member each, in the forms GEOS reads: either
+  // byte order, a byte order it does not know (the one in force stays), ISO
+  // Z and M type codes, and the extended flags with a reference number.
+  namespace Nesting = Orva::PolygonNesting;
+  struct Form { std::string name, header; };
+  std::vector<Form> forms = {
+    {"little-endian", "010700000001000000"},
+    {"big-endian", "000000000700000001"},
+    {"unknown byte order", "020700000001000000"},
+    {"ISO Z", "01EF03000001000000"},
+    {"ISO M", "01D707000001000000"},
+    {"extended Z with a reference number", "01070000A0E610000001000000"},
+  };
+  std::string innermost = "010700000000000000";   // an empty collection
+  for (Form const &f : forms) {
+    SCOPED_TRACE(f.name);
+    for (int headers = 1; headers <= 3; headers++) {
+      std::string hex;
+      for (int k = 0; k < headers; k++) hex += f.header;
+      hex += innermost;
+      // Collections of collections up to a collection of multipolygons deep.
+      EXPECT_EQ(headers + 1 <= Nesting::MaxGeometries, Nesting::hexWkbFits(hex)) << headers;
+      std::istringstream in(hex);
+      geos::io::WKBReader reader(Orva::globalFactory);
+      EXPECT_EQ(geos::geom::GEOS_GEOMETRYCOLLECTION, reader.readHEX(in)->getGeometryTypeId());
+    }
+  }
+  // What is no WKB is left to the reader; a member past the end is not read.
+  for (std::string hex : {"", "ZZ", "0107", "01070000000200000001070000000000000001"}) {
+    EXPECT_TRUE(Nesting::hexWkbFits(hex)) << hex;
+  }
+  EXPECT_FALSE(Nesting::hexWkbFits("0107000000020000000107000000000000000107000000"
+                                   "010000000107000000010000000107000000"));
+
+  EXPECT_TRUE(Nesting::wktFits("GEOMETRYCOLLECTION (MULTIPOLYGON (((0 0, 1 0, 0 1, 0 0))))"));
+  EXPECT_TRUE(Nesting::wktFits("GEOMETRYCOLLECTION (GEOMETRYCOLLECTION (POLYGON ((0 0, 1 0, "
+                               "0 1, 0 0)), POLYGON EMPTY))"));
+  EXPECT_FALSE(Nesting::wktFits("GEOMETRYCOLLECTION (GEOMETRYCOLLECTION (MULTIPOLYGON "
+                                "(((0 0, 1 0, 0 1, 0 0)))))"));
+  EXPECT_TRUE(Nesting::wktFits("GEOMETRYCOLLECTION (POLYGON ((0 0, 1 0, 0 1, 0 0)), "
+                               "POLYGON ((5 5, 6 5, 5 6, 5 5)))"));
 }
 
 TEST(PolygonToolsNames, FollowTheGeometryType) {
@@ -492,6 +538,11 @@ TEST(PolygonToolsOverlay, FailuresOfEveryAttemptCarryTheGeosText) {
   errors = OrvaTest::errorsOf([&] { delete PolygonTools::Difference(overlapping.get(), b.get()); });
   EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Difference operation failed. The reason given was ["))
       << errors;
+  // The overlay itself lets no GEOS exception out either.
+  errors = OrvaTest::errorsOf([&] { delete PolygonTools::Operate(overlapping.get(), b.get(), 2); });
+  EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** Operation [2] failed. The reason given was ["))
+      << errors;
+  EXPECT_NE(std::string::npos, errors.find("invalid")) << errors;
 
   // A ring that stays crossed when rounded fails in the rounding, an error of ours.
   std::unique_ptr<Geometry> bowtie = wkt("POLYGON ((0 0, 10 10, 10 0, 0 12, 0 0))");

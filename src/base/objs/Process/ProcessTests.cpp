@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -978,6 +979,27 @@ TEST_F(ProcessPrograms, LineCopyWithLabelsAndHistory) {
   PvlGroup &params = history.Object(0).FindGroup("UserParameters");
   EXPECT_EQ(std::string(params["FROM"][0]), in);
   EXPECT_EQ(std::string(params["FACTOR"][0]), "2");
+}
+
+TEST_F(ProcessPrograms, NamesBeyondAsciiAreReadAndWrittenAsGiven) {
+  // UTF-8 names on the command line: the input is read and the output
+  // written under the very bytes given, and the history records them.
+  std::string in = cube("entr\xc3\xa9" "e.cub", 4, 3, 2);
+  std::string out = dir.file("\xe5\x87\xba\xe5\x8a\x9b \xc3\xbc.cub");
+  ProgramResult r = run({"FROM=" + in, "TO=" + out, "FACTOR=3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat info;
+  ASSERT_EQ(::stat(out.c_str(), &info), 0) << "no file of the name given";
+  for (int b = 1; b <= 2; b++) {
+    for (int l = 1; l <= 3; l++) {
+      for (int s = 1; s <= 4; s++) EXPECT_EQ(pixel(out, s, l, b), 3.0 * value(s, l, b));
+    }
+  }
+  Pvl history = historyOf(out, "OrvaCube");
+  ASSERT_EQ(history.Objects(), 1);
+  PvlGroup &params = history.Object(0).FindGroup("UserParameters");
+  EXPECT_EQ(std::string(params["FROM"][0]), in);
+  EXPECT_EQ(std::string(params["TO"][0]), out);
 }
 
 TEST_F(ProcessPrograms, CubeAttributesOnTheCommandLine) {

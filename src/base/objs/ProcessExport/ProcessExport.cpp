@@ -28,6 +28,13 @@ namespace Orva {
       return iException::Message(iException::ProgrammerError, msg, "ProcessExport", line);
     }
 
+    /**
+     * The largest magnitude of the Real output range: that of the lowest
+     * valid 32-bit value (FF7FFFFA), so that no valid value is stretched onto
+     * the special-pixel patterns FF7FFFFB to FF7FFFFF or beyond.
+     */
+    const double realLimit = -(double) VALID_MIN4;
+
     //! The swapper text of a byte order.
     std::string swapperName(ByteOrder order) {
       if (order == Lsb) return "LSB";
@@ -51,8 +58,8 @@ namespace Orva {
    * A band-sequential export to Real pixels, least significant byte first,
    * with no input ranges and no explicit special-pixel outputs.
    */
-  ProcessExport::ProcessExport() : Process(), p_format(BSQ), p_outputMinimum(-DBL_MAX),
-      p_outputMiddle(0.0), p_outputMaximum(DBL_MAX), p_endianSwap(nullptr),
+  ProcessExport::ProcessExport() : Process(), p_format(BSQ), p_outputMinimum(-realLimit),
+      p_outputMiddle(0.0), p_outputMaximum(realLimit), p_endianSwap(nullptr),
       p_endianType(Lsb), p_pixelType(Real) {
     SetOutputEndian(Lsb);
     SetOutputType(Real);
@@ -80,7 +87,8 @@ namespace Orva {
   /**
    * Records the output pixel type and installs its output range:
    * UnsignedByte 1 to 254, UnsignedWord 3 to 65522, SignedWord -32752 to
-   * 32767, Real the whole finite double range (not for JP2).
+   * 32767, Real the valid 32-bit magnitudes, -3.4028224522648084e38 to
+   * 3.4028224522648084e38 (not for JP2).
    */
   void ProcessExport::SetOutputType(PixelType type) {
     p_pixelType = type;
@@ -96,7 +104,7 @@ namespace Orva {
         throw programmerError("Unsupported bit type for JP2 formatted files "
                               "[ProcessExport::SetOutputType]", __LINE__);
       }
-      SetOutputRange(-DBL_MAX, DBL_MAX);
+      SetOutputRange(-realLimit, realLimit);
     }
     else {
       throw programmerError("Unsupported bit type [ProcessExport::SetOutputType]", __LINE__);

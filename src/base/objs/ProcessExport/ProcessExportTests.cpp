@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "iException.h"
 #include "iString.h"
 #include "OrvaTestSupport.h"
+#include "DidoDidributeOutput.h"
 #include "ProcessExport.h"
+#include "ProcessImport.h"
 #include "ProcessTestCubes.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -45,6 +48,16 @@ namespace {
       out += b;
     }
     return out;
+  }
+
+  //! The kind of a pixel value: a special pixel's name, else "valid".
+  std::string kindOf(double v) {
+    if (IsNullPixel(v)) return "Null";
+    if (IsLrsPixel(v)) return "Lrs";
+    if (IsLisPixel(v)) return "Lis";
+    if (IsHisPixel(v)) return "His";
+    if (IsHrsPixel(v)) return "Hrs";
+    return "valid";
   }
 
   class ProcessExportTest : public OrvaTest::CubeFixture {
@@ -80,8 +93,9 @@ TEST_F(ProcessExportTest, OutputTypesInstallTheirRangesAndSpecialOutputs) {
     {UnsignedByte, 1.0, 127.5, 254.0, 0, 0, 0, 255, 255},
     {UnsignedWord, 3.0, 32762.5, 65522.0, 0, 2, 1, 65534, 65535},
     {SignedWord, -32752.0, 7.5, 32767.0, -32768, -32766, -32767, -32765, -32764},
-    {Real, -DBL_MAX, 0.0, DBL_MAX, NULL4, LOW_INSTR_SAT4, LOW_REPR_SAT4, HIGH_INSTR_SAT4,
-     HIGH_REPR_SAT4},
+    // Real: the magnitude of the lowest valid 32-bit value, below the special patterns.
+    {Real, -3.4028224522648084e38, 0.0, 3.4028224522648084e38, NULL4, LOW_INSTR_SAT4,
+     LOW_REPR_SAT4, HIGH_INSTR_SAT4, HIGH_REPR_SAT4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -118,7 +132,7 @@ TEST_F(ProcessExportTest, RejectedSettings) {
   expectError([&] { p.SetOutputType(SignedByte); }, iException::ProgrammerError,
               "Unsupported bit type [ProcessExport::SetOutputType]");
   EXPECT_EQ(SignedByte, p.OutputType());
-  EXPECT_EQ(DBL_MAX, p.OutputMaximum());
+  EXPECT_EQ(3.4028224522648084e38, p.OutputMaximum());
 
   p.SetStorageOrder(ProcessExport::JP2);
   expectError([&] { p.SetOutputType(Real); }, iException::ProgrammerError,
@@ -283,6 +297,71 @@ TEST_F(ProcessExportTest, StretchesAndWritersAgreeWithNumpy) {
     "check('f32', '>f4', v.astype(np.float32).astype(np.float64))\n"
     "print('bad:' + ','.join(bad))\n";
   EXPECT_EQ("bad:\n", OrvaTest::python(script));
+}
+
+
+TEST_F(ProcessExportTest, StretchedValuesImportBackValidAndInOrder) {
+  // 0 to 10 in steps of 0.25 through SetInputRange(0, 10), with a value
+  // below and one above the range and the five special pixels, exported as
+  // every output type and imported back with that type's special values
+  // (the codes a product's label gives): every value of the range is valid
+  // and above the one before, and the others come back as their kinds (8-bit
+  // pixels have one low and one high code, which import as Null and Hrs).
+  std::vector<double> values;
+  for (int i = 0; i <= 40; i++) values.push_back(i * 0.25);
+  const size_t valid = values.size();
+  for (double v : {-1.0, 11.0, Null, Lrs, Lis, His, Hrs}) values.push_back(v);
+  const std::vector<double> kinds = {Lrs, Hrs, Null, Lrs, Lis, His, Hrs};
+  const std::vector<double> byteKinds = {Null, Hrs, Null, Null, Null, Hrs, Hrs};
+  std::string cube = lineCube("range.cub", values);
+
+  struct Case {
+    PixelType type;
+    ByteOrder order;
+    bool piecewise;  // SetInputRange(0.0, 2.0, 10.0)
+  } cases[] = {
+    {UnsignedByte, Lsb, false}, {UnsignedWord, Msb, false}, {SignedWord, Lsb, false},
+    {Real, Lsb, false}, {Real, Msb, true}, {SignedWord, Msb, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(PixelTypeName(c.type) + (c.piecewise ? " piecewise" : ""));
+    Export p;
+    p.SetOutputType(c.type);
+    p.SetOutputEndian(c.order);
+    p.SetInputCube(cube, DidoDidributeInput());
+    if (c.piecewise) p.SetInputRange(0.0, 2.0, 10.0);
+    else p.SetInputRange(0, 10);
+    const double null = p.OutputNull(), lrs = p.OutputLrs(), lis = p.OutputLis(),
+                 hrs = p.OutputHrs(), his = p.OutputHis();
+    OrvaTest::writeFile(dir.file("range.raw"), exported(p, cube));
+
+    std::string back = dir.file("back.cub");
+    {
+      ProcessImport q;
+      q.SetInputFile(dir.file("range.raw"));
+      q.SetPixelType(c.type);
+      q.SetDimensions((int) values.size(), 1, 1);
+      q.SetByteOrder(c.order);
+      q.SetSpecialValues(null, lrs, lis, hrs, his);
+      q.SetOutputCube(back, DidoDidributeOutput("+Real"));
+      std::ostringstream quiet;
+      std::streambuf *old = std::cout.rdbuf(quiet.rdbuf());
+      std::string errors = OrvaTest::errorsOf([&] { q.StartProcess(); });
+      std::cout.rdbuf(old);
+      ASSERT_EQ(errors, "");
+      q.EndProcess();
+    }
+    std::vector<double> got = OrvaTest::cubeValues(back);
+    ASSERT_EQ(got.size(), values.size());
+    for (size_t i = 0; i < valid; i++) {
+      EXPECT_EQ("valid", kindOf(got[i])) << "value " << values[i];
+      if (i > 0) EXPECT_GT(got[i], got[i - 1]) << "value " << values[i];
+    }
+    const std::vector<double> &want = (c.type == UnsignedByte) ? byteKinds : kinds;
+    for (size_t k = 0; k < want.size(); k++) {
+      EXPECT_EQ(kindOf(want[k]), kindOf(got[valid + k])) << "value " << values[valid + k];
+    }
+  }
 }
 
 

@@ -231,8 +231,9 @@ namespace Orva {
 
   /**
    * The COMPRESSED_FILE object (the JPEG 2000 file) and the UNCOMPRESSED_FILE
-   * object (the input's pixels as fixed records of one line). The label of a
-   * JPEG 2000 product must be detached, and its pixels integers.
+   * object (the input's pixels as fixed records of one line of one band).
+   * The label of a JPEG 2000 product must be detached, and its pixels
+   * integers.
    */
   void ProcessExportPds::jp2Root(Pvl &label) {
     formatterOf(label).Add(table("pdsExportImageJP2.typ"));
@@ -266,7 +267,9 @@ namespace Orva {
     uncompressed.AddKeyword(PvlKeyword("FILE_NAME", cubeName));
     uncompressed.AddKeyword(PvlKeyword("RECORD_TYPE", "FIXED_LENGTH"));
     uncompressed.AddKeyword(PvlKeyword("RECORD_BYTES", iString(cube.getSampleCount() * (words ? 2 : 1))));
-    uncompressed.AddKeyword(PvlKeyword("FILE_RECORDS", iString(cube.getLineCount())));
+    // One record per line of every band, as the storage bytes count them.
+    uncompressed.AddKeyword(PvlKeyword("FILE_RECORDS",
+                                       iString(cube.getLineCount() * cube.getBandCount())));
     uncompressed.AddKeyword(PvlKeyword("^IMAGE", cubeName));
     label.AddObject(uncompressed);
   }

@@ -475,10 +475,15 @@ TEST_F(ProcessExportPdsTest, JpegTwoThousandFileObjects) {
                            "  FILE_NAME    = \"img.cub\"\n"
                            "  RECORD_TYPE  = FIXED_LENGTH\n"
                            "  RECORD_BYTES = " + c.recordBytes + "\n"
-                           "  FILE_RECORDS = 50\n"
+                           "  FILE_RECORDS = 150\n"
                            "  ^IMAGE       = \"img.cub\"\n\n"
                            "  OBJECT = IMAGE\n    LINES ")) << unc;
     EXPECT_TRUE(std::regex_search(unc, std::regex("\n    BANDS +  = 3\n"))) << unc;
+    // The records of one line of one band hold exactly the storage bytes.
+    PvlObject &records = label.FindObject("UNCOMPRESSED_FILE");
+    EXPECT_EQ(iString::ToInteger(label.FindObject("COMPRESSED_FILE")["REQUIRED_STORAGE_BYTES"][0]),
+              iString::ToInteger(records["RECORD_BYTES"][0]) *
+              iString::ToInteger(records["FILE_RECORDS"][0]));
 
     // Written unchanged, without padding.
     std::string before = text(label);

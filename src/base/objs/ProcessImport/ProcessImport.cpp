@@ -650,10 +650,12 @@ namespace Orva {
 
 
   /**
-   * The loop of files interleaved by pixel: one read per line of all bands
-   * (with the pixel suffix bytes after the bands of each pixel), one prefix
-   * per line and one suffix per band, then the line's trailer bytes. Data
-   * headers and trailers play no part.
+   * The loop of files interleaved by pixel: a line of all bands is one
+   * record, read as one prefix, one unit of pixels (with the pixel suffix
+   * bytes after the bands of each pixel) and one suffix, then the line's
+   * trailer bytes. A kept prefix and suffix lie in the line's band-1 lists;
+   * the lists of its other bands are empty. Data headers and trailers play
+   * no part.
    */
   void ProcessImport::ProcessBip(void (*funct)(Buffer &out)) {
     const int bytes = SizeOf(p_pixelType);
@@ -668,7 +670,9 @@ namespace Orva {
         convert(raw + (size_t) (band - 1) * bytes, p_samples, (size_t) pixelBytes, band,
                 run.swapper(), run.out());
         run.pass(line, band);
-        run.piece(p_dataSuffixBytes, p_saveDataSuffix, suffixes.list());
+      }
+      run.piece(p_dataSuffixBytes, p_saveDataSuffix, suffixes.list());
+      for (int band = 1; band <= p_bands; band++) {
         prefixes.moveTo(p_dataPrefix, p_saveDataPrefix);
         suffixes.moveTo(p_dataSuffix, p_saveDataSuffix);
       }

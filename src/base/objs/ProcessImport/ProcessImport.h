@@ -34,8 +34,9 @@ namespace Orva {
    *     per band one list of prefixes and one of suffixes, a buffer per line;
    *   - interleaved by line: one prefix list and one suffix list per line and
    *     band (line by line, band by band), each holding that piece;
-   *   - interleaved by pixel: the same lists, but a line's one prefix lies in
-   *     its band-1 list and the other bands' prefix lists are empty.
+   *   - interleaved by pixel: the same lists, but a line of all bands is one
+   *     record with one prefix and one suffix, which lie in its band-1 lists;
+   *     the other bands' lists are empty.
    * The interleaved loops neither skip nor keep data headers and trailers.
    * Importers whose labels describe more of the layout (a qube's suffix
    * planes) also set bytes that follow each pixel of a pixel-interleaved

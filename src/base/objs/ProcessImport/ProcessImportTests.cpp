@@ -361,6 +361,101 @@ TEST_F(ProcessImportTest, TheSameBytesInEachOrganisation) {
   }
 }
 
+TEST_F(ProcessImportTest, InterleavedLineRecordsWithPrefixesAndSuffixes) {
+  // A line record (one band of a line interleaved by line, all bands of a
+  // line interleaved by pixel) is a prefix, its pixels and a suffix. The
+  // file is laid out here from distinct signed words in the most
+  // significant byte first order; prefix and suffix bytes are other words
+  // that a misplaced read would take for pixels.
+  struct Case {
+    ProcessImport::Interleave org;
+    int ns, nl, nb, prefix, suffix;
+  } cases[] = {
+    {ProcessImport::BIP, 2, 2, 2, 0, 1}, {ProcessImport::BIP, 5, 4, 3, 0, 4},
+    {ProcessImport::BIP, 3, 2, 2, 1, 0}, {ProcessImport::BIP, 4, 3, 3, 3, 2},
+    {ProcessImport::BIP, 1, 3, 4, 2, 5}, {ProcessImport::BIL, 2, 2, 2, 0, 1},
+    {ProcessImport::BIL, 5, 4, 3, 0, 4}, {ProcessImport::BIL, 4, 3, 3, 3, 2},
+  };
+  auto value = [](int s, int l, int b) { return 1000 * b + 100 * l + s; };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(iString(c.org == ProcessImport::BIP ? "BIP " : "BIL ") + iString(c.ns) +
+                 "x" + iString(c.nl) + "x" + iString(c.nb) + " prefix " +
+                 iString(c.prefix) + " suffix " + iString(c.suffix));
+    std::string bytes;
+    int filler = 0;
+    std::vector<std::string> prefixes, suffixes;  // one of each per record
+    auto junk = [&](int n) {
+      std::string out;
+      for (int i = 0; i < n; i++) out += (char) (0x80 | (filler++ & 0x7f));
+      return out;
+    };
+    auto word = [](int v) { return std::string{(char) (v >> 8), (char) (v & 0xff)}; };
+    for (int l = 1; l <= c.nl; l++) {
+      int records = (c.org == ProcessImport::BIP) ? 1 : c.nb;
+      for (int r = 1; r <= records; r++) {
+        prefixes.push_back(junk(c.prefix));
+        bytes += prefixes.back();
+        if (c.org == ProcessImport::BIP) {
+          for (int s = 1; s <= c.ns; s++)
+            for (int b = 1; b <= c.nb; b++) bytes += word(value(s, l, b));
+        }
+        else {
+          for (int s = 1; s <= c.ns; s++) bytes += word(value(s, l, r));
+        }
+        suffixes.push_back(junk(c.suffix));
+        bytes += suffixes.back();
+      }
+    }
+    std::string file = rawFile("records.raw", bytes + "tail");
+    std::string out = dir.file("records.cub");
+    TestImport p;
+    p.SetInputFile(file);
+    p.SetPixelType(SignedWord);
+    p.SetDimensions(c.ns, c.nl, c.nb);
+    p.SetByteOrder(Msb);
+    p.SetOrganization(c.org);
+    p.SetDataPrefixBytes(c.prefix);
+    p.SetDataSuffixBytes(c.suffix);
+    if (c.prefix) p.SaveDataPrefix();
+    if (c.suffix) p.SaveDataSuffix();
+    p.SetFileTrailerBytes(1);
+    p.SaveFileTrailer();
+    p.SetOutputCube(out, DidoDidributeOutput("+Real"));
+    ASSERT_EQ(OrvaTest::errorsOf([&] { p.StartProcess(); }), "");
+
+    // Every record's prefix and suffix, in the line's (band 1's) lists.
+    std::vector<std::vector<std::string>> wantPrefix, wantSuffix;
+    for (size_t k = 0; k < (size_t) c.nl * c.nb; k++) {
+      size_t record = (c.org == ProcessImport::BIP) ? k / c.nb : k;
+      bool holds = (c.org == ProcessImport::BIL) || k % c.nb == 0;
+      wantPrefix.push_back(holds ? std::vector<std::string>{hexOf(prefixes[record].data(), c.prefix)}
+                                 : std::vector<std::string>{});
+      wantSuffix.push_back(holds ? std::vector<std::string>{hexOf(suffixes[record].data(), c.suffix)}
+                                 : std::vector<std::string>{});
+    }
+    if (c.prefix) {
+      std::vector<std::vector<std::string>> got;
+      for (const std::vector<char *> &inner : p.DataPrefix()) got.push_back(hexList(inner, c.prefix));
+      EXPECT_EQ(got, wantPrefix);
+    }
+    if (c.suffix) {
+      std::vector<std::vector<std::string>> got;
+      for (const std::vector<char *> &inner : p.DataSuffix()) got.push_back(hexList(inner, c.suffix));
+      EXPECT_EQ(got, wantSuffix);
+    }
+    EXPECT_EQ(std::string(p.FileTrailer(), p.fileTrailerBytes()), "tail");
+    p.EndProcess();
+
+    std::vector<double> got = cubeValues(out);
+    ASSERT_EQ(got.size(), (size_t) c.ns * c.nl * c.nb);
+    size_t i = 0;
+    for (int b = 1; b <= c.nb; b++)
+      for (int l = 1; l <= c.nl; l++)
+        for (int s = 1; s <= c.ns; s++, i++)
+          ASSERT_EQ(got[i], value(s, l, b)) << "sample " << s << " line " << l << " band " << b;
+  }
+}
+
 TEST_F(ProcessImportTest, InterleavedFilesIntoCubesLargerThanTheChunkCache) {
   // 512 x 200 x 3 bytes become a 1.2 MiB Real cube, past the size at which the
   // cube starts freeing chunks while the bands are written in turn.

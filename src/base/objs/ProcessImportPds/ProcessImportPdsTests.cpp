@@ -199,6 +199,72 @@ TEST_F(ProcessImportPdsTest, ProductsImportAsTheGeneratorAndGdalRead) {
 }
 
 
+TEST_F(ProcessImportPdsTest, InterleavedImagesWithLinePrefixesAndSuffixes) {
+  // An image line record has one prefix and one suffix: one record per band
+  // of a line when interleaved by line, one per line of all bands when
+  // interleaved by pixel. The data file is laid out here from distinct
+  // MSB_INTEGER words; prefix and suffix bytes are words a misplaced read
+  // would take for pixels.
+  struct Case {
+    std::string storage;
+    int ns, nl, nb, prefix, suffix;
+  } cases[] = {
+    {"SAMPLE_INTERLEAVED", 2, 2, 2, 0, 1}, {"SAMPLE_INTERLEAVED", 5, 4, 3, 0, 4},
+    {"SAMPLE_INTERLEAVED", 3, 2, 3, 2, 0}, {"SAMPLE_INTERLEAVED", 4, 3, 2, 3, 5},
+    {"LINE_INTERLEAVED", 2, 2, 2, 0, 1}, {"LINE_INTERLEAVED", 5, 4, 3, 1, 4},
+  };
+  auto value = [](int s, int l, int b) { return 1000 * b + 100 * l + s; };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.storage + " " + iString(c.ns) + "x" + iString(c.nl) + "x" + iString(c.nb) +
+                 " prefix " + iString(c.prefix) + " suffix " + iString(c.suffix));
+    const bool bip = (c.storage == "SAMPLE_INTERLEAVED");
+    std::string data;
+    int filler = 0;
+    auto junk = [&](int n) {
+      for (int i = 0; i < n; i++) data += (char) (0x80 | (filler++ & 0x7f));
+    };
+    auto word = [&](int v) { data += (char) (v >> 8); data += (char) (v & 0xff); };
+    for (int l = 1; l <= c.nl; l++) {
+      for (int r = 1; r <= (bip ? 1 : c.nb); r++) {
+        junk(c.prefix);
+        for (int s = 1; s <= c.ns; s++) {
+          if (bip) for (int b = 1; b <= c.nb; b++) word(value(s, l, b));
+          else word(value(s, l, r));
+        }
+        junk(c.suffix);
+      }
+    }
+    writeFile(dir.file("D.IMG"), data);
+    std::string text = "PDS_VERSION_ID = PDS3\r\nRECORD_TYPE = UNDEFINED\r\n"
+                       "^IMAGE = \"D.IMG\"\r\nOBJECT = IMAGE\r\n"
+                       "  LINES = " + iString(c.nl) + "\r\n  LINE_SAMPLES = " + iString(c.ns) +
+                       "\r\n  BANDS = " + iString(c.nb) + "\r\n  BAND_STORAGE_TYPE = " +
+                       c.storage + "\r\n  SAMPLE_TYPE = MSB_INTEGER\r\n  SAMPLE_BITS = 16\r\n"
+                       "  LINE_PREFIX_BYTES = " + iString(c.prefix) + "\r\n"
+                       "  LINE_SUFFIX_BYTES = " + iString(c.suffix) + "\r\n"
+                       "END_OBJECT = IMAGE\r\nEND\r\n";
+    std::string out = dir.file("records.cub");
+    {
+      TestPds p;
+      Pvl lab;
+      p.SetPdsFile(label("d.lbl", text), "", lab);
+      EXPECT_EQ(p.prefixBytes(), c.prefix);
+      EXPECT_EQ(p.suffixBytes(), c.suffix);
+      p.SetOutputCube(out, DidoDidributeOutput("+Real"));
+      ASSERT_EQ(errorsOf([&] { p.StartProcess(); }), "");
+      p.EndProcess();
+    }
+    std::vector<double> got = cubeValues(out);
+    ASSERT_EQ(got.size(), (size_t) c.ns * c.nl * c.nb);
+    size_t i = 0;
+    for (int b = 1; b <= c.nb; b++)
+      for (int l = 1; l <= c.nl; l++)
+        for (int s = 1; s <= c.ns; s++, i++)
+          ASSERT_EQ(got[i], value(s, l, b)) << "sample " << s << " line " << l << " band " << b;
+  }
+}
+
+
 TEST_F(ProcessImportPdsTest, DataPointerForms) {
   struct PointerCase {
     std::string name, pointer;

@@ -18,7 +18,7 @@
 #include <geos/geom/Polygon.h>
 #include <geos/geom/prep/PreparedGeometry.h>
 #include <geos/geom/prep/PreparedGeometryFactory.h>
-#include <geos/util/IllegalArgumentException.h>
+#include <geos/util/GEOSException.h>
 
 #include "Application.h"
 #include "Brick.h"
@@ -341,7 +341,7 @@ namespace Orva {
       return globalFactory.createPolygon(globalFactory.createLinearRing(
           std::make_unique<CoordinateArraySequence>(std::move(ring)))).release();
     }
-    catch (geos::util::IllegalArgumentException &e) {
+    catch (geos::util::GEOSException &e) {
       throw geosError(e.what(), __LINE__);
     }
   }
@@ -483,7 +483,7 @@ namespace Orva {
         if (runLength > 0) fillRun(runStart, y, runLength, mode);
       }
     }
-    catch (geos::util::IllegalArgumentException &e) {
+    catch (geos::util::GEOSException &e) {
       throw geosError(e.what(), __LINE__);
     }
   }
@@ -514,7 +514,7 @@ namespace Orva {
         }
       }
     }
-    catch (geos::util::IllegalArgumentException &e) {
+    catch (geos::util::GEOSException &e) {
       throw geosError(e.what(), __LINE__);
     }
   }

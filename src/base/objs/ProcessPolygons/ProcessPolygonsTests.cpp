@@ -175,6 +175,28 @@ TEST_F(ProcessPolygonsTest, RefusesRingsOfTooFewVertices) {
   EXPECT_TRUE(filled(5).empty());
 }
 
+TEST_F(ProcessPolygonsTest, SelfCrossingRingsFailWithTheGeosText) {
+  ProcessPolygons p;
+  create(p, 10, 10, 1);
+  // Rings crossing themselves, inside the image and across its edge.
+  for (Ring ring : {Ring{{2, 2}, {8, 8}, {8, 2}, {2, 8}},
+                    Ring{{2, 2}, {8, 2}, {2, 6}, {8, 6}, {3, 1}, {12, 12}}}) {
+    std::vector<double> xs, ys;
+    for (auto &v : ring) {
+      xs.push_back(v.first);
+      ys.push_back(v.second);
+    }
+    int band = 1;
+    double value = 1;
+    std::string errors = OrvaTest::errorsOf([&] { p.Rasterize(xs, ys, band, value); });
+    EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ERROR! geos exception 1 [")) << errors;
+    errors = OrvaTest::errorsOf([&] { p.FillPolygon(1); });
+    EXPECT_EQ(0u, errors.find("**PROGRAMMER ERROR** ERROR! geos exception 1 [")) << errors;
+  }
+  p.EndProcess();
+  EXPECT_TRUE(filled(10).empty());
+}
+
 TEST_F(ProcessPolygonsTest, NamesTheCountCubeAfterTheAverageCube) {
   std::string out = dir.file("out.cub");
   {

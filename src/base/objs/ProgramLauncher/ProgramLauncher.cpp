@@ -79,7 +79,7 @@ namespace Orva {
 
     iException &listenError(QString const &serverName, std::string const &reason, int line) {
       return iException::Message(iException::SystemError,
-          "Unable to listen for child programs on [" + iString(serverName) + "]: " + reason,
+          "Unable to listen for child programs on [" + Filename::ToStd(serverName) + "]: " + reason,
           "ProgramLauncher", line);
     }
 
@@ -89,7 +89,7 @@ namespace Orva {
      * this process's to replace, so the server cannot listen.
      */
     void clearServerPath(QString const &serverName) {
-      std::string path = (QDir::tempPath() + "/" + serverName).toStdString();
+      std::string path = Filename::ToStd(QDir::tempPath() + "/" + serverName);
       struct stat info;
       if (::lstat(path.c_str(), &info) != 0) return;
       if (S_ISSOCK(info.st_mode) && info.st_uid == ::getuid()) {
@@ -133,10 +133,11 @@ namespace Orva {
    */
   void ProgramLauncher::RunOrvaProgram(iString programName, iString parameters) {
     Filename program("$ZEZUZODU/bin/" + Filename(programName).Name());
-    QString programPath = QFileInfo(iString::ToQt(program.Expanded())).absoluteFilePath();
+    QString programPath = QFileInfo(Filename::ToQt(program.Expanded())).absoluteFilePath();
     iString pid(static_cast<int>(::getpid()));
-    QStringList arguments = QProcess::splitCommand(iString::ToQt(parameters));
-    arguments << iString::ToQt("-pid=" + pid);
+    // The parameters name files: each argument reaches the child as the bytes given.
+    QStringList arguments = QProcess::splitCommand(Filename::ToQt(parameters));
+    arguments << Filename::ToQt("-pid=" + pid);
 
     if (!program.Exists()) {
       throw iException::Message(iException::SystemError,
@@ -144,7 +145,7 @@ namespace Orva {
           "ProgramLauncher", __LINE__);
     }
 
-    QString serverName = iString::ToQt("orva_" + Application::UserName() + "_" + pid);
+    QString serverName = Filename::ToQt("orva_" + Application::UserName() + "_" + pid);
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     clearServerPath(serverName);

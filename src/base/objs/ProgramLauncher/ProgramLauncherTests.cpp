@@ -202,6 +202,17 @@ TEST_F(Launcher, ArgumentsArriveAsSingleWordsWithoutAShell) {
   EXPECT_NE(0, ::access(marker.c_str(), F_OK));
 }
 
+TEST_F(Launcher, ArgumentsArriveAsTheBytesGiven) {
+  // A file name beyond ASCII in the parameters reaches the child as its
+  // bytes: the child writes the file of that very name.
+  std::string file = dir.file("\xc3\xa9t\xc3\xa9.txt");
+  ProgramLauncher::RunOrvaProgram("launchchild",
+      "\"argv=" + file + "\" connect NAME=caf\xc3\xa9");
+  std::string pid = std::to_string(::getpid());
+  EXPECT_EQ("argv=" + file + "\nconnect\nNAME=caf\xc3\xa9\n-pid=" + pid + "\n",
+            OrvaTest::readFile(file));
+}
+
 TEST_F(Launcher, ABlankInTheInstallationPathStartsNoOtherFile) {
   // "<dir>/my tree/bin/launchchild" must not become "<dir>/my" with arguments.
   std::string tree = dir.file("my tree");

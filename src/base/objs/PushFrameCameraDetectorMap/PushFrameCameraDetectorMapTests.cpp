@@ -37,6 +37,7 @@ namespace {
     double summing = 1.0;
     double interval = 0.15125; //!< s: the ground moves about one framelet
     double exposure = 0.01;
+    double zDirection = 1.0;   //!< -1: a mirrored focal plane, looking along the instrument's -z
   };
 
   /**
@@ -63,7 +64,7 @@ namespace {
         detector->SetSampleSumming(layout.summing);
         CameraFocalPlaneMap *focal = new CameraFocalPlaneMap(this, NaifIkCode());
         focal->SetDetectorOrigin(8.5, layout.lineOffset + 0.5 * layout.height + 0.5);
-        new CameraDistortionMap(this);
+        new CameraDistortionMap(this, layout.zDirection);
         ground = new PushFrameCameraGroundMap(this, layout.even);
         new CameraSkyMap(this);
         if (layout.height >= layout.summing) LoadCache();
@@ -86,6 +87,7 @@ namespace {
         c.et = 1002.0;
         c.boresightSample = 8.5;
         c.boresightLine = 2.5;
+        c.scene.reversedBoresight = layout.zDirection < 0;
         std::string path = dir.file("push" + iString(count++) + ".cub");
         OrvaTest::writeCameraCube(path, c);
         labels.emplace_back(new Pvl(path));
@@ -227,8 +229,11 @@ TEST_F(PushFrame, TheFrameletSearchAgreesWithABruteForceScanOfTheFramelets) {
   reversed.reversed = true;
   Layout odd;
   odd.even = false;
+  Layout mirrored;
+  mirrored.zDirection = -1.0;
   Case const cases[] = {{"in time order", Layout()}, {"out of time order", backwards},
-                        {"reversed lines", reversed}, {"odd framelets", odd}};
+                        {"reversed lines", reversed}, {"odd framelets", odd},
+                        {"mirrored focal plane", mirrored}};
   for (Case const &c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<TestPushFrameCamera> camera = open(c.layout);

@@ -61,11 +61,12 @@ namespace Orva {
 
     double look[3];
     p_camera->LookDirection(look);
-    double f = p_camera->FocalLength();
-    double ux = f * look[0] / look[2];
-    double uy = f * look[1] / look[2];
-
+    // The look direction crosses the focal plane at z = z direction x focal length.
     CameraDistortionMap *distortion = p_camera->DistortionMap();
+    double scale = distortion->UndistortedFocalPlaneZ() / look[2];
+    double ux = scale * look[0];
+    double uy = scale * look[1];
+
     if (!distortion->SetUndistortedFocalPlane(ux, uy)) return DBL_MAX;
     CameraFocalPlaneMap *focal = p_camera->FocalPlaneMap();
     if (!focal->SetFocalPlane(distortion->FocalPlaneX(), distortion->FocalPlaneY())) {

@@ -4,6 +4,8 @@
 #include <ios>
 #include <istream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PvlKeyword.h"
 
@@ -36,6 +38,47 @@ namespace Orva {
       if (is.eof() && !is.bad()) is.clear();
       is.seekg(pos);
     }
+
+    /**
+     * While it lives, the keyword reader of this thread shows no value in
+     * the errors of a statement it cannot read that holds one of the given
+     * names (compared by the PVL name rule) as a word: the statement's name
+     * stays, its value becomes "*****". A file of secrets, such as the
+     * passwords of a database access file, is read under one, so that its
+     * faults never show them.
+     */
+    class SecretNames {
+      public:
+        explicit SecretNames(std::vector<std::string> names)
+            : m_names(std::move(names)), m_outer(innermost()) {
+          innermost() = this;
+        }
+        ~SecretNames() { innermost() = m_outer; }
+        SecretNames(SecretNames const &) = delete;
+        SecretNames &operator=(SecretNames const &) = delete;
+
+        //! True while any is alive on this thread.
+        static bool active() { return innermost() != nullptr; }
+
+        //! True when a statement of this name is to keep its value hidden.
+        static bool covers(std::string const &name) {
+          for (SecretNames const *names = innermost(); names; names = names->m_outer) {
+            for (std::string const &secret : names->m_names) {
+              if (PvlKeyword::StringEqual(secret, name)) return true;
+            }
+          }
+          return false;
+        }
+
+      private:
+        static SecretNames const *&innermost() {
+          static thread_local SecretNames const *names = nullptr;
+          return names;
+        }
+
+        std::vector<std::string> m_names;
+        SecretNames const *m_outer;
+    };
 
     //! The keyword's values joined by ", ", for messages.
     inline std::string joinValues(PvlKeyword const &keyword) {

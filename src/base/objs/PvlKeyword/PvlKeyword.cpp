@@ -61,12 +61,6 @@ namespace Orva {
       return true;
     }
 
-    iException &blankInName(std::string_view name) {
-      return iException::Message(iException::UserError,
-          "[" + string(name) + "] is invalid. Keyword name cannot contain whitespace.",
-          "PvlKeyword", __LINE__);
-    }
-
     const string c_noText;
   }
 
@@ -444,7 +438,7 @@ namespace Orva {
         const size_t bytes = static_cast<size_t>(end - sourceExtra->packed());
         void *memory = PvlKeywordAccess::take(sizeof(Extra) + bytes, false);
         extraCopy.reset(::new (memory) Extra());
-        std::memcpy(extraCopy.get() + 1, sourceExtra->packed(), bytes);
+        std::memcpy(static_cast<void *>(extraCopy.get() + 1), sourceExtra->packed(), bytes);
         extraCopy->packedComments = sourceExtra->packedComments;
       }
       else {

@@ -159,6 +159,13 @@ namespace Orva {
       return iException::Message(iException::PvlError, message, "PvlKeyword", line);
     }
 
+    //! The error of a keyword name with a blank inside it.
+    inline iException &blankInName(std::string_view name) {
+      return iException::Message(iException::UserError,
+          "[" + string(name) + "] is invalid. Keyword name cannot contain whitespace.",
+          "PvlKeyword", __LINE__);
+    }
+
     /**
      * The wrapped value text of a statement whose first line starts in the
      * given column, appended to out; see PvlKeyword::WriteWithWrap.

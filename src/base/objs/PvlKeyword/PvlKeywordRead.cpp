@@ -39,6 +39,114 @@ namespace Orva {
       size_t scanned = 0;
     };
 
+    //! What the errors of a statement that holds a secret name show of its value.
+    const string hiddenValue = "*****";
+
+    /**
+     * The word of a statement text at pos, after blanks: a quoted text
+     * without its quotes, or, when the quote does not close, the word after
+     * it; else the bytes up to the next blank, quote or delimiter. pos moves
+     * past the word.
+     */
+    string wordAt(string const &text, size_t &pos) {
+      static char const *const blanks = " \t\r\n";
+      pos = text.find_first_not_of(blanks, pos);
+      if (pos == string::npos) {
+        pos = text.size();
+        return "";
+      }
+      char first = text[pos];
+      if (first == '"' || first == '\'') {
+        size_t close = text.find(first, pos + 1);
+        if (close != string::npos) {
+          string word = text.substr(pos + 1, close - pos - 1);
+          pos = close + 1;
+          return word;
+        }
+        size_t stop = text.find_first_of(" \t\r\n=\"'", pos + 1);
+        if (stop == string::npos) stop = text.size();
+        string word = text.substr(pos + 1, stop - pos - 1);
+        pos = stop;
+        return word;
+      }
+      size_t stop = text.find_first_of(" \t\r\n\"'=(){},<>", pos);
+      if (stop == string::npos) stop = text.size();
+      if (stop == pos) stop++;
+      string word = text.substr(pos, stop - pos);
+      pos = stop;
+      return word;
+    }
+
+    /**
+     * True when a word of the statement text is a name whose values are
+     * secret (PvlReading::SecretNames): the text is then never shown in
+     * errors. Decided on the statement's own text, whatever the quoting or
+     * letter case of the name and however far the parse got: the words are
+     * taken once with quoted texts whole and once split at the quotes too,
+     * as quotes that pair otherwise than meant (an unclosed one before a
+     * later one) would hide the name in a quoted text. Only asked when an
+     * error is raised.
+     */
+    bool holdsSecretName(string const &text) {
+      if (!PvlReading::SecretNames::active()) return false;
+      size_t pos = 0;
+      while (pos < text.size()) {
+        if (PvlReading::SecretNames::covers(wordAt(text, pos))) return true;
+      }
+      static char const *const stops = " \t\r\n\"'=(){},<>";
+      for (pos = text.find_first_not_of(stops); pos != string::npos;) {
+        size_t stop = text.find_first_of(stops, pos);
+        if (PvlReading::SecretNames::covers(text.substr(pos, stop - pos))) return true;
+        pos = stop == string::npos ? stop : text.find_first_not_of(stops, stop);
+      }
+      return false;
+    }
+
+    /**
+     * A statement text as an error shows it: as it is, or, when it holds a
+     * secret name, the name of the statement that begins at start (when
+     * that is the secret one) and a hidden value.
+     */
+    string shownStatement(string const &text, size_t start = 0) {
+      if (!holdsSecretName(text)) return text;
+      string name = wordAt(text, start);
+      if (!PvlReading::SecretNames::covers(name)) return hiddenValue;
+      return name + " = " + hiddenValue;
+    }
+
+    //! A part of the statement text s as an error shows it.
+    string shownPart(string const &s, string const &part) {
+      return holdsSecretName(s) ? hiddenValue : part;
+    }
+
+    /**
+     * Where the statement of a text begins: after the comment lines above it
+     * (lines that begin with "#" or "//", and block comments from the line
+     * that opens one to the line that closes it).
+     */
+    size_t statementStart(string const &text) {
+      size_t pos = 0;
+      bool insideBlock = false;
+      while (pos < text.size()) {
+        size_t lineEnd = text.find('\n', pos);
+        if (lineEnd == string::npos) return pos;
+        size_t first = pos;
+        while (first < lineEnd && isLineBlank(text[first])) first++;
+        std::string_view line(text.data() + first, lineEnd - first);
+        if (insideBlock) {
+          insideBlock = line.find("*/") == std::string_view::npos;
+        }
+        else if (line.substr(0, 2) == "/*") {
+          insideBlock = line.find("*/", 2) == std::string_view::npos;
+        }
+        else if (line.substr(0, 1) != "#" && line.substr(0, 2) != "//") {
+          return pos;
+        }
+        pos = lineEnd + 1;
+      }
+      return pos;
+    }
+
     void trimInner(string const &s, size_t &pos, size_t &end) {
       while (pos < end && isInnerBlank(s[pos])) pos++;
       while (end > pos && isInnerBlank(s[end - 1])) end--;
@@ -140,7 +248,8 @@ namespace Orva {
       if (!quoted) {
         for (char c : token) {
           if (static_cast<unsigned char>(c) >= 0x80) {
-            throw pvlError("Unexpected byte [" + byteText(static_cast<unsigned char>(c)) +
+            throw pvlError("Unexpected byte [" +
+                           shownPart(s, byteText(static_cast<unsigned char>(c))) +
                            "] in PVL text, which is 7-bit ASCII outside quotes and comments",
                            __LINE__);
           }
@@ -417,16 +526,16 @@ namespace Orva {
             joined = true;
           }
           else {
-            throw pvlError("Expected a comment but found [" + text.substr(start, end - start) + "]",
-                           __LINE__);
+            throw pvlError("Expected a comment but found [" +
+                           shownStatement(text.substr(start, end - start)) + "]", __LINE__);
           }
         }
 
         // A text that begins with a block comment opening but holds no closing
         // mark gives no comment to take: it cannot be a statement.
         if (!joined && start == startBefore && m_comments.size() == countBefore) {
-          throw pvlError("Expected a comment but found [" + text.substr(start, end - start) + "]",
-                         __LINE__);
+          throw pvlError("Expected a comment but found [" +
+                         shownStatement(text.substr(start, end - start)) + "]", __LINE__);
         }
       }
 
@@ -466,7 +575,7 @@ namespace Orva {
             if (pos >= end) return true;
             if (kw[pos] != '=') {
               throw pvlError("Expected an assignment operator [=], but found [" +
-                             string(1, kw[pos]) + "]", __LINE__);
+                             shownPart(kw, string(1, kw[pos])) + "]", __LINE__);
             }
             pos++;
             trimInner(kw, pos, end);
@@ -524,7 +633,8 @@ namespace Orva {
               }
               if (!comma && !closing) {
                 if (openQuote) return false;
-                throw pvlError("Found extra data after [" + value + "] in array", __LINE__);
+                throw pvlError("Found extra data after [" + shownPart(kw, value) + "] in array",
+                               __LINE__);
               }
               m_values.emplace_back(std::move(value), std::move(units));
               // After a comma at the very end, what the next line begins with
@@ -577,8 +687,8 @@ namespace Orva {
               }
             }
             if (pos < end) {
-              throw pvlError("Keyword has extraneous data [" + kw.substr(pos, end - pos) +
-                             "] at the end", __LINE__);
+              throw pvlError("Keyword has extraneous data [" +
+                             shownPart(kw, kw.substr(pos, end - pos)) + "] at the end", __LINE__);
             }
             return true;
           }
@@ -910,8 +1020,10 @@ namespace Orva {
                   if (is.eof() && !is.bad()) is.clear();
                   is.seekg(lineStart);
                 }
+                std::string shown = holdsSecretName(text) ?
+                                    shownStatement(text, statementStart(text)) : text;
                 throw iException::Message(iException::PvlError,
-                    "Unable to read keyword [" + text + "]", "PvlKeyword", __LINE__);
+                    "Unable to read keyword [" + shown + "]", "PvlKeyword", __LINE__);
               }
 
               if (complete) {
@@ -927,7 +1039,16 @@ namespace Orva {
                   for (std::pair<string, string> const &value : values) {
                     views.emplace_back(value.first, value.second);
                   }
-                  result.assignRead(name, views.data(), views.size());
+                  try {
+                    result.assignRead(name, views.data(), views.size());
+                  }
+                  catch (iException &) {
+                    // The name itself may be the secret text (a quote that
+                    // closed later than meant).
+                    if (!holdsSecretName(text)) throw;
+                    iException::ClearNewerThan(iException::Count() - 1);
+                    throw blankInName(hiddenValue);
+                  }
                   result.AddComments(comments);
                   return is;
                 }
@@ -943,14 +1064,15 @@ namespace Orva {
       }
     }
 
+    const string hidden = holdsSecretName(text) ? shownStatement(text, statementStart(text)) : "";
     size_t lastLineFeed = text.rfind('\n');
     if (lastLineFeed != string::npos) text = text.substr(lastLineFeed + 1);
     if (insideBlock) {
       throw pvlError("Input ends while still in a multi-line comment", __LINE__);
     }
     if (!text.empty()) {
-      throw pvlError("The keyword [" + text + "] does not appear to be a valid Pvl Keyword",
-                     __LINE__);
+      throw pvlError("The keyword [" + (hidden.empty() ? text : hidden) +
+                     "] does not appear to be a valid Pvl Keyword", __LINE__);
     }
     throw pvlError("Input contains no Pvl Keywords", __LINE__);
   }

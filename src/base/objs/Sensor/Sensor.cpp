@@ -565,9 +565,17 @@ namespace Orva {
     return p_groundPoint->GetLongitude();
   }
 
-  //! Planetocentric latitude of the current point, degrees.
+  /**
+   * Planetocentric latitude of the current point, degrees; Null for an
+   * invalid point. The value of GetLatitude(), computed from the coordinates
+   * without building the Latitude.
+   */
   double Sensor::UniversalLatitude() const {
-    return GetLatitude().GetAngle(Angle::Degrees);
+    if (!p_groundPoint->Valid()) return Null;
+    double x = p_groundPoint->GetX().GetMeters();
+    double y = p_groundPoint->GetY().GetMeters();
+    double z = p_groundPoint->GetZ().GetMeters();
+    return Angle(atan2(z, sqrt(x * x + y * y)), Angle::Radians).GetAngle(Angle::Degrees);
   }
 
   //! Positive-east longitude of the current point, degrees in [0, 360); 0 on the polar axis.

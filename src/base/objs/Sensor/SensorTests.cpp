@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -345,6 +346,38 @@ TEST_F(SensorCubes, GroundSettersAndTheBackCheck) {
         EXPECT_NEAR(sensor.EmissionAngle(), 180.0, 1e-5);
       }
     }
+  }
+}
+
+TEST_F(SensorCubes, UniversalLatitudeIsThatOfTheSurfacePoint) {
+  // UniversalLatitude computes from the coordinates; GetLatitude builds the
+  // Latitude of the surface point. Both give the same bits, Null included.
+  Pvl lab = cube(triaxial());
+  SensorProbe sensor(lab);
+  sensor.SetTime(iTime(Et));
+  auto same = [&sensor](char const *what) {
+    SCOPED_TRACE(what);
+    double fast = sensor.UniversalLatitude();
+    double built = sensor.GetLatitude().GetAngle(Angle::Degrees);
+    EXPECT_EQ(0, std::memcmp(&fast, &built, sizeof fast)) << fast << " " << built;
+  };
+  EXPECT_EQ(Null, sensor.UniversalLatitude());
+  same("no point yet");
+
+  struct Ground { double lat, lon, radius; };
+  const Ground grounds[] = {{36.228027378573529, 354.91633259535939, 3396190.0},
+                            {-89.999999, 12.5, 3200000.0}, {90.0, 0.0, 3200000.0},
+                            {-90.0, 200.0, 1.0}, {0.0, 180.0, 3400000.0},
+                            {1e-300, 359.9999999, 3300000.0}, {10.0, 20.0, 0.0}};
+  for (Ground const &g : grounds) {
+    sensor.SetUniversalGround(g.lat, g.lon, g.radius, false);
+    same("ground");
+  }
+  const double looks[][3] = {{0, 0, 1}, {0.1, -0.05, 1}, {0, 1.7320508075688767, 1},
+                             {-0.3, 0.4, 1}, {1e-9, -1e-9, 1}};
+  for (auto const &look : looks) {
+    ASSERT_TRUE(sensor.SetLookDirection(look));
+    same("look");
   }
 }
 

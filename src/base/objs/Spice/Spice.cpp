@@ -34,6 +34,16 @@ namespace Orva {
       return text.UpCase();
     }
 
+    //! Whether upper(text) is "SKY", told without copying the text.
+    bool namesSky(std::string const &text) {
+      static char const sky[] = "SKY";
+      if (text.size() != 3) return false;
+      for (int i = 0; i < 3; i++) {
+        if (toupper(static_cast<unsigned char>(text[i])) != sky[i]) return false;
+      }
+      return true;
+    }
+
     //! The first value of a keyword, or "" when it has none.
     iString firstValue(PvlKeyword const &key) {
       return key.Size() > 0 ? key[0] : iString("");
@@ -591,8 +601,14 @@ namespace Orva {
     p_instrumentPosition->SetEphemerisTime(et);
     p_sunPosition->SetEphemerisTime(et);
 
-    vector<double> sun = p_bodyRotation->ReferenceVector(p_sunPosition->Coordinate());
-    for (int i = 0; i < 3; i++) p_sunBodyFixed[i] = sun[i];
+    std::vector<double> const &sunJ2000 = p_sunPosition->Coordinate();
+    if (sunJ2000.size() == 3) {
+      p_bodyRotation->ReferenceVector(sunJ2000.data(), p_sunBodyFixed);
+    }
+    else {
+      vector<double> sun = p_bodyRotation->ReferenceVector(sunJ2000);
+      for (int i = 0; i < 3; i++) p_sunBodyFixed[i] = sun[i];
+    }
 
     ComputeSolarLongitude(time);
   }
@@ -765,7 +781,8 @@ namespace Orva {
   void Spice::ComputeSolarLongitude(iTime time) {
     NaifStatus::CheckErrors();
 
-    if (upper(p_target) == "SKY") {
+    // Every SetTime comes here: the target's name is read without a copy.
+    if (namesSky(p_target)) {
       p_solarLongitude = Longitude();
       return;
     }

@@ -1098,6 +1098,18 @@ TEST_F(SpiceKernels, CachesReleaseTheKernelsAndTheTwoRoadsAgree) {
   compare(tables, 1e-4, 1e-9, 1e-6);
 }
 
+TEST_F(SpiceKernels, ATargetNamedSkyInAnyCaseHasNoSolarLongitude) {
+  // The body rotation comes from the kernels, so the name alone decides.
+  for (std::string target : {"sky", "SKY", "sKy", "Mars"}) {
+    SCOPED_TRACE(target);
+    Pvl lab = kernelLabel("orvatest_main.bsp", true);
+    lab.FindGroup("Instrument", Pvl::Traverse)["TargetName"] = target;
+    Spice spice(lab);
+    spice.SetTime(iTime(900.0));
+    EXPECT_EQ(spice.SolarLongitude().Valid(), target == "Mars");
+  }
+}
+
 TEST_F(SpiceKernels, SolarLongitudeAgreesWithAnOrbitPlanePeer) {
   Pvl lab = kernelLabel();
   Spice spice(lab);

@@ -1,6 +1,7 @@
 #include "Stretch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Histogram.h"
 #include "iException.h"
@@ -16,6 +17,37 @@ namespace Orva {
   namespace {
     //! The white space that separates the tokens of a pair text.
     const char *const whiteSpace = " \t\r\n\v\f";
+
+    //! A number as an error text names it: "nan", "inf" and "-inf" as such.
+    std::string numberText(double value) {
+      if (std::isnan(value)) return "nan";
+      if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+      return iString(value, 14);
+    }
+
+    //! The value a written number text reads back as; NaN when it does not read.
+    double readBack(std::string const &text) {
+      const int errors = iException::Count();
+      try {
+        return iString::ToDouble(text);
+      }
+      catch (iException &) {
+        iException::ClearNewerThan(errors);
+        return NAN;
+      }
+    }
+
+    /**
+     * The text of a number that reads back as exactly that number: the
+     * fewest significant digits from 15 to 17 that do (17 always do).
+     */
+    std::string exactText(double value) {
+      for (int digits = 15; digits < 17; digits++) {
+        iString text(value, digits);
+        if (readBack(text) == value) return text;
+      }
+      return iString(value, 17);
+    }
   }
 
   Stretch::Stretch() {
@@ -31,9 +63,17 @@ namespace Orva {
 
 
   /**
-   * Appends a pair. Its input must be above the input of the last pair.
+   * Appends a pair. Both numbers must be finite, and the input must be above
+   * the input of the last pair.
    */
   void Stretch::AddPair(double input, double output) {
+    // A NaN input would compare neither below nor above the pairs, which the
+    // mapping relies on to stay within them.
+    if (!std::isfinite(input) || !std::isfinite(output)) {
+      throw iException::Message(iException::ProgrammerError,
+          "Stretch pair [" + numberText(input) + ":" + numberText(output) +
+          "] is not a pair of finite numbers", "Stretch", __LINE__);
+    }
     if (p_pairs > 0 && p_input.back() >= input) {
       throw iException::Message(iException::ProgrammerError,
           "Input pairs must be in ascending order", "Stretch", __LINE__);
@@ -196,14 +236,48 @@ namespace Orva {
 
 
   /**
-   * The pairs as a pair text: "input:output" with 14 significant digits,
-   * separated by one blank.
+   * The written texts of the inputs: 14 significant digits, except where
+   * inputs so written would not read back strictly ascending. Then the
+   * later input of such two is written with the digits that read back
+   * exactly, or the earlier one when the later already reads back so, until
+   * the written inputs ascend: the pairs written read back as a stretch.
+   */
+  std::vector<std::string> Stretch::inputTexts() const {
+    std::vector<std::string> texts;
+    std::vector<double> read;
+    texts.reserve(p_input.size());
+    read.reserve(p_input.size());
+    for (double input : p_input) {
+      texts.push_back(iString(input, 14));
+      read.push_back(readBack(texts.back()));
+    }
+    // Inputs read back exactly ascend as the pairs do: every input widened
+    // brings the texts nearer to that, so this ends.
+    bool widened = true;
+    while (widened) {
+      widened = false;
+      for (size_t i = 0; i < read.size(); i++) {
+        if ((i == 0 || read[i - 1] < read[i]) && read[i] == read[i]) continue;
+        size_t const j = (read[i] != p_input[i]) ? i : i - 1;
+        texts[j] = exactText(p_input[j]);
+        read[j] = p_input[j];
+        widened = true;
+      }
+    }
+    return texts;
+  }
+
+
+  /**
+   * The pairs as a pair text: "input:output" with 14 significant digits
+   * (more for inputs that need them to stay apart), separated by one blank.
    */
   std::string Stretch::Text() const {
+    std::vector<std::string> const inputs = inputTexts();
     std::string text;
     for (int i = 0; i < p_pairs; i++) {
       if (i > 0) text += " ";
-      text += iString(p_input[i], 14) + ":" + iString(p_output[i], 14);
+      text += inputs[i] + ":" + iString(p_output[i], 14);
     }
     return text;
   }
@@ -211,15 +285,16 @@ namespace Orva {
 
   /**
    * Appends a group of the given name holding the keywords Input and Output
-   * to the top level of a PVL document. An existing group of that name is
-   * not replaced.
+   * to the top level of a PVL document, the numbers written as Text() writes
+   * them. An existing group of that name is not replaced.
    */
   void Stretch::Save(Pvl &pvl, std::string const &name) const {
     PvlGroup group(name);
+    std::vector<std::string> const texts = inputTexts();
     PvlKeyword inputs("Input");
     PvlKeyword outputs("Output");
     for (int i = 0; i < p_pairs; i++) {
-      inputs.AddValue(iString(p_input[i], 14), "");
+      inputs.AddValue(texts[i], "");
       outputs.AddValue(iString(p_output[i], 14), "");
     }
     group.AddKeyword(inputs, PvlContainer::Append);
@@ -230,20 +305,26 @@ namespace Orva {
 
   /**
    * Appends the pairs of the group of the given name, found anywhere in the
-   * document, to the pairs already held.
+   * document, to the pairs already held. Keywords that hold only Null, as a
+   * stretch without pairs is saved, hold no pairs.
    */
   void Stretch::Load(Pvl const &pvl, std::string const &name) {
     PvlGroup const &group = pvl.FindGroup(name, PvlObject::Traverse);
     PvlKeyword const &inputs = group.FindKeyword("Input");
     PvlKeyword const &outputs = group.FindKeyword("Output");
+    // A keyword saved without values reads back holding one Null.
+    auto values = [](PvlKeyword const &keyword) {
+      return (keyword.Size() == 1 && keyword.IsNull(0)) ? 0 : keyword.Size();
+    };
+    int const pairs = values(inputs);
 
-    if (inputs.Size() != outputs.Size()) {
+    if (pairs != values(outputs)) {
       throw iException::Message(iException::UserError,
           "Invalid Pvl file: The number of Input values must equal the number "
           "of Output values", "Stretch", __LINE__);
     }
 
-    for (int i = 0; i < inputs.Size(); i++) {
+    for (int i = 0; i < pairs; i++) {
       AddPair(inputs[i].ToDouble(), outputs[i].ToDouble());
     }
   }

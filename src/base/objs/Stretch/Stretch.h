@@ -75,6 +75,7 @@ namespace Orva {
     private:
       double mapSpecial(double value) const;
       void parsePairs(std::string const &pairs, Histogram const *histogram);
+      std::vector<std::string> inputTexts() const;
 
       std::vector<double> p_input;
       std::vector<double> p_output;

@@ -155,6 +155,60 @@ TEST(Stretch, AddPairMustAscend) {
 }
 
 
+// A pair that is not of two finite numbers is refused, however it comes:
+// NaN compares neither below nor above the pairs, which Map relies on.
+TEST(Stretch, PairsOfNumbersThatAreNotFiniteAreRefused) {
+  struct Case { double input; double output; char const *text; };
+  const std::vector<Case> cases = {
+    {NAN, 0.0, "[nan:0.0]"},
+    {0.0, NAN, "[0.0:nan]"},
+    {INFINITY, 1.0, "[inf:1.0]"},
+    {2.0, -INFINITY, "[2.0:-inf]"},
+  };
+  for (Case const &c : cases) {
+    Stretch s;
+    s.AddPair(-5.0, 1.0);
+    OrvaTest::expectError([&] { s.AddPair(c.input, c.output); }, iException::ProgrammerError,
+                          std::string("Stretch pair ") + c.text +
+                          " is not a pair of finite numbers");
+    EXPECT_EQ(1, s.Pairs()) << c.text;
+  }
+
+  // The texts: 16#FF8FFFFF# is a NaN of single precision, 16#7F800000# infinity.
+  struct Text { std::string text; Pairs kept; };
+  const std::vector<Text> texts = {
+    {"16#FF8FFFFF#:0", {}},
+    {"0:0 16#FF8FFFFF#:1 -5:2", {{0, 0}}},
+    {"1:16#7F800000#", {}},
+    {"16#FF800000#:0 1:1", {}},
+  };
+  for (Text const &t : texts) {
+    Stretch s;
+    std::string errors = OrvaTest::errorsOf([&] { s.Parse(t.text); });
+    EXPECT_EQ(0u, errors.find("**USER ERROR** Invalid stretch pairs [" + t.text + "]")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("is not a pair of finite numbers")) << errors;
+    EXPECT_EQ(t.kept, pairsOf(s)) << t.text;
+  }
+
+  // The same through a PVL group.
+  Pvl pvl;
+  PvlGroup group("Odd");
+  PvlKeyword inputs("Input");
+  inputs.AddValue("0", "");
+  inputs.AddValue("16#FF8FFFFF#", "");
+  PvlKeyword outputs("Output");
+  outputs.AddValue("0", "");
+  outputs.AddValue("1", "");
+  group.AddKeyword(inputs, PvlContainer::Append);
+  group.AddKeyword(outputs, PvlContainer::Append);
+  pvl.AddGroup(group);
+  Stretch loaded;
+  OrvaTest::expectError([&] { loaded.Load(pvl, "Odd"); }, iException::ProgrammerError,
+                        "Stretch pair [nan:1.0] is not a pair of finite numbers");
+  EXPECT_EQ(1, loaded.Pairs());
+}
+
+
 TEST(Stretch, InputAndOutputOutsideThePairs) {
   Stretch s;
   EXPECT_EQ(-1.0, s.Input(0));
@@ -247,6 +301,52 @@ TEST(Stretch, TextRoundTrip) {
   for (int i = 0; i < 3; i++) {
     EXPECT_NEAR(t.Input(i), u.Input(i), 1e-13 * std::fabs(t.Input(i)));
     EXPECT_NEAR(t.Output(i), u.Output(i), 1e-13 * std::fabs(t.Output(i)));
+  }
+}
+
+
+// Inputs whose 14-digit texts would not read back ascending are written
+// with the digits that keep them apart; every other number keeps its 14-digit
+// text, in the pair text and in the PVL group alike.
+TEST(Stretch, WrittenInputsStayApart) {
+  struct Case {
+    Pairs pairs;
+    std::string text;
+  };
+  const double below = 1.7976931348623155e308;  // the double below the largest
+  const std::vector<Case> cases = {
+    {{{1.00000000000001, 0.0}, {1.000000000000011, 1.0}}, "1.0:0.0 1.000000000000011:1.0"},
+    // The first input's text rounds up past the second input.
+    {{{1.000000000000051, 0.0}, {1.000000000000052, 1.0}},
+     "1.000000000000051:0.0 1.000000000000052:1.0"},
+    // A run of inputs that all write alike; outputs keep 14 digits.
+    {{{-2.0, 1.0 / 3.0}, {2.0000000000000004, 0.0}, {2.000000000000001, 0.5},
+      {2.0000000000000013, 1.0}, {7.0, 2.0}},
+     "-2.0:0.33333333333333 2.0:0.0 2.000000000000001:0.5 2.0000000000000013:1.0 7.0:2.0"},
+    {{{1e-20, 0.0}, {1.000000000000001e-20, 1.0}}, "1.0e-20:0.0 1.000000000000001e-20:1.0"},
+    // The 14-digit text of the largest double reads back as that double.
+    {{{below, 0.0}, {DBL_MAX, 1.0}}, "1.7976931348623155e+308:0.0 1.79769313486232e+308:1.0"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.text);
+    Stretch s;
+    for (auto const &p : c.pairs) s.AddPair(p.first, p.second);
+    EXPECT_EQ(c.text, s.Text());
+
+    Stretch parsed;
+    parsed.Parse(s.Text());
+    EXPECT_EQ(s.Text(), parsed.Text());
+
+    Pvl pvl;
+    s.Save(pvl, "S");
+    Stretch loaded;
+    loaded.Load(pvl, "S");
+    EXPECT_EQ(s.Text(), loaded.Text());
+    ASSERT_EQ(s.Pairs(), loaded.Pairs());
+    for (int i = 0; i < s.Pairs(); i++) {
+      EXPECT_EQ(parsed.Input(i), loaded.Input(i));
+      EXPECT_NEAR(s.Input(i), loaded.Input(i), 1e-13 * std::fabs(s.Input(i)));
+    }
   }
 }
 
@@ -400,6 +500,13 @@ TEST(Stretch, SaveAndLoadThroughAFile) {
   EXPECT_EQ(-3.5, loaded.Input(0));
   EXPECT_NEAR(1.0 / 7.0, loaded.Output(1), 1e-14);
   EXPECT_EQ(1e6, loaded.Input(2));
+
+  // A stretch without pairs saves keywords without values, which load as no pairs.
+  Stretch().Save(file, "Empty");
+  Stretch empty;
+  empty.AddPair(-10.0, 0.0);
+  empty.Load(file, "Empty");
+  EXPECT_EQ((Pairs {{-10, 0}}), pairsOf(empty));
 
   // The file holds only the stretch group and is replaced on the next save.
   Stretch other;

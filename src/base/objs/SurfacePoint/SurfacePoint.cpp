@@ -108,6 +108,17 @@ namespace Orva {
     }
   }
 
+  // Out-of-line copies of the accessors defined in the header, for code built
+  // against a header that declared them only.
+  namespace {
+    [[gnu::used]] auto const keepFromNaifArray = &SurfacePoint::FromNaifArray;
+    [[gnu::used]] auto const keepValid = &SurfacePoint::Valid;
+    [[gnu::used]] auto const keepGetX = &SurfacePoint::GetX;
+    [[gnu::used]] auto const keepGetY = &SurfacePoint::GetY;
+    [[gnu::used]] auto const keepGetZ = &SurfacePoint::GetZ;
+    [[gnu::used]] auto const keepToNaifArray = &SurfacePoint::ToNaifArray;
+  }
+
   //! A point with nothing set.
   SurfacePoint::SurfacePoint() {
   }
@@ -260,23 +271,6 @@ namespace Orva {
   }
 
   /**
-   * Sets X, Y and Z from three kilometer values. There is no validity test:
-   * a special pixel value makes that coordinate invalid.
-   */
-  void SurfacePoint::FromNaifArray(double const naifValues[3]) {
-    if (p_x && p_y && p_z) {
-      p_x->SetKilometers(naifValues[0]);
-      p_y->SetKilometers(naifValues[1]);
-      p_z->SetKilometers(naifValues[2]);
-    }
-    else {
-      p_x = Displacement(naifValues[0], Displacement::Kilometers);
-      p_y = Displacement(naifValues[1], Displacement::Kilometers);
-      p_z = Displacement(naifValues[2], Displacement::Kilometers);
-    }
-  }
-
-  /**
    * Stores a rectangular covariance and derives the spherical one through
    * the Jacobian of (latitude, longitude, radius) with respect to (X, Y, Z)
    * at the current position. The spherical form does not exist on the polar
@@ -403,26 +397,6 @@ namespace Orva {
                        Angle(lonSigRadians, Angle::Radians), radiusSigma);
   }
 
-  //! True when X, Y and Z are set and valid and the point is not the body centre.
-  bool SurfacePoint::Valid() const {
-    if (!p_x || !p_y || !p_z || !p_x->Valid() || !p_y->Valid() || !p_z->Valid()) {
-      return false;
-    }
-    return p_x->GetLength() != 0.0 || p_y->GetLength() != 0.0 || p_z->GetLength() != 0.0;
-  }
-
-  Displacement SurfacePoint::GetX() const {
-    return p_x ? *p_x : Displacement();
-  }
-
-  Displacement SurfacePoint::GetY() const {
-    return p_y ? *p_y : Displacement();
-  }
-
-  Displacement SurfacePoint::GetZ() const {
-    return p_z ? *p_z : Displacement();
-  }
-
   //! The planetocentric latitude; invalid for an invalid point.
   Latitude SurfacePoint::GetLatitude() const {
     if (!Valid()) {
@@ -455,16 +429,11 @@ namespace Orva {
     return Distance(std::sqrt(x * x + y * y + z * z), Distance::Meters);
   }
 
-  //! Writes X, Y and Z in kilometers.
-  void SurfacePoint::ToNaifArray(double naifOutput[3]) const {
-    if (!Valid()) {
-      throw iException::Message(iException::ProgrammerError,
-                                "Cannot convert an invalid surface point to a naif array",
-                                "SurfacePoint", __LINE__);
-    }
-    naifOutput[0] = p_x->GetKilometers();
-    naifOutput[1] = p_y->GetKilometers();
-    naifOutput[2] = p_z->GetKilometers();
+  //! The error of ToNaifArray on an invalid point.
+  void SurfacePoint::invalidNaifArray() {
+    throw iException::Message(iException::ProgrammerError,
+                              "Cannot convert an invalid surface point to a naif array",
+                              "SurfacePoint", __LINE__);
   }
 
   /**

@@ -65,7 +65,22 @@ namespace Orva {
       void SetSpherical(Latitude const &lat, Longitude const &lon, Distance const &radius,
                         CovarianceMatrix const &covar);
       void ResetLocalRadius(Distance const &radius);
-      void FromNaifArray(double const naifValues[3]);
+      /**
+       * Sets X, Y and Z from three kilometer values. There is no validity
+       * test: a special pixel value makes that coordinate invalid.
+       */
+      void FromNaifArray(double const naifValues[3]) {
+        if (p_x && p_y && p_z) {
+          p_x->SetKilometers(naifValues[0]);
+          p_y->SetKilometers(naifValues[1]);
+          p_z->SetKilometers(naifValues[2]);
+        }
+        else {
+          p_x = Displacement(naifValues[0], Displacement::Kilometers);
+          p_y = Displacement(naifValues[1], Displacement::Kilometers);
+          p_z = Displacement(naifValues[2], Displacement::Kilometers);
+        }
+      }
 
       // Setting the covariance
       void SetRectangularMatrix(CovarianceMatrix const &covar);
@@ -77,15 +92,28 @@ namespace Orva {
       void SetSphericalSigmasDistance(Distance const &latSigma, Distance const &lonSigma,
                                       Distance const &radiusSigma);
 
-      // Reading the point
-      bool Valid() const;
-      Displacement GetX() const;
-      Displacement GetY() const;
-      Displacement GetZ() const;
+      // Reading the point; the coordinate accessors are defined here, as
+      // sensors read them at every camera pixel.
+      //! True when X, Y and Z are set and valid and the point is not the body centre.
+      bool Valid() const {
+        if (!p_x || !p_y || !p_z || !p_x->Valid() || !p_y->Valid() || !p_z->Valid()) {
+          return false;
+        }
+        return p_x->GetLength() != 0.0 || p_y->GetLength() != 0.0 || p_z->GetLength() != 0.0;
+      }
+      Displacement GetX() const { return p_x ? *p_x : Displacement(); }
+      Displacement GetY() const { return p_y ? *p_y : Displacement(); }
+      Displacement GetZ() const { return p_z ? *p_z : Displacement(); }
       Latitude GetLatitude() const;
       Longitude GetLongitude() const;
       Distance GetLocalRadius() const;
-      void ToNaifArray(double naifOutput[3]) const;
+      //! Writes X, Y and Z in kilometers; the point must be valid.
+      void ToNaifArray(double naifOutput[3]) const {
+        if (!Valid()) invalidNaifArray();
+        naifOutput[0] = p_x->GetKilometers();
+        naifOutput[1] = p_y->GetKilometers();
+        naifOutput[2] = p_z->GetKilometers();
+      }
       Distance GetDistanceToPoint(SurfacePoint const &other) const;
       Distance GetDistanceToPoint(SurfacePoint const &other,
                                   Distance const &sphereRadius) const;
@@ -109,6 +137,7 @@ namespace Orva {
       SurfacePoint &operator=(SurfacePoint const &other) = default;
 
     private:
+      [[noreturn]] static void invalidNaifArray();
       void SetRectangularPoint(Displacement const &x, Displacement const &y,
                                Displacement const &z);
       void SetSphericalPoint(Latitude const &lat, Longitude const &lon,

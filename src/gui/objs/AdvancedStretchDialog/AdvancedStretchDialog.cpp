@@ -1,15 +1,13 @@
 #include "AdvancedStretchDialog.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 
 #include "AdvancedStretch.h"
 #include "CubeViewport.h"
 #include "Histogram.h"
 #include "iException.h"
+#include "MainWindow.h"
 #include "Stretch.h"
 
 namespace Orva {
@@ -22,18 +20,12 @@ namespace Orva {
     void fitOnScreen(QDialog *dialog) {
       if (!dialog->isVisible()) return;
       dialog->layout()->activate();
-      QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-      if (!screen) return;
-      QRect available = screen->availableGeometry();
-      QSize frame = dialog->frameGeometry().size() - dialog->size();
-      QSize room = available.size() - frame;
-      dialog->resize(dialog->size().expandedTo(dialog->sizeHint()).boundedTo(room));
-      QRect outer(dialog->frameGeometry().topLeft(), dialog->size() + frame);
-      int x = std::max(available.left(), std::min(outer.left(), available.right() - outer.width() + 1));
-      int y = std::max(available.top(), std::min(outer.top(), available.bottom() - outer.height() + 1));
-      if (x != outer.left() || y != outer.top()) dialog->move(x, y);
+      QSize wanted = dialog->size().expandedTo(dialog->sizeHint());
+      dialog->resize(MainWindow::sizeOnScreen(dialog, wanted));
+      MainWindow::moveOnScreen(dialog);
     }
   }
+
 
   AdvancedStretchDialog::AdvancedStretchDialog(QWidget *parent) : QDialog(parent) {
     p_enabled = false;

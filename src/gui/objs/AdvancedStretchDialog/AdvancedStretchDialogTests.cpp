@@ -21,6 +21,7 @@
 #include "HistogramWidget.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
+#include "PlotTestSupport.h"
 #include "StretchEditorTestSupport.h"
 #include "StretchType.h"
 #include "CubeDataThreadTestSupport.h"
@@ -393,5 +394,52 @@ TEST_F(AdvancedStretchDialogTest, OpensTitledOnScreenAndLargeEnoughForItsPlots) 
       }
     }
     dialog->hide();
+  }
+}
+
+
+TEST_F(AdvancedStretchDialogTest, PlotsShowWholeAxisTitlesAndFrequenciesFromZero) {
+  Viewport viewport(true);
+  Holder holder(viewport);
+  AdvancedStretchDialog *dialog = holder.dialog;
+  holder.showDialog();
+  ASSERT_TRUE(dialog->isRgbMode());
+  QApplication::processEvents();
+  QList<AdvancedStretch *> list = bands(dialog);
+  ASSERT_EQ(3, list.size());
+  // The three plots side by side are wider than the test screen: the plots get less than
+  // they ask for.
+  for (AdvancedStretch *band : list) {
+    HistogramWidget *plot = child<HistogramWidget>(page(band, 0));
+    EXPECT_LT(plot->width(), plot->sizeHint().width());
+  }
+  auto check = [&](char const *when) {
+    SCOPED_TRACE(when);
+    for (AdvancedStretch *band : list) {
+      HistogramWidget *plot = child<HistogramWidget>(page(band, 0));
+      SCOPED_TRACE(plot->title().text().toStdString());
+      EXPECT_EQ(PlotTest::cutTitles(plot), std::vector<std::string>());
+      // Equal bars (a uniform histogram) stand on an axis that starts at 0.
+      EXPECT_EQ(0.0, plot->axisScaleDiv(QwtPlot::yLeft).lowerBound());
+      EXPECT_EQ(100.0, plot->axisScaleDiv(QwtPlot::yLeft).upperBound());
+    }
+  };
+  check("as opened");
+  GuiTest::screenshot(dialog, "advanced-stretch-colour-on-the-screen");
+
+  // At their narrowest the titles wrap, still whole; wide enough, each is one line.
+  dialog->resize(dialog->minimumWidth(), dialog->height());
+  QApplication::processEvents();
+  check("narrowest");
+  for (AdvancedStretch *band : list) {
+    HistogramWidget *plot = child<HistogramWidget>(page(band, 0));
+    plot->resize(plot->sizeHint());
+    for (int axis : {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom}) {
+      QwtScaleWidget *scale = plot->axisWidget(axis);
+      plot->updateLayout();
+      int length = (axis == QwtPlot::xBottom ? scale->width() : scale->height()) -
+                   scale->startBorderDist() - scale->endBorderDist();
+      EXPECT_LE(scale->title().textSize(scale->font()).width(), length);
+    }
   }
 }

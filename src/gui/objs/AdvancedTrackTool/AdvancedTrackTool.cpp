@@ -239,8 +239,8 @@ namespace Orva {
     put(LINE, general(line));
     put(BAND, QString::number(cvp->isColor() ? cvp->redBand() : cvp->grayBand()));
     Filename file(cvp->cube()->getFilename());
-    put(PATH, QString::fromStdString(file.Path()));
-    put(FILENAME, QString::fromStdString(file.Name()));
+    put(PATH, Filename::ToQt(file.Path()));
+    put(FILENAME, Filename::ToQt(file.Name()));
 
     int isample = (int) (sample + 0.5);
     int iline = (int) (line + 0.5);
@@ -336,7 +336,7 @@ namespace Orva {
     std::string sourceFile, sourceSerial;
     TrackMosaicOrigin(cvp, iline, isample, index, sourceFile, sourceSerial);
     put(TRACK_MOSAIC_INDEX, QString::number(index));
-    put(TRACK_MOSAIC_FILENAME, QString::fromStdString(sourceFile));
+    put(TRACK_MOSAIC_FILENAME, Filename::ToQt(sourceFile));
     put(TRACK_MOSAIC_SERIAL_NUMBER, QString::fromStdString(sourceSerial));
   }
 

@@ -373,6 +373,22 @@ TEST_F(AdvancedTrackToolTest, ProjectedColumnsAgreeWithProj) {
   }
 }
 
+TEST_F(AdvancedTrackToolTest, ColumnsShowTheirHeadingsAndValuesWhole) {
+  PvlGroup mapping = GeoTest::mappingAround(-35.123, 270.456, 40, 40, 5000.0, 3396190.0);
+  MdiCubeViewport *vp = open(GeoTest::mapCube(dir.file("wide.cub"), 40, 40, mapping), 300, 300);
+  showTable();
+  QListWidget *list = track->tableWindow()->listWidget();
+  for (int i = 0; i < list->count(); i++) list->item(i)->setCheckState(Qt::Checked);
+  // The headings alone, then the values of 15 decimals.
+  EXPECT_EQ(GuiTest::cutColumns(table()), std::vector<std::string>());
+  moveOver(vp, pixelOf(vp, 7, 31));
+  ASSERT_EQ(cell(0, Col::PLANETOCENTRIC_LAT).section('.', 1).size(), 15);
+  EXPECT_EQ(GuiTest::cutColumns(table()), std::vector<std::string>());
+  track->tableWindow()->resize(1200, 300);
+  QCoreApplication::processEvents();
+  GuiTest::screenshot(track->tableWindow(), "AdvancedTrackTool-whole-columns");
+}
+
 TEST_F(AdvancedTrackToolTest, ASkyMapShowsRightAscensionAndDeclination) {
   PvlGroup mapping = GeoTest::mappingAround(-12.0, 100.0, 40, 40, 20000.0);
   mapping.AddKeyword(PvlKeyword("TargetName", "Sky"));

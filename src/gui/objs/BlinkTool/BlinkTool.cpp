@@ -52,8 +52,8 @@ namespace Orva {
     void loadIcons() {
       if (s_linked) return;
       if (!s_lastPixmap) qAddPostRoutine(releaseShared);
-      s_linked = new QIcon(iString::ToQt(Filename("$base/icons/linked.png").Expanded()));
-      s_unlinked = new QIcon(iString::ToQt(Filename("$base/icons/unlinked.png").Expanded()));
+      s_linked = new QIcon(Filename::ToQt(Filename("$base/icons/linked.png").Expanded()));
+      s_unlinked = new QIcon(Filename::ToQt(Filename("$base/icons/unlinked.png").Expanded()));
     }
   }
 
@@ -308,8 +308,8 @@ namespace Orva {
 
 
   QString BlinkTool::settingsFile() const {
-    return iString::ToQt(
-      Filename(iString("$HOME/.Orva/pixscope/" + iString(p_dialog->windowTitle()) + ".config"))
+    return Filename::ToQt(
+      Filename("$HOME/.Orva/pixscope/" + Filename::ToStd(p_dialog->windowTitle()) + ".config")
         .Expanded());
   }
 

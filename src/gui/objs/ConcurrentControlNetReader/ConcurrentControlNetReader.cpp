@@ -118,7 +118,7 @@ namespace Orva {
     if (m_reading) {
       throw iException::Message(iException::ProgrammerError,
                                 "A control network is already being read by this reader; "
-                                "cannot read [" + filename.toStdString() + "] now",
+                                "cannot read [" + Filename::ToStd(filename) + "] now",
                                 __FILE__, __LINE__);
     }
     m_reading = true;
@@ -328,7 +328,7 @@ namespace Orva {
 
   ControlNetFileV0002 *ConcurrentControlNetReader::ReadNetworkFunctor::operator()() const {
     try {
-      return ControlNetVersioner::Read(Filename(m_filename.toLatin1().constData()));
+      return ControlNetVersioner::Read(Filename(Filename::ToStd(m_filename)));
     }
     catch (iException &) {
       throw ReadFailure(takeErrors());

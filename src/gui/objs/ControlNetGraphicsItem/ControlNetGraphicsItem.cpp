@@ -75,7 +75,7 @@ namespace Orva {
   QString ControlNetGraphicsItem::snToFilename(QString serialNumber) {
     if (!m_serialNumbers || m_serialNumbers->Size() == 0) return QString();
     try {
-      return QString::fromStdString(m_serialNumbers->Filename(serialNumber.toStdString()));
+      return Filename::ToQt(m_serialNumbers->Filename(serialNumber.toStdString()));
     }
     catch (iException &) {
       iException::Clear();
@@ -128,7 +128,7 @@ namespace Orva {
           if (!filename.isEmpty()) {
             UniversalGroundMap *groundMap = m_cubeToGroundMap->value(filename);
             if (!groundMap) {
-              Pvl label(Filename(iString(filename)).Expanded());
+              Pvl label(Filename(Filename::ToStd(filename)).Expanded());
               groundMap = new UniversalGroundMap(label, UniversalGroundMap::PreferCamera);
               m_cubeToGroundMap->insert(filename, groundMap);
             }
@@ -172,7 +172,7 @@ namespace Orva {
     m_serialNumbers = new SerialNumberList(true);
     for (QString const &name : m_mosaicScene->cubeFilenames()) {
       try {
-        m_serialNumbers->Add(name.toStdString(), false);
+        m_serialNumbers->Add(Filename::ToStd(name), false);
       }
       catch (iException &) {
         iException::Clear();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -106,7 +108,7 @@ namespace Orva {
   QToolButton *ControlPointEdit::toolButton(char const *name, char const *icon,
                                             char const *toolTip, char const *whatsThis,
                                             int size) {
-    QString iconDir = Filename("$base/icons").Expanded().ToQt();
+    QString iconDir = Filename::ToQt(Filename("$base/icons").Expanded());
     QToolButton *button = new QToolButton(this);
     button->setObjectName(name);
     button->setIcon(QIcon(iconDir + "/" + icon));
@@ -741,7 +743,7 @@ namespace Orva {
    */
   bool ControlPointEdit::setTemplateFile(QString fileName) {
     std::string kept = m_templateFileName;
-    m_templateFileName = fileName.toStdString();
+    m_templateFileName = Filename::ToStd(fileName);
     try {
       Pvl pvl(m_templateFileName);
       AutoReg *reg = AutoRegFactory::Create(pvl);
@@ -753,7 +755,7 @@ namespace Orva {
     catch (iException &) {
       m_templateFileName = kept;
       iException::Message(iException::IoError,
-                          "Cannot create AutoRegFactory for " + fileName.toStdString() +
+                          "Cannot create AutoRegFactory for " + Filename::ToStd(fileName) +
                           ".  As a result, current template file will remain set to " + kept,
                           __FILE__, __LINE__);
       showErrors(m_parent, "");
@@ -948,18 +950,17 @@ namespace Orva {
     Chip *search = filtered ? m_autoRegFact->GradientSearchChip() : m_autoRegFact->SearchChip();
     Chip *pattern = filtered ? m_autoRegFact->GradientPatternChip()
                              : m_autoRegFact->PatternChip();
-    QStringList files;
-    files << QString::fromStdString(baseFile + "Search.cub")
-          << QString::fromStdString(baseFile + "Pattern.cub")
-          << QString::fromStdString(baseFile + "Fit.cub");
-    search->Write(files[0].toStdString());
-    pattern->Write(files[1].toStdString());
-    m_autoRegFact->FitChip()->Write(files[2].toStdString());
+    std::vector<std::string> chips = {baseFile + "Search.cub", baseFile + "Pattern.cub",
+                                      baseFile + "Fit.cub"};
+    search->Write(chips[0]);
+    pattern->Write(chips[1]);
+    m_autoRegFact->FitChip()->Write(chips[2]);
+    QStringList files = Filename::ToQt(chips);
 
-    QString viewer = Filename("$ZEZUZODU/bin/pixscope").Expanded().ToQt();
+    QString viewer = Filename::ToQt(Filename("$ZEZUZODU/bin/pixscope").Expanded());
     if (!QProcess::startDetached(viewer, files)) {
       throw iException::Message(iException::IoError,
-                                "Unable to start the viewer [" + viewer.toStdString() + "]",
+                                "Unable to start the viewer [" + Filename::ToStd(viewer) + "]",
                                 __FILE__, __LINE__);
     }
   }

@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include "ControlPoint.h"
+#include "Filename.h"
 #include "iString.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneWidget.h"
@@ -155,7 +156,7 @@ namespace Orva {
     QStringList lines;
     for (QString const &sn : p->getCubeSerialNumbers()) {
       if (serials && serials->HasSerialNumber(sn)) {
-        QString name = QFileInfo(QString::fromStdString(serials->Filename(sn.toStdString())))
+        QString name = QFileInfo(Filename::ToQt(serials->Filename(sn.toStdString())))
                            .fileName();
         lines << name + " (" + sn + ")";
       }

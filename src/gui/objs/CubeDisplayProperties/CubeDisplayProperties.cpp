@@ -76,7 +76,7 @@ namespace Orva {
 
   //! The name and extension of the expanded file name, without its directory.
   QString CubeDisplayProperties::displayName() const {
-    return QString::fromStdString(Filename(iString(m_filename)).Name());
+    return Filename::ToQt(Filename(Filename::ToStd(m_filename)).Name());
   }
 
   //! The open cube, opened read-only on first use.
@@ -84,7 +84,7 @@ namespace Orva {
     if (!m_cube) {
       Cube *opened = new Cube;
       try {
-        opened->open(iString(m_filename), "r");
+        opened->open(Filename::ToStd(m_filename), "r");
       }
       catch (iException &) {
         delete opened;
@@ -125,7 +125,7 @@ namespace Orva {
       catch (iException &) {
         throw iException::Message(iException::IoError,
                                   "Could not read the footprint from cube [" +
-                                  displayName().toStdString() +
+                                  Filename::ToStd(displayName()) +
                                   "]. Please make sure outlinegen has been run",
                                   "CubeDisplayProperties", __LINE__);
       }
@@ -152,7 +152,7 @@ namespace Orva {
     m_footprint = PolygonTools::CopyMultiPolygon(poly.Polygons());
 
     iException::Message(iException::UserError,
-                        "Warning: Polygon re-calculated for [" + displayName().toStdString() +
+                        "Warning: Polygon re-calculated for [" + Filename::ToStd(displayName()) +
                         "] which can be very slow",
                         "CubeDisplayProperties", __LINE__);
     iException::Report();
@@ -165,7 +165,7 @@ namespace Orva {
    */
   void CubeDisplayProperties::readCameraStatistics() {
     try {
-      Table table("CameraStatistics", m_filename.toStdString());
+      Table table("CameraStatistics", Filename::ToStd(m_filename));
       for (int r = 0; r < table.RecordCount(); r++) {
         TableRecord &record = table[r];
         for (int f = 0; f < record.FieldCount(); f++) {
@@ -186,7 +186,7 @@ namespace Orva {
       iException::Clear();
       iException::Message(iException::IoError,
                           "Please run geomreport with the attach option. Camera statistics "
-                          "will be unavailable for [" + m_filename.toStdString() + "]",
+                          "will be unavailable for [" + Filename::ToStd(m_filename) + "]",
                           "CubeDisplayProperties", __LINE__);
       iException::Report();
     }
@@ -198,7 +198,7 @@ namespace Orva {
    */
   UniversalGroundMap *CubeDisplayProperties::groundMap() {
     if (!m_gMap) {
-      Pvl label(Filename(iString(m_filename)).Expanded());
+      Pvl label(Filename(Filename::ToStd(m_filename)).Expanded());
       m_gMap = new UniversalGroundMap(label, UniversalGroundMap::PreferCamera);
     }
     return m_gMap;
@@ -207,7 +207,7 @@ namespace Orva {
   //! The object "CubeProperties": the file name and the property values.
   PvlObject CubeDisplayProperties::toPvl() const {
     PvlObject output("CubeProperties");
-    output.AddKeyword(PvlKeyword("Filename", iString(m_filename)));
+    output.AddKeyword(PvlKeyword("Filename", Filename::ToStd(m_filename)));
     output.AddKeyword(PvlKeyword("Values", iString(QString(encodeValues(m_propertyValues).toHex()))));
     return output;
   }

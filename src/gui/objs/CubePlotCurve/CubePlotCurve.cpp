@@ -92,7 +92,7 @@ namespace Orva {
     m_pointList.clear();
 
     if (viewport) {
-      m_sourceCube = QString::fromStdString(viewport->cube()->getFilename());
+      m_sourceCube = Filename::ToQt(viewport->cube()->getFilename());
 
       if (m_renameAutomatically) {
         QString name = title().text() + " - " + QFileInfo(m_sourceCube).baseName();
@@ -140,7 +140,7 @@ namespace Orva {
 
   void CubePlotCurve::paint(CubeViewport *viewport, QPainter *painter) {
     if (!viewport || !viewport->cube()) return;
-    if (m_sourceCube != QString::fromStdString(viewport->cube()->getFilename())) return;
+    if (m_sourceCube != Filename::ToQt(viewport->cube()->getFilename())) return;
 
     QPen outline(pen().color());
     outline.setWidth(pen().width());
@@ -220,7 +220,7 @@ namespace Orva {
       menu.addSeparator();
       QAction *deleteAct = menu.addAction(QIcon::fromTheme("edit-delete", QIcon()), "Delete");
       menu.addSeparator();
-      QString icon = QString::fromStdString(Filename("$base/icons/plot_configure.png").Expanded());
+      QString icon = Filename::ToQt(Filename("$base/icons/plot_configure.png").Expanded());
       QAction *configAct = menu.addAction(QIcon(QPixmap(icon)), "Configure...");
 
       QWidget *origin = m_legendItem;

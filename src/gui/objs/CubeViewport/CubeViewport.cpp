@@ -19,6 +19,7 @@
 #include "Camera.h"
 #include "Cube.h"
 #include "CubeDataThread.h"
+#include "Filename.h"
 #include "iException.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -113,7 +114,7 @@ namespace Orva {
     }
 
     p_whatsThisText = QString("<b>Function: </b>Viewport to ") +
-                      QString::fromStdString(p_cube->getFilename());
+                      Filename::ToQt(p_cube->getFilename());
     p_cubeWhatsThisText =
       "<p><b>Cube Dimensions:</b> \
       <blockQuote>Samples = " + QString::number(cubeSamples()) + "<br>" +

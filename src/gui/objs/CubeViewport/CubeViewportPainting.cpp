@@ -11,6 +11,7 @@
 #include "Brick.h"
 #include "Camera.h"
 #include "Cube.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "Pvl.h"
@@ -441,7 +442,7 @@ namespace Orva {
   }
 
   void CubeViewport::setCaption() {
-    QString caption = QFileInfo(QString::fromStdString(p_cube->getFilename())).fileName();
+    QString caption = QFileInfo(Filename::ToQt(p_cube->getFilename())).fileName();
     caption += " @ ";
     caption += QString::number(p_scale * 100, 'g', 6);
     caption += "% ";

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "Filename.h"
 #include "MainWindow.h"
 
 namespace Orva {
@@ -20,7 +21,7 @@ namespace Orva {
     setFileMode(QFileDialog::ExistingFiles);
     if (parent) {
       parent->installEventFilter(this);
-      p_appName = parent->windowTitle().toLatin1().toStdString();
+      p_appName = Filename::ToStd(parent->windowTitle());
     }
     connect(this, SIGNAL(accepted()), this, SLOT(sendSignal()));
 
@@ -58,7 +59,7 @@ namespace Orva {
   FileDialog::~FileDialog() {}
 
   QString FileDialog::settingsFileName() const {
-    QString folder = p_appName.empty() ? windowTitle() : QString::fromStdString(p_appName);
+    QString folder = p_appName.empty() ? windowTitle() : Filename::ToQt(p_appName);
     return MainWindow::settingsFileName(folder, windowTitle());
   }
 
@@ -93,7 +94,7 @@ namespace Orva {
   }
 
   void FileDialog::readSettings() {
-    if (p_appName.empty()) p_appName = windowTitle().toLatin1().toStdString();
+    if (p_appName.empty()) p_appName = Filename::ToStd(windowTitle());
     QSettings settings(settingsFileName(), QSettings::NativeFormat);
     QPoint pos = settings.value("pos", QPoint(300, 100)).toPoint();
     QSize size = settings.value("size", QSize(355, 350)).toSize();
@@ -104,7 +105,7 @@ namespace Orva {
   //! Writes "pos" and "size", only while the dialog is visible.
   void FileDialog::writeSettings() {
     if (!isVisible()) return;
-    if (p_appName.empty()) p_appName = windowTitle().toLatin1().toStdString();
+    if (p_appName.empty()) p_appName = Filename::ToStd(windowTitle());
     QSettings settings(settingsFileName(), QSettings::NativeFormat);
     settings.setValue("pos", pos());
     settings.setValue("size", size());

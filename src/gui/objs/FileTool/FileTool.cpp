@@ -267,18 +267,18 @@ namespace Orva {
    * on screen.
    */
   bool FileTool::alreadyOpen(QString const &name) const {
-    Filename target(withoutAttributes(name).toStdString());
+    Filename target(Filename::ToStd(withoutAttributes(name)));
     target.AddExtension("cub");
-    QString written = canonical(QString::fromStdString(target.Expanded()));
+    QString written = canonical(Filename::ToQt(target.Expanded()));
     if (!p_workspace) return false;
     for (MdiCubeViewport *vp : *p_workspace->cubeViewportList()) {
       Cube *cube = vp->cube();
       if (!cube || !cube->isOpen()) continue;
-      QString label = QString::fromStdString(cube->getFilename());
+      QString label = Filename::ToQt(cube->getFilename());
       QStringList files({canonical(label)});
       PvlObject &core = cube->getLabel()->FindObject("OrvaCube").FindObject("Core");
       if (core.HasKeyword("^Core")) {
-        QString data = QString::fromStdString(core["^Core"][0]);
+        QString data = Filename::ToQt(core["^Core"][0]);
         files << canonical(QFileInfo(label).absoluteDir().filePath(data));
       }
       if (files.contains(written)) return true;
@@ -366,9 +366,9 @@ namespace Orva {
       output->close(true);
       return;
     }
-    Filename file(withoutAttributes(name).toStdString());
+    Filename file(Filename::ToStd(withoutAttributes(name)));
     file.AddExtension("cub");
-    QFile::remove(QString::fromStdString(file.Expanded()));
+    QFile::remove(Filename::ToQt(file.Expanded()));
   }
 
   /**
@@ -402,7 +402,7 @@ namespace Orva {
       for (int b = 1; b <= vp->cube()->getBandCount(); b++) bands.push_back(iString(b));
     }
 
-    std::string outName = withoutAttributes(name).toStdString();
+    std::string outName = Filename::ToStd(withoutAttributes(name));
     ProcessByLine process;
     Cube *output = nullptr;
     try {
@@ -445,7 +445,7 @@ namespace Orva {
     int xs = (int) std::ceil(scale * (es - ss));
     int xl = (int) std::ceil(scale * (el - sl));
 
-    std::string outName = withoutAttributes(name).toStdString();
+    std::string outName = Filename::ToStd(withoutAttributes(name));
     ProcessRubberSheet process;
     Cube *input = source, *output = nullptr;
     try {
@@ -477,7 +477,7 @@ namespace Orva {
 
   void FileTool::copyCubeDetails(QString const &name, Cube *source, Cube *output,
                                  int samples, int lines, int bands) {
-    std::string fullName = name.toStdString();
+    std::string fullName = Filename::ToStd(name);
     DidoDidributeOutput att(fullName);
     output->setDimensions(samples, lines, bands);
     output->setByteOrder(att.ByteOrder());
@@ -504,7 +504,7 @@ namespace Orva {
     int needed = source->getLabelSize(true) + 6144;
     if (output->getLabelSize(false) < needed) output->setLabelSize(needed);
 
-    output->create(withoutAttributes(name).toStdString());
+    output->create(Filename::ToStd(withoutAttributes(name)));
     try {
       PvlObject &from = source->getLabel()->FindObject("OrvaCube");
       PvlObject &to = output->getLabel()->FindObject("OrvaCube");
@@ -617,7 +617,7 @@ namespace Orva {
     if (!name.endsWith(".pvl")) name += ".pvl";
     Pvl whatsThis;
     vp->getAllWhatsThisInfo(whatsThis);
-    whatsThis.Write(name.toStdString());
+    whatsThis.Write(Filename::ToStd(name));
   }
 
   QPrinter *FileTool::printer() {

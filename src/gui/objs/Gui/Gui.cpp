@@ -1,4 +1,5 @@
 #include "Gui.h"
+#include "ShellWord.h"
 
 #include <cstdlib>
 #include <exception>
@@ -95,7 +96,7 @@ namespace Orva {
     }
     QApplication::setQuitOnLastWindowClosed(true);
     QCoreApplication::addLibraryPath(
-        QString::fromStdString(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
+        Filename::ToQt(Filename("$ZEZUZODU/3rdParty/plugins").Expanded()));
     if (preferences.HasKeyword("GuiStyle")) {
       QApplication::setStyle(QString::fromStdString(preferences.FindKeyword("GuiStyle")[0]));
     }
@@ -130,12 +131,7 @@ namespace Orva {
 
   //! The text as one shell word, in single quotes that nothing can end early.
   std::string Gui::ShellWord(std::string const &text) {
-    std::string quoted = "'";
-    for (char c : text) {
-      if (c == '\'') quoted += "'\\''";
-      else quoted += c;
-    }
-    return quoted + "'";
+    return shellWord(text);
   }
 
 
@@ -291,7 +287,7 @@ namespace Orva {
   QAction *Gui::newAction(char const *icon, char const *text, char const *tip, QKeySequence key,
                           char const *whatsThis) {
     QAction *action = new QAction(this);
-    action->setIcon(QIcon(QPixmap(QString::fromStdString(
+    action->setIcon(QIcon(QPixmap(Filename::ToQt(
         Filename("$BASE/icons").Expanded() + icon))));
     action->setText(text);
     action->setToolTip(tip);
@@ -774,14 +770,16 @@ namespace Orva {
   }
 
 
-  //! Runs the configured help browser with the arguments, in the background.
-  void Gui::runHelpBrowser(std::string const &arguments) {
-    std::string browser = interfacePreference("GuiHelpBrowser");
+  /**
+   * The shell command that starts the help browser with the arguments
+   * (which end in " &" to run it in the background). The shell hides the
+   * failure of a command it runs in the background, so a browser whose
+   * program is not there runs in the foreground, where its failure (at
+   * once) shows in the command's status.
+   */
+  std::string Gui::HelpBrowserCommand(std::string const &browser, std::string const &arguments) {
     std::string command = browser + arguments;
-    // The shell hides the failure of a command it runs in the background, so a
-    // browser whose program is not there runs in the foreground, where its failure
-    // (at once) is reported.
-    QString program = QString::fromStdString(browser).trimmed().section(' ', 0, 0);
+    QString program = Filename::ToQt(browser).trimmed().section(' ', 0, 0);
     bool found = program.contains('/') ? QFileInfo(program).isExecutable()
                                        : !QStandardPaths::findExecutable(program).isEmpty();
     const std::string background = " &";
@@ -789,7 +787,14 @@ namespace Orva {
         command.compare(command.size() - background.size(), background.size(), background) == 0) {
       command.resize(command.size() - background.size());
     }
-    ProgramLauncher::RunSystemCommand(command);
+    return command;
+  }
+
+
+  //! Runs the configured help browser with the arguments, in the background.
+  void Gui::runHelpBrowser(std::string const &arguments) {
+    ProgramLauncher::RunSystemCommand(
+      HelpBrowserCommand(interfacePreference("GuiHelpBrowser"), arguments));
   }
 
 

@@ -42,6 +42,8 @@ namespace Orva {
       static Gui *Create(UserInterface &ui, int &argc, char **argv);
       static void checkX11();
       static std::string ShellWord(std::string const &text);
+      static std::string HelpBrowserCommand(std::string const &browser,
+                                            std::string const &arguments);
       static void Guarded(std::function<void()> const &work);
 
       ~Gui();

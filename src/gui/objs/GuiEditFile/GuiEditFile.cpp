@@ -44,7 +44,7 @@ namespace Orva {
 
   GuiEditFile::GuiEditFile(UserInterface &ui, std::string filename) :
       QObject(nullptr), p_parentWindow(ui.ProgramWindow()),
-      p_fileName(QString::fromLocal8Bit(filename.c_str())), p_file(nullptr),
+      p_fileName(Filename::ToQt(filename)), p_file(nullptr),
       p_textChanged(false) {
     // Qt::SubWindow lacks the window bit: with a program window as parent
     // the editor is drawn inside it, without one it is a window of its own.
@@ -124,7 +124,7 @@ namespace Orva {
 
   //! Shows the file (after the save question when the text has changed).
   void GuiEditFile::showWindow(std::string filename) {
-    p_fileName = QString::fromLocal8Bit(filename.c_str());
+    p_fileName = Filename::ToQt(filename);
     if (!p_fileName.isEmpty()) askToSave();
     p_editWindow->setWindowTitle(p_fileName);
     OpenFile(p_fileName);
@@ -134,8 +134,8 @@ namespace Orva {
 
   //! Titles the window with the file name without its directory.
   void GuiEditFile::windowTitle(QString &filename) {
-    Filename name(filename.toLocal8Bit().toStdString());
-    p_editWindow->setWindowTitle(QString::fromLocal8Bit(name.Name().c_str()));
+    Filename name(Filename::ToStd(filename));
+    p_editWindow->setWindowTitle(Filename::ToQt(name.Name()));
   }
 
 

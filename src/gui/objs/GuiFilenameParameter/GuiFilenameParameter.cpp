@@ -22,7 +22,7 @@ namespace Orva {
     grid->addWidget(p_lineEdit, param, 2);
     grid->addWidget(p_fileButton, param, 3);
 
-    QIcon icon(QPixmap(QString::fromStdString(
+    QIcon icon(QPixmap(Filename::ToQt(
         Filename("$ORVA3DATA/base/icons/view_tree.png").Expanded())));
     QAction *action = new QAction(this);
     action->setIcon(icon);
@@ -49,13 +49,14 @@ namespace Orva {
   }
 
 
+  //! The field's text as the bytes of a file name.
   iString GuiFilenameParameter::Value() {
-    return TextOf(p_lineEdit);
+    return Filename::ToStd(p_lineEdit->text());
   }
 
 
   void GuiFilenameParameter::Set(iString value) {
-    p_lineEdit->setText(QString::fromLatin1(value.c_str()));
+    p_lineEdit->setText(Filename::ToQt(value));
   }
 
 
@@ -68,10 +69,10 @@ namespace Orva {
       std::string text = Value();
       QString start;
       if (!text.empty() && text != p_ui->ParamInternalDefault(p_group, p_param)) {
-        start = QString::fromStdString(Filename(text).Expanded());
+        start = Filename::ToQt(Filename(text).Expanded());
       }
       else if (!p_ui->ParamPath(p_group, p_param).empty()) {
-        start = QString::fromStdString(Filename(p_ui->ParamPath(p_group, p_param)).Expanded());
+        start = Filename::ToQt(Filename(p_ui->ParamPath(p_group, p_param)).Expanded());
       }
 
       std::string filter = p_ui->ParamFilter(p_group, p_param);
@@ -88,11 +89,11 @@ namespace Orva {
       }
       if (chosen.isEmpty()) return;
 
-      Filename file(chosen.toStdString());
-      if (QString::fromStdString(file.Path()) == QDir::currentPath()) {
-        chosen = QString::fromStdString(file.Name());
+      Filename file(Filename::ToStd(chosen));
+      if (Filename::ToQt(file.Path()) == QDir::currentPath()) {
+        chosen = Filename::ToQt(file.Name());
       }
-      Set(chosen.toLatin1().toStdString());
+      Set(Filename::ToStd(chosen));
     });
   }
 }

@@ -247,7 +247,7 @@ namespace Orva {
     auto iconOf = [&](int h) {
       std::string icon = ui.HelperIcon(g, p, h);
       if (icon.empty()) return QIcon();
-      return QIcon(QPixmap(q(Filename(icon).Expanded())));
+      return QIcon(QPixmap(Filename::ToQt(Filename(icon).Expanded())));
     };
     auto actionOf = [&](int h) {
       GuiHelperAction *action = new GuiHelperAction(parent, q(ui.HelperFunction(g, p, h)));

@@ -549,3 +549,25 @@ TEST_F(Widgets, FileChooserStartsAtTheDefaultPathOrTheFile) {
   }
   ::unsetenv("ORVA_TEST_START");
 }
+
+TEST_F(Widgets, FileNamesBeyondAsciiAreTheirBytes) {
+  // A name shown in the field is the name given, and a name chosen in the
+  // file chooser reaches the program as the bytes of the file's name.
+  std::string const name = "caf\xc3\xa9 \xe5\x9c\xb0.cub";
+  OrvaTest::writeFile(dir.file(name), "x\n");
+  model(param("F", "filename", "<fileMode>input</fileMode>") +
+        param("C", "cube", "<fileMode>input</fileMode>"));
+  for (int i = 0; i < 2; i++) {
+    GuiParameter &file = widget(i);
+    file.Set(dir.file(name));
+    EXPECT_EQ(dir.file(name), std::string(file.Value()));
+    QLineEdit *field = part<QLineEdit>(file, 0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(QString::fromUtf8(dir.file(name).c_str()), field->text());
+
+    file.Set("");
+    GuiTest::answerChooser(dir.file(name));
+    part<QToolButton>(file, 1)->defaultAction()->trigger();
+    EXPECT_EQ(dir.file(name), std::string(file.Value()));
+  }
+}

@@ -60,17 +60,20 @@ namespace Orva {
 
   /**
    * Starts the help browser of the preferences on the program's page, in
-   * the background. The page goes to the shell as one quoted word, so no
-   * program name or installation path can run a command of its own.
+   * the background, or in the foreground when its program is not there, so
+   * that the failure is reported. The page goes to the shell as one quoted
+   * word, so no program name or installation path can run a command of its own.
    */
   void HelpTool::aboutProgram() {
-    std::string name = iString(QCoreApplication::applicationName());
+    std::string name = Filename::ToStd(QCoreApplication::applicationName());
     std::string page = Filename("$ZEZUZODU/doc/Application/presentation/PrinterFriendly/" +
                                 name + "/" + name + ".html").Expanded();
     std::string browser =
       Preference::Preferences().FindGroup("UserInterface").FindKeyword("GuiHelpBrowser")[0];
-    std::string command = browser + " " + Gui::ShellWord("file:" + page) + " &";
+    std::string command = Gui::HelpBrowserCommand(browser, " " + Gui::ShellWord("file:" + page) +
+                                                  " &");
     std::cout.flush();
+    std::cerr.flush();
     if (std::system(command.c_str()) != 0) {
       throw iException::Message(iException::ProgrammerError,
                                 "Failed to execute [" + command + "]", __FILE__, __LINE__);

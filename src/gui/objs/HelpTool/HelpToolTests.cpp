@@ -19,16 +19,31 @@
 #include "Filename.h"
 #include "HelpTool.h"
 #include "NavigationToolTestSupport.h"
+#include "iException.h"
 #include "Preference.h"
+#include "QOrvaApplication.h"
 #include "ViewportTestSupport.h"
 
 using namespace Orva;
 
 namespace {
 
+  /**
+   * The viewer's application object, made before any other, so that an error
+   * escaping a slot is shown in its "Error" box as in the viewer.
+   */
+  void viewerApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "HelpToolTests";
+    static char *argv[] = {name, nullptr};
+    new QOrvaApplication(argc, argv);
+  }
+
   class HelpToolTest : public NavTest::ViewerFixture {
     protected:
       void SetUp() override {
+        viewerApplication();
         NavTest::ViewerFixture::SetUp();
         savedName = QCoreApplication::applicationName();
         saved = Preference::Preferences();
@@ -125,20 +140,51 @@ TEST_F(HelpToolTest, ThePageGoesToTheBrowserAsOneWord) {
 
 TEST_F(HelpToolTest, FailuresOfTheBrowserAndThePreferences) {
   attach();
-  // A command the shell cannot even parse fails at once, with the command in the message.
+  // A command the shell cannot even parse fails at once, with the command in the message;
+  // it names no program that is there, so it runs in the foreground.
   browser("(");
   std::string text = OrvaTest::errorsOf([this] {
     help->aboutProgram();
   });
   EXPECT_NE(text.find("**PROGRAMMER ERROR** Failed to execute [( 'file:"), std::string::npos) << text;
-  EXPECT_NE(text.find(".html' &]"), std::string::npos) << text;
+  EXPECT_NE(text.find(".html']"), std::string::npos) << text;
 
-  // An empty browser still runs its command: the shell starts it in the background.
+  // An empty browser still runs its command, which then starts with the page: no program
+  // that is there, so its failure is reported.
   browser("");
+  text = OrvaTest::errorsOf([this] { help->aboutProgram(); });
+  EXPECT_NE(text.find("Failed to execute [ 'file:"), std::string::npos) << text;
+
+  // A browser that is there runs in the background even when it fails later.
+  browser("false");
   EXPECT_EQ(OrvaTest::errorsOf([this] { help->aboutProgram(); }), "");
 
   Preference::Preferences().FindGroup("UserInterface").DeleteKeyword("GuiHelpBrowser");
   EXPECT_NE(OrvaTest::errorsOf([this] { help->aboutProgram(); }), "");
   Preference::Preferences().DeleteGroup("UserInterface");
   EXPECT_NE(OrvaTest::errorsOf([this] { help->aboutProgram(); }), "");
+}
+
+TEST_F(HelpToolTest, ABrowserThatIsNotThereSaysSoInTheErrorBox) {
+  QCoreApplication::setApplicationName("pixscope");
+  attach();
+  std::string page = Filename("$ZEZUZODU/doc/Application/presentation/PrinterFriendly/pixscope/"
+                              "pixscope.html").Expanded();
+  for (std::string missing : {dir.file("no-such-browser"), std::string("no-such-browser-here")}) {
+    SCOPED_TRACE(missing);
+    browser(missing);
+    NavTest::BoxCatcher catcher;
+    // As from the menu: the action's slot runs from the event loop.
+    QMetaObject::invokeMethod(help->aboutAction(), "trigger", Qt::QueuedConnection);
+    ASSERT_TRUE(ViewportTest::waitUntil([&catcher] { return !catcher.boxes.empty(); }));
+    ASSERT_EQ(catcher.boxes.size(), 1u);
+    EXPECT_EQ(catcher.boxes[0].title, "Error");
+    EXPECT_EQ(catcher.boxes[0].icon, QMessageBox::Critical);
+    QString text = catcher.boxes[0].text;
+    EXPECT_TRUE(text.contains("PROGRAMMER ERROR")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString("Failed to execute [" + missing + " 'file:" +
+                                                     page + "']")))
+        << text.toStdString();
+    EXPECT_EQ(iException::Count(), 0);
+  }
 }

@@ -7,6 +7,7 @@
 #include <qwt_text.h>
 
 #include "HistogramItem.h"
+#include "QwtAdapter.h"
 
 namespace Orva {
 
@@ -21,6 +22,8 @@ namespace Orva {
     frequency.setFont(font);
     plot()->enableAxis(QwtPlot::yRight);
     plot()->setAxisTitle(QwtPlot::yRight, frequency);
+    // The frequency bars rise from 0; the axis follows them from there.
+    QwtAdapter::scaleFromZero(plot(), QwtPlot::yRight);
 
     m_dock = new QDockWidget("Histogram Info", this, Qt::WindowFlags());
     m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);

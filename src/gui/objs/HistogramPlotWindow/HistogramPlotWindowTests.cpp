@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <qwt_plot.h>
+#include <qwt_scale_div.h>
 #include <qwt_text.h>
 
 #include "CubePlotCurve.h"
@@ -104,4 +105,33 @@ TEST_F(HistogramPlotWindowTest, ItemsAreTakenAndClearedCurvesMustMatch) {
   window->clearPlot();
   EXPECT_TRUE(item.isNull());
   EXPECT_TRUE(window->plotCurves().isEmpty());
+}
+
+
+TEST_F(HistogramPlotWindowTest, FrequenciesFromZeroAndWholeTitles) {
+  // Bars of equal frequency, as a uniform region gives, stand on an axis that starts at 0.
+  HistogramItem *item = new HistogramItem(QString("Frequency"));
+  item->setYAxis(QwtPlot::yRight);
+  item->setColor(Qt::darkCyan);
+  QVector<QwtDoubleInterval> intervals;
+  QVector<double> counts;
+  for (int i = 0; i < 10; i++) {
+    intervals << QwtDoubleInterval(i, i + 1);
+    counts << 166.0;
+  }
+  item->setData(QwtIntervalData(intervals, counts));
+  window->add(item);
+  window->replot();
+  EXPECT_EQ(window->plot()->axisScaleDiv(QwtPlot::yRight).lowerBound(), 0.0);
+  EXPECT_GE(window->plot()->axisScaleDiv(QwtPlot::yRight).upperBound(), 166.0);
+  // The scale reset of the window leaves the frequency axis reaching to 0.
+  window->resetScale();
+  EXPECT_EQ(window->plot()->axisScaleDiv(QwtPlot::yRight).lowerBound(), 0.0);
+  EXPECT_EQ(PlotTest::cutTitles(window->plot()), std::vector<std::string>());
+  window->resize(100, 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PlotTest::cutTitles(window->plot()), std::vector<std::string>());
+  window->resize(700, 450);
+  QCoreApplication::processEvents();
+  GuiTest::screenshot(window.get(), "histogram-window-equal-bars");
 }

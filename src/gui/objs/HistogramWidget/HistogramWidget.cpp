@@ -25,12 +25,15 @@ namespace Orva {
     setAxisScale(QwtPlot::xBottom, 0, 255);
     setAxisLabelRotation(QwtPlot::xBottom, 45);
     setAxisScale(QwtPlot::yRight, 0, 255);
+    // The bars rise from 0 (their baseline); the axis follows them from there.
+    QwtAdapter::scaleFromZero(this, QwtPlot::yLeft);
 
     QFont font;
     font.setWeight(75);
     auto title_ = [&font](QString const &text) {
       QwtText t(text);
       t.setFont(font);
+      t.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
       return t;
     };
     setAxisTitle(QwtPlot::yLeft, title_("Frequency"));
@@ -77,6 +80,8 @@ namespace Orva {
     QwtAdapter::setAxisFromDivision(this, QwtPlot::xBottom, division, binSize);
 
     p_zoomer->setZoomBase(true);
+    // The bottom axis's labels changed: so may the size the titles need.
+    updateGeometry();
   }
 
 
@@ -99,5 +104,11 @@ namespace Orva {
 
   int HistogramWidget::heightForWidth(int width) const {
     return width;
+  }
+
+
+  //! The plot's own size hint, enlarged where an axis title would not fit on one line.
+  QSize HistogramWidget::sizeHint() const {
+    return QwtAdapter::wholeTitlesSize(this, QwtPlot::sizeHint());
   }
 }

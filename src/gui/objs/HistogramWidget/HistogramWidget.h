@@ -17,6 +17,8 @@ namespace Orva {
   /**
    * A square plot of a band's histogram in percent of its fullest bin, with
    * a stretch drawn over it as a dashed curve against a 0 to 255 right axis.
+   * Its frequency axis starts at 0, and it asks for a size at which its axis
+   * titles show whole (squeezed below it, a title wraps at its blanks).
    */
   class HistogramWidget : public QwtPlot {
       Q_OBJECT
@@ -29,6 +31,7 @@ namespace Orva {
       void clearStretch();
 
       virtual int heightForWidth(int width) const override;
+      QSize sizeHint() const override;
 
     private:
       HistogramItem *p_histItem;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 namespace Orva {
@@ -33,6 +34,9 @@ namespace Orva {
 
       QString settingsFileName() const;
       static QString settingsFileName(const QString &folder, const QString &title);
+
+      static QSize sizeOnScreen(QWidget *window, QSize wanted);
+      static void moveOnScreen(QWidget *window);
 
     protected:
       void closeEvent(QCloseEvent *event) override;

@@ -11,7 +11,7 @@ namespace Orva {
 
   namespace {
     QIcon iconFile(const char *name) {
-      return QIcon(QString::fromStdString(Filename(iString("$base/icons/") + name).Expanded()));
+      return QIcon(Filename::ToQt(Filename(iString("$base/icons/") + name).Expanded()));
     }
   }
 

@@ -467,8 +467,8 @@ namespace Orva {
     bool area = m_areaM2 != Null;
     setCell(row, KmArea, area ? text(m_areaKm2) : QString("N/A"));
     setCell(row, MArea, area ? text(m_areaM2) : QString("N/A"));
-    setCell(row, PathCol, QString::fromStdString(m_cubeDir));
-    setCell(row, FileCol, QString::fromStdString(m_cubeName));
+    setCell(row, PathCol, Filename::ToQt(m_cubeDir));
+    setCell(row, FileCol, Filename::ToQt(m_cubeName));
   }
 
   void MeasureTool::updateRows(int row) {
@@ -493,8 +493,8 @@ namespace Orva {
       double km = m_segDistKm[i];
       setCell(r, KmDist, km);
       setCell(r, MDist, km == Null ? Null : km * 1000.0);
-      setCell(r, PathCol, QString::fromStdString(m_cubeDir));
-      setCell(r, FileCol, QString::fromStdString(m_cubeName));
+      setCell(r, PathCol, Filename::ToQt(m_cubeDir));
+      setCell(r, FileCol, Filename::ToQt(m_cubeName));
       total = total + Distance(km, Distance::Kilometers);
       setCell(r, SegSum, kilometers(total));
       setCell(r, SegNum, QString::number(i + 1));

@@ -490,6 +490,7 @@ TEST_F(MeasureToolTest, LinkedViewportsAndTheTableWindow) {
   }
   tool->tableWindow()->resize(1100, 400);
   QCoreApplication::processEvents();
+  EXPECT_EQ(GuiTest::cutColumns(tool->tableWindow()->table()), std::vector<std::string>());
   GuiTest::screenshot(tool->tableWindow(), "MeasureTool_measurements");
 
   // An unlinked viewport is measured alone.

@@ -139,7 +139,7 @@ namespace Orva {
         "Control Networks (*.net);;All Files (*.*)");
     if (name.isEmpty()) return;
 
-    m_controlNetFile = Filename(iString(name)).Expanded().ToQt();
+    m_controlNetFile = Filename::ToQt(Filename(Filename::ToStd(name)).Expanded());
     loadNetwork();
     if (m_displayControlNetButton) m_displayControlNetButton->setChecked(true);
   }
@@ -157,7 +157,7 @@ namespace Orva {
     if (name.isEmpty()) return;
 
     try {
-      m_controlNet = new ControlNet(iString(name), nullptr);
+      m_controlNet = new ControlNet(Filename::ToStd(name), nullptr);
       m_controlNetGraphics = new ControlNetGraphicsItem(m_controlNet, getWidget());
       connect(m_controlNetGraphics, SIGNAL(destroyed(QObject *)),
               this, SLOT(objectDestroyed(QObject *)));
@@ -295,7 +295,7 @@ namespace Orva {
   //! The network's file ("Null" when none) and whether its points are shown.
   PvlObject MosaicControlNetTool::toPvl() const {
     PvlObject obj(projectPvlObjectName());
-    obj.AddKeyword(PvlKeyword("Filename", iString(m_controlNetFile)), PvlContainer::Append);
+    obj.AddKeyword(PvlKeyword("Filename", Filename::ToStd(m_controlNetFile)), PvlContainer::Append);
     bool visible = m_controlNetGraphics && m_controlNetGraphics->isVisible();
     obj.AddKeyword(PvlKeyword("Visible", iString(visible ? 1 : 0)), PvlContainer::Append);
     return obj;
@@ -303,7 +303,7 @@ namespace Orva {
 
   //! Opens the named network ("Null" for none) with the points shown as saved.
   void MosaicControlNetTool::fromPvl(PvlObject const &obj) {
-    QString name = iString(obj["Filename"][0]).ToQt();
+    QString name = Filename::ToQt(obj["Filename"][0]);
     if (name == "Null") name = "";
     m_controlNetFile = name;
     loadNetwork();

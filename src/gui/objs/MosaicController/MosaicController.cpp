@@ -224,7 +224,7 @@ namespace Orva {
     project.AddObject(cubes);
     project.AddObject(m_fileList->toPvl());
     project.AddObject(m_scene->toPvl());
-    project.Write(filename.toStdString());
+    project.Write(Filename::ToStd(filename));
   }
 
   /**
@@ -239,7 +239,7 @@ namespace Orva {
       Pvl *project = new Pvl;
       delete m_projectPvl;
       m_projectPvl = project;
-      project->Read(filename.toStdString());
+      project->Read(Filename::ToStd(filename));
       PvlObject &cubes = project->FindObject("Cubes");
       for (int i = 0; i < cubes.Objects(); i++) entries << cubes.Object(i);
       // The projection first, so that the cubes are projected only once.
@@ -345,7 +345,7 @@ namespace Orva {
    */
   void MosaicController::withoutSkippedCubes(PvlObject &fileList) const {
     QMap<std::string, int> open;
-    for (CubeDisplayProperties *display : m_displays) open[display->fileName().toStdString()]++;
+    for (CubeDisplayProperties *display : m_displays) open[Filename::ToStd(display->fileName())]++;
     for (int g = 0; g < fileList.Objects(); g++) {
       PvlObject &group = fileList.Object(g);
       for (int k = group.Keywords() - 1; k >= 0; k--) {
@@ -424,9 +424,9 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (output.isEmpty()) return;
 
-    TextFile file(output.toStdString(), "overwrite", "");
+    TextFile file(Filename::ToStd(output), "overwrite", "");
     for (CubeDisplayProperties *display : m_displays) {
-      file.PutLine(display->fileName().toStdString());
+      file.PutLine(Filename::ToStd(display->fileName()));
     }
   }
 
@@ -443,7 +443,7 @@ namespace Orva {
   CubeDisplayProperties *MosaicController::FilenameToDisplayFunctor::operator()(
       QString const &filename) {
     try {
-      QString expanded = QString::fromStdString(Filename(filename.toStdString()).Expanded());
+      QString expanded = Filename::ToQt(Filename(Filename::ToStd(filename)).Expanded());
       CubeDisplayProperties *display = new CubeDisplayProperties(expanded, m_mutex);
       display->setShowFill(m_openFilled);
       QColor color = CubeDisplayProperties::randomColor();
@@ -467,7 +467,7 @@ namespace Orva {
   CubeDisplayProperties *MosaicController::ProjectToDisplayFunctor::operator()(
       PvlObject const &projectEntry) {
     try {
-      QString filename = QString::fromStdString(projectEntry.FindKeyword("Filename")[0]);
+      QString filename = Filename::ToQt(projectEntry.FindKeyword("Filename")[0]);
       CubeDisplayProperties *display = new CubeDisplayProperties(filename, m_mutex);
       try {
         display->fromPvl(projectEntry);

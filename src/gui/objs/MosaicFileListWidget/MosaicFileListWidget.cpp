@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "CubeDisplayProperties.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "MosaicTreeWidget.h"
@@ -93,10 +94,10 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (output.isEmpty()) return;
 
-    TextFile file(output.toStdString(), "overwrite", "");
+    TextFile file(Filename::ToStd(output), "overwrite", "");
     for (int g = 0; g < m_tree->topLevelItemCount(); g++) {
       for (MosaicTreeWidgetItem *row : cubeRows(m_tree->topLevelItem(g))) {
-        if (row->cubeDisplay()) file.PutLine(row->cubeDisplay()->fileName().toStdString());
+        if (row->cubeDisplay()) file.PutLine(Filename::ToStd(row->cubeDisplay()->fileName()));
       }
     }
   }
@@ -120,7 +121,7 @@ namespace Orva {
       for (MosaicTreeWidgetItem *row : cubeRows(group)) {
         if (row->cubeDisplay()) {
           groupObject.AddKeyword(
-              PvlKeyword("Cube", row->cubeDisplay()->fileName().toStdString()));
+              PvlKeyword("Cube", Filename::ToStd(row->cubeDisplay()->fileName())));
         }
       }
       output.AddObject(groupObject);
@@ -178,7 +179,7 @@ namespace Orva {
         for (int k = 0; k < groupObject.Keywords(); k++) {
           PvlKeyword &keyword = groupObject[k];
           if (!PvlKeyword::StringEqual(keyword.Name(), "Cube")) continue;
-          group->addChild(takeItem(QString::fromStdString(keyword[0]), pool));
+          group->addChild(takeItem(Filename::ToQt(keyword[0]), pool));
         }
       }
     }
@@ -206,7 +207,7 @@ namespace Orva {
     }
     throw iException::Message(iException::ProgrammerError,
                               "Cannot find a cube in tree with filename matching [" +
-                                  fileName.toStdString() + "]",
+                                  Filename::ToStd(fileName) + "]",
                               "MosaicFileListWidget", __LINE__);
   }
 

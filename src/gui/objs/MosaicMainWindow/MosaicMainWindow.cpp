@@ -41,14 +41,14 @@ namespace Orva {
   namespace {
     //! One spelling of a cube's file name: expanded, absolute and cleaned (links resolved).
     QString cubeKey(QString const &name) {
-      QFileInfo file(QString::fromStdString(Filename(name.toStdString()).Expanded()));
+      QFileInfo file(Filename::ToQt(Filename(Filename::ToStd(name)).Expanded()));
       QString canonical = file.canonicalFilePath();
       return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
     }
 
     //! An icon from the data area's icon directory; a missing file gives no icon.
     QIcon dataIcon(QString const &name) {
-      return QIcon(QPixmap(QString::fromStdString(Filename("$base/icons").Expanded()) + name));
+      return QIcon(QPixmap(Filename::ToQt(Filename("$base/icons").Expanded()) + name));
     }
 
     //! A help page of headings (not wrapped) and bodies (wrapped), without picture.
@@ -73,7 +73,7 @@ namespace Orva {
         m_fileMenu(nullptr), m_exportMenu(nullptr), m_viewMenu(nullptr),
         m_settingsMenu(nullptr), m_fileListDock(nullptr), m_mosaicPreviewDock(nullptr) {
     m_settings = new QSettings(
-        QString::fromStdString(Filename("$HOME/.Orva/tilescape/tilescape.config").Expanded()),
+        Filename::ToQt(Filename("$HOME/.Orva/tilescape/tilescape.config").Expanded()),
         QSettings::NativeFormat);
 
     setWindowTitle(title);
@@ -181,12 +181,12 @@ namespace Orva {
 
   //! The names of a cube list: every line that is not a comment, unchanged (blank ones empty).
   QStringList MosaicMainWindow::readList(QString const &listFile) {
-    TextFile file(listFile.toStdString(), "input", "");
+    TextFile file(Filename::ToStd(listFile), "input", "");
     QStringList names;
     std::string line;
-    while (file.GetLine(line, true)) names << QString::fromStdString(line);
+    while (file.GetLine(line, true)) names << Filename::ToQt(line);
     // The reader leaves a last line without line end in the line.
-    QString last = QString::fromStdString(line);
+    QString last = Filename::ToQt(line);
     if (!last.isEmpty() && !last.trimmed().startsWith("#")) names << last;
     return names;
   }

@@ -25,6 +25,7 @@
 #include "Camera.h"
 #include "Cube.h"
 #include "CubeDisplayProperties.h"
+#include "Filename.h"
 #include "iException.h"
 #include "LineManager.h"
 #include "MosaicGraphicsView.h"
@@ -107,7 +108,7 @@ namespace Orva {
       m_cubeDisplay->deleteLater();
       throw iException::Message(iException::IoError,
                                 "Could not project the footprint from cube [" +
-                                m_cubeDisplay->displayName().toStdString() + "]",
+                                Filename::ToStd(m_cubeDisplay->displayName()) + "]",
                                 "MosaicSceneItem", __LINE__);
     }
   }

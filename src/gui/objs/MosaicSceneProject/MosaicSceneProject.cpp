@@ -16,6 +16,7 @@
 #include <QTransform>
 
 #include "CubeDisplayProperties.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "MosaicGraphicsView.h"
@@ -110,7 +111,8 @@ namespace Orva {
     PvlObject zOrdering("ZOrdering");
     for (MosaicSceneItem *item : m_scene->items()) {
       PvlKeyword z("ZValue");
-      z.AddValue(iString(item->cubeDisplay() ? item->cubeDisplay()->fileName() : QString()));
+      z.AddValue(Filename::ToStd(item->cubeDisplay() ? item->cubeDisplay()->fileName()
+                                                     : QString()));
       z.AddValue(iString(item->zValue(), 14));
       zOrdering.AddKeyword(z, PvlContainer::Append);
     }
@@ -140,7 +142,7 @@ namespace Orva {
       QList<MosaicSceneItem *> items = m_scene->items();
       for (int i = 0; i < zOrdering.Keywords(); i++) {
         PvlKeyword const &keyword = zOrdering[i];
-        QString name = iString(keyword[0]).ToQt();
+        QString name = Filename::ToQt(keyword[0]);
         double z = iString(keyword[1]).ToDouble();
         for (MosaicSceneItem *item : items) {
           if (item->cubeDisplay() && item->cubeDisplay()->fileName() == name) {
@@ -202,11 +204,11 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (name.isEmpty()) return;
 
-    TextFile file(name.toStdString(), "overwrite", "");
+    TextFile file(Filename::ToStd(name), "overwrite", "");
     QList<MosaicSceneItem *> sorted = m_scene->items();
     std::stable_sort(sorted.begin(), sorted.end(), &MosaicSceneWidget::zOrderGreaterThan);
     for (MosaicSceneItem *item : sorted) {
-      if (item->cubeDisplay()) file.PutLine(item->cubeDisplay()->fileName().toStdString());
+      if (item->cubeDisplay()) file.PutLine(Filename::ToStd(item->cubeDisplay()->fileName()));
     }
   }
 }

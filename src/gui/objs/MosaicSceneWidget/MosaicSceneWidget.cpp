@@ -29,6 +29,7 @@
 #include "Cube.h"
 #include "CubeDisplayProperties.h"
 #include "Distance.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "MosaicAreaTool.h"
@@ -763,7 +764,7 @@ namespace Orva {
         CubeDisplayProperties *display = item->cubeDisplay();
         QString name = display ? display->displayName() : QString();
         iException::Message(iException::ProgrammerError,
-                            "The file [" + name.toStdString() +
+                            "The file [" + Filename::ToStd(name) +
                             "] is being removed due to not being able to project",
                             "MosaicSceneWidget", __LINE__);
         iException::Report(true);
@@ -794,7 +795,7 @@ namespace Orva {
     if (file.isEmpty()) return;
 
     try {
-      Pvl mapFile(iString(file).c_str());
+      Pvl mapFile(Filename::ToStd(file));
       PvlGroup mapping = mapFile.FindGroup("Mapping", Pvl::Traverse);
 
       if (!mapping.HasKeyword("MinimumLatitude")) mapping.AddKeyword(PvlKeyword("MinimumLatitude", "-90"));

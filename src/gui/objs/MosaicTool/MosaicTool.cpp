@@ -161,7 +161,7 @@ namespace Orva {
 
   //! The icon "$base/icons/<name>"; empty when the file cannot be read.
   QPixmap MosaicTool::getIcon(iString iconName) const {
-    return QPixmap(QString::fromStdString(Filename("$base/icons").Expanded() + "/" + iconName));
+    return QPixmap(Filename::ToQt(Filename("$base/icons").Expanded() + "/" + iconName));
   }
 
   //! Whether a tool-bar field's validator accepts its whole text.

@@ -4,12 +4,13 @@
 #include <QHideEvent>
 #include <QSettings>
 
+#include "Filename.h"
 #include "MainWindow.h"
 
 namespace Orva {
 
   PaletteWindow::PaletteWindow(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()) {
-    p_appName = parent->windowTitle().toLatin1().toStdString();
+    p_appName = Filename::ToStd(parent->windowTitle());
     readSettings();
     parent->installEventFilter(this);
   }
@@ -17,7 +18,7 @@ namespace Orva {
   PaletteWindow::~PaletteWindow() {}
 
   QString PaletteWindow::settingsFileName() const {
-    return MainWindow::settingsFileName(QString::fromStdString(p_appName), windowTitle());
+    return MainWindow::settingsFileName(Filename::ToQt(p_appName), windowTitle());
   }
 
   void PaletteWindow::readSettings() {

@@ -22,7 +22,7 @@ namespace Orva {
   namespace {
     //! The pan tool's settings file.
     QString settingsFile() {
-      return iString::ToQt(Filename("$HOME/.Orva/pixscope/Pan Tool.config").Expanded());
+      return Filename::ToQt(Filename("$HOME/.Orva/pixscope/Pan Tool.config").Expanded());
     }
   }
 

@@ -61,8 +61,8 @@ namespace Orva {
   namespace {
     //! An installed picture, "$base/icons/" + file.
     QPixmap iconPicture(QString const &file) {
-      std::string name = "$base/icons/" + file.toStdString();
-      return QPixmap(QString::fromStdString(Filename(name).Expanded()));
+      std::string name = "$base/icons/" + Filename::ToStd(file);
+      return QPixmap(Filename::ToQt(Filename(name).Expanded()));
     }
 
     //! The desktop theme's icon of the name, else the installed picture (if one is named).

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "Filename.h"
 #include "iException.h"
 #include "Pvl.h"
 #include "TextLines.h"
@@ -24,7 +25,7 @@ namespace Orva {
   PvlEditDialog::PvlEditDialog(Pvl &pvl, QWidget *parent) : QDialog(parent, Qt::WindowFlags()) {
     p_pvlEdit = new QTextEdit;
 
-    QString filename = QString::fromLocal8Bit(pvl.FileName().c_str());
+    QString filename = Filename::ToQt(pvl.FileName());
     if (!filename.isEmpty()) {
       QFile file(filename);
       if (file.open(QIODevice::ReadOnly)) {
@@ -80,7 +81,7 @@ namespace Orva {
     if (name.isEmpty()) return;
 
     try {
-      pvl.Write(name.toLocal8Bit().toStdString());
+      pvl.Write(Filename::ToStd(name));
     }
     catch (iException &) {
       showErrors();

@@ -20,6 +20,7 @@
 
 #include "Histogram.h"
 #include "PagePrinter.h"
+#include "QwtAdapter.h"
 
 namespace Orva {
 
@@ -55,6 +56,8 @@ namespace Orva {
     setAxisScale(QwtPlot::yRight, 0, 100);
     enableAxis(QwtPlot::yRight, true);
     setCanvasBackground(Qt::white);
+    // Counts start at 0.
+    QwtAdapter::scaleFromZero(this, QwtPlot::yLeft);
   }
 
 

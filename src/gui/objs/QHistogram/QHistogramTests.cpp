@@ -24,6 +24,7 @@
 #include "Histogram.h"
 #include "ModalAnswer.h"
 #include "OrvaTestSupport.h"
+#include "PlotTestSupport.h"
 #include "QHistogram.h"
 
 using namespace Orva;
@@ -77,6 +78,24 @@ TEST_F(QHistogramTest, SetUp) {
   // Before the first Load the cumulative toggle has nothing to act on.
   plot->cdfCurveVisible();
   EXPECT_EQ(plot->cdfCurve(), nullptr);
+}
+
+
+TEST_F(QHistogramTest, CountsFromZeroAndWholeTitles) {
+  // Counts of 30 and 40 stand on an axis that starts at 0.
+  Histogram hist(0.0, 1.0, 2);
+  std::vector<double> values(30, 0.0);
+  values.resize(70, 1.0);
+  hist.AddData(values.data(), (unsigned) values.size());
+  plot->Load(hist);
+  EXPECT_EQ(plot->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 0.0);
+  EXPECT_GE(plot->axisScaleDiv(QwtPlot::yLeft).upperBound(), 40.0);
+  EXPECT_EQ(PlotTest::cutTitles(plot), std::vector<std::string>());
+  GuiTest::screenshot(owner.get(), "qhistogram-from-zero");
+  // However small its window, the plot keeps room for its titles.
+  owner->resize(50, 50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PlotTest::cutTitles(plot), std::vector<std::string>());
 }
 
 

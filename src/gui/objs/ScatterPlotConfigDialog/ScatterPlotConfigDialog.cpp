@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include "Cube.h"
+#include "Filename.h"
 #include "MdiCubeViewport.h"
 #include "Workspace.h"
 
@@ -265,7 +266,7 @@ namespace Orva {
 
     for (Cube *cube : removeFromList(wanted, held)) {
       if (entryOf(chooser, cube) >= 0) continue;
-      QString name = QFileInfo(QString::fromStdString(cube->getFilename())).baseName();
+      QString name = QFileInfo(Filename::ToQt(cube->getFilename())).baseName();
       chooser->addItem(QIcon(), name, QVariant::fromValue(cube));
     }
   }

@@ -36,8 +36,8 @@ namespace Orva {
   namespace {
     //! The installed picture "$base/icons/" + file; a missing file gives an empty icon.
     QIcon installedIcon(QString const &file) {
-      std::string name = "$base/icons/" + file.toStdString();
-      return QIcon(QPixmap(QString::fromStdString(Filename(name).Expanded())));
+      std::string name = "$base/icons/" + Filename::ToStd(file);
+      return QIcon(QPixmap(Filename::ToQt(Filename(name).Expanded())));
     }
 
     //! The colour map of counts: dark cyan at none through cyan, green and yellow to red.
@@ -58,7 +58,7 @@ namespace Orva {
 
     //! The axis title "<base name> Band <band> <units title>".
     QString axisTitle(Cube *cube, int band, QString const &unitsTitle) {
-      QString base = QFileInfo(QString::fromStdString(cube->getFilename())).baseName();
+      QString base = QFileInfo(Filename::ToQt(cube->getFilename())).baseName();
       return base + " Band " + QString::number(band) + " " + unitsTitle;
     }
 

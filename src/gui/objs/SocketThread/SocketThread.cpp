@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "Filename.h"
 
 namespace Orva {
 
@@ -136,7 +137,7 @@ namespace Orva {
       }
       else {
         // An image name is its text up to the first NUL byte.
-        emit newImage(QString::fromLatin1(word.c_str()));
+        emit newImage(Filename::ToQt(std::string(word.c_str())));
       }
     }
     close(connection);

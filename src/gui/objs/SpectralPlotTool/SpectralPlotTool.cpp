@@ -225,7 +225,7 @@ namespace Orva {
 
     for (MdiCubeViewport *viewport : viewportsToPlot()) {
       QVector<double> labels;
-      QVector<Statistics> data;
+      std::vector<Statistics> data;
       getSpectralStatistics(labels, data, viewport);
 
       QVector<double> average, minimum, maximum, sigmaLabels, plusSigma, minusSigma;
@@ -245,7 +245,7 @@ namespace Orva {
         }
         else {
           labels.remove(i);
-          data.remove(i);
+          data.erase(data.begin() + i);
         }
       }
       if (labels.isEmpty()) continue;
@@ -318,7 +318,7 @@ namespace Orva {
    * With wavelength units a band without a "Center" value gets statistics
    * but no x value.
    */
-  void SpectralPlotTool::getSpectralStatistics(QVector<double> &labels, QVector<Statistics> &data,
+  void SpectralPlotTool::getSpectralStatistics(QVector<double> &labels, std::vector<Statistics> &data,
                                                MdiCubeViewport *viewport) {
     QList<QPoint> vertices = RubberBandTool::getVertices();
     if (vertices.isEmpty() || !viewport) return;
@@ -385,7 +385,7 @@ namespace Orva {
       else if (units == PlotCurve::Wavelength && centers && centers->Size() > band - 1) {
         labels << (*centers)[band - 1].ToDouble();
       }
-      data << stats;
+      data.push_back(stats);
     }
   }
 

@@ -40,7 +40,7 @@ namespace Orva {
       void addTo(QMenu *menu) override;
       QComboBox *spectralDisplayCombo() const;
 
-      void getSpectralStatistics(QVector<double> &labels, QVector<Statistics> &data,
+      void getSpectralStatistics(QVector<double> &labels, std::vector<Statistics> &data,
                                  MdiCubeViewport *viewport);
       static double testSpecial(double value);
 

@@ -22,6 +22,7 @@
 
 #include "Brick.h"
 #include "Cube.h"
+#include "MainWindow.h"
 #include "MdiCubeViewport.h"
 #include "Statistics.h"
 #include "ToolPad.h"
@@ -222,8 +223,10 @@ namespace Orva {
     m_stdevLabel->setText(QString("Standard Dev: %1").arg(stats.StandardDeviation(), 0, 'f', 6));
     // Longer values widen the dialog as far as they need.
     QSize needed = contentMinimum(m_dialog, m_stdevLabel->parentWidget());
-    m_dialog->setMinimumSize(m_dialog->minimumSize().expandedTo(needed));
-    m_dialog->resize(m_dialog->size().expandedTo(needed));
+    m_dialog->setMinimumSize(
+      MainWindow::sizeOnScreen(m_dialog, m_dialog->minimumSize().expandedTo(needed)));
+    m_dialog->resize(MainWindow::sizeOnScreen(m_dialog, m_dialog->size().expandedTo(needed)));
+    MainWindow::moveOnScreen(m_dialog);
     resizeScrollbars();
   }
 
@@ -232,10 +235,14 @@ namespace Orva {
     m_sampleLabel->setHidden(hide);
     m_lineLabel->setHidden(hide);
     m_dnLabel->setHidden(hide);
-    // At least the content's own smallest size, so that the values show whole.
-    QSize size = (hide ? QSize(350, 165) : QSize(565, 765)).expandedTo(contentMinimum(m_dialog, m_stdevLabel->parentWidget()));
+    // At least the content's own smallest size, so that the values show whole, but no
+    // larger than the screen leaves; then moved up (or left) where it runs off the screen.
+    QSize wanted = (hide ? QSize(350, 165) : QSize(565, 765))
+                     .expandedTo(contentMinimum(m_dialog, m_stdevLabel->parentWidget()));
+    QSize size = MainWindow::sizeOnScreen(m_dialog, wanted);
     m_dialog->setMinimumSize(size);
     m_dialog->resize(size);
+    MainWindow::moveOnScreen(m_dialog);
   }
 
   void StatisticsTool::resizeScrollbars() {

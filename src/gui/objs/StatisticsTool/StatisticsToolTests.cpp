@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
@@ -171,9 +172,41 @@ TEST_F(StatisticsToolTest, DialogAndToolBar) {
 
   tool->hideBox()->setChecked(false);
   EXPECT_FALSE(tool->displayBox()->isHidden());
-  EXPECT_EQ(d->size(), QSize(565, 765).expandedTo(d->minimumSizeHint()));
+  // As large as the screen allows, frame included.
+  QSize frame = d->frameGeometry().size() - d->size();
+  EXPECT_EQ(d->size(), QSize(565, 765).expandedTo(d->minimumSizeHint())
+                         .boundedTo(d->screen()->availableGeometry().size() - frame));
   tool->hideBox()->setChecked(true);
   EXPECT_EQ(d->size(), QSize(350, 165).expandedTo(d->minimumSizeHint()));
+}
+
+TEST_F(StatisticsToolTest, TheDialogStaysOnTheScreen) {
+  QDialog *d = tool->dialog();
+  tool->padAction()->trigger();
+  ASSERT_TRUE(d->isVisible());
+  QRect screen = d->screen()->availableGeometry();
+  // The test screen is smaller than the display's size.
+  ASSERT_LT(screen.height(), 765);
+
+  // Near the bottom edge: the display makes the dialog as high as the screen, at its top.
+  d->move(screen.left() + 40, screen.bottom() - 120);
+  tool->hideBox()->setChecked(false);
+  QSize frame = d->frameGeometry().size() - d->size();
+  EXPECT_EQ(d->size(), QSize(565, screen.height() - frame.height()));
+  EXPECT_TRUE(screen.contains(d->frameGeometry())) << d->frameGeometry().y();
+  EXPECT_EQ(d->frameGeometry().left(), screen.left() + 40);
+  EXPECT_EQ(d->frameGeometry().top(), screen.top());
+  EXPECT_LE(d->minimumHeight(), screen.height());
+  GuiTest::screenshot(d, "StatisticsTool_display_on_a_small_screen");
+
+  // Without the display, moved up only as far as it takes to fit above the bottom edge.
+  tool->hideBox()->setChecked(true);
+  d->move(screen.right() - 100, screen.bottom() - 60);
+  QMetaObject::invokeMethod(tool, "hideDisplay", Q_ARG(bool, true));
+  EXPECT_EQ(d->size(), QSize(350, 165).expandedTo(d->minimumSizeHint()));
+  EXPECT_TRUE(screen.contains(d->frameGeometry()));
+  EXPECT_EQ(d->frameGeometry().bottom(), screen.bottom());
+  EXPECT_EQ(d->frameGeometry().right(), screen.right());
 }
 
 TEST_F(StatisticsToolTest, BoxStatisticsAgainstNumpy) {

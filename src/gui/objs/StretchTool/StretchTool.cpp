@@ -608,26 +608,45 @@ namespace Orva {
     }
 
     // The band choice concerns colour viewports only: a gray viewport always
-    // shows its range.
-    if ((!cvp->isColor() || m_currentBand != All) && m_minEdit && m_maxEdit) {
-      QString text;
-      text.setNum(low, 'g', 6);
-      m_minEdit->setText(text);
-      text.setNum(high, 'g', 6);
-      m_maxEdit->setText(text);
+    // shows its range, a colour one hides the fields while all three bands are chosen.
+    if (m_minEdit && m_maxEdit) {
+      if (haveShown) {
+        QString text;
+        text.setNum(low, 'g', 6);
+        m_minEdit->setText(text);
+        text.setNum(high, 'g', 6);
+        m_maxEdit->setText(text);
+      }
+      showRangeFields(haveShown);
     }
 
     if (m_advancedStretch->isVisible()) {
       if (m_currentBand == All) updateAdvStretchDialogforAll();
-      m_advancedStretch->updateStretch(cvp);
+      loadDialogStretches(cvp);
     }
+  }
+
+  //! Shows or hides the minimum and maximum fields together.
+  void StretchTool::showRangeFields(bool shown) {
+    m_minEdit->setVisible(shown);
+    m_maxEdit->setVisible(shown);
+  }
+
+  /**
+   * Hands the viewport's stretches to the dialog's band editors. The changes
+   * that the editors report meanwhile are applied to the viewport only when
+   * the editors already held its stretches: editors of another viewport (or
+   * of the other colour mode) would otherwise pass that viewport's stretches on.
+   */
+  void StretchTool::loadDialogStretches(CubeViewport *cvp) {
+    m_advancedStretch->updateStretch(cvp);
+    if (m_advancedStretch->isRgbMode() == cvp->isColor()) m_dialogViewport = cvp;
   }
 
   void StretchTool::stretchBandChanged(int) {
     m_currentBand = (StretchBand) m_bandCombo->itemData(m_bandCombo->currentIndex()).toInt();
-    bool all = (m_currentBand == All);
-    m_minEdit->setVisible(!all);
-    m_maxEdit->setVisible(!all);
+    CubeViewport *cvp = cubeViewport();
+    showRangeFields(m_currentBand != All || (cvp && !cvp->isColor()));
     stretchChanged();
   }
 
@@ -659,7 +678,7 @@ namespace Orva {
   void StretchTool::showAdvancedDialog() {
     if (m_advancedStretch->isVisible()) return;
     if (cubeViewport()) {
-      m_advancedStretch->updateStretch(cubeViewport());
+      loadDialogStretches(cubeViewport());
       m_advancedStretch->show();
     }
     updateTool();
@@ -676,6 +695,7 @@ namespace Orva {
         Stretch stretch = cvp->grayStretch();
         Histogram hist = histFromBuffer(cvp->grayBuffer());
         m_advancedStretch->enableGrayMode(stretch, hist);
+        m_dialogViewport = cvp;
       }
       else {
         m_advancedStretch->p_enabled = false;
@@ -693,6 +713,7 @@ namespace Orva {
       Stretch blue = cvp->blueStretch();
       Histogram blueHist = histFromBuffer(cvp->blueBuffer());
       m_advancedStretch->enableRgbMode(red, redHist, green, greenHist, blue, blueHist);
+      m_dialogViewport = cvp;
     }
   }
 
@@ -749,6 +770,9 @@ namespace Orva {
   void StretchTool::advancedStretchChanged() {
     CubeViewport *cvp = cubeViewport();
     if (!cvp) return;
+    // Editors that hold another viewport's stretches, or the other mode's, have nothing
+    // for this one.
+    if (m_dialogViewport != cvp || m_advancedStretch->isRgbMode() != cvp->isColor()) return;
     if (m_advancedStretch->isRgbMode()) {
       cvp->stretchRed(withPairsOf(cvp->redStretch(), m_advancedStretch->getRedStretch()));
       cvp->stretchGreen(withPairsOf(cvp->greenStretch(), m_advancedStretch->getGrnStretch()));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include <QPointer>
 #include <QRect>
 
 #include "Histogram.h"
@@ -107,6 +108,8 @@ namespace Orva {
     private:
       static Stretch withPairs(Stretch stretch, double low, double high);
       static Stretch withPairsOf(Stretch stretch, const Stretch &pairs);
+      void loadDialogStretches(CubeViewport *cvp);
+      void showRangeFields(bool shown);
 
       AdvancedStretchDialog *m_advancedStretch;
       QToolButton *m_copyButton;
@@ -122,6 +125,8 @@ namespace Orva {
       StretchBand m_currentBand;
       Stretch *m_preGlobalStretches;  //!< Gray, red, green, blue while "Show Global" is down.
       Stretch *m_chipStretch;
+      //! The viewport whose stretches the dialog's band editors hold.
+      QPointer<CubeViewport> m_dialogViewport;
   };
 }
 

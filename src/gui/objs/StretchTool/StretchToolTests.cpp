@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -546,6 +548,94 @@ TEST_F(StretchToolTest, AdvancedDialogFollowsTheViewport) {
 
   dialog->hide();
   EXPECT_TRUE(control<QLineEdit>("Minimum")->isEnabled());
+}
+
+TEST_F(StretchToolTest, AViewKeepsItsStretchesWhateverTheDialogShowedBefore) {
+  MdiCubeViewport *gray = open("keepgray.cub", 60, 40, 1);
+  MdiCubeViewport *colour = openColour("keepcolour.cub");
+  MdiCubeViewport *second = openColour("keepsecond.cub");
+  second->stretchRed("20:0 60:255");
+  second->stretchGreen("100:0 300:255");
+  second->stretchBlue("30:0 500:255");
+  QList<QMdiSubWindow *> windows = window->workspace()->subWindowList();
+  AdvancedStretchDialog *dialog = tool->advancedDialog();
+  auto texts = [](CubeViewport *vp) {
+    return std::vector<std::string>{vp->grayStretch().Text(), vp->redStretch().Text(),
+                                    vp->greenStretch().Text(), vp->blueStretch().Text()};
+  };
+
+  // The dialog opened on a colour view, closed; then opened on the gray view.
+  window->workspace()->setActiveSubWindow(windows[1]);
+  ASSERT_EQ(tool->cubeViewport(), colour);
+  button("Advanced")->click();
+  ASSERT_TRUE(dialog->isRgbMode());
+  dialog->hide();
+  window->workspace()->setActiveSubWindow(windows[0]);
+  ASSERT_EQ(tool->cubeViewport(), gray);
+  std::string grayPairs = gray->grayStretch().Text();
+  button("Advanced")->click();
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isRgbMode());
+  EXPECT_EQ(dialog->getGrayStretch().Text(), grayPairs);
+  // Gray, red, green and blue are the gray stretch: the view is painted gray.
+  EXPECT_EQ(texts(gray), std::vector<std::string>(4, grayPairs));
+  QApplication::processEvents();
+  QImage shown = gray->viewport()->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < shown.height(); y += 3) {
+    for (int x = 0; x < shown.width(); x += 3) {
+      QRgb p = shown.pixel(x, y);
+      if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)) coloured++;
+    }
+  }
+  EXPECT_EQ(coloured, 0);
+  GuiTest::screenshot(window.get(), "StretchTool_gray_after_colour_dialog");
+
+  // With the dialog showing one colour view, another colour view keeps its own stretches.
+  window->workspace()->setActiveSubWindow(windows[1]);
+  ASSERT_TRUE(dialog->isRgbMode());
+  std::vector<std::string> secondPairs = texts(second);
+  window->workspace()->setActiveSubWindow(windows[2]);
+  ASSERT_EQ(tool->cubeViewport(), second);
+  EXPECT_EQ(texts(second), secondPairs);
+  EXPECT_EQ(dialog->getGrnStretch().Text(), second->greenStretch().Text());
+  // and the dialog's edits go to it.
+  dialog->updateStretch(colour);
+  emit dialog->stretchChanged();
+  EXPECT_EQ(second->greenStretch().Text(), colour->greenStretch().Text());
+}
+
+TEST_F(StretchToolTest, RangeFieldsHiddenForAllBandsOfAColourView) {
+  QLineEdit *minimum = control<QLineEdit>("Minimum");
+  QLineEdit *maximum = control<QLineEdit>("Maximum");
+  auto shown = [&] {
+    EXPECT_EQ(minimum->isVisibleTo(tool->toolBarWidget()),
+              maximum->isVisibleTo(tool->toolBarWidget()));
+    return minimum->isVisibleTo(tool->toolBarWidget());
+  };
+  MdiCubeViewport *gray = open("fieldsgray.cub", 60, 40, 1);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(minimum->text(), QString::number(gray->grayStretch().Input(0), 'g', 6));
+  QString grayMinimum = minimum->text();
+
+  // "All Bands" is the choice from the start: a colour view hides the fields.
+  MdiCubeViewport *colour = openColour("fieldscolour.cub");
+  ASSERT_EQ(tool->cubeViewport(), colour);
+  EXPECT_FALSE(shown());
+  window->workspace()->setActiveSubWindow(window->workspace()->subWindowList()[0]);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(minimum->text(), grayMinimum);
+  window->workspace()->setActiveSubWindow(window->workspace()->subWindowList()[1]);
+  EXPECT_FALSE(shown());
+  chooseBand(StretchTool::Blue);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(maximum->text(), QString::number(colour->blueStretch().Input(1), 'g', 6));
+  chooseBand(StretchTool::All);
+  EXPECT_FALSE(shown());
+  // A gray view shows its range while the hidden choice is "All Bands".
+  window->workspace()->setActiveSubWindow(window->workspace()->subWindowList()[0]);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(minimum->text(), grayMinimum);
 }
 
 TEST_F(StretchToolTest, ToolBarMenuAndPad) {

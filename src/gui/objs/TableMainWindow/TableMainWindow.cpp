@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTextStream>
 
@@ -23,7 +25,8 @@ namespace Orva {
   TableMainWindow::TableMainWindow(QString title, QWidget *parent)
     : MainWindow(title, parent, Qt::WindowFlags()), p_parent(parent), p_title(title),
       p_dock(nullptr), p_save(nullptr), p_table(nullptr), p_listWidget(nullptr),
-      p_currentIndex(0), p_currentRow(0), p_trackListItems(false), p_settings(nullptr) {
+      p_currentIndex(0), p_currentRow(0), p_trackListItems(false), p_settings(nullptr),
+      p_settingWidth(false) {
     if (parent && parent->metaObject()->indexOfSignal("closeWindow()") >= 0) {
       connect(parent, SIGNAL(closeWindow()), this, SLOT(writeSettings()));
     }
@@ -47,6 +50,15 @@ namespace Orva {
     p_table = new QTableWidget(this);
     p_table->setAlternatingRowColors(true);
     setCentralWidget(p_table);
+    p_columnWidths.clear();
+    p_sizedByUser.clear();
+    QAbstractItemModel *model = p_table->model();
+    connect(model, &QAbstractItemModel::columnsInserted, this, &TableMainWindow::columnsAdded);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &TableMainWindow::columnsRemoved);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TableMainWindow::fitCells);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &TableMainWindow::fitHeadings);
+    connect(p_table->horizontalHeader(), &QHeaderView::sectionResized,
+            this, &TableMainWindow::columnResized);
 
     p_dock = new QDockWidget("Columns", this);
     p_dock->setObjectName("dock");
@@ -116,7 +128,7 @@ namespace Orva {
       p_table->insertColumn(column);
       int width = p_settings ? p_settings->value("Col" + QString::number(column), 100).toInt()
                              : 100;
-      p_table->setColumnWidth(column, width);
+      setWidth(column, width);
       QTableWidgetItem *item = new QTableWidgetItem(sections[i]);
       if (orientation == Qt::Horizontal) p_table->setHorizontalHeaderItem(column, item);
       else p_table->setVerticalHeaderItem(column, item);
@@ -536,6 +548,73 @@ namespace Orva {
       p_startColumn.removeAt(k);
       p_endColumn.removeAt(k);
     }
+  }
+
+  //! Gives the column a width of the window's own choosing (kept while the column is hidden).
+  void TableMainWindow::setWidth(int column, int width) {
+    if (column < 0 || column >= p_columnWidths.size()) return;
+    p_settingWidth = true;
+    p_table->setColumnWidth(column, width);
+    p_settingWidth = false;
+    p_columnWidths[column] = width;
+  }
+
+  //! Widens the column to the width its contents need, unless the user sized it.
+  void TableMainWindow::widenColumn(int column, int needed) {
+    if (column < 0 || column >= p_columnWidths.size() || p_sizedByUser[column]) return;
+    if (needed > p_columnWidths[column]) setWidth(column, needed);
+  }
+
+  //! The new texts of the cells widen their columns as far as the texts need.
+  void TableMainWindow::fitCells(const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+    if (!topLeft.isValid() || !bottomRight.isValid()) return;
+    QStyleOptionViewItem option;
+    option.initFrom(p_table->viewport());
+    option.font = p_table->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.widget = p_table;
+    int grid = p_table->showGrid() ? 1 : 0;
+    QAbstractItemDelegate *delegate = p_table->itemDelegate();
+    for (int c = topLeft.column(); c <= bottomRight.column(); c++) {
+      int needed = 0;
+      for (int r = topLeft.row(); r <= bottomRight.row(); r++) {
+        QModelIndex index = p_table->model()->index(r, c);
+        if (index.data(Qt::DisplayRole).toString().isEmpty()) continue;
+        needed = std::max(needed, delegate->sizeHint(option, index).width() + grid);
+      }
+      if (needed > 0) widenColumn(c, needed);
+    }
+  }
+
+  //! A column is at least as wide as its heading.
+  void TableMainWindow::fitHeadings(Qt::Orientation orientation, int first, int last) {
+    if (orientation != Qt::Horizontal) return;
+    for (int c = first; c <= last; c++) {
+      if (p_table->horizontalHeaderItem(c)) {
+        widenColumn(c, p_table->horizontalHeader()->sectionSizeHint(c));
+      }
+    }
+  }
+
+  void TableMainWindow::columnsAdded(const QModelIndex &, int first, int last) {
+    int count = last - first + 1;
+    p_columnWidths.insert(first, count, p_table->horizontalHeader()->defaultSectionSize());
+    p_sizedByUser.insert(first, count, false);
+  }
+
+  void TableMainWindow::columnsRemoved(const QModelIndex &, int first, int last) {
+    p_columnWidths.remove(first, last - first + 1);
+    p_sizedByUser.remove(first, last - first + 1);
+  }
+
+  /**
+   * Keeps the width of every shown column; a width given while the column
+   * was shown, and not by the window itself, is the user's.
+   */
+  void TableMainWindow::columnResized(int column, int oldWidth, int newWidth) {
+    if (column < 0 || column >= p_columnWidths.size() || newWidth <= 0) return;
+    p_columnWidths[column] = newWidth;
+    if (!p_settingWidth && oldWidth > 0) p_sizedByUser[column] = true;
   }
 
   void TableMainWindow::forgetAllItems() {

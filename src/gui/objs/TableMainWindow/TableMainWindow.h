@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "MainWindow.h"
 
@@ -27,6 +28,9 @@ namespace Orva {
    * widths and (when asked) the check states are kept in the window's
    * settings file, "$HOME/.Orva/<parent title>/<title>.config", where the
    * title is always the one given to the constructor.
+   *
+   * Columns open wide enough for their heading and widen to the texts put
+   * into their cells, until the user sets a column's width by hand.
    *
    * In the text files a cell that holds a comma, a double quote or a line
    * feed is written in double quotes with inner quotes doubled and reads
@@ -87,10 +91,17 @@ namespace Orva {
     private slots:
       void forgetRemovedItems(const QModelIndex &parent, int first, int last);
       void forgetAllItems();
+      void fitCells(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+      void fitHeadings(Qt::Orientation orientation, int first, int last);
+      void columnsAdded(const QModelIndex &parent, int first, int last);
+      void columnsRemoved(const QModelIndex &parent, int first, int last);
+      void columnResized(int column, int oldWidth, int newWidth);
 
     private:
       void cannotOpen();
       void writeGeometry();
+      void setWidth(int column, int width);
+      void widenColumn(int column, int needed);
 
       QWidget *p_parent;
       QString p_title;
@@ -106,6 +117,11 @@ namespace Orva {
       QList<int> p_endColumn;
       bool p_trackListItems;
       QSettings *p_settings;
+      //! Per column, the width it was last given, also while it is hidden.
+      QVector<int> p_columnWidths;
+      //! Per column, whether the user gave it its width (it no longer widens to its contents).
+      QVector<bool> p_sizedByUser;
+      bool p_settingWidth;  //!< True while the window itself sets a column width.
   };
 }
 

@@ -4,6 +4,7 @@
 // appended case-sensitively), loading (heading subsets, "Positive ", CR LF,
 // blank lines, quoted cells), deleting and clearing rows, the settings file
 // under the constructor's title (read with configparser), and a screenshot.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +105,8 @@ TEST_F(TableMainWindowTest, EntriesCoverTheirColumns) {
                             "360 Positive East Longitude", "Note"};
   for (int c = 0; c < 6; c++) {
     EXPECT_EQ(t->horizontalHeaderItem(c)->text(), headings[c]);
-    EXPECT_EQ(t->columnWidth(c), 100);
+    // 100 pixels, or as wide as the heading asks for.
+    EXPECT_EQ(t->columnWidth(c), std::max(100, t->horizontalHeader()->sectionSizeHint(c)));
   }
   ASSERT_EQ(w->listWidget()->count(), 4);
   QListWidgetItem *sl = entry(*w, "Sample:Line");
@@ -144,7 +146,7 @@ TEST_F(TableMainWindowTest, TrackedCheckStatesAndWidthsInTheSettingsFile) {
     EXPECT_TRUE(w.table()->isColumnHidden(3));
     entry(w, "Sample:Line")->setCheckState(Qt::Unchecked);
     for (int c = 0; c < 2; c++) EXPECT_TRUE(w.table()->isColumnHidden(c));
-    w.table()->setColumnWidth(2, 57);
+    w.table()->setColumnWidth(2, 157);
     w.close();
   }
   auto keys = SettingsTest::keys(home.config("Viewer", "Advanced Tracking"));
@@ -154,7 +156,7 @@ TEST_F(TableMainWindowTest, TrackedCheckStatesAndWidthsInTheSettingsFile) {
                      QSettings::NativeFormat);
   EXPECT_EQ(settings.value("item-Sample:Line", -1).toInt(), 0);
   EXPECT_EQ(keys["Col0"], "100");  // hidden: written as 100
-  EXPECT_EQ(keys["Col2"], "57");
+  EXPECT_EQ(keys["Col2"], "157");
   EXPECT_EQ(keys["docFloat"], "false");
   EXPECT_TRUE(keys.count("pos") && keys.count("size"));
 
@@ -163,13 +165,66 @@ TEST_F(TableMainWindowTest, TrackedCheckStatesAndWidthsInTheSettingsFile) {
   again.addToTable(false, "Sample:Line", "Sample:Line");
   again.addToTable(false, "Radius", "Radius");
   EXPECT_EQ(entry(again, "Radius")->checkState(), Qt::Checked);
-  EXPECT_EQ(again.table()->columnWidth(2), 57);
+  EXPECT_EQ(again.table()->columnWidth(2), 157);
 
   // Without tracking the states are neither read nor written.
   TableMainWindow plot("Advanced Tracking", owner.get());
   plot.addToTable(false, "Sample:Line", "Sample:Line");
   plot.addToTable(false, "Radius", "Radius");
   EXPECT_EQ(entry(plot, "Radius")->checkState(), Qt::Unchecked);
+}
+
+TEST_F(TableMainWindowTest, ColumnsWideEnoughForTheirHeadingsAndValues) {
+  std::vector<int> widths;
+  {
+    TableMainWindow w("Advanced Tracking", owner.get());
+    w.addToTable(true, "Id", "Id");
+    w.addToTable(true, "Planetocentric Latitude", "Planetocentric Lat");
+    w.addToTable(true, "Start\nLatitude:Start\nLongitude", "Ground Range");
+    w.addToTable(false, "Ephemeris Time", "Ephemeris iTime");
+    w.showTable();
+    QTableWidget *t = w.table();
+    QHeaderView *header = t->horizontalHeader();
+    // A short heading keeps the default width; long ones open as wide as they ask for.
+    EXPECT_EQ(t->columnWidth(0), 100);
+    EXPECT_GT(header->sectionSizeHint(1), 100);
+    EXPECT_EQ(t->columnWidth(1), header->sectionSizeHint(1));
+    EXPECT_EQ(GuiTest::cutColumns(t), std::vector<std::string>());
+
+    // Values of 15 to 17 digits widen their columns, also a hidden one; shorter ones
+    // and emptied cells leave the width as it is.
+    setRow(w, 0, {"7", "-45.123456789012345", "12.345678901234567", "0.5",
+                  "-123456789.123456789012345"});
+    setRow(w, 1, {"8", "3", "", "", ""});
+    EXPECT_EQ(t->columnWidth(0), 100);
+    EXPECT_GT(t->columnWidth(2), std::max(100, header->sectionSizeHint(2)));
+    EXPECT_EQ(GuiTest::cutColumns(t), std::vector<std::string>());
+    entry(w, "Ephemeris iTime")->setCheckState(Qt::Checked);
+    EXPECT_FALSE(t->isColumnHidden(4));
+    EXPECT_EQ(GuiTest::cutColumns(t), std::vector<std::string>());
+    w.resize(1000, 300);
+    QCoreApplication::processEvents();
+    GuiTest::screenshot(&w, "TableMainWindow-fitted-columns");
+    int latitude = t->columnWidth(2);
+    t->item(0, 2)->setText("1");
+    w.clearRow(0);
+    EXPECT_EQ(t->columnWidth(2), latitude);
+
+    // A width the user gives stays, whatever the cell holds next.
+    header->resizeSection(1, 60);
+    t->item(1, 1)->setText("-89.999999999999999999");
+    EXPECT_EQ(t->columnWidth(1), 60);
+    for (int c = 0; c < t->columnCount(); c++) widths.push_back(t->columnWidth(c));
+    w.close();
+  }
+
+  // Saved widths come back, as wide as the headings at least.
+  TableMainWindow again("Advanced Tracking", owner.get());
+  again.addToTable(true, "Id", "Id");
+  again.addToTable(true, "Planetocentric Latitude", "Planetocentric Lat");
+  QHeaderView *header = again.table()->horizontalHeader();
+  EXPECT_EQ(again.table()->columnWidth(0), widths[0]);
+  EXPECT_EQ(again.table()->columnWidth(1), header->sectionSizeHint(1));
 }
 
 TEST_F(TableMainWindowTest, FloatingDockIsRestored) {

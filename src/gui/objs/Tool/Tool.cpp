@@ -19,7 +19,7 @@ namespace Orva {
 
   Tool::Tool(QWidget *parent)
     : QObject(parent), m_active(false), m_activating(false), m_toolPadAction(nullptr) {
-    m_iconDir = QString::fromStdString(Filename("$base/icons").Expanded());
+    m_iconDir = Filename::ToQt(Filename("$base/icons").Expanded());
   }
 
   Tool::~Tool() {}

@@ -27,7 +27,7 @@ namespace Orva {
 
   WarningWidget::WarningWidget(QStatusBar *statusBar)
     : QObject(statusBar), mbWarningActive(false), mSBar(statusBar) {
-    QString icons = QString::fromStdString(Filename("$base/icons").Expanded());
+    QString icons = Filename::ToQt(Filename("$base/icons").Expanded());
 
     mNoWarning = statusButton(statusBar, icons + "/pixscope_NoWarning.png", "No Warning", true);
     mNoWarning->show();

@@ -12,6 +12,7 @@
 
 #include "Cube.h"
 #include "DidoDidributeInput.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "MdiCubeViewport.h"
@@ -85,7 +86,7 @@ namespace Orva {
    * three bands are selected. The sub-window owns the cube.
    */
   void Workspace::addCubeViewport(QString cubeName) {
-    std::string name = cubeName.toStdString();
+    std::string name = Filename::ToStd(cubeName);
     std::unique_ptr<Cube> cube(new Cube);
     DidoDidributeInput attributes(name);
     std::vector<std::string> bands = attributes.Bands();
