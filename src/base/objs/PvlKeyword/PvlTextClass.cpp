@@ -471,14 +471,19 @@ namespace Orva {
      * statement: "Null" when empty, a plain value as it is, a plain quoted
      * value (see plainQuotedValue; here it may begin with a parenthesis or a
      * brace when it does not also end like an array or a set) between
-     * double quotes. at must have room
-     * for the value and 8 bytes. Returns the end, null when the value is
-     * none of these; classes gains the classes of the bytes written, quoted
-     * is set for a quoted value.
+     * double quotes. A value that reads like an array or a set, with plain
+     * bytes between its parentheses or braces, is written as it is among
+     * other values, where the reader takes it whole with its delimiters,
+     * and in double quotes when it is the keyword's only value (alone),
+     * which unquoted would read as an array. at must have room for the value
+     * and 8 bytes. Returns the end, null when the value is none of these;
+     * classes gains the classes of the bytes written, quoted is set for a
+     * quoted value.
      */
     template <bool Wide>
     __attribute__((always_inline)) inline char *putUsualValue(char *at, std::string_view value,
-                                                              unsigned &classes, bool &quoted) {
+                                                              unsigned &classes, bool &quoted,
+                                                              bool alone) {
       if (value.empty()) {
         std::memcpy(at, "Null", 4);
         return at + 4;
@@ -489,10 +494,19 @@ namespace Orva {
         classes |= seen;
         return end;
       }
-      // A value that reads like an array or a set is written as it is, which
-      // only the full writer tells to read back; any other goes in quotes.
-      if ((seen & kUsualOther) != 0 || (value[0] == '(' && value.back() == ')') ||
-          (value[0] == '{' && value.back() == '}') || !plainQuotedPlainBytes(value)) {
+      if ((seen & kUsualOther) != 0) return nullptr;
+      if ((value[0] == '(' && value.back() == ')') || (value[0] == '{' && value.back() == '}')) {
+        // The formatter leaves such a value as it is; any other text between
+        // the delimiters is left to the full writer.
+        if (value.size() < 3 || usualClassOf(value.substr(1, value.size() - 2)) != 0) {
+          return nullptr;
+        }
+        if (!alone) {
+          classes |= seen;
+          return end;
+        }
+      }
+      else if (!plainQuotedPlainBytes(value)) {
         return nullptr;
       }
       *at = '"';
@@ -595,7 +609,7 @@ namespace Orva {
         values.next(value, unit);
         out.setEnd(at);
         at = out.room(value.size() + unit.size() + 12);
-        at = putUsualValue<false>(at, value, ignored, quoted);
+        at = putUsualValue<false>(at, value, ignored, quoted, size == 1);
         if (!unit.empty()) at = putUnit(at, unit);
         if (i != size - 1) {
           at[0] = ',';
@@ -726,7 +740,7 @@ namespace Orva {
             at = out.room(value.size() + unit.size() + 40);
             limit = out.limit();
           }
-          at = putUsualValue<Wide>(at, value, classes, quoted);
+          at = putUsualValue<Wide>(at, value, classes, quoted, size == 1);
           if (!at) return false;
           at[0] = ',';
           at[1] = ' ';
@@ -830,7 +844,7 @@ namespace Orva {
           out.setEnd(at);
           at = out.room(value.size() + unit.size() + 40);
         }
-        at = putUsualValue<Wide>(at, value, classes, quoted);
+        at = putUsualValue<Wide>(at, value, classes, quoted, true);
         if (!at) {
           out.truncate(start);
           return false;
