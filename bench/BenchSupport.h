@@ -196,6 +196,35 @@ namespace OrvaBench {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
   }
 
+  //! The wall and CPU times of the runs of one side of a comparison.
+  struct Runs {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(double wallSeconds, double cpuSeconds) {
+      wall.push_back(wallSeconds);
+      cpu.push_back(cpuSeconds);
+    }
+    void add(Took const &took) { add(took.wall, took.cpu); }
+  };
+
+  /**
+   * The medians of the runs of both sides as the counters measured + "_s",
+   * measured + "_cpu_s", yardstick + "_s" and yardstick + "_cpu_s", and
+   * their ratios: "ratio" of the wall times, "cpu_ratio" of the CPU times.
+   */
+  inline void medianRatioCounters(benchmark::State &state, std::string const &measured,
+                                  Runs const &side, std::string const &yardstick,
+                                  Runs const &plain) {
+    double wall = median(side.wall), cpu = median(side.cpu);
+    double plainWall = median(plain.wall), plainCpu = median(plain.cpu);
+    state.counters[measured + "_s"] = wall;
+    state.counters[measured + "_cpu_s"] = cpu;
+    state.counters[yardstick + "_s"] = plainWall;
+    state.counters[yardstick + "_cpu_s"] = plainCpu;
+    state.counters["ratio"] = plainWall > 0 ? wall / plainWall : 0.0;
+    state.counters["cpu_ratio"] = plainCpu > 0 ? cpu / plainCpu : 0.0;
+  }
+
   /**
    * Runs this program anew (/proc/self/exe) with the given arguments and
    * reads what it prints: one line of numbers, which it returns. A fresh

@@ -98,7 +98,8 @@ namespace {
       return;
     }
 
-    std::vector<double> pvlWall, pvlCpu, splitWall, splitCpu, peaks;
+    OrvaBench::Runs pvlRuns, splitRuns;
+    std::vector<double> peaks;
     for (auto _ : state) {
       for (int run = 0; run < kFreshRuns; run++) {
         std::vector<double> pvl = OrvaBench::runFresh({"--read-child=pvl", file});
@@ -107,22 +108,13 @@ namespace {
           state.SkipWithError("a fresh read failed");
           return;
         }
-        pvlWall.push_back(pvl[0]);
-        pvlCpu.push_back(pvl[1]);
+        pvlRuns.add(pvl[0], pvl[1]);
         if (pvl[2] >= 0) peaks.push_back(pvl[2]);
-        splitWall.push_back(split[0]);
-        splitCpu.push_back(split[1]);
+        splitRuns.add(split[0], split[1]);
       }
     }
-    double wall = OrvaBench::median(pvlWall), cpu = OrvaBench::median(pvlCpu);
-    double plainWall = OrvaBench::median(splitWall), plainCpu = OrvaBench::median(splitCpu);
-    state.counters["runs"] = (double) pvlWall.size();
-    state.counters["pvl_s"] = wall;
-    state.counters["split_s"] = plainWall;
-    state.counters["pvl_cpu_s"] = cpu;
-    state.counters["split_cpu_s"] = plainCpu;
-    state.counters["ratio"] = plainWall > 0 ? wall / plainWall : 0.0;
-    state.counters["cpu_ratio"] = plainCpu > 0 ? cpu / plainCpu : 0.0;
+    state.counters["runs"] = (double) pvlRuns.wall.size();
+    OrvaBench::medianRatioCounters(state, "pvl", pvlRuns, "split", splitRuns);
     if (!peaks.empty()) {
       state.counters["peak_x_label"] = OrvaBench::median(peaks) / (double) info.st_size;
     }

@@ -107,7 +107,7 @@ namespace {
       return text.str();
     }();
 
-    std::vector<double> pvlWall, pvlCpu, rawWall, rawCpu;
+    OrvaBench::Runs pvlRuns, rawRuns;
     for (auto _ : state) {
       OrvaBench::Took pvl = OrvaBench::timed([] { label.Write(pvlFile.path()); });
       bool good = true;
@@ -116,20 +116,11 @@ namespace {
         state.SkipWithError("the yardstick cannot write its file");
         return;
       }
-      pvlWall.push_back(pvl.wall);
-      pvlCpu.push_back(pvl.cpu);
-      rawWall.push_back(raw.wall);
-      rawCpu.push_back(raw.cpu);
+      pvlRuns.add(pvl);
+      rawRuns.add(raw);
     }
-    double wall = OrvaBench::median(pvlWall), cpu = OrvaBench::median(pvlCpu);
-    double plainWall = OrvaBench::median(rawWall), plainCpu = OrvaBench::median(rawCpu);
     state.counters["bytes"] = static_cast<double>(bytes.size());
-    state.counters["pvl_s"] = wall;
-    state.counters["plain_s"] = plainWall;
-    state.counters["pvl_cpu_s"] = cpu;
-    state.counters["plain_cpu_s"] = plainCpu;
-    state.counters["ratio"] = plainWall > 0 ? wall / plainWall : 0.0;
-    state.counters["cpu_ratio"] = plainCpu > 0 ? cpu / plainCpu : 0.0;
+    OrvaBench::medianRatioCounters(state, "pvl", pvlRuns, "plain", rawRuns);
   }
   BENCHMARK(BM_WriteLabelFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 }

@@ -396,7 +396,7 @@ namespace Orva {
       os << eol;
     }
     if (pvl.Keywords() > 0) {
-      os << static_cast<PvlContainer &>(pvl);
+      PvlContainer::writeKeywords(os, pvl, format, eol);
       PvlTextSink::put(os, eol);
     }
     PvlObject::writeNested(os, pvl, merged, &format, eol, true);

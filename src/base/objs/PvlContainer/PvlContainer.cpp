@@ -592,9 +592,18 @@ namespace Orva {
     }
 
     PvlContainer::WriteScope scope(container);
-    PvlFormat *format = &scope.format();
-    std::string const &eol = scope.eol();
+    return PvlContainer::writeKeywords(os, container, scope.format(), scope.eol());
+  }
 
+
+  /**
+   * The work of the container writer once its formatter and line end are
+   * settled; the group and object writers call it for their keywords within
+   * their own write.
+   */
+  std::ostream &PvlContainer::writeKeywords(std::ostream &os, PvlContainer &container,
+                                            PvlFormat &containerFormat, std::string const &eol) {
+    PvlFormat *format = &containerFormat;
     QList<PvlKeyword> &keywords = container.p_keywords;
     const int count = keywords.size();
 

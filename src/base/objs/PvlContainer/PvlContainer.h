@@ -173,6 +173,8 @@ namespace Orva {
           PvlContainer *m_before;
       };
 
+      static std::ostream &writeKeywords(std::ostream &os, PvlContainer &container,
+                                         PvlFormat &format, std::string const &eol);
       static void mergeTemplate(PvlContainer const &source, PvlContainer &keywords,
                                 PvlObject *blocks, std::string const &missingBefore,
                                 std::string const &missingAfter, char const *sourceName);

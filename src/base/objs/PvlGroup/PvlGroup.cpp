@@ -141,7 +141,7 @@ namespace Orva {
     {
       PvlContainer::IndentScope inner(group, 2);
       if (group.Keywords() > 0) {
-        os << container;
+        PvlContainer::writeKeywords(os, container, scope.format(), eol);
         PvlTextSink::put(os, eol);
       }
     }

@@ -386,6 +386,34 @@ TEST(PvlKeywordBufferedRead, RandomStatementsReadAsByteByByte) {
 }
 
 
+namespace {
+  /**
+   * Each run of the first changes of a list, made to a keyword as the reader
+   * makes it (read anew for each run) and to a copy of the same keyword built
+   * value by value, leaves both (and a copy of the read one) holding and
+   * writing the same.
+   */
+  void expectChangesAlike(std::function<PvlKeyword()> const &read, PvlKeyword const &built,
+                          std::vector<std::function<void(PvlKeyword &)> > const &changes) {
+    for (size_t i = 0; i < changes.size(); i++) {
+      PvlKeyword a = read();
+      PvlKeyword b = built;
+      for (size_t j = 0; j <= i; j++) {
+        changes[j](a);
+        changes[j](b);
+      }
+      EXPECT_EQ(describe(a), describe(b)) << "after change " << i;
+      PvlKeyword copy(a);
+      EXPECT_EQ(describe(copy), describe(b)) << "copy after change " << i;
+      std::ostringstream wa, wb;
+      wa << a;
+      wb << b;
+      EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
+    }
+  }
+}
+
+
 TEST(PvlKeywordReadStorage, ReadKeywordsChangeLikeBuiltOnes) {
   auto read = [](std::string const &text) {
     std::istringstream in(text);
@@ -413,21 +441,7 @@ TEST(PvlKeywordReadStorage, ReadKeywordsChangeLikeBuiltOnes) {
     [](PvlKeyword &k) { k.AddValue("after", ""); },
     [](PvlKeyword &k) { k.SetName(""); },
   };
-  for (size_t i = 0; i < changes.size(); i++) {
-    PvlKeyword a = read("Coefficients = (1 <m>, 2)\n");
-    PvlKeyword b = built;
-    for (size_t j = 0; j <= i; j++) {
-      changes[j](a);
-      changes[j](b);
-    }
-    EXPECT_EQ(describe(a), describe(b)) << "after change " << i;
-    PvlKeyword copy(a);
-    EXPECT_EQ(describe(copy), describe(b)) << "copy after change " << i;
-    std::ostringstream wa, wb;
-    wa << a;
-    wb << b;
-    EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
-  }
+  expectChangesAlike([&read] { return read("Coefficients = (1 <m>, 2)\n"); }, built, changes);
 }
 
 
@@ -453,21 +467,7 @@ TEST(PvlKeywordReadStorage, ReadCommentsChangeLikeBuiltOnes) {
     [](PvlKeyword &k) { k.ClearComments(); },
     [](PvlKeyword &k) { k.AddCommentWrapped("a comment wrapped into lines"); },
   };
-  for (size_t i = 0; i < changes.size(); i++) {
-    PvlKeyword a = read(text);
-    PvlKeyword b = built;
-    for (size_t j = 0; j <= i; j++) {
-      changes[j](a);
-      changes[j](b);
-    }
-    EXPECT_EQ(describe(a), describe(b)) << "after change " << i;
-    PvlKeyword copy(a);
-    EXPECT_EQ(describe(copy), describe(b)) << "copy after change " << i;
-    std::ostringstream wa, wb;
-    wa << a;
-    wb << b;
-    EXPECT_EQ(wa.str(), wb.str()) << "written after change " << i;
-  }
+  expectChangesAlike([&read, &text] { return read(text); }, built, changes);
 
   // A copy of a read keyword keeps its comments when the original goes.
   PvlKeyword copy;

@@ -225,6 +225,23 @@ namespace Orva {
       }
       std::string cleaned;
       std::vector<std::pair<size_t, size_t> > regions;
+      if (!clean && singleBlanks) {
+        // The units are the only regions of such a text, which is clean as it
+        // is: each from its "<" to the first ">" after it.
+        char const *data = textToWrite.data();
+        const size_t n = textToWrite.size();
+        size_t at = 0;
+        while (at < n) {
+          char const *open = static_cast<char const *>(std::memchr(data + at, '<', n - at));
+          if (!open) break;
+          const size_t from = static_cast<size_t>(open - data);
+          char const *close = static_cast<char const *>(std::memchr(open + 1, '>', n - from - 1));
+          if (!close) break;
+          regions.push_back(std::make_pair(from, static_cast<size_t>(close - data)));
+          at = static_cast<size_t>(close - data) + 1;
+        }
+        clean = true;
+      }
       if (!clean) {
         // Written through a pointer into room for the whole text; the text
         // inside a region goes at once up to its closing character when the

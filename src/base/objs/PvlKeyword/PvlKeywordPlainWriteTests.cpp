@@ -182,14 +182,20 @@ TEST(PvlKeywordPlainWrite, QuotedValuesAreWrittenAsByTheGeneralWay) {
 
 TEST(PvlKeywordPlainWrite, ValuesBeginningWithABracketAreWrittenAsByTheGeneralWay) {
   // Values that begin with a parenthesis or a brace and do not end like an
-  // array or a set go in quotes (those that do are written as they are, and
-  // the general way of the base formatter reads them back first).
+  // array or a set go in quotes. Those that do are written as they are among
+  // other values (alone, see below, the base formatter quotes them).
   std::string words;
   for (int w = 0; w < 30; w++) words += " word" + std::to_string(w);
+  const std::string longWord(90, 'q');
   const std::vector<std::vector<std::string> > cases = {
     {"(nominal) dark"}, {"{a b"}, {"(a, b"}, {"{x} y"}, {"( a"}, {"(a}"}, {"{a)"},
     {"(nominal)" + words}, {"{set" + words}, {"(nominal) dark", "plain", "{a b"},
     {"(a, b", "{c d", "(e) f"}, {"(x" + words, "y"},
+    {"(nominal)", "dark"}, {"dark", "{set}", "(x)"},
+    {"(a b)", "c"}, {"(a/b)", "c"}, {"{a,b}", "c"}, {"()", "c"}, {"{}", "c"},
+    {"(" + longWord + ")", "c"}, {"c", "(" + longWord + ")", "{" + longWord + "}"},
+    {"(a)", "(b)", "(c)", "(d)", "(e)", "(f)", "(g)", "(h)", "(i)", "(j)", "(k)", "(l)",
+     "(m)", "(n)", "(o)", "(p)", "(q)", "(r)", "(s)", "(t)", "(u)", "(v)", "(w)", "(x)"},
   };
   PvlFormat base;
   SameStyleFormat same;
@@ -206,6 +212,37 @@ TEST(PvlKeywordPlainWrite, ValuesBeginningWithABracketAreWrittenAsByTheGeneralWa
         EXPECT_EQ(written(read, &base, indent, width), expected) << values[0];
       }
     }
+    // Within a group, whose keywords are written in one run.
+    PvlGroup group("Group");
+    group.AddKeyword(PvlKeyword("Before", "1"));
+    PvlKeyword k("Key");
+    for (std::string const &value : values) k.AddValue(value, values.size() % 2 ? "km" : "");
+    group.AddKeyword(k);
+    group.AddKeyword(PvlKeyword("After", "2"));
+    auto both = usualAndGeneral(group);
+    EXPECT_EQ(both.first, both.second) << values[0];
+  }
+
+  // Alone, such a value would read back as an array or a set: the base
+  // formatter writes it in quotes, in a group as on its own.
+  const std::vector<std::pair<std::string, std::string> > alone = {
+    {"(nominal)", "Key = \"(nominal)\""}, {"{set}", "Key = \"{set}\""}, {"()", "Key = \"()\""},
+    {"(a b)", "Key = \"(a b)\""}, {"(a/b)", "Key = \"(a/b)\""},
+  };
+  for (auto const &c : alone) {
+    PvlKeyword k("Key", c.first);
+    EXPECT_EQ(written(k, &base, 0, 0), c.second) << c.first;
+    k.SetFormat(nullptr);
+    PvlGroup group("Group");
+    group.AddKeyword(k);
+    std::ostringstream out;
+    out << group;
+    EXPECT_EQ(out.str(), "Group = Group\n  " + c.second + "\nEnd_Group") << c.first;
+    std::istringstream in(c.second + "\n");
+    PvlKeyword read;
+    in >> read;
+    ASSERT_EQ(read.Size(), 1) << c.first;
+    EXPECT_EQ(std::string(read[0]), c.first);
   }
 }
 
@@ -237,6 +274,30 @@ TEST(PvlKeywordPlainWrite, LongQuotedValuesWrapAsByTheGeneralWay) {
         EXPECT_EQ(written(read, &base, indent, width), expected) << value;
       }
     }
+  }
+}
+
+
+TEST(PvlKeywordPlainWrite, TextsOfEveryShortLengthAreWrittenAsByTheGeneralWay) {
+  // Names, values and units of 1 to 40 bytes in a group, whose writer reads
+  // short ones as blocks of sixteen, each with a byte that changes how it is
+  // written at its start, its end or nowhere. The group holds copies, whose
+  // values are packed as the reader's are.
+  for (size_t n = 1; n <= 40; n++) {
+    PvlGroup group("Lengths");
+    for (char const *mark : {"", "-", "/", " ", "#"}) {
+      for (int at = 0; at < 3; at++) {
+        std::string name(n, 'N'), value(n, 'v'), unit(n, 'u');
+        if (*mark && at == 1) value[0] = *mark;
+        if (*mark && at == 2) value[n - 1] = *mark;
+        if (*mark && at == 0) unit[n / 2] = *mark;
+        group.AddKeyword(PvlKeyword(name, value, unit));
+        group.AddKeyword(PvlKeyword(name, value));
+        if (at == 0) group.AddKeyword(PvlKeyword(std::string(n / 2 + 1, 'S'), value));
+      }
+    }
+    auto texts = usualAndGeneral(group);
+    EXPECT_EQ(texts.first, texts.second) << n << " bytes";
   }
 }
 

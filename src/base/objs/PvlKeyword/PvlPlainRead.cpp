@@ -276,6 +276,56 @@ namespace Orva {
         }
 
         /**
+         * Looks at the bytes of a line from b to e: false when one is a
+         * control but the tab or above 0x7E, or "/" or "*" without marks;
+         * else m_hash is the first "#" (null when none) and m_marks tells
+         * whether "/" or "*" stands in it. Sixteen bytes a step where the
+         * processor has SSE2.
+         */
+        bool classify(char const *b, char const *e, bool marks) {
+          m_hash = nullptr;
+          m_marks = false;
+          char const *c = b;
+#if defined(__SSE2__) && defined(__GNUC__)
+          const __m128i below = _mm_set1_epi8(0x20);
+          const __m128i tab = _mm_set1_epi8('\t');
+          const __m128i del = _mm_set1_epi8(0x7F);
+          const __m128i hash = _mm_set1_epi8('#');
+          const __m128i slash = _mm_set1_epi8('/');
+          const __m128i star = _mm_set1_epi8('*');
+          for (; e - c >= 16; c += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(c));
+            // Compared as signed bytes, those above 0x7F are below 0x20 as well.
+            const __m128i bad = _mm_or_si128(
+                _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmplt_epi8(bytes, below)),
+                _mm_cmpeq_epi8(bytes, del));
+            if (_mm_movemask_epi8(bad) != 0) return false;
+            const int marked = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, star)));
+            if (marked != 0) {
+              if (!marks) return false;
+              m_marks = true;
+            }
+            const int hashes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, hash));
+            if (hashes != 0 && !m_hash) m_hash = c + __builtin_ctz(static_cast<unsigned>(hashes));
+          }
+#endif
+          for (; c < e; c++) {
+            if (plainClass(*c) != Unplain) continue;
+            if (*c == '#') {
+              if (!m_hash) m_hash = c;
+            }
+            else if ((*c == '/' || *c == '*') && marks) {
+              m_marks = true;
+            }
+            else {
+              return false;
+            }
+          }
+          return true;
+        }
+
+        /**
          * The line from line to its line feed, trimmed, when it is plain
          * there; check tells that its bytes are still to be looked at.
          */
@@ -285,22 +335,7 @@ namespace Orva {
           while (b < e && isLineBlank(*b)) b++;
           while (e > b && isLineBlank(e[-1])) e--;
           if (b == e) return false;
-          if (check) {
-            m_hash = nullptr;
-            m_marks = false;
-            for (char const *c = b; c < e; c++) {
-              if (plainClass(*c) != Unplain) continue;
-              if (*c == '#') {
-                if (!m_hash) m_hash = c;
-              }
-              else if ((*c == '/' || *c == '*') && marks) {
-                m_marks = true;
-              }
-              else {
-                return false;
-              }
-            }
-          }
+          if (check && !classify(b, e, marks)) return false;
           // A hyphen at the end joins lines without a blank; the comment
           // lines that may end in one are looked at by readComments().
           if (e[-1] == '-' && !(m_marks || m_hash == b)) return false;

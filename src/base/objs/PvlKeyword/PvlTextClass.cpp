@@ -115,6 +115,10 @@ namespace Orva {
         hyphenBefore = (hyphens >> 15) & 1;
       }
       if (quoting) needsQuotes = true;
+#else
+      size_t i = 0;
+#endif
+      // The bytes after the last whole block of sixteen, one by one.
       for (; i < n; i++) {
         const char c = text[i];
         if (c == ' ') {
@@ -125,18 +129,6 @@ namespace Orva {
           needsQuotes = true;
         }
       }
-#else
-      for (size_t i = 0; i < n; i++) {
-        const char c = text[i];
-        if (c == ' ') {
-          if (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '-')) return false;
-          needsQuotes = true;
-        }
-        else if (c == '(' || c == ')' || c == '{' || c == '}' || c == ',') {
-          needsQuotes = true;
-        }
-      }
-#endif
       return needsQuotes;
     }
 
@@ -479,14 +471,19 @@ namespace Orva {
      * statement: "Null" when empty, a plain value as it is, a plain quoted
      * value (see plainQuotedValue; here it may begin with a parenthesis or a
      * brace when it does not also end like an array or a set) between
-     * double quotes. at must have room
-     * for the value and 8 bytes. Returns the end, null when the value is
-     * none of these; classes gains the classes of the bytes written, quoted
-     * is set for a quoted value.
+     * double quotes. A value that reads like an array or a set, with plain
+     * bytes between its parentheses or braces, is written as it is among
+     * other values, where the reader takes it whole with its delimiters,
+     * and in double quotes when it is the keyword's only value (alone),
+     * which unquoted would read as an array. at must have room for the value
+     * and 8 bytes. Returns the end, null when the value is none of these;
+     * classes gains the classes of the bytes written, quoted is set for a
+     * quoted value.
      */
     template <bool Wide>
     __attribute__((always_inline)) inline char *putUsualValue(char *at, std::string_view value,
-                                                              unsigned &classes, bool &quoted) {
+                                                              unsigned &classes, bool &quoted,
+                                                              bool alone) {
       if (value.empty()) {
         std::memcpy(at, "Null", 4);
         return at + 4;
@@ -497,10 +494,19 @@ namespace Orva {
         classes |= seen;
         return end;
       }
-      // A value that reads like an array or a set is written as it is, which
-      // only the full writer tells to read back; any other goes in quotes.
-      if ((seen & kUsualOther) != 0 || (value[0] == '(' && value.back() == ')') ||
-          (value[0] == '{' && value.back() == '}') || !plainQuotedPlainBytes(value)) {
+      if ((seen & kUsualOther) != 0) return nullptr;
+      if ((value[0] == '(' && value.back() == ')') || (value[0] == '{' && value.back() == '}')) {
+        // The formatter leaves such a value as it is; any other text between
+        // the delimiters is left to the full writer.
+        if (value.size() < 3 || usualClassOf(value.substr(1, value.size() - 2)) != 0) {
+          return nullptr;
+        }
+        if (!alone) {
+          classes |= seen;
+          return end;
+        }
+      }
+      else if (!plainQuotedPlainBytes(value)) {
         return nullptr;
       }
       *at = '"';
@@ -603,7 +609,7 @@ namespace Orva {
         values.next(value, unit);
         out.setEnd(at);
         at = out.room(value.size() + unit.size() + 12);
-        at = putUsualValue<false>(at, value, ignored, quoted);
+        at = putUsualValue<false>(at, value, ignored, quoted, size == 1);
         if (!unit.empty()) at = putUnit(at, unit);
         if (i != size - 1) {
           at[0] = ',';
@@ -734,7 +740,7 @@ namespace Orva {
             at = out.room(value.size() + unit.size() + 40);
             limit = out.limit();
           }
-          at = putUsualValue<Wide>(at, value, classes, quoted);
+          at = putUsualValue<Wide>(at, value, classes, quoted, size == 1);
           if (!at) return false;
           at[0] = ',';
           at[1] = ' ';
@@ -838,7 +844,7 @@ namespace Orva {
           out.setEnd(at);
           at = out.room(value.size() + unit.size() + 40);
         }
-        at = putUsualValue<Wide>(at, value, classes, quoted);
+        at = putUsualValue<Wide>(at, value, classes, quoted, true);
         if (!at) {
           out.truncate(start);
           return false;
@@ -912,9 +918,33 @@ namespace Orva {
 
   namespace {
     /**
+     * Copies a text of 1 to 32 bytes to at, which has room for 32 bytes, and
+     * ors the bits of its bytes into bits. Only the text's own bytes are
+     * read: a short text as shortBlock() reads it, a longer one as two
+     * blocks of sixteen that overlap within it.
+     */
+    __attribute__((always_inline)) inline void putShortText(char *at, char const *from, size_t n,
+                                                            ByteBlock &bits) {
+      if (n <= 16) {
+        const ByteBlock block = shortBlock(from, n);
+        std::memcpy(at, &block, 16);
+        ByteBlock lanes;
+        std::memcpy(&lanes, kLeadingBytes + 16 - n, 16);
+        bits |= blockBits(block) & lanes;
+        return;
+      }
+      ByteBlock first, last;
+      std::memcpy(&first, from, 16);
+      std::memcpy(&last, from + n - 16, 16);
+      std::memcpy(at, &first, 16);
+      std::memcpy(at + n - 16, &last, 16);
+      bits |= blockBits(first) | blockBits(last);
+    }
+
+    /**
      * The usual statement's commonest case in fewer steps, for the wide
      * byte classes: a keyword with one packed value, no comments or other
-     * extra fields, and a name, value and unit (if any) of 1 to 16 plain
+     * extra fields, and a name, value and unit (if any) of 1 to 32 plain
      * bytes each, the value not ending in a hyphen, whose value text fits the
      * room of its line. False, with out's text as it was, for any other
      * keyword, which usualStatement() then writes.
@@ -932,34 +962,25 @@ namespace Orva {
       const size_t valueLength = static_cast<unsigned char>(value[-1]);
       char const *unit = value + valueLength + 1;
       const size_t unitLength = b->packedUnits ? static_cast<unsigned char>(unit[-1]) : 0;
-      if (nameLength - 1 >= 16 || valueLength - 1 >= 16 || unitLength > 16) return false;
+      if (nameLength - 1 >= 32 || valueLength - 1 >= 32 || unitLength > 32) return false;
       if (value[valueLength - 1] == '-') return false;
       const size_t nameWidth = std::max(nameLength, width);
       const long room = charLimit - 1 - static_cast<long>(lead + nameWidth + 3) - 1;
       if (static_cast<long>(valueLength + (unitLength ? unitLength + 3 : 0)) > room) return false;
 
-      char *at = out.room(lead + nameWidth + 2 * kBlankRun + 64);
+      char *at = out.room(lead + nameWidth + 2 * kBlankRun + 96);
       at = putBlanks(at, lead);
-      ByteBlock lanes;
-      const ByteBlock nameBlock = shortBlock(name, nameLength);
-      std::memcpy(at, &nameBlock, 16);
-      std::memcpy(&lanes, kLeadingBytes + 16 - nameLength, 16);
-      ByteBlock bits = blockBits(nameBlock) & lanes;
+      ByteBlock bits = {};
+      putShortText(at, name, nameLength, bits);
       at = putBlanks(at + nameLength, nameWidth - nameLength);
       std::memcpy(at, " = ", 3);
       at += 3;
-      const ByteBlock valueBlock = shortBlock(value, valueLength);
-      std::memcpy(at, &valueBlock, 16);
-      std::memcpy(&lanes, kLeadingBytes + 16 - valueLength, 16);
-      bits |= blockBits(valueBlock) & lanes;
+      putShortText(at, value, valueLength, bits);
       at += valueLength;
       if (unitLength) {
         at[0] = ' ';
         at[1] = '<';
-        const ByteBlock unitBlock = shortBlock(unit, unitLength);
-        std::memcpy(at + 2, &unitBlock, 16);
-        std::memcpy(&lanes, kLeadingBytes + 16 - unitLength, 16);
-        bits |= blockBits(unitBlock) & lanes;
+        putShortText(at + 2, unit, unitLength, bits);
         at[unitLength + 2] = '>';
         at += unitLength + 3;
       }

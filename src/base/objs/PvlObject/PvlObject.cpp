@@ -579,6 +579,10 @@ namespace Orva {
     const bool hasKeywords = parent.Keywords() > 0;
     // Collected text goes on between blocks.
     PvlTextSink *sink = PvlTextSink::direct(os);
+    if (!merged && sink && typeid(*format) == typeid(PvlFormat)) {
+      writePlainNested(os, *sink, parent, *format);
+      return;
+    }
 
     const int objectCount = parent.p_objects.size();
     int written = 0;
@@ -647,6 +651,93 @@ namespace Orva {
 
 
   /**
+   * writeNested() without a merged template, with the base formatter, into
+   * the text of the sink under os: the blocks are written by
+   * writePlainBlock() within this write, with the loans, line ends and
+   * blank lines of the stream writers; a block with a format template of
+   * its own goes to its stream writer.
+   */
+  void PvlObject::writePlainNested(std::ostream &os, PvlTextSink &sink, PvlObject &parent,
+                                   PvlFormat &format) {
+    PvlTextBuffer &text = sink.text();
+    const bool hasKeywords = parent.Keywords() > 0;
+    const int indent = parent.Indent();
+
+    QList<PvlObject> &objects = parent.p_objects;
+    const int objectCount = objects.size();
+    for (int i = 0; i < objectCount; i++) {
+      // As in putObject(): each part of the next few objects is asked for
+      // once the part it is found through has been.
+      if (i + 3 < objectCount) __builtin_prefetch(&objects.at(i + 3));
+      if (i + 2 < objectCount) prefetchBlock(objects.at(i + 2));
+      if (i + 1 < objectCount) prefetchBlockBodies(objects.at(i + 1));
+      if (hasKeywords && i == 0) text += '\n';
+      PvlObject &object = objects[i];
+      {
+        BlockLoan loan(object, indent, &format, nullptr);
+        if (object.HasFormatTemplate()) {
+          os << object;
+        }
+        else {
+          writePlainBlock(os, sink, object.p_name, object, &object, format);
+        }
+        sink.text() += '\n';
+      }
+      if (i + 1 < objectCount) sink.text() += '\n';
+      sink.spill();
+    }
+
+    QList<PvlGroup> &groups = parent.p_groups;
+    const int groupCount = groups.size();
+    for (int i = 0; i < groupCount; i++) {
+      if (i + 3 < groupCount) __builtin_prefetch(&groups.at(i + 3));
+      if (i + 2 < groupCount) {
+        prefetchName(groups.at(i + 2));
+        prefetchKeywords(groups.at(i + 2));
+      }
+      if (i + 1 < groupCount) prefetchBodies(groups.at(i + 1));
+      if (i == 0 && (hasKeywords || objectCount > 0)) sink.text() += '\n';
+      PvlGroup &group = groups[i];
+      {
+        BlockLoan loan(group, indent, &format, nullptr);
+        if (group.HasFormatTemplate()) {
+          os << group;
+        }
+        else {
+          writePlainBlock(os, sink, group.p_name, group, nullptr, format);
+        }
+        sink.text() += '\n';
+      }
+      if (i + 1 < groupCount) sink.text() += '\n';
+      sink.spill();
+    }
+  }
+
+
+  /**
+   * Writes a group, or an object and what it holds, lent its indent and the
+   * base formatter and without a format template, from its opening line to
+   * its end line into the text of the sink under os, as the stream writers
+   * do.
+   */
+  void PvlObject::writePlainBlock(std::ostream &os, PvlTextSink &sink, PvlKeyword &nameKeyword,
+                                  PvlContainer &block, PvlObject *object, PvlFormat &format) {
+    static const std::string eol("\n");
+    PvlTextSink::writeOpening(os, nameKeyword, eol);
+    {
+      PvlContainer::IndentScope inner(block, 2);
+      if (block.Keywords() > 0) {
+        PvlContainer::writeKeywords(os, block, format, eol);
+        sink.text() += '\n';
+      }
+      if (object) writePlainNested(os, sink, *object, format);
+    }
+    PvlTextSink::writeEnd(os, nameKeyword, block.Indent(), format,
+                          object ? "End_Object" : "End_Group");
+  }
+
+
+  /**
    * Writes an object from its opening line to its end line, after which no
    * line end follows: the comments of its format template, the opening line
    * with the object's own comments, then its keywords, nested objects and
@@ -680,7 +771,7 @@ namespace Orva {
     {
       PvlContainer::IndentScope inner(object, 2);
       if (object.Keywords() > 0) {
-        os << container;
+        PvlContainer::writeKeywords(os, container, format, eol);
         PvlTextSink::put(os, eol);
       }
       PvlObject::writeNested(os, object, merged, &format, eol, false);

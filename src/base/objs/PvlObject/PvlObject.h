@@ -12,6 +12,8 @@
 #include "PvlGroup.h"
 
 namespace Orva {
+  class PvlTextSink;
+
   /**
    * A PVL object: a container of the type "Object" that also holds nested
    * objects and groups, all by value.
@@ -103,6 +105,10 @@ namespace Orva {
       static void putObject(std::ostream &os, PvlObject &parent, int index, int end,
                             PvlFormat *format, PvlContainer *lent, std::string const &eol,
                             bool separated);
+      static void writePlainNested(std::ostream &os, PvlTextSink &sink, PvlObject &parent,
+                                   PvlFormat &format);
+      static void writePlainBlock(std::ostream &os, PvlTextSink &sink, PvlKeyword &nameKeyword,
+                                  PvlContainer &block, PvlObject *object, PvlFormat &format);
 
       QList<PvlObject> p_objects;  //!< The nested objects, in order.
       QList<PvlGroup> p_groups;    //!< The groups, in order.
