@@ -16,8 +16,8 @@ namespace {
   struct SurfaceVertex {
     double key[6] = {0, 0, 0, 0, 0, 0};   //!< the position and the axes
     bool known = false;
-    double p[3];
-    double cc;
+    double p[3] = {0, 0, 0};
+    double cc = 0;
 
     void set(ConstSpiceDouble positn[3], double const radii[3]) {
       double now[6] = {positn[0], positn[1], positn[2], radii[0], radii[1], radii[2]};
@@ -29,6 +29,14 @@ namespace {
       known = true;
     }
   };
+
+  /**
+   * The scaled vertex of the last call in this thread, which rays from one
+   * position (all the pixels of a framing image) share. Reached at every
+   * camera pixel: found at a fixed offset from the thread pointer rather than
+   * through the general lookup of a shared library's thread variables.
+   */
+  __attribute__((tls_model("initial-exec"))) thread_local SurfaceVertex lastVertex;
 }
 
 extern "C" {
@@ -214,9 +222,7 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
   double radii[3] = {a, b, c};
   double d[3];
   for (int i = 0; i < 3; i++) d[i] = u[i] / radii[i];
-  // The scaled vertex of the last call, which rays from one position (all
-  // the pixels of a framing image) share.
-  thread_local SurfaceVertex vertex;
+  SurfaceVertex &vertex = lastVertex;
   vertex.set(positn, radii);
   double const *p = vertex.p;
   double length = vnorm_c(d);
