@@ -3,6 +3,7 @@
 // intersection of the NAIF toolkit layer.
 #include "NaifToolkit.h"
 #include "NaifLayer.h"
+#include "NaifVectorMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -24,7 +25,7 @@ namespace {
       if (known && std::memcmp(now, key, sizeof now) == 0) return;
       std::memcpy(key, now, sizeof now);
       for (int i = 0; i < 3; i++) p[i] = positn[i] / radii[i];
-      double pp = vnorm_c(p);
+      double pp = NaifVectorMath::vnorm(p);
       cc = (pp - 1.0) * (pp + 1.0);
       known = true;
     }
@@ -225,9 +226,9 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
   SurfaceVertex &vertex = lastVertex;
   vertex.set(positn, radii);
   double const *p = vertex.p;
-  double length = vnorm_c(d);
+  double length = NaifVectorMath::vnorm(d);
   for (double &x : d) x /= length;
-  double half = vdot_c(p, d);                  // t^2 + 2 half t + cc = 0
+  double half = NaifVectorMath::vdot(p, d);                  // t^2 + 2 half t + cc = 0
   double cc = vertex.cc;
   double disc = half * half - cc;
   if (disc < 0.0) return;
