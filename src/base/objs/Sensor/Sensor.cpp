@@ -588,13 +588,14 @@ namespace Orva {
     double x = p_groundPoint->GetX().GetMeters();
     double y = p_groundPoint->GetY().GetMeters();
     double z = p_groundPoint->GetZ().GetMeters();
-    return Angle(atan2(z, sqrt(x * x + y * y)), Angle::Radians).GetAngle(Angle::Degrees);
+    // The factor of Angle's degrees: 180 / pi rounds to the same double.
+    return atan2(z, sqrt(x * x + y * y)) * (180.0 / Pi);
   }
 
   //! Positive-east longitude of the current point, degrees in [0, 360); 0 on the polar axis.
   double Sensor::UniversalLongitude() const {
     double p[3];
-    Coordinate(p);
+    p_groundPoint->ToNaifArray(p);
     if (p[0] == 0.0 && p[1] == 0.0) return 0.0;
     return positiveLongitude(atan2(p[1], p[0]) * 180.0 / Pi);
   }
