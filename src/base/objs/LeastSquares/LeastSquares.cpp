@@ -298,7 +298,8 @@ namespace Orva {
   }
 
   namespace {
-    //! Fails unless every element is a finite number (SVD iterates forever otherwise).
+    //! Fails unless every element is a finite number (SVD iterates forever otherwise, and QR
+    //! gives coefficients that are not numbers).
     void checkFinite(const TNT::Array2D<double> &a, const TNT::Array2D<double> &b, int line) {
       for (int i = 0; i < a.dim1(); i++) {
         for (int j = 0; j < a.dim2(); j++) {
@@ -417,6 +418,7 @@ namespace Orva {
     int n = p_basis.CoefficientCount();
     TNT::Array2D<double> a, b;
     denseSystem(p_basis, p_input, p_expected, p_sqrtWeight, a, b);
+    checkFinite(a, b, __LINE__);
 
     JAMA::QR<double> qr(a);
     if (!qr.isFullRank()) {

@@ -279,15 +279,28 @@ TEST(LeastSquares, ResetForgetsTheKnowns) {
   EXPECT_EQ(2u, lsq.Residuals().size());
 }
 
-TEST(LeastSquares, NonFiniteKnownsFailInsteadOfHanging) {
-  PolynomialUnivariate line(1);
-  LeastSquares lsq(line, false, 0, 0, false);
-  lsq.AddKnown({0}, 1, 1);
-  lsq.AddKnown({std::numeric_limits<double>::quiet_NaN()}, 3, 1);
-  lsq.AddKnown({2}, 5, 1);
-  OrvaTest::expectError([&]() { lsq.Solve(LeastSquares::SVD); }, iException::MathError,
-                        "No solution available because the weighted knowns hold values that are "
-                        "not finite numbers");
+TEST(LeastSquares, NonFiniteKnownsFailInsteadOfHangingOrSolving) {
+  // SVD would iterate forever on them; QR would report coefficients that are NaN as a solution.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double x, expected; };
+  for (LeastSquares::SolveMethod method : {LeastSquares::SVD, LeastSquares::QRD}) {
+    for (Case bad : {Case{nan, 3}, Case{1, inf}, Case{-inf, 3}}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << ", x " << bad.x
+                                      << ", expected " << bad.expected);
+      PolynomialUnivariate line(1);
+      line.SetCoefficients({7, 8});
+      LeastSquares lsq(line, false, 0, 0, false);
+      lsq.AddKnown({0}, 1, 1);
+      lsq.AddKnown({bad.x}, bad.expected, 1);
+      lsq.AddKnown({2}, 5, 1);
+      OrvaTest::expectError([&]() { lsq.Solve(method); }, iException::MathError,
+                            "No solution available because the weighted knowns hold values "
+                            "that are not finite numbers");
+      EXPECT_EQ(7.0, line.Coefficient(0));
+      EXPECT_EQ(8.0, line.Coefficient(1));
+    }
+  }
 }
 
 TEST(LeastSquares, SparseConstructionNeedsRowsAndColumns) {

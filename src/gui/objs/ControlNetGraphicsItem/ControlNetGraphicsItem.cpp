@@ -64,6 +64,7 @@ namespace Orva {
   }
 
   void ControlNetGraphicsItem::setArrowsVisible(bool visible) {
+    m_arrowsVisible = visible;
     for (QGraphicsItem *child : childItems()) {
       if (ControlPointGraphicsItem *point = dynamic_cast<ControlPointGraphicsItem *>(child)) {
         point->setArrowVisible(visible);
@@ -190,8 +191,10 @@ namespace Orva {
     for (int i = 0; i < count; i++) {
       ControlPoint *point = m_controlNet->GetPoint(i);
       QPair<QPointF, QPointF> positions = pointToScene(point);
-      new ControlPointGraphicsItem(positions.second, positions.first, point, m_serialNumbers,
-                                   m_mosaicScene, this);
+      ControlPointGraphicsItem *child = new ControlPointGraphicsItem(
+          positions.second, positions.first, point, m_serialNumbers, m_mosaicScene, this);
+      // Rebuilt items keep the arrows the user switched on.
+      if (m_arrowsVisible) child->setArrowVisible(true);
       if (progress) progress->setValue(i);
     }
 

@@ -56,6 +56,8 @@ namespace Orva {
       QMap<ControlPoint *, QPair<QPointF, QPointF>> *m_pointToScene;
       QMap<QString, UniversalGroundMap *> *m_cubeToGroundMap;
       SerialNumberList *m_serialNumbers;
+      //! The last setArrowsVisible state, given to the point items of every rebuild.
+      bool m_arrowsVisible = false;
   };
 }
 

@@ -143,6 +143,23 @@ TEST_F(ControlNetGraphicsItemTest, RebuildsFromCachedGroundPositions) {
   EXPECT_EQ("", item->snToFilename("ALPHA_ORBITER/PLAIN/9"));
 }
 
+TEST_F(ControlNetGraphicsItemTest, RebuiltPointsKeepTheArrowsSwitchedOn) {
+  // Another projection, then other cubes: the new point items show arrows while they are on.
+  item->setArrowsVisible(true);
+  useProjection(-90, 90, -180, 180, "Sinusoidal");
+  ASSERT_EQ(7, item->childItems().size());
+  EXPECT_TRUE(pointItem("AdjustedApriori")->arrowVisible());
+  EXPECT_EQ(3, pointItem("AdjustedApriori")->calcArrowHead().size());
+  emit scene().cubesChanged();
+  EXPECT_TRUE(pointItem("AdjustedReference")->arrowVisible());
+  EXPECT_EQ(3, pointItem("AdjustedReference")->calcArrowHead().size());
+
+  item->setArrowsVisible(false);
+  emit scene().cubesChanged();
+  EXPECT_FALSE(pointItem("AdjustedApriori")->arrowVisible());
+  EXPECT_TRUE(pointItem("AdjustedApriori")->calcArrowHead().isEmpty());
+}
+
 TEST(ControlNetGraphicsItemNoProjection, EveryPointDrawsNothing) {
   GuiTest::application();
   OrvaTest::TempDir dir;
