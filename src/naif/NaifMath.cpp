@@ -38,6 +38,30 @@ namespace {
    * through the general lookup of a shared library's thread variables.
    */
   __attribute__((tls_model("initial-exec"))) thread_local SurfaceVertex lastVertex;
+
+  /**
+   * Products and sums whose result, when both operands are NaN, is the first
+   * operand's NaN (its sign kept): the compiler may otherwise swap the operands
+   * of these commutative operations, which changes the sign of a NaN point.
+   */
+  namespace firstOperandNaN {
+    inline double times(double a, double b) {
+#if defined(__x86_64__) && defined(__SSE2_MATH__)
+      asm("mulsd %1, %0" : "+x"(a) : "xm"(b));
+      return a;
+#else
+      return a * b;
+#endif
+    }
+    inline double plus(double a, double b) {
+#if defined(__x86_64__) && defined(__SSE2_MATH__)
+      asm("addsd %1, %0" : "+x"(a) : "xm"(b));
+      return a;
+#else
+      return a + b;
+#endif
+    }
+  }
 }
 
 extern "C" {
@@ -247,7 +271,10 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
     // Inside: the crossing ahead, where the ray leaves.
     t = (half <= 0.0) ? -half + root : -cc / (half + root);
   }
-  for (int i = 0; i < 3; i++) point[i] = radii[i] * (p[i] + t * d[i]);
+  for (int i = 0; i < 3; i++) {
+    point[i] = firstOperandNaN::times(firstOperandNaN::plus(firstOperandNaN::times(t, d[i]), p[i]),
+                                      radii[i]);
+  }
   if (found) *found = SPICETRUE;
 }
 
