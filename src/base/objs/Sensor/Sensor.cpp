@@ -232,8 +232,8 @@ namespace Orva {
   bool Sensor::SetLookDirection(const double v[3]) {
     NaifStatus::CheckErrors(true);
     double j2000[3];
-    NaifVectorMath::mtxv(p_instrumentRotation->matrixTJ(), v, j2000);
-    NaifVectorMath::mxv(p_bodyRotation->matrixTJ(), j2000, p_lookBodyFixed);
+    NaifVectorMath::mtxvTo(p_instrumentRotation->matrixTJ(), v, j2000);
+    NaifVectorMath::mxvTo(p_bodyRotation->matrixTJ(), j2000, p_lookBodyFixed);
     p_raDecStale = true;
 
     if (p_isSky) {
@@ -245,7 +245,7 @@ namespace Orva {
     checkTime();
     std::vector<double> const &position = p_instrumentPosition->Coordinate();
     if (position.size() == 3) {
-      NaifVectorMath::mxv(p_bodyRotation->matrixTJ(), position.data(), s);
+      NaifVectorMath::mxvTo(p_bodyRotation->matrixTJ(), position.data(), s);
     }
     else {
       spacecraftBodyFixed(s);
