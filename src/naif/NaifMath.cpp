@@ -3,6 +3,7 @@
 // intersection of the NAIF toolkit layer.
 #include "NaifToolkit.h"
 #include "NaifLayer.h"
+#include "NaifVectorMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -16,19 +17,51 @@ namespace {
   struct SurfaceVertex {
     double key[6] = {0, 0, 0, 0, 0, 0};   //!< the position and the axes
     bool known = false;
-    double p[3];
-    double cc;
+    double p[3] = {0, 0, 0};
+    double cc = 0;
 
     void set(ConstSpiceDouble positn[3], double const radii[3]) {
       double now[6] = {positn[0], positn[1], positn[2], radii[0], radii[1], radii[2]};
       if (known && std::memcmp(now, key, sizeof now) == 0) return;
       std::memcpy(key, now, sizeof now);
       for (int i = 0; i < 3; i++) p[i] = positn[i] / radii[i];
-      double pp = vnorm_c(p);
+      double pp = NaifVectorMath::vnorm(p);
       cc = (pp - 1.0) * (pp + 1.0);
       known = true;
     }
   };
+
+  /**
+   * The scaled vertex of the last call in this thread, which rays from one
+   * position (all the pixels of a framing image) share. Reached at every
+   * camera pixel: found at a fixed offset from the thread pointer rather than
+   * through the general lookup of a shared library's thread variables.
+   */
+  __attribute__((tls_model("initial-exec"))) thread_local SurfaceVertex lastVertex;
+
+  /**
+   * Products and sums whose result, when both operands are NaN, is the first
+   * operand's NaN (its sign kept): the compiler may otherwise swap the operands
+   * of these commutative operations, which changes the sign of a NaN point.
+   */
+  namespace firstOperandNaN {
+    inline double times(double a, double b) {
+#if defined(__x86_64__) && defined(__SSE2_MATH__)
+      asm("mulsd %1, %0" : "+x"(a) : "xm"(b));
+      return a;
+#else
+      return a * b;
+#endif
+    }
+    inline double plus(double a, double b) {
+#if defined(__x86_64__) && defined(__SSE2_MATH__)
+      asm("addsd %1, %0" : "+x"(a) : "xm"(b));
+      return a;
+#else
+      return a + b;
+#endif
+    }
+  }
 }
 
 extern "C" {
@@ -214,14 +247,12 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
   double radii[3] = {a, b, c};
   double d[3];
   for (int i = 0; i < 3; i++) d[i] = u[i] / radii[i];
-  // The scaled vertex of the last call, which rays from one position (all
-  // the pixels of a framing image) share.
-  thread_local SurfaceVertex vertex;
+  SurfaceVertex &vertex = lastVertex;
   vertex.set(positn, radii);
   double const *p = vertex.p;
-  double length = vnorm_c(d);
+  double length = NaifVectorMath::vnorm(d);
   for (double &x : d) x /= length;
-  double half = vdot_c(p, d);                  // t^2 + 2 half t + cc = 0
+  double half = NaifVectorMath::vdot(p, d);                  // t^2 + 2 half t + cc = 0
   double cc = vertex.cc;
   double disc = half * half - cc;
   if (disc < 0.0) return;
@@ -240,7 +271,10 @@ void surfpt_c(ConstSpiceDouble positn[3], ConstSpiceDouble u[3], SpiceDouble a, 
     // Inside: the crossing ahead, where the ray leaves.
     t = (half <= 0.0) ? -half + root : -cc / (half + root);
   }
-  for (int i = 0; i < 3; i++) point[i] = radii[i] * (p[i] + t * d[i]);
+  for (int i = 0; i < 3; i++) {
+    point[i] = firstOperandNaN::times(firstOperandNaN::plus(firstOperandNaN::times(t, d[i]), p[i]),
+                                      radii[i]);
+  }
   if (found) *found = SPICETRUE;
 }
 

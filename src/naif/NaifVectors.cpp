@@ -1,5 +1,6 @@
 // Three-vector and 3x3 matrix routines of the NAIF toolkit layer.
 #include "NaifToolkit.h"
+#include "NaifVectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ void vminus_c(ConstSpiceDouble v1[3], SpiceDouble vout[3]) {
 }
 
 SpiceDouble vdot_c(ConstSpiceDouble v1[3], ConstSpiceDouble v2[3]) {
-  return v1[0] * v2[0] + v1[1] * v2[1] + v1[2] * v2[2];
+  return NaifVectorMath::vdot(v1, v2);
 }
 
 void vcrss_c(ConstSpiceDouble v1[3], ConstSpiceDouble v2[3], SpiceDouble vout[3]) {
@@ -59,30 +60,15 @@ void vcrss_c(ConstSpiceDouble v1[3], ConstSpiceDouble v2[3], SpiceDouble vout[3]
 }
 
 SpiceDouble vnorm_c(ConstSpiceDouble v1[3]) {
-  // Scaling by the largest component keeps the squares from overflowing.
-  SpiceDouble big = std::max(std::fabs(v1[0]), std::max(std::fabs(v1[1]), std::fabs(v1[2])));
-  if (big == 0.0) {
-    return 0.0;
-  }
-  SpiceDouble x = v1[0] / big, y = v1[1] / big, z = v1[2] / big;
-  return big * std::sqrt(x * x + y * y + z * z);
+  return NaifVectorMath::vnorm(v1);
 }
 
 void unorm_c(ConstSpiceDouble v1[3], SpiceDouble vout[3], SpiceDouble *vmag) {
-  SpiceDouble mag = vnorm_c(v1);
-  if (mag > 0.0) {
-    SpiceDouble t[3] = {v1[0] / mag, v1[1] / mag, v1[2] / mag};
-    copy3(t, vout);
-  }
-  else {
-    vout[0] = vout[1] = vout[2] = 0.0;
-  }
-  *vmag = mag;
+  *vmag = NaifVectorMath::unorm(v1, vout);
 }
 
 void vhat_c(ConstSpiceDouble v1[3], SpiceDouble vout[3]) {
-  SpiceDouble mag;
-  unorm_c(v1, vout, &mag);
+  NaifVectorMath::unorm(v1, vout);
 }
 
 void ucrss_c(ConstSpiceDouble v1[3], ConstSpiceDouble v2[3], SpiceDouble vout[3]) {
@@ -146,19 +132,11 @@ void mtxm_c(ConstSpiceDouble m1[3][3], ConstSpiceDouble m2[3][3], SpiceDouble mo
 }
 
 void mxv_c(ConstSpiceDouble m[3][3], ConstSpiceDouble vin[3], SpiceDouble vout[3]) {
-  SpiceDouble t[3];
-  for (int i = 0; i < 3; i++) {
-    t[i] = m[i][0] * vin[0] + m[i][1] * vin[1] + m[i][2] * vin[2];
-  }
-  copy3(t, vout);
+  NaifVectorMath::mxv(m, vin, vout);
 }
 
 void mtxv_c(ConstSpiceDouble m[3][3], ConstSpiceDouble vin[3], SpiceDouble vout[3]) {
-  SpiceDouble t[3];
-  for (int i = 0; i < 3; i++) {
-    t[i] = m[0][i] * vin[0] + m[1][i] * vin[1] + m[2][i] * vin[2];
-  }
-  copy3(t, vout);
+  NaifVectorMath::mtxv(m, vin, vout);
 }
 
 void xpose_c(ConstSpiceDouble m1[3][3], SpiceDouble mout[3][3]) {

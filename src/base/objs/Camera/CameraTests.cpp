@@ -277,6 +277,18 @@ TEST_F(CameraCubes, APixelOffThePlanetMissesAndTheFarSideIsNotSeen) {
   EXPECT_FALSE(camera->SetGround(SurfacePoint()));
 }
 
+TEST_F(CameraCubes, AToolkitErrorLeftPendingIsRaisedByTheNextPixel) {
+  std::unique_ptr<Camera> camera = open(CameraCube());
+  ASSERT_TRUE(camera->SetImage(4.5, 4.5));
+  double lat = camera->UniversalLatitude();
+  sigerr_c("SPICE(EARLIER)");
+  std::string errors = OrvaTest::errorsOf([&] { camera->SetImage(2.5, 3.5); });
+  EXPECT_NE(errors.find("SPICE(EARLIER)"), std::string::npos) << errors;
+  EXPECT_EQ(camera->UniversalLatitude(), lat);
+  EXPECT_TRUE(camera->SetImage(2.5, 3.5));
+  EXPECT_NE(camera->UniversalLatitude(), lat);
+}
+
 TEST_F(CameraCubes, ASkyTargetHasDirectionsButNoSurface) {
   // Either sign of the focal plane's z axis: the way back undoes the way there.
   for (double z : {1.0, -1.0}) {

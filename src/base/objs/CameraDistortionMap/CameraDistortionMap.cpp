@@ -25,7 +25,7 @@ namespace Orva {
   }
 
   //! D of a squared distorted radius.
-  double CameraDistortionMap::radial(double r2) const {
+  inline double CameraDistortionMap::radial(double r2) const {
     return p_odk[0] + r2 * (p_odk[1] + r2 * p_odk[2]);
   }
 

@@ -7,8 +7,8 @@
 #include "Distance.h"
 #include "Latitude.h"
 #include "Longitude.h"
-#include "NaifStatus.h"
 #include "NaifToolkit.h"
+#include "NaifVectorMath.h"
 #include "SpicePosition.h"
 #include "SpiceRotation.h"
 #include "SurfacePoint.h"
@@ -26,14 +26,13 @@ namespace Orva {
 
   /**
    * Looks through an undistorted focal-plane point; true when the ray meets
-   * the target. The map's own focal-plane position is not changed.
+   * the target. The map's own focal-plane position is not changed. A
+   * pending toolkit error is raised by the sensor before it looks.
    */
   bool CameraGroundMap::SetFocalPlane(const double ux, const double uy, const double uz) {
-    NaifStatus::CheckErrors();
     double lookC[3] = {ux, uy, uz};
     double unitLookC[3];
-    vhat_c(lookC, unitLookC);
-    NaifStatus::CheckErrors();
+    NaifVectorMath::unorm(lookC, unitLookC);
     return p_camera->SetLookDirection(unitLookC);
   }
 

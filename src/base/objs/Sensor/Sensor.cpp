@@ -12,6 +12,7 @@
 #include "Interpolator.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
+#include "NaifVectorMath.h"
 #include "Portal.h"
 #include "Projection.h"
 #include "Pvl.h"
@@ -223,11 +224,16 @@ namespace Orva {
    * with the target: the ellipsoid, then, with an elevation model, the
    * model's surface. The look direction is kept even for the sky, whose
    * right ascension and declination stay available.
+   *
+   * A pending toolkit error is raised first and after the intersection:
+   * the rotations and the spacecraft position between are arithmetic that
+   * sets none, so the checks of the rotations' own vector forms are spared.
    */
   bool Sensor::SetLookDirection(const double v[3]) {
+    NaifStatus::CheckErrors(true);
     double j2000[3];
-    p_instrumentRotation->J2000Vector(v, j2000);
-    p_bodyRotation->ReferenceVector(j2000, p_lookBodyFixed);
+    NaifVectorMath::mtxvTo(p_instrumentRotation->matrixTJ(), v, j2000);
+    NaifVectorMath::mxvTo(p_bodyRotation->matrixTJ(), j2000, p_lookBodyFixed);
     p_raDecStale = true;
 
     if (p_isSky) {
@@ -236,7 +242,14 @@ namespace Orva {
     }
 
     double s[3];
-    spacecraftBodyFixed(s);
+    checkTime();
+    std::vector<double> const &position = p_instrumentPosition->Coordinate();
+    if (position.size() == 3) {
+      NaifVectorMath::mxvTo(p_bodyRotation->matrixTJ(), position.data(), s);
+    }
+    else {
+      spacecraftBodyFixed(s);
+    }
 
     double point[3];
     SpiceBoolean found = SPICEFALSE;
@@ -575,13 +588,14 @@ namespace Orva {
     double x = p_groundPoint->GetX().GetMeters();
     double y = p_groundPoint->GetY().GetMeters();
     double z = p_groundPoint->GetZ().GetMeters();
-    return Angle(atan2(z, sqrt(x * x + y * y)), Angle::Radians).GetAngle(Angle::Degrees);
+    // The factor of Angle's degrees: 180 / pi rounds to the same double.
+    return atan2(z, sqrt(x * x + y * y)) * (180.0 / Pi);
   }
 
   //! Positive-east longitude of the current point, degrees in [0, 360); 0 on the polar axis.
   double Sensor::UniversalLongitude() const {
     double p[3];
-    Coordinate(p);
+    p_groundPoint->ToNaifArray(p);
     if (p[0] == 0.0 && p[1] == 0.0) return 0.0;
     return positiveLongitude(atan2(p[1], p[0]) * 180.0 / Pi);
   }

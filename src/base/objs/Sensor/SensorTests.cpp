@@ -392,6 +392,22 @@ TEST_F(SensorCubes, UnusableInputs) {
   EXPECT_NE(errors.find("SPICE(ZEROVECTOR)"), std::string::npos) << errors;
   EXPECT_TRUE(sensor.SetLookDirection(nadir));
 
+  // An error left pending by an earlier toolkit call is raised before the
+  // look direction moves: the point and the sky coordinates stay.
+  double ra = sensor.RightAscension(), dec = sensor.Declination(), before[3], after[3];
+  sensor.Coordinate(before);
+  double aside[3] = {0, 0.01, 1};
+  sigerr_c("SPICE(EARLIER)");
+  errors = OrvaTest::errorsOf([&] { sensor.SetLookDirection(aside); });
+  EXPECT_NE(errors.find("SPICE(EARLIER)"), std::string::npos) << errors;
+  EXPECT_TRUE(sensor.HasIntersection());
+  EXPECT_EQ(sensor.RightAscension(), ra);
+  EXPECT_EQ(sensor.Declination(), dec);
+  sensor.Coordinate(after);
+  EXPECT_EQ(std::vector<double>(after, after + 3), std::vector<double>(before, before + 3));
+  EXPECT_TRUE(sensor.SetLookDirection(aside));
+  EXPECT_NE(sensor.RightAscension(), ra);
+
   // Points without coordinates, or at the body centre, meet nothing.
   for (bool backCheck : {true, false}) {
     sensor.p_onSurface = true;
@@ -414,8 +430,8 @@ TEST_F(SensorCubes, UnusableInputs) {
   flat.SetTime(iTime(Et));
   errors = OrvaTest::errorsOf([&] { flat.SetLookDirection(nadir); });
   EXPECT_NE(errors.find("SPICE(BADAXISLENGTH)"), std::string::npos) << errors;
-  double aside[3] = {0, 0.84, 1};
-  EXPECT_TRUE(flat.SetLookDirection(aside));
+  double farAside[3] = {0, 0.84, 1};
+  EXPECT_TRUE(flat.SetLookDirection(farAside));
   EXPECT_NEAR(flat.LocalRadius().GetKilometers(), 3401.0, 1e-8);
 }
 

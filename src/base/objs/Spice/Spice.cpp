@@ -619,9 +619,9 @@ namespace Orva {
     return *p_time;
   }
 
-  //! Raises "You must call SetTime first" when no time is current.
-  void Spice::checkTime() const {
-    if (!p_time) throw programmer("You must call SetTime first", __LINE__);
+  //! The error of checkTime.
+  void Spice::noTime() {
+    throw programmer("You must call SetTime first", __LINE__);
   }
 
   /**

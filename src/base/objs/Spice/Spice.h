@@ -136,11 +136,16 @@ namespace Orva {
       int p_sclkCode;                             //!< the spacecraft clock
       int p_spkBodyCode;                          //!< the target as ephemeris centre
 
+      //! Raises "You must call SetTime first" when no time is current.
+      void checkTime() const {
+        if (!p_time) noTime();
+      }
+
     private:
+      [[noreturn]] static void noTime();
       void Init(Pvl &lab, bool noTables);
       void Load(PvlKeyword &key, bool noTables);
       void unloadKernels();
-      void checkTime() const;
       void applySpkAberrationMarker();
       void pointBelow(double const direction[3], double &lat, double &lon) const;
       std::vector<double> bodyFixedInstrumentPosition() const;

@@ -182,10 +182,21 @@ namespace Orva {
       std::vector<double> p_av;                       //!< angular velocity at the current time
       bool p_hasAngularVelocity;                      //!< angular velocities are known
 
+      // The sensor turns every camera pixel's look direction with matrixTJ().
+      friend class Sensor;
+
       //! The rotation from J2000 to the object's frame, TC CJ (kept in p_productTJ).
       double const (*rotationTJ())[3] {
         if (!p_productKnown) makeRotationTJ();
         return p_productTJ;
+      }
+      /**
+       * The rotation the three-value ReferenceVector applies (J2000Vector its
+       * transpose); raises when the constant rotation is not known yet.
+       */
+      double const (*matrixTJ())[3] {
+        if (p_TC.size() != 9) CheckConstantRotation();
+        return rotationTJ();
       }
       void makeRotationTJ();
       //! The product TC CJ is in p_productTJ; every change of p_TC or p_CJ clears it.

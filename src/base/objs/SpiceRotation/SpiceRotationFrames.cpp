@@ -14,6 +14,7 @@
 #include "LineEquation.h"
 #include "NaifStatus.h"
 #include "NaifToolkit.h"
+#include "NaifVectorMath.h"
 #include "PolynomialUnivariate.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
@@ -178,8 +179,7 @@ namespace Orva {
 
   void SpiceRotation::ReferenceVector(const double j2000Vector[3], double out[3]) {
     NaifStatus::CheckErrors(true);
-    if (p_TC.size() != 9) CheckConstantRotation();
-    mxv_c(rotationTJ(), j2000Vector, out);
+    NaifVectorMath::mxv(matrixTJ(), j2000Vector, out);
     NaifStatus::CheckErrors(true);
   }
 
@@ -211,8 +211,7 @@ namespace Orva {
 
   void SpiceRotation::J2000Vector(const double referenceVector[3], double out[3]) {
     NaifStatus::CheckErrors(true);
-    if (p_TC.size() != 9) CheckConstantRotation();
-    mtxv_c(rotationTJ(), referenceVector, out);
+    NaifVectorMath::mtxv(matrixTJ(), referenceVector, out);
     NaifStatus::CheckErrors(true);
   }
 
