@@ -63,6 +63,29 @@ namespace Orva {
 
     const uint64_t kEightBlanks = 0x2020202020202020ULL;
 
+#if defined(__SSE2__) && defined(__GNUC__)
+    /**
+     * The bytes of sixteen from at on that are of the class Unplain, by
+     * kind (bit k for byte k): controls but the tab, and DEL; "/" or "*";
+     * "#".
+     */
+    struct UnplainBits {
+      int bad, marks, hashes;
+      explicit UnplainBits(char const *at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
+        // Compared as signed bytes, those above 0x7F are below 0x20 as well.
+        bad = _mm_movemask_epi8(_mm_or_si128(
+            _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                             _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))));
+        marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))));
+        hashes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('#')));
+      }
+      int any() const { return bad | marks | hashes; }
+    };
+#endif
+
     /**
      * The first byte from at on, before limit, of the class Unplain (which
      * holds the line feed); limit when there is none. Sixteen bytes a step
@@ -70,21 +93,8 @@ namespace Orva {
      */
     inline char const *firstUnplain(char const *at, char const *limit) {
 #if defined(__SSE2__) && defined(__GNUC__)
-      const __m128i below = _mm_set1_epi8(0x20);
-      const __m128i tab = _mm_set1_epi8('\t');
-      const __m128i del = _mm_set1_epi8(0x7F);
-      const __m128i hash = _mm_set1_epi8('#');
-      const __m128i slash = _mm_set1_epi8('/');
-      const __m128i star = _mm_set1_epi8('*');
       while (limit - at >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(at));
-        // Compared as signed bytes, those above 0x7F are below 0x20 as well.
-        __m128i hit = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmplt_epi8(bytes, below));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, del));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, hash));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, slash));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, star));
-        const int bits = _mm_movemask_epi8(hit);
+        const int bits = UnplainBits(at).any();
         if (bits != 0) return at + __builtin_ctz(static_cast<unsigned>(bits));
         at += 16;
       }
@@ -287,27 +297,16 @@ namespace Orva {
           m_marks = false;
           char const *c = b;
 #if defined(__SSE2__) && defined(__GNUC__)
-          const __m128i below = _mm_set1_epi8(0x20);
-          const __m128i tab = _mm_set1_epi8('\t');
-          const __m128i del = _mm_set1_epi8(0x7F);
-          const __m128i hash = _mm_set1_epi8('#');
-          const __m128i slash = _mm_set1_epi8('/');
-          const __m128i star = _mm_set1_epi8('*');
           for (; e - c >= 16; c += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(c));
-            // Compared as signed bytes, those above 0x7F are below 0x20 as well.
-            const __m128i bad = _mm_or_si128(
-                _mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmplt_epi8(bytes, below)),
-                _mm_cmpeq_epi8(bytes, del));
-            if (_mm_movemask_epi8(bad) != 0) return false;
-            const int marked = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, star)));
-            if (marked != 0) {
+            const UnplainBits bits(c);
+            if (bits.bad != 0) return false;
+            if (bits.marks != 0) {
               if (!marks) return false;
               m_marks = true;
             }
-            const int hashes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, hash));
-            if (hashes != 0 && !m_hash) m_hash = c + __builtin_ctz(static_cast<unsigned>(hashes));
+            if (bits.hashes != 0 && !m_hash) {
+              m_hash = c + __builtin_ctz(static_cast<unsigned>(bits.hashes));
+            }
           }
 #endif
           for (; c < e; c++) {
