@@ -40,15 +40,6 @@ namespace NaifVectorMath {
     return mag;
   }
 
-  //! m v into out (out may be v).
-  inline void mxv(double const m[3][3], double const v[3], double out[3]) {
-    double t[3];
-    for (int i = 0; i < 3; i++) t[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-    out[0] = t[0];
-    out[1] = t[1];
-    out[2] = t[2];
-  }
-
   /**
    * m v into out, which is neither m nor v. The products go straight to out:
    * the copy out of a temporary is read back wider than it was written, which
@@ -63,10 +54,19 @@ namespace NaifVectorMath {
     for (int i = 0; i < 3; i++) out[i] = m[0][i] * v[0] + m[1][i] * v[1] + m[2][i] * v[2];
   }
 
+  //! m v into out (out may be v).
+  inline void mxv(double const m[3][3], double const v[3], double out[3]) {
+    double t[3];
+    mxvTo(m, v, t);
+    out[0] = t[0];
+    out[1] = t[1];
+    out[2] = t[2];
+  }
+
   //! The transpose of m times v into out (out may be v).
   inline void mtxv(double const m[3][3], double const v[3], double out[3]) {
     double t[3];
-    for (int i = 0; i < 3; i++) t[i] = m[0][i] * v[0] + m[1][i] * v[1] + m[2][i] * v[2];
+    mtxvTo(m, v, t);
     out[0] = t[0];
     out[1] = t[1];
     out[2] = t[2];

@@ -950,15 +950,12 @@ namespace Orva {
 
     SnappedFirst::SnappedFirst() = default;
     SnappedFirst::~SnappedFirst() = default;
-  }
 
-  namespace {
-    Geometry *overlayReported(const Geometry *a, const Geometry *b, unsigned int code,
-                              bool firstValid, bool &resultValid,
-                              PolygonToolsDetail::SnappedFirst *reuse) {
-      std::string name = code == 1 ? "Intersect" : "Difference";
+    Geometry *Overlay(const Geometry *first, const Geometry *second, unsigned int opcode,
+                      bool firstValid, bool &resultValid, SnappedFirst *reuse) {
+      std::string name = opcode == 1 ? "Intersect" : "Difference";
       try {
-        return operateOrGeosError(a, b, code, firstValid, resultValid, reuse);
+        return operateOrGeosError(first, second, opcode, firstValid, resultValid, reuse);
       }
       catch (geos::util::GEOSException const &e) {
         std::string reason = e.what();
@@ -974,21 +971,14 @@ namespace Orva {
     }
   }
 
-  namespace PolygonToolsDetail {
-    Geometry *Overlay(const Geometry *first, const Geometry *second, unsigned int opcode,
-                      bool firstValid, bool &resultValid, SnappedFirst *reuse) {
-      return overlayReported(first, second, opcode, firstValid, resultValid, reuse);
-    }
-  }
-
   Geometry *PolygonTools::Intersect(const Geometry *geom1, const Geometry *geom2) {
     bool resultValid;
-    return overlayReported(geom1, geom2, 1, false, resultValid, nullptr);
+    return PolygonToolsDetail::Overlay(geom1, geom2, 1, false, resultValid);
   }
 
   Geometry *PolygonTools::Difference(const Geometry *geom1, const Geometry *geom2) {
     bool resultValid;
-    return overlayReported(geom1, geom2, 3, false, resultValid, nullptr);
+    return PolygonToolsDetail::Overlay(geom1, geom2, 3, false, resultValid);
   }
 
   // ---------------------------------------------------------------------------
