@@ -15,6 +15,7 @@
 #include "ControlPoint.h"
 #include "Distance.h"
 #include "Filename.h"
+#include "GlobalPoolLimit.h"
 #include "iException.h"
 #include "iString.h"
 #include "Projection.h"
@@ -101,7 +102,7 @@ namespace Orva {
         catch (...) {
         }
       }
-      QThreadPool::globalInstance()->setMaxThreadCount(m_savedMaxThreadCount);
+      GlobalPoolLimit::endRead();
     }
     iException::Clear();
 
@@ -123,7 +124,7 @@ namespace Orva {
     }
     m_reading = true;
     m_savedMaxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    GlobalPoolLimit::beginRead();
 
     QFuture<ControlNetFileV0002 *> future = QtConcurrent::run(ReadNetworkFunctor(filename));
     m_readWatcher->setFuture(future);
@@ -207,14 +208,14 @@ namespace Orva {
   }
 
   /**
-   * Gives the pool its limit back and lets go of the file data: a large
-   * network's entries take a while to free, so a pool thread frees them
-   * instead of the reader's thread.
+   * Ends the read's hold on the pool's limit and lets go of the file data:
+   * a large network's entries take a while to free, so a pool thread frees
+   * them instead of the reader's thread.
    */
   void ConcurrentControlNetReader::finishRead() {
     ControlNetFileV0002 *fileData = m_fileData;
     m_fileData = nullptr;
-    QThreadPool::globalInstance()->setMaxThreadCount(m_savedMaxThreadCount);
+    GlobalPoolLimit::endRead();
     m_reading = false;
     if (fileData) QtConcurrent::run([fileData] { delete fileData; });
   }

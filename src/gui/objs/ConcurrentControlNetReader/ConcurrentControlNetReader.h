@@ -22,8 +22,9 @@ namespace Orva {
    * The file is read into its in-memory file form on the global thread pool;
    * then its point entries are turned into points there and added, in file
    * order, to a new network. From read() until the network is handed over
-   * (or the read fails) the global pool is limited to one thread; the value
-   * it had before is restored afterwards.
+   * (or the read fails) the global pool is limited to one thread; when the
+   * last of the reads that overlap ends, the limit from before the first of
+   * them comes back (GlobalPoolLimit).
    *
    * A failure of either step deletes what was read, restores the pool limit
    * and emits networkReadFailed() with the error text instead of
@@ -99,7 +100,7 @@ namespace Orva {
       QFutureWatcher<ControlNetFileV0002 *> *m_readWatcher;
       QFutureWatcher<QAtomicPointer<ControlNet>> *m_buildWatcher;
       ControlNetFileV0002 *m_fileData; //!< the read step's result while building
-      int m_savedMaxThreadCount;       //!< the pool limit before the last read
+      int m_savedMaxThreadCount;       //!< the pool limit the last read() found
       bool m_reading;                  //!< a read runs (from read() to its end)
   };
 }

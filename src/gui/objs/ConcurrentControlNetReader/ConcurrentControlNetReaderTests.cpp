@@ -3,6 +3,7 @@
 // thread during the read and restored after it, progress per point, and
 // failures reported by signal with everything read deleted.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,4 +326,54 @@ TEST(ConcurrentControlNetReader, DestroyedDuringAReadRestoresThePool) {
   QCoreApplication::processEvents();
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 6);
+}
+
+TEST(ConcurrentControlNetReader, OverlappingReadsGiveThePoolBackWhenTheLastEnds) {
+  GuiTest::application();
+  TempDir dir;
+  std::string const file = dir.file("three.net");
+  writeNetworkV2(dir, file, marsHeader, threePoints);
+  PoolLimit limit(5);
+  auto pool = [] { return QThreadPool::globalInstance()->maxThreadCount(); };
+
+  // One of two reads ends early (its reader is destroyed during the read),
+  // in either order; the pool stays at one thread until the other has ended.
+  for (bool firstEndsFirst : {true, false}) {
+    SCOPED_TRACE(firstEndsFirst ? "the first read ends first" : "the second read ends first");
+    auto first = std::make_unique<ConcurrentControlNetReader>();
+    auto second = std::make_unique<ConcurrentControlNetReader>();
+    first->read(QString::fromStdString(file));
+    second->read(QString::fromStdString(file));
+    EXPECT_EQ(1, pool());
+    std::unique_ptr<ConcurrentControlNetReader> &early = firstEndsFirst ? first : second;
+    std::unique_ptr<ConcurrentControlNetReader> &late = firstEndsFirst ? second : first;
+    early.reset();
+    EXPECT_EQ(1, pool());
+    ReadOutcome outcome;
+    observe(*late, outcome, [] {});
+    ASSERT_TRUE(outcome.network) << outcome.failure.toStdString();
+    EXPECT_EQ(5, outcome.poolMaxAtFinish);
+    EXPECT_EQ(5, pool());
+  }
+
+  // Both reads hand their networks over: the first to finish leaves the pool
+  // at one thread, the last gives back the limit from before both.
+  ConcurrentControlNetReader a, b;
+  std::vector<int> atFinish;
+  QEventLoop loop;
+  for (ConcurrentControlNetReader *reader : {&a, &b}) {
+    QObject::connect(reader, &ConcurrentControlNetReader::networkReadFinished,
+                     [&](ControlNet *net) {
+      delete net;
+      atFinish.push_back(pool());
+      if (atFinish.size() == 2) loop.quit();
+    });
+  }
+  a.read(QString::fromStdString(file));
+  b.read(QString::fromStdString(file));
+  // Only a guard against a read that never ends; no timing is measured.
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ((std::vector<int>{1, 5}), atFinish);
+  EXPECT_EQ(5, pool());
 }

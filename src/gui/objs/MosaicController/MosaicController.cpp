@@ -10,11 +10,11 @@
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include "CubeDisplayProperties.h"
 #include "Filename.h"
+#include "GlobalPoolLimit.h"
 #include "iException.h"
 #include "MosaicFileListWidget.h"
 #include "MosaicSceneWidget.h"
@@ -270,8 +270,9 @@ namespace Orva {
    * watcher and shows the bar over the queued total when it was hidden.
    */
   void MosaicController::startBatch(QFuture<CubeDisplayProperties *> future, int queued) {
-    QThreadPool::globalInstance()->setMaxThreadCount(
-        m_maxThreads > 1 ? m_maxThreads - 1 : QThread::idealThreadCount());
+    // Network reads that run keep the pool at one thread; the limit comes
+    // into force when they end.
+    GlobalPoolLimit::set(m_maxThreads > 1 ? m_maxThreads - 1 : QThread::idealThreadCount());
 
     if (m_watcher) {
       // The old watcher may be the sender of the finished() being handled.

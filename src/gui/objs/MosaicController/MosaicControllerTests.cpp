@@ -24,6 +24,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include "ConcurrentControlNetReader.h"
+#include "ControlNet.h"
+#include "ControlNetFixtures.h"
 #include "CubeDisplayProperties.h"
 #include "ModalAnswer.h"
 #include "MosaicController.h"
@@ -477,6 +480,44 @@ namespace {
       EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), c.second);
       waitIdle(*owned->controller);
     }
+    QThreadPool::globalInstance()->setMaxThreadCount(saved);
+  }
+
+  TEST_F(MosaicControllerTest, ABatchDuringANetworkReadTakesEffectWhenTheReadEnds) {
+    QString a = cube("a.cub");
+    std::string network = dir.file("bare.net");
+    OrvaTest::writeNetworkV2(dir, network, "networkId: \"Bare\" targetName: \"\"",
+                             {"id: \"P\" type: Free "
+                              "measures { serialnumber: \"S1\" type: Manual sample: 1 line: 2 }"});
+    int saved = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(50);
+    settings->setValue("MosaicController/maxThreads", 4);
+    {
+      auto owned = make();
+      ConcurrentControlNetReader reader;
+      bool read = false;
+      int atRead = -1;
+      QObject::connect(&reader, &ConcurrentControlNetReader::networkReadFinished,
+                       [&](ControlNet *net) {
+        delete net;
+        read = true;
+        atRead = QThreadPool::globalInstance()->maxThreadCount();
+      });
+      reader.read(QString::fromStdString(network));
+      // The read holds the pool at one thread; the batch's limit waits for its end.
+      owned->controller->openCubes({a});
+      EXPECT_EQ(1, QThreadPool::globalInstance()->maxThreadCount());
+      QElapsedTimer guard;
+      guard.start();
+      while (!read && guard.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      }
+      ASSERT_TRUE(read);
+      EXPECT_EQ(3, atRead);
+      waitIdle(*owned->controller);
+      EXPECT_EQ(1, owned->controller->displays().size());
+    }
+    EXPECT_EQ(3, QThreadPool::globalInstance()->maxThreadCount());
     QThreadPool::globalInstance()->setMaxThreadCount(saved);
   }
 
