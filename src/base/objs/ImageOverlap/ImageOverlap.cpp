@@ -10,6 +10,7 @@
 #include <geos/util/GEOSException.h>
 
 #include "iException.h"
+#include "PolygonCoordinates.h"
 #include "PolygonNesting.h"
 #include "PolygonTools.h"
 
@@ -84,6 +85,11 @@ namespace Orva {
                                   "The overlap's polygon is a [" +
                                   PolygonTools::GetGeometryName(geom.get()) +
                                   "], not a multipolygon", "ImageOverlap", __LINE__);
+      }
+      if (!PolygonCoordinates::allFinite(*geom)) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "Unable to read the overlap's polygon [a vertex is not a "
+                                  "finite number]", "ImageOverlap", __LINE__);
       }
       std::unique_ptr<geos::geom::MultiPolygon> multi(PolygonTools::MakeMultiPolygon(geom.get()));
       p_overlapArea = multi.release();

@@ -152,6 +152,16 @@ TEST(ImageOverlapRecord, NestingDeeperThanACollectionOfMultipolygonsIsRefused) {
       << errors;
 }
 
+TEST(ImageOverlapRecord, VerticesThatAreNotNumbersAreRefused) {
+  for (std::string bad : {"nan", "inf", "-inf"}) {
+    SCOPED_TRACE(bad);
+    std::istringstream record(
+        "A\n" + hexOf(*OrvaTest::wkt("MULTIPOLYGON (((0 0, 1 0, " + bad + " 0.5, 0 1, 0 0)))")));
+    OrvaTest::expectError([&] { ImageOverlap o(record); }, Orva::iException::ProgrammerError,
+                          "Unable to read the overlap's polygon [a vertex is not a finite number]");
+  }
+}
+
 TEST(ImageOverlapSerials, ExactMatchesOnly) {
   std::unique_ptr<MultiPolygon> poly = multi(Square);
   std::string a = "A", b = "B", lower = "a", blank = "A ";
