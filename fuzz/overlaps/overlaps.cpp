@@ -2,14 +2,16 @@
 // WKT data of a cube's "Footprint" blob, and as an overlap-list file. A list
 // that reads is written again and must read back record for record (its
 // overlaps with a polygon, in order, with the same serial numbers); a short
-// list is then searched for overlaps with errors collected. Only the
-// library's own errors may come out.
+// list is then searched for overlaps with errors collected, as is a small
+// footprint that reads, together with its envelope. Only the library's own
+// errors may come out.
 
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
 
 #include "FuzzSupport.h"
@@ -43,6 +45,18 @@ namespace {
       return;
     }
     FUZZ_CHECK(footprint.Polygons() != nullptr, "a footprint that read holds no polygon");
+    if (footprint.Polygons()->getNumPoints() > 400) return;
+
+    // The footprint and the box around it, which holds it whole.
+    std::unique_ptr<geos::geom::Geometry> box = footprint.Polygons()->getEnvelope();
+    std::unique_ptr<geos::geom::MultiPolygon> around(PolygonTools::MakeMultiPolygon(box.get()));
+    ImageOverlapSet set(true);
+    try {
+      set.FindImageOverlaps({"footprint", "envelope"}, {footprint.Polygons(), around.get()});
+    }
+    catch (iException &) {
+      OrvaFuzz::forget();
+    }
   }
 
   struct Record {

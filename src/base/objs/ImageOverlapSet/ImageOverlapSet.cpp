@@ -27,6 +27,7 @@
 #include "iException.h"
 #include "ImageOverlap.h"
 #include "ImagePolygon.h"
+#include "PolygonCoordinates.h"
 #include "PolygonTools.h"
 #include "PolygonToolsDetail.h"
 #include "Progress.h"
@@ -85,6 +86,20 @@ namespace Orva {
       }
       return std::unique_ptr<MultiPolygon>(PolygonTools::CopyMultiPolygon(polygon));
     }
+
+    //! despikedKeepingArea, or null when despiking fails (the failure is cleared).
+    std::unique_ptr<MultiPolygon> despikedOrNull(const MultiPolygon *polygon,
+                                                 bool knownValid = false) {
+      try {
+        return despikedKeepingArea(polygon, knownValid);
+      }
+      catch (iException &) {
+        iException::Clear();
+      }
+      catch (geos::util::GEOSException const &) {
+      }
+      return nullptr;
+    }
   }
 
   /**
@@ -136,6 +151,15 @@ namespace Orva {
           }
           m_info[list[k]] = info;
         }
+      }
+
+      /**
+       * The entry at position is final, as is every one before it: the
+       * search, and the index, no longer look at those slots.
+       */
+      void finished(int position) {
+        forget(m_list[position]);
+        m_firstLive = position + 1;
       }
 
       //! The entry leaves the search: it was removed or is final.
@@ -318,13 +342,14 @@ namespace Orva {
 
       //! Keys anew from the positions, once halving has used up a gap.
       void renumber() {
-        for (int k = 0; k < m_list.size(); k++) {
+        for (int k = m_firstLive; k < m_list.size(); k++) {
           auto found = m_info.find(m_list[k]);
           if (found != m_info.end()) found->second.key = k;
         }
       }
 
       const QList<ImageOverlap *> &m_list;
+      int m_firstLive = 0;   //!< the first position the search has not finished
       double m_margin = 0.0;
       std::unordered_map<const ImageOverlap *, Info> m_info;
       geos::index::strtree::TemplateSTRtree<int> m_tree;
@@ -374,20 +399,22 @@ namespace Orva {
       cube.read(footprint);
       cube.close();
 
-      std::unique_ptr<MultiPolygon> polygon(PolygonTools::MakeMultiPolygon(footprint.Polygons()));
-      if (!polygon->isValid()) {
+      // A footprint GEOS cannot even test is as invalid as one it finds so.
+      std::unique_ptr<MultiPolygon> polygon;
+      bool valid = false;
+      try {
+        polygon.reset(PolygonTools::MakeMultiPolygon(footprint.Polygons()));
+        valid = polygon->isValid();
+      }
+      catch (geos::util::GEOSException const &) {
+      }
+      if (!valid) {
         std::string msg = "The image [" + boundaries.Filename(boundaries.SerialNumber(k)) +
                           "] has an invalid footprint";
         throw iException::Message(iException::ProgrammerError, msg, "ImageOverlapSet",
                                   __LINE__);
       }
-      std::unique_ptr<MultiPolygon> despiked;
-      try {
-        despiked = despikedKeepingArea(polygon.get());
-      }
-      catch (iException &) {
-        iException::Clear();
-      }
+      std::unique_ptr<MultiPolygon> despiked = despikedOrNull(polygon.get());
       CreateNewOverlap(boundaries.SerialNumber(k), despiked ? despiked.get() : polygon.get());
     }
   }
@@ -409,28 +436,20 @@ namespace Orva {
     p_searchList = &boundaries;
     p_threaded = true;
     p_threadFailed = false;
-    p_calculationGate.isOpen = true;
+    // The first pass waits for the search: until the search knows that its
+    // end will not empty the set, nothing may reach the file.
+    p_calculationGate.isOpen = false;
 
     try {
       FindImageOverlaps(boundaries);
 
-      // At least one pass, even when the search has already ended: otherwise
-      // a search that found nothing would report "No overlaps were found."
-      // only when the writer happened to start before the search ended.
+      // At least one pass, even when the search has already ended: a search
+      // that found nothing reports "No overlaps were found." there.
       while (true) {
         WriteImageOverlaps(outputFile);
         QMutexLocker locker(&p_listLock);
         if (p_lastFinal == p_overlaps.size()) break;
       }
-      // A pass that ran while the search still held the footprints saw a
-      // list; when the search then found nothing and emptied it, one more
-      // pass reports that no overlaps were found.
-      bool none;
-      {
-        QMutexLocker locker(&p_listLock);
-        none = p_overlaps.isEmpty();
-      }
-      if (none) WriteImageOverlaps(outputFile);
       bool more;
       {
         QMutexLocker locker(&p_listLock);
@@ -468,6 +487,15 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError,
                                 "Invalid argument sizes. Sizes must match.",
                                 "ImageOverlapSet", __LINE__);
+    }
+    // GEOS would build rings of such vertices and fail deep inside the search.
+    for (size_t k = 0; k < serialNumbers.size(); k++) {
+      if (!PolygonCoordinates::allFinite(*polygons[k])) {
+        throw iException::Message(iException::ProgrammerError,
+                                  "The polygon of serial number [" + serialNumbers[k] +
+                                  "] has a vertex that is not a finite number",
+                                  "ImageOverlapSet", __LINE__);
+      }
     }
     for (size_t k = 0; k < serialNumbers.size(); k++) {
       CreateNewOverlap(serialNumbers[k], polygons[k]);
@@ -533,13 +561,8 @@ namespace Orva {
   void ImageOverlapSet::DespikeLonLatOverlaps() {
     for (ImageOverlap *overlap : p_overlaps) {
       if (overlap == nullptr) continue;
-      try {
-        std::unique_ptr<MultiPolygon> despiked = despikedKeepingArea(overlap->AreaPolygon());
-        overlap->SetPolygon(despiked.get());
-      }
-      catch (iException &) {
-        iException::Clear();
-      }
+      std::unique_ptr<MultiPolygon> despiked = despikedOrNull(overlap->AreaPolygon());
+      if (despiked) overlap->SetPolygon(despiked.get());
     }
   }
 
@@ -588,19 +611,21 @@ namespace Orva {
     bool valid = knownValid || mp->isValid();
     double area = mp->getArea();
     if (!valid && area >= 1.0e-10) {
+      int source = -1;
+      if (sncopy != nullptr) {
+        // The writer may be emptying the final slots the lookup passes.
+        QMutexLocker locker(&p_listLock);
+        source = p_overlaps.indexOf(sncopy);
+      }
       HandleError(snlist, "A piece of the overlap is not a valid polygon and was left out",
-                  insert ? -1 : position, sncopy != nullptr ? p_overlaps.indexOf(sncopy) : -1);
+                  insert ? -1 : position, source);
     }
     if (!valid || (!mp->isEmpty() && area < 1.0e-10)) {
       mp.reset(globalFactory.createMultiPolygon().release());
     }
     if (!mp->isEmpty()) {
-      try {
-        mp = despikedKeepingArea(mp.get(), true);
-      }
-      catch (iException &) {
-        iException::Clear();
-      }
+      std::unique_ptr<MultiPolygon> despiked = despikedOrNull(mp.get(), true);
+      if (despiked) mp = std::move(despiked);
     }
     // mp is valid here: step 2 made it so, and a despiked polygon is valid.
     if (!mp->isEmpty() && mp->getArea() <= 1.0e-14) return false;
@@ -636,6 +661,14 @@ namespace Orva {
       return;
     }
 
+    // Whether an entry already final holds two or more serial numbers;
+    // folded counts the leading entries checked for it.
+    bool sharedFinal = false;
+    int folded = 0;
+    auto holdsShared = [this](int k) {
+      return p_overlaps[k] != nullptr && p_overlaps[k]->SerialCount() >= 2;
+    };
+
     try {
       Progress progress;
       progress.SetText("Calculating Image Overlaps");
@@ -650,14 +683,22 @@ namespace Orva {
       } detach{p_searchIndex};
 
       for (int i = 0; i < p_overlaps.size() - 1; i++) {
-        // Entry i - 1 is final from here on: the writer may destroy it.
-        if (i > 0) index.forget(p_overlaps[i - 1]);
+        // Entry i - 1 is final from here on: the writer may destroy it, so
+        // what the end needs of it is taken now.
+        if (i > 0) {
+          index.finished(i - 1);
+          if (holdsShared(i - 1)) sharedFinal = true;
+          folded = i;
+        }
         {
           QMutexLocker locker(&p_listLock);
           p_lastFinal = i - 1;
         }
+        // The writer is woken only once the end cannot empty the set, so
+        // that what the file holds does not depend on when it woke.
+        bool endKeepsTheSet = snlist == nullptr || sharedFinal;
         if ((i - 1) % 10 == 0 && (snlist == nullptr || p_overlaps.size() > snlist->Size()) &&
-            p_threaded) {
+            p_threaded && endKeepsTheSet) {
           openGate();
         }
 
@@ -713,16 +754,24 @@ namespace Orva {
         progress.CheckStatus();
       }
     }
+    catch (geos::util::GEOSException const &e) {
+      markAllFinal();
+      throw iException::Message(iException::ProgrammerError,
+                                "Unable to find overlap [" + std::string(e.what()) + "]",
+                                "ImageOverlapSet", __LINE__);
+    }
     catch (...) {
       markAllFinal();
       throw;
     }
 
-    // A search over cubes whose footprints never overlap leaves nothing to list.
+    // A search over cubes whose footprints never overlap leaves nothing to
+    // list. The entries already final were asked as they became final (a
+    // write pass may have taken them since); the others belong to the search.
     if (snlist != nullptr) {
-      bool anyShared = false;
-      for (ImageOverlap *overlap : p_overlaps) {
-        if (overlap != nullptr && overlap->SerialCount() >= 2) anyShared = true;
+      bool anyShared = sharedFinal;
+      for (int k = folded; k < p_overlaps.size() && !anyShared; k++) {
+        if (holdsShared(k)) anyShared = true;
       }
       if (!anyShared) {
         QMutexLocker locker(&p_listLock);
@@ -827,7 +876,7 @@ namespace Orva {
             HandleError(e, snlist, "", j, i);
           }
         }
-        catch (geos::util::GEOSException &e) {
+        catch (geos::util::GEOSException const &e) {
           HandleError(&e, snlist, "", j, i);
         }
       }
@@ -898,11 +947,11 @@ namespace Orva {
     catch (iException &e) {
       HandleError(e, snlist, "Unable to find overlap.", j, i);
     }
-    catch (geos::util::IllegalArgumentException &) {
+    catch (geos::util::IllegalArgumentException const &) {
       HandleError(static_cast<const geos::util::GEOSException *>(nullptr), snlist,
                   "Unable to find overlap", j, i);
     }
-    catch (geos::util::GEOSException &e) {
+    catch (geos::util::GEOSException const &e) {
       HandleError(&e, snlist, "Unable to find overlap", j, i);
     }
     catch (...) {

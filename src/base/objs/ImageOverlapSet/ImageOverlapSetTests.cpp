@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
+#include <geos/io/WKBWriter.h>
 #include <geos/io/WKTReader.h>
 #include <geos/util/GEOSException.h>
 
@@ -727,30 +730,37 @@ TEST_F(ImageOverlapSetTest, ACubeWithoutAFootprintEndsTheReadingUnrecorded) {
 }
 
 TEST_F(ImageOverlapSetTest, ADamagedFootprintEndsTheReadingWithAnError) {
-  // The first longitude of the stored text made "nan": GEOS cannot close the ring.
-  SerialNumberList list(false);
-  list.Add(footprintCube("fine.cub", 10.0, 50.0), true);
-  std::string damaged = footprintCube("damaged.cub", 11.0, 50.0);
-  std::string bytes = OrvaTest::readFile(damaged);
-  size_t first = bytes.find("MULTIPOLYGON (((");
-  ASSERT_NE(std::string::npos, first);
-  first += 16;
-  size_t end = bytes.find(' ', first);
-  ASSERT_GE(end - first, 3u);
-  bytes.replace(first, end - first, "nan" + std::string(end - first - 3, ' '));
-  OrvaTest::writeFile(damaged, bytes);
-  list.Add(damaged, true);
+  // One longitude of the stored text made "nan": as the first vertex GEOS
+  // cannot close the ring; as a later one the ring closes around a vertex
+  // that is not a number.
+  struct Case { std::string name; int vertex; std::string expected; };
+  for (Case const &c : {Case{"first vertex", 0, "the footprint is not a polygon ["},
+                        Case{"second vertex", 1, "has an invalid footprint"}}) {
+    SCOPED_TRACE(c.name);
+    SerialNumberList list(false);
+    list.Add(footprintCube("fine.cub", 10.0, 50.0), true);
+    std::string damaged = footprintCube("damaged.cub", 11.0, 50.0);
+    std::string bytes = OrvaTest::readFile(damaged);
+    size_t first = bytes.find("MULTIPOLYGON (((");
+    ASSERT_NE(std::string::npos, first);
+    first += 16;
+    for (int k = 0; k < c.vertex; k++) first = bytes.find(", ", first) + 2;
+    size_t end = bytes.find(' ', first);
+    ASSERT_GE(end - first, 3u);
+    bytes.replace(first, end - first, "nan" + std::string(end - first - 3, ' '));
+    OrvaTest::writeFile(damaged, bytes);
+    list.Add(damaged, true);
 
-  for (bool threaded : {false, true}) {
-    SCOPED_TRACE(threaded ? "threaded" : "calling thread");
-    ImageOverlapSet set(true);
-    std::string errors = OrvaTest::errorsOf([&] {
-      if (threaded) set.FindImageOverlaps(list, dir.file("damaged.lis"));
-      else set.FindImageOverlaps(list);
-    });
-    EXPECT_NE(std::string::npos, errors.find("Unable to read Polygon [Footprint]")) << errors;
-    EXPECT_NE(std::string::npos, errors.find("the footprint is not a polygon [")) << errors;
-    EXPECT_TRUE(set.ErrorGroups().empty());
+    for (bool threaded : {false, true}) {
+      SCOPED_TRACE(threaded ? "threaded" : "calling thread");
+      ImageOverlapSet set(true);
+      std::string errors = OrvaTest::errorsOf([&] {
+        if (threaded) set.FindImageOverlaps(list, dir.file("damaged.lis"));
+        else set.FindImageOverlaps(list);
+      });
+      EXPECT_NE(std::string::npos, errors.find(c.expected)) << errors;
+      EXPECT_TRUE(set.ErrorGroups().empty());
+    }
   }
 }
 
@@ -788,6 +798,49 @@ TEST_F(ImageOverlapSetTest, AThreadedSearchWritesWhatTheSearchFinds) {
                         iException::ProgrammerError,
                         "FindImageOverlaps(SerialNumberList&,std::string) may not be called on "
                         "an ImageOverlapSet which already contains overlaps.");
+}
+
+TEST_F(ImageOverlapSetTest, ThreadedSearchesWriteTheSameFileEveryTime) {
+  // A chain of three overlapping footprints, then a dozen apart from every
+  // other: the overlaps are final, and may be written, long before the
+  // search ends, and the last entries hold one serial number each.
+  SerialNumberList chained(false), apart(false);
+  for (int k = 0; k < 3; k++) {
+    chained.Add(footprintCube("chain" + std::to_string(k) + ".cub", 10.0 + 2 * k, 50.0), true);
+  }
+  for (int k = 0; k < 12; k++) {
+    std::string path = footprintCube("apart" + std::to_string(k) + ".cub", 30.0 + 5 * k, 50.0);
+    chained.Add(path, true);
+    apart.Add(path, true);
+  }
+  ImageOverlapSet direct(true);
+  direct.FindImageOverlaps(chained);
+  direct.WriteImageOverlaps(dir.file("direct.lis"));
+  std::string expected = OrvaTest::readFile(dir.file("direct.lis"));
+  ImageOverlapSet back;
+  back.ReadImageOverlaps(dir.file("direct.lis"));
+  ASSERT_EQ(12 + 5, back.OverlapCount());
+
+  for (int run = 0; run < 6; run++) {
+    SCOPED_TRACE(run);
+    std::string file = dir.file("threaded.lis");
+    ImageOverlapSet threaded(true);
+    EXPECT_EQ("", OrvaTest::errorsOf([&] { threaded.FindImageOverlaps(chained, file); }));
+    std::string written = OrvaTest::readFile(file);
+    EXPECT_TRUE(written == expected)
+        << std::count(written.begin(), written.end(), '\n') / 2 + 1 << " records written, "
+        << back.OverlapCount() << " expected";
+    EXPECT_TRUE(threaded.ErrorGroups().empty());
+
+    // Footprints that never meet list nothing, and no pass makes the file.
+    std::string none = dir.file("none.lis");
+    std::remove(none.c_str());
+    ImageOverlapSet empty(true);
+    OrvaTest::expectError([&] { empty.FindImageOverlaps(apart, none); },
+                          iException::UserError, "No overlaps were found.");
+    EXPECT_FALSE(std::ifstream(none).good());
+    EXPECT_EQ(0, empty.OverlapCount());
+  }
 }
 
 TEST_F(ImageOverlapSetTest, ErrorGroupsNameBothOverlapsInOrder) {
@@ -906,5 +959,59 @@ TEST_F(ImageOverlapSetTest, AThirtyCubeSearchWithACubeMissingEndsEitherWay) {
       EXPECT_NE("", directErrors) << "the open failure passes on";
       EXPECT_NE("", threadedErrors);
     }
+  }
+}
+
+TEST_F(ImageOverlapSetTest, VerticesThatAreNotNumbersAreRefusedWhereFootprintsEnter) {
+  std::unique_ptr<MultiPolygon> good = wkt(box(0.5, 0.5, 3, 3));
+  std::string hexOfGood;
+  {
+    std::ostringstream os;
+    geos::io::WKBWriter().writeHEX(*good, os);
+    hexOfGood = os.str();
+  }
+  for (std::string const &bad : {std::string("nan"), std::string("inf"), std::string("-inf")}) {
+    SCOPED_TRACE(bad);
+    std::unique_ptr<MultiPolygon> undefined =
+        wkt("MULTIPOLYGON (((0 0, 1 0, " + bad + " 0.5, 0 1, 0 0)))");
+    ASSERT_EQ(5u, undefined->getNumPoints());
+
+    // Given polygons: refused before anything is added, whether errors are collected or not.
+    for (bool collect : {true, false}) {
+      ImageOverlapSet set(collect);
+      OrvaTest::expectError(
+          [&] { set.FindImageOverlaps({"a", "b"}, {good.get(), undefined.get()}); },
+          iException::ProgrammerError,
+          "The polygon of serial number [b] has a vertex that is not a finite number");
+      EXPECT_EQ(0, set.OverlapCount());
+      EXPECT_TRUE(set.ErrorGroups().empty());
+    }
+
+    // An overlap-list record holding the ring: the records before it are kept,
+    // and what was kept searches.
+    std::string hexOfUndefined;
+    {
+      std::ostringstream os;
+      geos::io::WKBWriter().writeHEX(*undefined, os);
+      hexOfUndefined = os.str();
+    }
+    std::string file = dir.file("undefined.lis");
+    OrvaTest::writeFile(file, "a\n" + hexOfGood + "\nb\n" + hexOfUndefined);
+    ImageOverlapSet read(true);
+    OrvaTest::expectError([&] { read.ReadImageOverlaps(file); }, iException::UserError,
+                          "The overlap file [" + file +
+                          "] does not contain a valid list of image overlaps");
+    EXPECT_EQ(1, read.OverlapCount());
+    std::vector<std::string> serials;
+    std::vector<MultiPolygon *> polygons;
+    std::vector<std::unique_ptr<MultiPolygon>> copies;
+    for (int k = 0; k < read.OverlapCount(); k++) {
+      serials.push_back("s" + std::to_string(k));
+      copies.emplace_back(PolygonTools::CopyMultiPolygon(read.OverlapAt(k)->AreaPolygon()));
+      polygons.push_back(copies.back().get());
+    }
+    ImageOverlapSet searched(true);
+    searched.FindImageOverlaps(serials, polygons);
+    EXPECT_EQ(1, searched.OverlapCount());
   }
 }
