@@ -3,7 +3,8 @@
 // Helpers of the cube data thread tests: the process's QCoreApplication,
 // queued requests and hand-backs posted to a data thread, a recorder of its
 // replies and change notices, bounded waits for a thread's queue to be
-// served, capture of standard output and standard error, and small cubes.
+// served, capture of standard output and standard error, and small cubes
+// of either layout.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -226,16 +228,16 @@ namespace OrvaTest {
   };
 
   /**
-   * Creates an attached band-sequential cube whose pixel (s, l, b) is
+   * Creates an attached cube of the layout whose pixel (s, l, b) is
    * value(s, l, b), and closes it.
    */
-  inline std::string makeBsqCube(const std::string &path, int ns, int nl, int nb,
-                                 std::function<double(int, int, int)> value,
-                                 Orva::PixelType type = Orva::Real) {
+  inline std::string makeCube(const std::string &path, int ns, int nl, int nb,
+                              std::function<double(int, int, int)> value,
+                              Orva::PixelType type, Orva::Cube::Format format) {
     Orva::Cube cube;
     cube.setDimensions(ns, nl, nb);
     cube.setPixelType(type);
-    cube.setFormat(Orva::Cube::Bsq);
+    cube.setFormat(format);
     cube.setLabelsAttached(true);
     cube.create(path);
     Orva::LineManager line(cube);
@@ -245,6 +247,27 @@ namespace OrvaTest {
     }
     cube.close();
     return path;
+  }
+
+  /**
+   * Copies the attached 4 x 3 x 2 fixture cube with its label space reaching
+   * into its pixels, so that it opens read-only only, whoever runs the test.
+   */
+  inline std::string readOnlyOnlyCube(const std::string &path) {
+    copyFile(sourceDir() + "/test/fixtures/cube/attached_msb.cub", path);
+    std::string bytes = readFile(path);
+    size_t at = bytes.find("Bytes = 2048");
+    if (at == std::string::npos) throw std::runtime_error("no label space in the fixture cube");
+    bytes.replace(at, 12, "Bytes = 2049");
+    writeFile(path, bytes);
+    return path;
+  }
+
+  //! makeCube in the band-sequential layout.
+  inline std::string makeBsqCube(const std::string &path, int ns, int nl, int nb,
+                                 std::function<double(int, int, int)> value,
+                                 Orva::PixelType type = Orva::Real) {
+    return makeCube(path, ns, nl, nb, value, type, Orva::Cube::Bsq);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "CubeDataThread.h"
 
+#include <condition_variable>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -228,6 +230,54 @@ namespace Orva {
     throw iException::Message(iException::ProgrammerError,
                               "Cube does not exist in this CubeDataThread",
                               "CubeDataThread", __LINE__);
+  }
+
+
+  /**
+   * Runs work on the calling thread while the data thread waits between two
+   * of its steps, outside every cube read and write, so that work may close,
+   * reopen or otherwise change a registered cube. Requests and hand-backs
+   * queued meanwhile are served afterwards; the errors of work reach the
+   * caller. work must not wait for this thread. On the data thread itself,
+   * or once it has ended, work just runs.
+   */
+  void CubeDataThread::RunWhileHeld(const std::function<void()> &work) {
+    if (QThread::currentThread() == this || isFinished()) {
+      work();
+      return;
+    }
+
+    struct Gate {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool held = false;
+      bool released = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+    // Delivered in turn by the event loop, or nested inside a request's
+    // wait for a brick lock (AcquireLock), which lies between cube accesses.
+    QMetaObject::invokeMethod(this, [gate] {
+      std::unique_lock<std::mutex> lock(gate->mutex);
+      gate->held = true;
+      gate->changed.notify_all();
+      gate->changed.wait(lock, [&] { return gate->released; });
+    }, Qt::QueuedConnection);
+
+    struct Release {
+      Gate &gate;
+      ~Release() {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.released = true;
+        gate.changed.notify_all();
+      }
+    } release{*gate};
+
+    {
+      std::unique_lock<std::mutex> lock(gate->mutex);
+      gate->changed.wait(lock, [&] { return gate->held; });
+    }
+    work();
   }
 
 

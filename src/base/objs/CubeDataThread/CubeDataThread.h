@@ -2,6 +2,7 @@
 #define CubeDataThread_h
 
 #include <atomic>
+#include <functional>
 
 #include <QList>
 #include <QMap>
@@ -49,6 +50,11 @@ namespace Orva {
    *
    * Errors of the queued calls are written to standard error on the data
    * thread; they never reach its event loop.
+   *
+   * A registered cube may be read or written by other threads meanwhile
+   * (the cube's mutex serialises buffers), but closing, reopening or
+   * otherwise changing it must not overlap the thread's use of it: such
+   * work goes through RunWhileHeld.
    */
   class CubeDataThread : public QThread {
       Q_OBJECT
@@ -74,6 +80,8 @@ namespace Orva {
 
       Cube *GetCube(int cubeId) const;
       int FindCubeId(const Cube *cube) const;
+
+      void RunWhileHeld(const std::function<void()> &work);
 
     public slots:
       void ReadCube(int cubeId, int startSample, int startLine,

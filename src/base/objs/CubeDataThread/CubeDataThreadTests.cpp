@@ -359,14 +359,7 @@ TEST_F(CubeDataThreadTest, GroundMapsOfRegisteredCubes) {
 }
 
 TEST_F(CubeDataThreadTest, AddCubeByName) {
-  // A cube whose label space reaches into its pixels opens read-only only,
-  // whoever runs the test.
-  copyFile(sourceDir() + "/test/fixtures/cube/attached_msb.cub", dir.file("ro.cub"));
-  std::string bytes = readFile(dir.file("ro.cub"));
-  size_t at = bytes.find("Bytes = 2048");
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, 12, "Bytes = 2049");
-  writeFile(dir.file("ro.cub"), bytes);
+  readOnlyOnlyCube(dir.file("ro.cub"));
 
   struct Case {
     const char *file;
@@ -572,4 +565,78 @@ TEST_F(CubeDataThreadTest, FourRequestersIncrementOneBand) {
   std::vector<double> file = numpyPixels(dir.file("s.cub"));
   ASSERT_EQ(file.size(), increments.size());
   EXPECT_EQ(file, increments);
+}
+
+
+// --- Changing a cube the thread reads ----------------------------------------------
+
+TEST_F(CubeDataThreadTest, ReopensHeldBetweenReadsLeaveEveryBrickRight) {
+  // A tiled cube of two tiles, registered by pointer as a viewer registers its
+  // cube; one thread reads bricks of it while this one reopens it again and again.
+  const int ns = 700, nl = 300, rounds = 200;
+  makeCube(dir.file("big.cub"), ns, nl, 1, where, Real, Cube::Tile);
+  Cube cube;
+  cube.open(dir.file("big.cub"), "r");
+  CubeDataThread thread;
+  Replies replies(&thread);
+  int id = thread.AddCube(&cube);
+
+  std::atomic<bool> reading(true);
+  std::atomic<int> wrong(0), unanswered(0);
+  std::thread reader([&] {
+    std::mt19937 random(77);
+    char me;
+    for (int round = 0; round < rounds; round++) {
+      int s1 = 1 + random() % ns, s2 = s1 + random() % (ns - s1 + 1);
+      int l1 = 1 + random() % nl, l2 = std::min(nl, l1 + (int) (random() % 4));
+      request(&thread, false, id, s1, l1, s2, l2, 1, &me);
+      std::optional<Replies::Reply> reply = replies.waitFor(&me);
+      if (!reply) {
+        unanswered++;
+        break;
+      }
+      replies.forget(&me);
+      const Brick &brick = *reply->brick;
+      bool right = brick.size() == (s2 - s1 + 1) * (l2 - l1 + 1) && brick.Sample(0) == s1 &&
+                   brick.Line(0) == l1;
+      for (int i = 0; right && i < brick.size(); i++) {
+        right = brick[i] == where(brick.Sample(i), brick.Line(i), 1);
+      }
+      if (!right) wrong++;
+      handBack(&thread, id, reply->brick);
+    }
+    reading = false;
+  });
+
+  int reopens = 0;
+  do {
+    thread.RunWhileHeld([&] { cube.reopen(reopens % 2 ? "r" : "rw"); });
+    reopens++;
+  } while (reading);
+  reader.join();
+
+  EXPECT_EQ(unanswered.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << "of " << rounds << " bricks, with " << reopens << " reopens";
+  ASSERT_TRUE(drain(&thread));
+  EXPECT_EQ(thread.BricksInMemory(), 0);
+  EXPECT_TRUE(cube.isOpen());
+
+  // Errors of the work reach the caller; the thread serves on.
+  expectError([&] { thread.RunWhileHeld([&] { Cube().reopen("r"); }); },
+              iException::ProgrammerError,
+              "Cube has not been opened yet. The filename to re-open is unknown");
+  char after;
+  request(&thread, false, id, 1, 1, 2, 1, 1, &after);
+  std::optional<Replies::Reply> reply = replies.waitFor(&after);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ((*reply->brick)[1], where(2, 1, 1));
+  handBack(&thread, id, reply->brick);
+  ASSERT_TRUE(drain(&thread));
+
+  // Asked on the data thread itself, the work runs at once.
+  bool ran = false;
+  QMetaObject::invokeMethod(&thread, [&] { thread.RunWhileHeld([&] { ran = true; }); },
+                            Qt::BlockingQueuedConnection);
+  EXPECT_TRUE(ran);
+  thread.RemoveCube(id);
 }

@@ -119,6 +119,7 @@ namespace Orva {
       void getBandFilterName(PvlKeyword &keyword);
 
       void cubeContentsChanged(QRect rect);
+      void reopenReadWrite();
 
       QPoint cursorPosition() const;
       void setCursorPosition(int x, int y);
@@ -208,6 +209,7 @@ namespace Orva {
 
     private:
       void refreshBuffers(QRect viewportRect, const Brick *brick);
+      void refillBuffers();
       QRect viewportRectOf(double startSample, double startLine, double endSample,
                            double endLine) const;
       void applyStretch(BandInfo &info, const Stretch &stretch);

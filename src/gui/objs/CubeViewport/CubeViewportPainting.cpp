@@ -1,5 +1,5 @@
-// The painting, band display, stretches, pixel reads, caption and What's
-// This texts of the cube viewport.
+// The painting, band display, stretches, data refresh and the read-write
+// reopening, pixel reads, caption and What's This texts of the cube viewport.
 #include "CubeViewport.h"
 
 #include <climits>
@@ -11,6 +11,7 @@
 #include "Brick.h"
 #include "Camera.h"
 #include "Cube.h"
+#include "CubeDataThread.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
@@ -418,6 +419,53 @@ namespace Orva {
     if (es > cubeSamples()) es = cubeSamples() + 0.5;
     if (el > cubeLines()) el = cubeLines() + 0.5;
     refreshBuffers(viewportRectOf(ss, sl, es, el), nullptr);
+  }
+
+  //! Rereads from the cube what every enabled buffer holds; the rest fill themselves.
+  void CubeViewport::refillBuffers() {
+    p_updatingBuffers = true;
+    try {
+      for (ViewportBuffer *b : {p_grayBuffer, p_redBuffer, p_greenBuffer, p_blueBuffer}) {
+        if (!b || !b->enabled()) continue;
+        QRect held = b->bufferXYRect();
+        if (held.isValid()) b->fillBuffer(held);
+      }
+    }
+    catch (iException &) {
+      p_updatingBuffers = false;
+      throw;
+    }
+    p_updatingBuffers = false;
+    paintPixmapRects();
+  }
+
+  /**
+   * Reopens the viewed cube read-write, as a save and a first edit do. The
+   * data thread is held meanwhile, so that no brick is read from the cube
+   * while its handler is replaced, and the buffers then reread what they
+   * show. When the file cannot be opened read-write after the cube was
+   * closed, the cube is opened again as it was, so the viewport keeps its
+   * cube, and the error is passed on.
+   */
+  void CubeViewport::reopenReadWrite() {
+    iString name = p_cube->getFilename();
+    iString access = p_cube->isReadOnly() ? "r" : "rw";
+    p_cubeData->RunWhileHeld([&] {
+      try {
+        p_cube->reopen("rw");
+      }
+      catch (iException &) {
+        if (!p_cube->isOpen()) {
+          try {
+            p_cube->open(name, access);
+          }
+          catch (iException &) {
+          }
+        }
+        throw;
+      }
+    });
+    refillBuffers();
   }
 
 

@@ -204,7 +204,7 @@ namespace Orva {
   bool EditTool::reopenedReadWrite(MdiCubeViewport *vp) {
     if (!vp->cube()->isReadOnly()) return true;
     try {
-      vp->cube()->reopen("rw");
+      vp->reopenReadWrite();
     }
     catch (iException &) {
       iException::Clear();

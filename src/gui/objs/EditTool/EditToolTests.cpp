@@ -4,8 +4,9 @@
 // image, the pixels of a drawn line, undo, redo, save and discard
 // sequences (also through the file tool, connected as the viewer program
 // connects them), a band change between an edit and its undo, read-only
-// files, colour viewports, failed writes, forgotten viewports and
-// screenshots before and after an edit.
+// files, a cube whose read-write open is refused, colour viewports, failed
+// writes, forgotten viewports, a first edit and saves while the view fills,
+// and screenshots before and after an edit.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "MdiCubeViewport.h"
 #include "NavigationToolTestSupport.h"
 #include "SpecialPixel.h"
+#include "ViewportBuffer.h"
 
 using namespace Orva;
 using namespace ShellTest;
@@ -158,7 +160,7 @@ namespace {
         for (MdiCubeViewport *vp : *window->workspace()->cubeViewportList()) {
           if (vp->cube()->getFilename() == Orva::Filename(path).Expanded() &&
               !vp->cube()->isReadOnly()) {
-            vp->cube()->reopen("rw");
+            vp->reopenReadWrite();
           }
         }
         return rawPixels(path);
@@ -538,6 +540,7 @@ TEST_F(EditToolTest, ReadOnlyFilesAndColourViewports) {
   ASSERT_TRUE(loaded(rgb));
   clickAt(rgb, at(rgb, 2, 2));
   ASSERT_EQ(tool->undoDepth(rgb), 1);
+  ASSERT_TRUE(loaded(rgb));   // no brick is being read while the cube is reopened
   rgb->cube()->reopen("r");
   tool->undoEdit();
   tool->undoAll(rgb);
@@ -546,6 +549,92 @@ TEST_F(EditToolTest, ReadOnlyFilesAndColourViewports) {
   EXPECT_EQ(boxes.boxes[5].text, "Cube is Read Only");
   EXPECT_EQ(boxes.boxes[6].text, "Cube is Read Only");
   EXPECT_EQ(tool->undoDepth(rgb), 1);
+}
+
+TEST_F(EditToolTest, ACubeThatCannotOpenReadWriteStaysShown) {
+  // Its read-write open is refused after the cube was closed.
+  path = OrvaTest::readOnlyOnlyCube(dir.file("labelspace.cub"));
+
+  NavTest::BoxCatcher boxes;
+  MdiCubeViewport *vp = open(path);
+  tool->activate(true);
+  choose(EditTool::Point, 1);
+  for (int attempt = 0; attempt < 2; attempt++) {
+    clickAt(vp, at(vp, 2, 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), (size_t) attempt + 1);
+    EXPECT_EQ(boxes.boxes[attempt].text, "Cannot open cube read/write");
+    ASSERT_TRUE(vp->cube()->isOpen()) << "the viewport keeps its cube";
+    EXPECT_TRUE(vp->cube()->isReadOnly());
+  }
+  EXPECT_EQ(tool->undoDepth(vp), 0);
+
+  // The view still fills from it.
+  vp->setScale(4.0, 2.0, 2.0);
+  ASSERT_TRUE(loaded(vp));
+  int x, y;
+  vp->cubeToViewport(2, 2, x, y);
+  QRect held = vp->grayBuffer()->bufferXYRect();
+  ASSERT_TRUE(held.contains(x, y));
+  EXPECT_EQ(vp->grayBuffer()->getLine(y - held.top())[x - held.left()], vp->grayPixel(2, 2));
+}
+
+TEST_F(EditToolTest, AFirstEditAndASaveWhileTheViewFillsRefillIt) {
+  FileTool *file = new FileTool(window.get());
+  file->addTo(window.get());
+  const int ns = 500, nl = 400;
+  path = OrvaTest::makeBsqCube(dir.file("fill.cub"), ns, nl, 1, original);
+  MdiCubeViewport *vp = open(path);
+  tool->activate(true);
+  file->setCubeViewport(vp);
+  Model model(ns, nl, 1);
+
+  // Every value of the gray buffer is the model's value under its viewport pixel.
+  auto expectShown = [&](const char *when) {
+    SCOPED_TRACE(when);
+    ViewportBuffer *buffer = vp->grayBuffer();
+    QRect held = buffer->bufferXYRect();
+    ASSERT_TRUE(held.isValid());
+    int wrong = 0;
+    for (int y = held.top(); y <= held.bottom(); y++) {
+      const std::vector<double> &row = buffer->getLine(y - held.top());
+      for (int x = held.left(); x <= held.right(); x++) {
+        double s, l;
+        vp->viewportToCube(x, y, s, l);
+        int si = std::min(std::max((int) (s + 0.5), 1), ns);
+        int li = std::min(std::max((int) (l + 0.5), 1), nl);
+        if (row[x - held.left()] != model.at(si, li)) wrong++;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << held.width() * held.height();
+  };
+
+  // A zoom, and the first edit (which reopens the cube read-write) while it fills.
+  choose(EditTool::Point, 4);
+  vp->setScale(2.0, 250.0, 200.0);
+  ASSERT_TRUE(vp->grayBuffer()->working());
+  QPoint click = at(vp, 250, 200);
+  clickAt(vp, click);
+  EXPECT_FALSE(vp->cube()->isReadOnly());
+  double s, l;
+  vp->viewportToCube(click.x(), click.y(), s, l);
+  model.at((int) (s + 0.5), (int) (l + 0.5)) = His;
+  ASSERT_TRUE(loaded(vp));
+  expectShown("first edit");
+
+  // A scroll, and a save while it fills.
+  vp->scrollBy(150, 90);
+  ASSERT_TRUE(vp->grayBuffer()->working());
+  file->save();
+  ASSERT_TRUE(loaded(vp));
+  expectShown("save while scrolling");
+
+  // A save of a view at rest rereads it.
+  file->save();
+  EXPECT_TRUE(vp->grayBuffer()->working());
+  ASSERT_TRUE(loaded(vp));
+  expectShown("save at rest");
+  EXPECT_EQ(rawPixels(path), expected(Real, model)) << "what the view shows is the file";
 }
 
 TEST_F(EditToolTest, AFailedWriteLeavesTheStacksAsTheFile) {
@@ -633,7 +722,7 @@ TEST_F(EditToolTest, AnEditOutsideTheVisibleAreaIsWritten) {
   vp->setScale(10.0, 20.0, 20.0);
   ASSERT_TRUE(loaded(vp));
   tool->activate(true);
-  vp->cube()->reopen("rw");
+  vp->reopenReadWrite();
   choose(EditTool::Rectangle, 4);
   tool->writeToCube(160, 150, 160, 150, nullptr);
   EXPECT_EQ(tool->undoDepth(vp), 1);

@@ -193,7 +193,7 @@ namespace Orva {
     }
     emit saveChanges(vp);
     p_save->setEnabled(false);
-    vp->cube()->reopen("rw");
+    vp->reopenReadWrite();
   }
 
   void FileTool::discard() {

@@ -951,7 +951,7 @@ TEST_F(FileToolTest, SaveAsAfterAnEditWritesTheEditedPixels) {
   // The edits stay unsaved in the source: a discard takes them back out of its file.
   tool->setCubeViewport(vp);
   tool->discard();
-  vp->cube()->reopen("rw");
+  vp->reopenReadWrite();
   std::vector<double> original;
   for (int l = 1; l <= 30; l++) {
     for (int s = 1; s <= 40; s++) original.push_back((float) ViewportTest::gradient(s, l, 1));
