@@ -117,6 +117,66 @@ namespace Orva {
 
     // ---- the PVL form ------------------------------------------------------
 
+    iException &pvlRefusal(std::string const &text, int line) {
+      return iException::Message(iException::UserError,
+                                 "Unable to write the network as PVL: " + text, kSource, line);
+    }
+
+    /**
+     * Refuses a keyword value that PVL text does not give back: a statement
+     * loses its line ends, and the word Null reads back as the empty text.
+     * owner names whose keywords they are ("Control point [id]"), of names
+     * the measure's serial number when they are a measure's.
+     */
+    void refuseLostTexts(PvlContainer const &container, std::string const &owner,
+                         std::string const &of = "") {
+      for (int i = 0; i < container.Keywords(); i++) {
+        PvlKeyword const &keyword = container[i];
+        for (int j = 0; j < keyword.Size(); j++) {
+          std::string const &value = keyword[j];
+          std::string const where = " in its " + keyword.Name() + of;
+          if (value.find_first_of("\r\n") != std::string::npos) {
+            throw pvlRefusal(owner + " holds a line end" + where +
+                             ", which PVL text does not keep", __LINE__);
+          }
+          if (value == "Null") {
+            throw pvlRefusal(owner + " holds the text [Null]" + where +
+                             ", which PVL text reads as an empty text", __LINE__);
+          }
+        }
+      }
+    }
+
+    /**
+     * Refuses a log entry that no keyword gives back: the keyword form holds
+     * one number of a named data type and nothing else.
+     */
+    void refuseLostLogEntry(ControlPointFileEntryV0002 const &point,
+                            ControlPointFileEntryV0002_Measure const &measure, int index) {
+      ControlPointFileEntryV0002_Measure_MeasureLogData const &entry = measure.log(index);
+      ControlMeasureLogData const log(entry);
+      int const type = log.GetDataType();
+      std::string what;
+      if (entry.has_booldatatype() || entry.has_booldatavalue()) {
+        what = "a boolean datum";
+      }
+      else if (!entry.has_doubledatatype()) {
+        what = "no datum";
+      }
+      else if (type < 1 || type > ControlMeasureLogData::MaximumNumericLogDataType) {
+        what = "data type [" + iString(type) + "], which has no name,";
+      }
+      else if (!log.IsValid()) {
+        what = "no value";
+      }
+      else {
+        return;
+      }
+      throw pvlRefusal("Control point [" + point.id() + "] holds " + what + " in its log entry [" +
+                       iString(index) + "] of measure [" + measure.serialnumber() +
+                       "]; PVL text holds only numbers of named data types", __LINE__);
+    }
+
 
     //! "Free", "Constrained" or "Fixed"; the obsolete types as their current names.
     std::string pointTypeName(ControlPointFileEntryV0002::PointType type) {
@@ -227,13 +287,14 @@ namespace Orva {
         addNumber(group, "LineResidual", measure.lineresidual(), "pixels");
       }
       for (int i = 0; i < measure.log_size(); i++) {
-        // An entry that holds no valid number has no keyword form; it adds nothing.
-        ControlMeasureLogData log(measure.log(i));
-        if (log.IsValid()) group.AddKeyword(log.ToKeyword());
+        refuseLostLogEntry(point, measure, i);
+        group.AddKeyword(ControlMeasureLogData(measure.log(i)).ToKeyword());
       }
       if (point.has_referenceindex() && point.referenceindex() == index) {
         group.AddKeyword(PvlKeyword("Reference", "True"));
       }
+      refuseLostTexts(group, "Control point [" + point.id() + "]",
+                      " of measure [" + measure.serialnumber() + "]");
       return group;
     }
   }
@@ -480,6 +541,7 @@ namespace Orva {
     Pvl document;
     PvlObject network("ControlNetwork");
     ControlNetFileSupport::addNetworkKeywords(network, header);
+    refuseLostTexts(network, "The network");
     network.AddKeyword(PvlKeyword("Version", "3"));
 
     PvlGroup radii("Mapping");
@@ -549,6 +611,7 @@ namespace Orva {
                        entry.adjustedz(), entry.adjustedcovar(), radii);
       }
 
+      refuseLostTexts(point, "Control point [" + entry.id() + "]");
       for (int j = 0; j < entry.measures_size(); j++) point.AddGroup(measureGroup(entry, j));
       network.AddObject(point);
     }
