@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QSaveFile>
 
@@ -41,6 +42,8 @@ namespace Orva {
     constexpr int kPointsPerStream = 50000;
     //! Bytes gathered in memory before they go to the file.
     constexpr size_t kWriteChunk = 1 << 20;
+    //! The network's texts in the label, NetworkId to Description.
+    constexpr int kLabelTexts = 6;
 
     using ControlNetFileSupport::addNumber;
     using ControlNetFileSupport::addTrue;
@@ -433,10 +436,10 @@ namespace Orva {
 
   /**
    * The label of the file: the byte ranges, then what the network holds, its
-   * texts as near as PVL writes them.
+   * texts as near as PVL writes them, the leftOut longest of them empty.
    */
   Pvl ControlNetFileV0002::label(long long headerBytes, long long pointsBytes,
-                                 long long measures) const {
+                                 long long measures, int leftOut) const {
     PvlObject protoBuffer("ProtoBuffer");
     PvlObject core("Core");
     core.AddKeyword(PvlKeyword("HeaderStartByte", iString(LabelAreaBytes)));
@@ -449,7 +452,15 @@ namespace Orva {
     PvlGroup info("ControlNetworkInfo");
     info.AddComment("This group is for informational purposes only");
     ControlNetFileSupport::addNetworkKeywords(info, header);
-    for (int i = 0; i < info.Keywords(); i++) writable(info[i]);
+    std::vector<PvlKeyword *> texts;
+    for (int i = 0; i < info.Keywords(); i++) {
+      writable(info[i]);
+      texts.push_back(&info[i]);
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](PvlKeyword const *a, PvlKeyword const *b) {
+      return (*a)[0].size() > (*b)[0].size();
+    });
+    for (int i = 0; i < leftOut && i < static_cast<int>(texts.size()); i++) texts[i]->SetValue("");
     info.AddKeyword(PvlKeyword("NumberOfPoints",
                                iString(static_cast<long long>(p_controlPoints->size()))));
     info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
@@ -497,10 +508,16 @@ namespace Orva {
     }
     size_t const headerBytes = p_networkHeader->ByteSizeLong();
 
-    std::ostringstream labelText;
-    Pvl document = label(static_cast<long long>(headerBytes), pointsBytes, measures);
-    labelText << document << "\n";
-    std::string buffer = labelText.str();
+    // The label only informs, and the header holds the texts: those too long
+    // for the label area are left out of the label, the longest first.
+    std::string buffer;
+    for (int leftOut = 0; leftOut <= kLabelTexts; leftOut++) {
+      Pvl document = label(static_cast<long long>(headerBytes), pointsBytes, measures, leftOut);
+      std::ostringstream labelText;
+      labelText << document << "\n";
+      buffer = labelText.str();
+      if (static_cast<long long>(buffer.size()) <= LabelAreaBytes) break;
+    }
     if (static_cast<long long>(buffer.size()) > LabelAreaBytes) {
       iException::Message(iException::IoError,
                           "The label needs " + iString(static_cast<long long>(buffer.size())) +

@@ -371,9 +371,6 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
   ControlNetFileV0002 thirdIncomplete;
   fill(thirdIncomplete);
   thirdIncomplete.GetPointEntries()[2].clear_id();
-  ControlNetFileV0002 longLabel;
-  fill(longLabel);
-  longLabel.GetHeader().set_description(std::string(70000, 'd'));
 
   struct Case { char const *name; ControlNetFileV0002 *net; std::string message; };
   Case const cases[] = {
@@ -382,8 +379,6 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
     {"third point without id", &thirdIncomplete,
      "Failed to write output control network file [net.net] because control points are "
      "missing required fields"},
-    {"label larger than its area", &longLabel,
-     "Failed to write output control network file [net.net]"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -397,6 +392,40 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
               "Failed to write output control network file [fresh.net] because control "
               "points are missing required fields");
   EXPECT_FALSE(Filename(fresh).Exists());
+}
+
+// Texts too long for the label area are left out of the label, the longest
+// first; the header keeps them, so the file reopens with them.
+TEST(ControlNetFileV0002, TextsTooLongForTheLabelAreaAreLeftOutOfIt) {
+  TempDir dir;
+  std::string const file = dir.file("net.net");
+  struct Case { char const *name; size_t description, user; bool userInLabel; };
+  Case const cases[] = {
+    {"one long text", 70000, 5, true},
+    {"two long texts", 60000, 60000, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlNetFileV0002 net;
+    fill(net);
+    net.GetHeader().set_description(std::string(c.description, 'd'));
+    net.GetHeader().set_username(std::string(c.user, 'u'));
+    net.Write(Filename(file));
+
+    Pvl label(file);
+    PvlGroup &info = label.FindObject("ProtoBuffer").FindGroup("ControlNetworkInfo");
+    // Compared as truths, so that a failure does not print the long texts.
+    EXPECT_TRUE(std::string(info["Description"][0]) == "Null");
+    EXPECT_TRUE(std::string(info["UserName"][0]) ==
+                (c.userInLabel ? std::string(c.user, 'u') : "Null"));
+    EXPECT_EQ(std::string(info["NetworkId"][0]), "Test network");
+    EXPECT_EQ(std::string(label.FindObject("ProtoBuffer").FindObject("Core")["HeaderStartByte"][0]),
+              "65536");
+    ControlNetFileV0002 back;
+    readInto(back, file);
+    expectSameMessage(net.GetHeader(), back.GetHeader());
+    ASSERT_EQ(back.GetPointEntries().size(), net.GetPointEntries().size());
+  }
 }
 
 // The PVL forms take the target's radii from the test tree's planetary constants kernel.
