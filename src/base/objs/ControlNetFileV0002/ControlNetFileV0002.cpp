@@ -128,8 +128,8 @@ namespace Orva {
     /**
      * Refuses a keyword value that PVL text does not give back: a statement
      * loses its line ends, and the word Null reads back as the empty text.
-     * owner names whose keywords they are ("Control point [id]"), of names
-     * the measure's serial number when they are a measure's.
+     * owner says whose keywords they are ("Control point [id]", "The
+     * network"); of names their measure (" of measure [serial]") if any.
      */
     void refuseLostTexts(PvlContainer const &container, std::string const &owner,
                          std::string const &of = "") {
