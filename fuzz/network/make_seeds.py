@@ -115,6 +115,22 @@ V2_QUOTES = ('networkId: "it\'s \\"quoted\\"" targetName: "Mars" '
              'description: "both \\" and \'" userName: "o\'neil \\"x\\""\n')
 
 
+# Measure log entries that open and save in binary but have no PVL keyword: a
+# boolean datum, and a data type number without a name.
+V2_BOOL_LOG = ['id: "P" type: Free measures { serialnumber: "S" type: Manual '
+               'log { boolDataType: 5 boolDataValue: true } }']
+V2_UNNAMED_LOG = ['id: "P" type: Free measures { serialnumber: "S" type: Manual '
+                  'log { doubleDataType: 99 doubleDataValue: 1.5 } }']
+
+# Texts holding line ends, which PVL text loses: two ids that differ only by
+# one, and a chooser name, a serial number and header texts holding CR LF.
+V2_LINE_END_IDS = ['id: "P1" type: Free', 'id: "P\\n1" type: Free']
+V2_LINE_ENDS = ['id: "P" type: Free chooserName: "user\\r\\nname" '
+                'measures { serialnumber: "S\\r\\n1" type: Manual choosername: "a\\nb" }']
+V2_LINE_END_HEADER = ('networkId: "N" targetName: "Mars" description: "two\\nlines" '
+                      'userName: "user\\r\\nname"\n')
+
+
 def v1(network_text=V1_NETWORK):
     proto = 'ControlNetFileV0001.proto'
     network = netfiles.encode(netfiles.V1_DIR, proto, 'ControlNetFileProtoV0001', network_text)
@@ -149,6 +165,10 @@ def main():
     write('seed_v1.net', v1())
     write('regress_v1_infinite.net', v1(V1_INFINITE))
     write('regress_v2_both_quotes.net', v2(V2_POINTS[:1], header_text=V2_QUOTES))
+    write('regress_v2_bool_log.net', v2(V2_BOOL_LOG))
+    write('regress_v2_unnamed_log_type.net', v2(V2_UNNAMED_LOG))
+    write('regress_v2_line_end_ids.net', v2(V2_LINE_END_IDS))
+    write('regress_v2_line_ends.net', v2(V2_LINE_ENDS, header_text=V2_LINE_END_HEADER))
 
     m1 = ('      SerialNumber = S1\n      MeasureType = RegisteredSubPixel\n'
           '      ChooserName = m1\n      Sample = 10.5\n      Line = 20.5\n'

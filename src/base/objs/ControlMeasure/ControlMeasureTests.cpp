@@ -264,6 +264,39 @@ TEST(ControlMeasure, LogData) {
   twice.DeleteLogData(Log::PixelShift);
 }
 
+TEST(ControlMeasure, LogEntriesOfAFileWriteBackAsRead) {
+  // Entries that are no valid log datum (a boolean datum, type 0, nothing)
+  // and one of a type without a name, among valid ones: the measure, its
+  // copy and a measure assigned from it write them all back as they came.
+  ControlPointFileEntryV0002_Measure entry;
+  entry.set_serialnumber("S1");
+  entry.set_type(ControlPointFileEntryV0002_Measure::Manual);
+  auto *fit = entry.add_log();
+  fit->set_doubledatatype(Log::GoodnessOfFit);
+  fit->set_doubledatavalue(0.875);
+  auto *flag = entry.add_log();
+  flag->set_booldatatype(5);
+  flag->set_booldatavalue(true);
+  auto *unnamed = entry.add_log();
+  unnamed->set_doubledatatype(99);
+  unnamed->set_doubledatavalue(1.5);
+  entry.add_log()->set_doubledatatype(0);
+  entry.add_log();
+
+  ControlMeasure measure(entry);
+  ControlMeasure copy(measure);
+  ControlMeasure assigned;
+  assigned = measure;
+  for (ControlMeasure const *m : {&measure, &copy, &assigned}) {
+    ControlPointFileEntryV0002_Measure const written = m->ToProtocolBuffer();
+    ASSERT_EQ(written.log_size(), entry.log_size());
+    for (int i = 0; i < entry.log_size(); i++) {
+      EXPECT_EQ(written.log(i).SerializeAsString(), entry.log(i).SerializeAsString()) << i;
+    }
+  }
+  EXPECT_EQ(measure.GetLogValue(Log::GoodnessOfFit).toDouble(), 0.875);
+}
+
 TEST(ControlMeasure, FileMessageRoundTrip) {
   ControlMeasure measure;
   measure.SetCubeSerialNumber("S1");

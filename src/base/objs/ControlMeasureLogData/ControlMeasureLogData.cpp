@@ -47,6 +47,11 @@ namespace Orva {
     p_numericalValue = entry.datavalue();
   }
 
+  /**
+   * An entry from a version-2 message: its double datum, when it has one.
+   * A message that ToProtocolBuffer() would not write again from that
+   * datum is kept, so that what was read is written back.
+   */
   ControlMeasureLogData::ControlMeasureLogData(
       ControlPointFileEntryV0002_Measure_MeasureLogData const &entry) {
     Init();
@@ -54,11 +59,17 @@ namespace Orva {
       p_dataType = static_cast<NumericLogDataType>(entry.doubledatatype());
       p_numericalValue = entry.doubledatavalue();
     }
+    bool const plain = IsValid() && entry.has_doubledatavalue() && !entry.has_booldatatype() &&
+                       !entry.has_booldatavalue();
+    if (!plain) {
+      p_asRead = std::make_shared<ControlPointFileEntryV0002_Measure_MeasureLogData const>(entry);
+    }
   }
 
   void ControlMeasureLogData::Init() {
     p_dataType = InvalidNumericLogDataType;
     p_numericalValue = Null;
+    p_asRead.reset();
   }
 
   void ControlMeasureLogData::SetDataType(NumericLogDataType dataType) {
@@ -68,6 +79,7 @@ namespace Orva {
 
   void ControlMeasureLogData::SetNumericalValue(double value) {
     p_numericalValue = value;
+    p_asRead.reset();
   }
 
   QVariant ControlMeasureLogData::GetValue() const {
@@ -119,6 +131,7 @@ namespace Orva {
 
   ControlPointFileEntryV0002_Measure_MeasureLogData
   ControlMeasureLogData::ToProtocolBuffer() const {
+    if (p_asRead) return *p_asRead;
     if (!IsValid()) {
       throw iException::Message(iException::ProgrammerError,
                                 "Cannot write an invalid log data entry to binary format",

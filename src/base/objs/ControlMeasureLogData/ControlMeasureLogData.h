@@ -1,6 +1,8 @@
 #ifndef ControlMeasureLogData_h
 #define ControlMeasureLogData_h
 
+#include <memory>
+
 #include <QVariant>
 
 #include "iString.h"
@@ -19,6 +21,10 @@ namespace Orva {
    * An entry is valid when its type is not 0 and its value is not Null.
    * The type is a 32-bit integer: files may hold numbers that name no type,
    * and such entries keep their number.
+   *
+   * An entry read from a version-2 message that its type and value do not
+   * give back (a boolean datum, a missing field, an invalid number) keeps
+   * that message and writes it back as it was read, until it is changed.
    */
   class ControlMeasureLogData {
     public:
@@ -66,6 +72,8 @@ namespace Orva {
 
       NumericLogDataType p_dataType;  //!< What the value is; 0 is invalid.
       double p_numericalValue;        //!< The value; Null when not set.
+      //! The message the entry was read from, when type and value do not give it back.
+      std::shared_ptr<ControlPointFileEntryV0002_Measure_MeasureLogData const> p_asRead;
   };
 }
 

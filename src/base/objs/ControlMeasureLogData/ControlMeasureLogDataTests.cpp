@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -141,5 +142,61 @@ TEST(ControlMeasureLogData, TypeNumbersThatNameNoTypeKeepTheirNumber) {
       OrvaTest::expectError([&] { log.ToKeyword(); }, iException::ProgrammerError,
                             "Unknown data type [" + std::to_string(number) + "]");
     }
+  }
+}
+
+TEST(ControlMeasureLogData, EntriesReadFromAMessageWriteItBack) {
+  // Every version-2 entry is written back as it was read, whether or not its
+  // type and value make a valid entry; one that is changed afterwards writes
+  // what it holds then.
+  typedef ControlPointFileEntryV0002_Measure_MeasureLogData Message;
+  struct Case { char const *name; std::function<void(Message &)> set; bool valid; };
+  Case const cases[] = {
+    {"boolean datum", [](Message &m) { m.set_booldatatype(5); m.set_booldatavalue(true); }, false},
+    {"boolean type only", [](Message &m) { m.set_booldatatype(1); }, false},
+    {"double and boolean datum", [](Message &m) {
+       m.set_doubledatatype(2);
+       m.set_doubledatavalue(0.5);
+       m.set_booldatatype(3);
+       m.set_booldatavalue(false);
+     }, true},
+    {"double type without a value", [](Message &m) { m.set_doubledatatype(2); }, true},
+    {"type 0", [](Message &m) { m.set_doubledatatype(0); m.set_doubledatavalue(1.0); }, false},
+    {"type 99", [](Message &m) { m.set_doubledatatype(99); m.set_doubledatavalue(1.0); }, true},
+    {"Null value", [](Message &m) { m.set_doubledatatype(4); m.set_doubledatavalue(Null); },
+     false},
+    {"nothing", [](Message &) {}, false},
+    {"plain double datum", [](Message &m) { m.set_doubledatatype(7); m.set_doubledatavalue(-1); },
+     true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    Message message;
+    c.set(message);
+    Log const read(message);
+    EXPECT_EQ(read.IsValid(), c.valid);
+    Log copy(read);
+    Log assigned;
+    assigned = read;
+    Log const *const forms[] = {&read, &copy, &assigned};
+    for (Log const *log : forms) {
+      EXPECT_EQ(log->ToProtocolBuffer().SerializeAsString(), message.SerializeAsString());
+    }
+
+    Log changed(read);
+    changed.SetNumericalValue(2.5);
+    if (changed.IsValid()) {
+      Message const written = changed.ToProtocolBuffer();
+      EXPECT_EQ(written.doubledatavalue(), 2.5);
+      EXPECT_FALSE(written.has_booldatatype() || written.has_booldatavalue());
+    }
+    else {
+      OrvaTest::expectError([&] { changed.ToProtocolBuffer(); }, iException::ProgrammerError,
+                            "Cannot write an invalid log data entry to binary format");
+    }
+    Log retyped(read);
+    retyped.SetDataType(Log::PixelShift);
+    OrvaTest::expectError([&] { retyped.ToProtocolBuffer(); }, iException::ProgrammerError,
+                          "Cannot write an invalid log data entry to binary format");
   }
 }

@@ -23,6 +23,7 @@
 #include "ControlNetTargetRadii.h"
 #include "ControlPoint.h"
 #include "Distance.h"
+#include "Filename.h"
 #include "iException.h"
 #include "NaifLayer.h"
 #include "OrvaTestSupport.h"
@@ -784,6 +785,64 @@ TEST(ControlNet, ReadEditWriteKeepsPointsInOrder) {
   net.Write(pvl, true);
   ControlNet fromPvl(pvl);
   EXPECT_EQ(table(fromPvl), table(net));
+}
+
+// A network that opens saves in binary with what it read: log entries that
+// are no valid datum, or of a type without a name, and texts with line ends.
+// Its PVL form, which cannot give these back, is refused with a user error
+// naming the point, and no file is written.
+TEST(ControlNet, WhatOpensSavesInBinaryAndPvlRefusesWhatItCannotHold) {
+  TempDir dir;
+  std::string const input = dir.file("in.net");
+  writeNetworkV2(dir, input, "networkId: \"N\" targetName: \"Mars\"",
+                 {"id: \"P1\" type: Free measures { serialnumber: \"S1\" type: Manual "
+                  "log { doubleDataType: 2 doubleDataValue: 0.875 } "
+                  "log { boolDataType: 5 boolDataValue: true } "
+                  "log { doubleDataType: 99 doubleDataValue: 1.5 } }"});
+  ControlNet net(input);
+  std::string const binary = dir.file("out.net");
+  net.Write(binary);
+  ControlNet back(binary);
+  typedef ControlPointFileEntryV0002_Measure Message;
+  Message const before = net.GetPoint(0)->GetMeasure(0)->ToProtocolBuffer();
+  Message const after = back.GetPoint(0)->GetMeasure(0)->ToProtocolBuffer();
+  ASSERT_EQ(after.log_size(), 3);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(after.log(i).SerializeAsString(), before.log(i).SerializeAsString()) << i;
+  }
+  EXPECT_TRUE(after.log(1).booldatavalue());
+  EXPECT_EQ(after.log(2).doubledatatype(), 99);
+
+  std::string const pvl = dir.file("out.pvl");
+  std::string const refused = "**USER ERROR** Unable to write the network as PVL: Control point ";
+  std::string errors = errorsOf([&] { net.Write(pvl, true); });
+  EXPECT_EQ(errors.rfind(refused + "[P1] holds a boolean datum in its log entry [1] of measure "
+                         "[S1]", 0), 0u) << errors;
+  net.GetPoint(0)->GetMeasure(0)->DeleteLogData(0);
+  errors = errorsOf([&] { net.Write(pvl, true); });
+  EXPECT_EQ(errors.rfind(refused + "[P1] holds data type [99], which has no name, in its log "
+                         "entry [1] of measure [S1]", 0), 0u) << errors;
+  EXPECT_FALSE(Filename(pvl).Exists());
+
+  // Two ids that differ by a line end, which PVL text would lose.
+  ControlNet lines;
+  lines.SetNetworkId("N");
+  lines.SetTarget("");
+  for (char const *id : {"P1", "P\n1"}) {
+    ControlPoint *p = new ControlPoint(id);
+    ControlMeasure *m = new ControlMeasure;
+    m->SetCubeSerialNumber("S1");
+    p->Add(m);
+    lines.AddPoint(p);
+  }
+  lines.GetPoint(1)->SetChooserName("user\r\nname");
+  errors = errorsOf([&] { lines.Write(pvl, true); });
+  EXPECT_EQ(errors.rfind(refused + "[P\n1] holds a line end in its PointId", 0), 0u) << errors;
+  EXPECT_FALSE(Filename(pvl).Exists());
+  lines.Write(binary);
+  ControlNet kept(binary);
+  EXPECT_EQ(kept.GetPointIds(), (QList<QString>{"P1", "P\n1"}));
+  EXPECT_EQ(kept.GetPoint(1)->GetChooserName(), "user\r\nname");
 }
 
 TEST(ControlNet, BadEntriesFailTheWholeRead) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QSaveFile>
 
@@ -41,6 +42,8 @@ namespace Orva {
     constexpr int kPointsPerStream = 50000;
     //! Bytes gathered in memory before they go to the file.
     constexpr size_t kWriteChunk = 1 << 20;
+    //! The network's texts in the label, NetworkId to Description.
+    constexpr int kLabelTexts = 6;
 
     using ControlNetFileSupport::addNumber;
     using ControlNetFileSupport::addTrue;
@@ -116,6 +119,66 @@ namespace Orva {
     }
 
     // ---- the PVL form ------------------------------------------------------
+
+    iException &pvlRefusal(std::string const &text, int line) {
+      return iException::Message(iException::UserError,
+                                 "Unable to write the network as PVL: " + text, kSource, line);
+    }
+
+    /**
+     * Refuses a keyword value that PVL text does not give back: a statement
+     * loses its line ends, and the word Null reads back as the empty text.
+     * owner says whose keywords they are ("Control point [id]", "The
+     * network"); of names their measure (" of measure [serial]") if any.
+     */
+    void refuseLostTexts(PvlContainer const &container, std::string const &owner,
+                         std::string const &of = "") {
+      for (int i = 0; i < container.Keywords(); i++) {
+        PvlKeyword const &keyword = container[i];
+        for (int j = 0; j < keyword.Size(); j++) {
+          std::string const &value = keyword[j];
+          std::string const where = " in its " + keyword.Name() + of;
+          if (value.find_first_of("\r\n") != std::string::npos) {
+            throw pvlRefusal(owner + " holds a line end" + where +
+                             ", which PVL text does not keep", __LINE__);
+          }
+          if (value == "Null") {
+            throw pvlRefusal(owner + " holds the text [Null]" + where +
+                             ", which PVL text reads as an empty text", __LINE__);
+          }
+        }
+      }
+    }
+
+    /**
+     * Refuses a log entry that no keyword gives back: the keyword form holds
+     * one number of a named data type and nothing else.
+     */
+    void refuseLostLogEntry(ControlPointFileEntryV0002 const &point,
+                            ControlPointFileEntryV0002_Measure const &measure, int index) {
+      ControlPointFileEntryV0002_Measure_MeasureLogData const &entry = measure.log(index);
+      ControlMeasureLogData const log(entry);
+      int const type = log.GetDataType();
+      std::string what;
+      if (entry.has_booldatatype() || entry.has_booldatavalue()) {
+        what = "a boolean datum";
+      }
+      else if (!entry.has_doubledatatype()) {
+        what = "no datum";
+      }
+      else if (type < 1 || type > ControlMeasureLogData::MaximumNumericLogDataType) {
+        what = "data type [" + iString(type) + "], which has no name,";
+      }
+      else if (!log.IsValid()) {
+        what = "no value";
+      }
+      else {
+        return;
+      }
+      throw pvlRefusal("Control point [" + point.id() + "] holds " + what + " in its log entry [" +
+                       iString(index) + "] of measure [" + measure.serialnumber() +
+                       "]; PVL text holds only numbers of named data types", __LINE__);
+    }
 
 
     //! "Free", "Constrained" or "Fixed"; the obsolete types as their current names.
@@ -227,13 +290,14 @@ namespace Orva {
         addNumber(group, "LineResidual", measure.lineresidual(), "pixels");
       }
       for (int i = 0; i < measure.log_size(); i++) {
-        // An entry that holds no valid number has no keyword form; it adds nothing.
-        ControlMeasureLogData log(measure.log(i));
-        if (log.IsValid()) group.AddKeyword(log.ToKeyword());
+        refuseLostLogEntry(point, measure, i);
+        group.AddKeyword(ControlMeasureLogData(measure.log(i)).ToKeyword());
       }
       if (point.has_referenceindex() && point.referenceindex() == index) {
         group.AddKeyword(PvlKeyword("Reference", "True"));
       }
+      refuseLostTexts(group, "Control point [" + point.id() + "]",
+                      " of measure [" + measure.serialnumber() + "]");
       return group;
     }
   }
@@ -372,10 +436,10 @@ namespace Orva {
 
   /**
    * The label of the file: the byte ranges, then what the network holds, its
-   * texts as near as PVL writes them.
+   * texts as near as PVL writes them, the leftOut longest of them empty.
    */
   Pvl ControlNetFileV0002::label(long long headerBytes, long long pointsBytes,
-                                 long long measures) const {
+                                 long long measures, int leftOut) const {
     PvlObject protoBuffer("ProtoBuffer");
     PvlObject core("Core");
     core.AddKeyword(PvlKeyword("HeaderStartByte", iString(LabelAreaBytes)));
@@ -388,7 +452,15 @@ namespace Orva {
     PvlGroup info("ControlNetworkInfo");
     info.AddComment("This group is for informational purposes only");
     ControlNetFileSupport::addNetworkKeywords(info, header);
-    for (int i = 0; i < info.Keywords(); i++) writable(info[i]);
+    std::vector<PvlKeyword *> texts;
+    for (int i = 0; i < info.Keywords(); i++) {
+      writable(info[i]);
+      texts.push_back(&info[i]);
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](PvlKeyword const *a, PvlKeyword const *b) {
+      return (*a)[0].size() > (*b)[0].size();
+    });
+    for (int i = 0; i < leftOut && i < static_cast<int>(texts.size()); i++) texts[i]->SetValue("");
     info.AddKeyword(PvlKeyword("NumberOfPoints",
                                iString(static_cast<long long>(p_controlPoints->size()))));
     info.AddKeyword(PvlKeyword("NumberOfMeasures", iString(measures)));
@@ -436,10 +508,16 @@ namespace Orva {
     }
     size_t const headerBytes = p_networkHeader->ByteSizeLong();
 
-    std::ostringstream labelText;
-    Pvl document = label(static_cast<long long>(headerBytes), pointsBytes, measures);
-    labelText << document << "\n";
-    std::string buffer = labelText.str();
+    // The label only informs, and the header holds the texts: those too long
+    // for the label area are left out of the label, the longest first.
+    std::string buffer;
+    for (int leftOut = 0; leftOut <= kLabelTexts; leftOut++) {
+      Pvl document = label(static_cast<long long>(headerBytes), pointsBytes, measures, leftOut);
+      std::ostringstream labelText;
+      labelText << document << "\n";
+      buffer = labelText.str();
+      if (static_cast<long long>(buffer.size()) <= LabelAreaBytes) break;
+    }
     if (static_cast<long long>(buffer.size()) > LabelAreaBytes) {
       iException::Message(iException::IoError,
                           "The label needs " + iString(static_cast<long long>(buffer.size())) +
@@ -480,6 +558,7 @@ namespace Orva {
     Pvl document;
     PvlObject network("ControlNetwork");
     ControlNetFileSupport::addNetworkKeywords(network, header);
+    refuseLostTexts(network, "The network");
     network.AddKeyword(PvlKeyword("Version", "3"));
 
     PvlGroup radii("Mapping");
@@ -549,6 +628,7 @@ namespace Orva {
                        entry.adjustedz(), entry.adjustedcovar(), radii);
       }
 
+      refuseLostTexts(point, "Control point [" + entry.id() + "]");
       for (int j = 0; j < entry.measures_size(); j++) point.AddGroup(measureGroup(entry, j));
       network.AddObject(point);
     }

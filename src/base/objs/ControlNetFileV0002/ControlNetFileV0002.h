@@ -56,7 +56,8 @@ namespace Orva {
 
     private:
       void read(Pvl const &label, Filename const &file, ControlNetPointReader *reader);
-      Pvl label(long long headerBytes, long long pointsBytes, long long measures) const;
+      Pvl label(long long headerBytes, long long pointsBytes, long long measures,
+                int leftOut) const;
 
       //! Write() rebuilds the header's point sizes, so the messages are held apart.
       std::unique_ptr<ControlNetFileHeaderV0002> p_networkHeader;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SpecialPixel.h"
 
 using namespace Orva;
 using namespace OrvaTest;
@@ -70,6 +72,11 @@ namespace {
     c.set_netfitrejected(true);
     c.set_adjustedx(1.0);
     net.GetPointEntries().append(c);
+  }
+
+  //! Takes out fill()'s boolean log entry, which the PVL form does not hold.
+  void dropBooleanLog(ControlNetFileV0002 &net) {
+    net.GetPointEntries()[0].mutable_measures(0)->mutable_log()->RemoveLast();
   }
 
   std::vector<std::string> filesIn(std::string const &directory) {
@@ -206,6 +213,7 @@ TEST(ControlNetFileV0002, LabelTextsThatPvlCannotHold) {
     EXPECT_EQ(std::string(info["Version"][0]), "2");
 
     if (c.label != c.text) {
+      dropBooleanLog(net);
       std::string const errors = errorsOf([&] {
         ControlNetVersioner::Write(Filename(dir.file("net.pvl")), net, true);
       });
@@ -363,9 +371,6 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
   ControlNetFileV0002 thirdIncomplete;
   fill(thirdIncomplete);
   thirdIncomplete.GetPointEntries()[2].clear_id();
-  ControlNetFileV0002 longLabel;
-  fill(longLabel);
-  longLabel.GetHeader().set_description(std::string(70000, 'd'));
 
   struct Case { char const *name; ControlNetFileV0002 *net; std::string message; };
   Case const cases[] = {
@@ -374,8 +379,6 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
     {"third point without id", &thirdIncomplete,
      "Failed to write output control network file [net.net] because control points are "
      "missing required fields"},
-    {"label larger than its area", &longLabel,
-     "Failed to write output control network file [net.net]"},
   };
   for (Case const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,12 +394,47 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
   EXPECT_FALSE(Filename(fresh).Exists());
 }
 
+// Texts too long for the label area are left out of the label, the longest
+// first; the header keeps them, so the file reopens with them.
+TEST(ControlNetFileV0002, TextsTooLongForTheLabelAreaAreLeftOutOfIt) {
+  TempDir dir;
+  std::string const file = dir.file("net.net");
+  struct Case { char const *name; size_t description, user; bool userInLabel; };
+  Case const cases[] = {
+    {"one long text", 70000, 5, true},
+    {"two long texts", 60000, 60000, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlNetFileV0002 net;
+    fill(net);
+    net.GetHeader().set_description(std::string(c.description, 'd'));
+    net.GetHeader().set_username(std::string(c.user, 'u'));
+    net.Write(Filename(file));
+
+    Pvl label(file);
+    PvlGroup &info = label.FindObject("ProtoBuffer").FindGroup("ControlNetworkInfo");
+    // Compared as truths, so that a failure does not print the long texts.
+    EXPECT_TRUE(std::string(info["Description"][0]) == "Null");
+    EXPECT_TRUE(std::string(info["UserName"][0]) ==
+                (c.userInLabel ? std::string(c.user, 'u') : "Null"));
+    EXPECT_EQ(std::string(info["NetworkId"][0]), "Test network");
+    EXPECT_EQ(std::string(label.FindObject("ProtoBuffer").FindObject("Core")["HeaderStartByte"][0]),
+              "65536");
+    ControlNetFileV0002 back;
+    readInto(back, file);
+    expectSameMessage(net.GetHeader(), back.GetHeader());
+    ASSERT_EQ(back.GetPointEntries().size(), net.GetPointEntries().size());
+  }
+}
+
 // The PVL forms take the target's radii from the test tree's planetary constants kernel.
 class ControlNetFileV0002Pvl : public ::testing::Test {};
 
 TEST_F(ControlNetFileV0002Pvl, KeywordLayout) {
   ControlNetFileV0002 net;
   fill(net);
+  dropBooleanLog(net);
   net.GetHeader().clear_created();
   Pvl pvl = net.ToPvl();
   ASSERT_EQ(pvl.Objects(), 1);
@@ -444,7 +482,6 @@ TEST_F(ControlNetFileV0002Pvl, OptionalKeywordsAndSources) {
   p.mutable_measures(0)->set_linesigma(0.5);
   p.mutable_measures(0)->set_choosername("");
   p.mutable_measures(1)->set_sampleresidual(-0.25);
-  p.mutable_measures(2)->add_log()->set_doubledatatype(0);
   p.set_referenceindex(2);
   net.GetPointEntries().append(p);
 
@@ -464,7 +501,6 @@ TEST_F(ControlNetFileV0002Pvl, OptionalKeywordsAndSources) {
   EXPECT_FALSE(point.Group(0).HasKeyword("Reference"));
   EXPECT_FALSE(point.Group(1).HasKeyword("Reference"));
   EXPECT_TRUE(point.Group(2).HasKeyword("Reference"));
-  // The invalid log entry adds nothing to its group.
   EXPECT_EQ(point.Group(2).Keywords(), 5);
 }
 
@@ -529,12 +565,103 @@ TEST_F(ControlNetFileV0002Pvl, Failures) {
   std::string errors = errorsOf([&] { net.ToPvl(); });
   EXPECT_NE(errors.find("[Short]"), std::string::npos) << errors;
 
-  net.GetPointEntries()[0].clear_aprioricovar();
-  ControlPointFileEntryV0002_Measure_MeasureLogData &log =
-      *net.GetPointEntries()[0].mutable_measures(0)->add_log();
-  log.set_doubledatatype(9);
-  log.set_doubledatavalue(1.0);
-  expectError([&] { net.ToPvl(); }, iException::ProgrammerError, "Unknown data type [9]");
+}
+
+// What PVL text cannot give back is refused, naming the point, the measure
+// and the keyword or log entry: a log entry that is not one number of a named
+// data type, a text holding a line end, and the text Null, which reads back
+// as the empty text. The binary form keeps them all.
+TEST_F(ControlNetFileV0002Pvl, RefusesWhatItCannotGiveBack) {
+  typedef ControlPointFileEntryV0002_Measure_MeasureLogData Log;
+  std::string const refused = "Unable to write the network as PVL: ";
+  std::string const logEnd = "; PVL text holds only numbers of named data types";
+  std::string const lineEnd = ", which PVL text does not keep";
+  struct Case {
+    char const *name;
+    std::function<void(ControlNetFileV0002 &, Point &, Measure &)> change;
+    std::string message;
+  };
+  auto logEntry = [](std::function<void(Log &)> set) {
+    return [set](ControlNetFileV0002 &, Point &, Measure &m) {
+      Log &good = *m.add_log();
+      good.set_doubledatatype(2);
+      good.set_doubledatavalue(0.5);
+      set(*m.add_log());
+    };
+  };
+  std::vector<Case> const cases = {
+    {"boolean datum", logEntry([](Log &l) { l.set_booldatatype(5); l.set_booldatavalue(true); }),
+     "Control point [P] holds a boolean datum in its log entry [1] of measure [S]" + logEnd},
+    {"double and boolean datum", logEntry([](Log &l) {
+       l.set_doubledatatype(1);
+       l.set_doubledatavalue(2.0);
+       l.set_booldatavalue(false);
+     }), "Control point [P] holds a boolean datum in its log entry [1] of measure [S]" + logEnd},
+    {"empty entry", logEntry([](Log &) {}),
+     "Control point [P] holds no datum in its log entry [1] of measure [S]" + logEnd},
+    {"type 0", logEntry([](Log &l) { l.set_doubledatatype(0); l.set_doubledatavalue(1.0); }),
+     "Control point [P] holds data type [0], which has no name, in its log entry [1] of "
+     "measure [S]" + logEnd},
+    {"type 99", logEntry([](Log &l) { l.set_doubledatatype(99); l.set_doubledatavalue(1.0); }),
+     "Control point [P] holds data type [99], which has no name, in its log entry [1] of "
+     "measure [S]" + logEnd},
+    {"Null value", logEntry([](Log &l) { l.set_doubledatatype(3); l.set_doubledatavalue(Null); }),
+     "Control point [P] holds no value in its log entry [1] of measure [S]" + logEnd},
+    {"LF in the point id", [](ControlNetFileV0002 &, Point &p, Measure &) { p.set_id("P\n1"); },
+     "Control point [P\n1] holds a line end in its PointId" + lineEnd},
+    {"CR LF in the chooser name", [](ControlNetFileV0002 &, Point &p, Measure &) {
+       p.set_choosername("user\r\nname");
+     }, "Control point [P] holds a line end in its ChooserName" + lineEnd},
+    {"CR in the point date-time", [](ControlNetFileV0002 &, Point &p, Measure &) {
+       p.set_datetime("2026\r");
+     }, "Control point [P] holds a line end in its DateTime" + lineEnd},
+    {"LF in a source file", [](ControlNetFileV0002 &, Point &p, Measure &) {
+       p.set_aprioriradiussourcefile("dem\n.cub");
+     }, "Control point [P] holds a line end in its AprioriRadiusSourceFile" + lineEnd},
+    {"LF in the serial number", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_serialnumber("S\n");
+     }, "Control point [P] holds a line end in its SerialNumber of measure [S\n]" + lineEnd},
+    {"CR in the measure chooser name", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_choosername("\rme");
+     }, "Control point [P] holds a line end in its ChooserName of measure [S]" + lineEnd},
+    {"LF in the description", [](ControlNetFileV0002 &net, Point &, Measure &) {
+       net.GetHeader().set_description("two\nlines");
+     }, "The network holds a line end in its Description" + lineEnd},
+    {"CR LF in the user name", [](ControlNetFileV0002 &net, Point &, Measure &) {
+       net.GetHeader().set_username("user\r\nname");
+     }, "The network holds a line end in its UserName" + lineEnd},
+    {"the text Null as a chooser name", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_choosername("Null");
+     }, "Control point [P] holds the text [Null] in its ChooserName of measure [S], which PVL "
+        "text reads as an empty text"},
+    {"the text Null as a network id", [](ControlNetFileV0002 &net, Point &, Measure &) {
+       net.GetHeader().set_networkid("Null");
+     }, "The network holds the text [Null] in its NetworkId, which PVL text reads as an empty "
+        "text"},
+  };
+  TempDir dir;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlNetFileV0002 net;
+    net.GetHeader().set_networkid("N");
+    net.GetHeader().set_targetname("Mars");
+    Point p = point("P", Point::Free, 1);
+    p.mutable_measures(0)->set_serialnumber("S");
+    c.change(net, p, *p.mutable_measures(0));
+    net.GetPointEntries().append(point("First", Point::Free, 1));
+    net.GetPointEntries().append(p);
+    // The newest error first; a message may itself hold the line end it names.
+    std::string const errors = errorsOf([&] { net.ToPvl(); });
+    EXPECT_EQ(errors.rfind("**USER ERROR** " + refused + c.message, 0), 0u) << errors;
+
+    std::string const file = dir.file("net.net");
+    net.Write(Filename(file));
+    ControlNetFileV0002 back;
+    readInto(back, file);
+    expectSameMessage(net.GetHeader(), back.GetHeader());
+    ASSERT_EQ(back.GetPointEntries().size(), 2);
+    expectSameMessage(net.GetPointEntries()[1], back.GetPointEntries()[1]);
+  }
 }
 
 TEST(ControlNetFileV0002, FieldNumbersWithoutTheSchema) {
