@@ -1,5 +1,6 @@
 // A spherical sinusoidal projection on the equatorial radius, as a program's
-// own projection plug-in: x = a (lon - lon0) cos(lat), y = a lat.
+// own projection plug-in: x = a (lon - lon0) cos(lat), y = a lat. Its base
+// (LongitudeOffsetProjection.h) gives the x/y range of its ground range.
 #include <cmath>
 #include <utility>
 

@@ -3,7 +3,8 @@
 // that PROJ stays an independent check.
 //   Equirectangular: x = a (lon - lon0) cos(lat_ts), y = a lat
 //   Sinusoidal:      x = a (lon - lon0) cos(lat),    y = a lat
-// with lon - lon0 taken in -180..180 and x growing eastward.
+// with lon - lon0 taken in -180..180 and x growing eastward, on the map cube
+// example's base for such projections, which gives their x/y range.
 #include <cmath>
 #include <utility>
 
