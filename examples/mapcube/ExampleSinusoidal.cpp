@@ -1,8 +1,11 @@
 // A spherical sinusoidal projection on the equatorial radius, as a program's
-// own projection plug-in: x = a (lon - lon0) cos(lat), y = a lat.
+// own projection plug-in: x = a (lon - lon0) cos(lat), y = a lat. Its base
+// (LongitudeOffsetProjection.h) gives the x/y range of its ground range.
 #include <cmath>
+#include <utility>
 
 #include "iString.h"
+#include "LongitudeOffsetProjection.h"
 #include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -11,9 +14,9 @@
 namespace {
   const double DegToRad = M_PI / 180.0;
 
-  class ExampleSinusoidal : public Orva::Projection {
+  class ExampleSinusoidal : public LongitudeOffsetProjection {
     public:
-      ExampleSinusoidal(Orva::Pvl &label, bool allowDefaults) : Orva::Projection(label) {
+      ExampleSinusoidal(Orva::Pvl &label, bool allowDefaults) : LongitudeOffsetProjection(label) {
         Orva::PvlGroup &mapGroup = label.FindGroup("Mapping", Orva::Pvl::Traverse);
         if (allowDefaults && !mapGroup.HasKeyword("CenterLongitude")) {
           double center = HasGroundRange() ? (MinimumLongitude() + MaximumLongitude()) / 2 : 0;
@@ -26,10 +29,8 @@ namespace {
       bool SetGround(const double lat, const double lon) override {
         m_latitude = lat;
         m_longitude = lon;
-        double dlon = To180Domain(lon - m_centerLongitude) * DegToRad;
-        if (IsPositiveWest()) dlon = -dlon;
-        double a = EquatorialRadius();
-        SetComputedXY(a * dlon * std::cos(lat * DegToRad), a * lat * DegToRad);
+        std::pair<double, double> xy = offsetXY(lat, To180Domain(lon - m_centerLongitude));
+        SetComputedXY(xy.first, xy.second);
         m_good = std::fabs(lat) <= 90.0;
         return m_good;
       }
@@ -48,19 +49,6 @@ namespace {
         return m_good;
       }
 
-      bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
-        if (!HasGroundRange()) return false;
-        for (double lat : {MinimumLatitude(), 0.0, MaximumLatitude()}) {
-          if (lat < MinimumLatitude() || lat > MaximumLatitude()) continue;
-          for (double lon : {MinimumLongitude(), MaximumLongitude()}) XYRangeCheck(lat, lon);
-        }
-        minX = m_minimumX;
-        maxX = m_maximumX;
-        minY = m_minimumY;
-        maxY = m_maximumY;
-        return true;
-      }
-
       Orva::PvlGroup Mapping() override {
         Orva::PvlGroup mapping = Orva::Projection::Mapping();
         mapping.AddKeyword(m_mappingGrp["CenterLongitude"]);
@@ -70,8 +58,8 @@ namespace {
       std::string ProjectionName() const override { return "Sinusoidal"; }
       std::string Version() const override { return "1.0"; }
 
-    private:
-      double m_centerLongitude;
+    protected:
+      double xScale(double latRadians) const override { return std::cos(latRadians); }
   };
 }
 

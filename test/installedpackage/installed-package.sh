@@ -3,12 +3,16 @@
 # prefix, then small projects configured against it with only find_package(Orva) and
 # Orva::orva (or pkg-config's orva.pc) and built.
 #
-#   installed-package.sh install  BUILD_DIR WORK_DIR   install the build into WORK_DIR/prefix
+#   installed-package.sh install  BUILD_DIR WORK_DIR   install the build into WORK_DIR/prefix, given
+#                                                      as a relative prefix; orva.pc names it whole,
+#                                                      and a staged (DESTDIR) install its own prefix
 #   installed-package.sh headers  WORK_DIR             every installed header alone, first in its file
 #   installed-package.sh examples SOURCE_DIR WORK_DIR  every program of examples/
 #   installed-package.sh pkgconfig SOURCE_DIR WORK_DIR every header together and the viewer example
-#                                                      built with orva.pc's flags alone, and the
-#                                                      viewer run without a library path
+#                                                      built with orva.pc's flags alone, found
+#                                                      through a relative PKG_CONFIG_PATH, and the
+#                                                      viewer run from another folder without a
+#                                                      library path
 #   installed-package.sh dataarea WORK_DIR             a program built with orva.pc's flags finds
 #                                                      the data area ORVA3DATA names, and says
 #                                                      clearly when it is not set
@@ -59,11 +63,31 @@ case "$cmd" in
     build=$1 work=$2
     rm -rf "$work"
     mkdir -p "$work"
-    if ! cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1; then
+    # The prefix as a user may type it, relative to the folder the install runs in.
+    if ! (cd "$work" && cmake --install "$build" --prefix prefix) >"$work/install.log" 2>&1; then
       cat "$work/install.log"
       exit 1
     fi
     ls "$work/prefix/lib/cmake/Orva/OrvaConfig.cmake" "$work/prefix/lib/pkgconfig/orva.pc" >/dev/null
+    # orva.pc names the installation's absolute prefix (spaces escaped as pkg-config reads them).
+    expected=$(cd "$work" && pwd -P)/prefix
+    expected=${expected// /\\ }
+    named=$(sed -n 's/^prefix=//p' "$work/prefix/lib/pkgconfig/orva.pc")
+    if [ "$named" != "$expected" ]; then
+      echo "orva.pc names the prefix [$named], not the installation's [$expected]"
+      exit 1
+    fi
+    # A staged install names the prefix it is staged for, not the staging folder.
+    if ! DESTDIR="$work/staged" cmake --install "$build" --prefix /opt/orva >"$work/staged.log" 2>&1; then
+      cat "$work/staged.log"
+      exit 1
+    fi
+    named=$(sed -n 's/^prefix=//p' "$work/staged/opt/orva/lib/pkgconfig/orva.pc")
+    rm -rf "$work/staged"
+    if [ "$named" != /opt/orva ]; then
+      echo "orva.pc of an install staged in DESTDIR=$work/staged for /opt/orva names the prefix [$named]"
+      exit 1
+    fi
     ;;
 
   headers)
@@ -133,7 +157,10 @@ EOF
     dir="$work/pkgconfig"
     rm -rf "$dir"
     mkdir -p "$dir"
-    export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
+    # orva.pc found as a user names its folder: relative to the folder pkg-config and the
+    # compiler run in (the work folder); the program then runs from another folder.
+    cd "$work"
+    export PKG_CONFIG_PATH=prefix/lib/pkgconfig
     if ! cflags=$(pkg-config --cflags orva 2>&1) || ! libs=$(pkg-config --libs orva 2>&1); then
       echo "pkg-config cannot use orva.pc: $cflags $libs"
       exit 1
@@ -155,12 +182,13 @@ EOF
       grep -m 5 "error\|undefined" "$dir/viewer.log" || tail -n 20 "$dir/viewer.log"
       exit 1
     fi
-    # The program starts as built: orva.pc's run path finds the library (no library path set),
-    # and it opens its window on the offscreen platform with the installation's data area.
+    # The program starts as built, from another folder: orva.pc's run path finds the library
+    # (no library path set), and it opens its window on the offscreen platform with the
+    # installation's data area.
     if ! (cd "$dir" && env -u LD_LIBRARY_PATH ZEZUZODU="$work/prefix" ORVA3DATA="$work/prefix/data" \
           QT_QPA_PLATFORM=offscreen ./viewer --grab "$dir/viewer.png" >"$dir/run.log" 2>&1) ||
         [ ! -s "$dir/viewer.png" ]; then
-      echo "The viewer built with orva.pc's flags does not run:"
+      echo "The viewer built with orva.pc's flags ($cflags $libs) does not run from $dir:"
       tail -n 20 "$dir/run.log"
       exit 1
     fi

@@ -3,10 +3,13 @@
 // that PROJ stays an independent check.
 //   Equirectangular: x = a (lon - lon0) cos(lat_ts), y = a lat
 //   Sinusoidal:      x = a (lon - lon0) cos(lat),    y = a lat
-// with lon - lon0 taken in -180..180 and x growing eastward.
+// with lon - lon0 taken in -180..180 and x growing eastward, on the map cube
+// example's base for such projections, which gives their x/y range.
 #include <cmath>
+#include <utility>
 
 #include "iString.h"
+#include "LongitudeOffsetProjection.h"
 #include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
@@ -15,9 +18,9 @@
 namespace {
   const double DegToRad = M_PI / 180.0;
 
-  class TestProjection : public Orva::Projection {
+  class TestProjection : public LongitudeOffsetProjection {
     public:
-      TestProjection(Orva::Pvl &label, bool allowDefaults) : Orva::Projection(label) {
+      TestProjection(Orva::Pvl &label, bool allowDefaults) : LongitudeOffsetProjection(label) {
         Orva::PvlGroup &mapGroup = label.FindGroup("Mapping", Orva::Pvl::Traverse);
         if (allowDefaults && !mapGroup.HasKeyword("CenterLongitude")) {
           double center = HasGroundRange() ? (MinimumLongitude() + MaximumLongitude()) / 2 : 0;
@@ -27,9 +30,6 @@ namespace {
         m_mappingGrp = mapGroup;
       }
 
-      //! The factor of x at a latitude (radians).
-      virtual double xScale(double latRadians) const = 0;
-
       bool SetGround(const double lat, const double lon) override {
         m_latitude = lat;
         m_longitude = lon;
@@ -37,10 +37,8 @@ namespace {
           m_good = false;
           return m_good;
         }
-        double dlon = Orva::Projection::To180Domain(lon - m_centerLongitude) * DegToRad;
-        if (IsPositiveWest()) dlon = -dlon;
-        double a = EquatorialRadius();
-        SetComputedXY(a * dlon * xScale(lat * DegToRad), a * lat * DegToRad);
+        std::pair<double, double> xy = offsetXY(lat, To180Domain(lon - m_centerLongitude));
+        SetComputedXY(xy.first, xy.second);
         m_good = true;
         return m_good;
       }
@@ -64,16 +62,8 @@ namespace {
 
       //! False without a ground range, or for one wider than a full turn (the map would overlap itself).
       bool XYRange(double &minX, double &maxX, double &minY, double &maxY) override {
-        if (!HasGroundRange() || MaximumLongitude() - MinimumLongitude() > 360.0) return false;
-        for (double lat : {MinimumLatitude(), 0.0, MaximumLatitude()}) {
-          if (lat < MinimumLatitude() || lat > MaximumLatitude()) continue;
-          for (double lon : {MinimumLongitude(), MaximumLongitude()}) XYRangeCheck(lat, lon);
-        }
-        minX = m_minimumX;
-        maxX = m_maximumX;
-        minY = m_minimumY;
-        maxY = m_maximumY;
-        return true;
+        if (HasGroundRange() && MaximumLongitude() - MinimumLongitude() > 360.0) return false;
+        return LongitudeOffsetProjection::XYRange(minX, maxX, minY, maxY);
       }
 
       Orva::PvlGroup Mapping() override {
@@ -95,9 +85,6 @@ namespace {
       }
 
       std::string Version() const override { return "1.0"; }
-
-    protected:
-      double m_centerLongitude;
   };
 
   class Equirectangular : public TestProjection {

@@ -716,3 +716,71 @@ TEST(ProjectionTestPlugins, OwnKeywordsAndExtent) {
   std::unique_ptr<Projection> sinu2(Orva::ProjectionFactory::Create(sinLabel));
   EXPECT_TRUE(*sinu == *sinu2);
 }
+
+TEST(ProjectionTestPlugins, XYRangeHoldsTheProjectionOfEveryGroundPointOfTheRange) {
+  struct RangeCase {
+    std::string what, direction, domain, rotation, center;
+    double minLat, maxLat, minLon, maxLon;
+  };
+  std::vector<RangeCase> cases = {
+    // The whole planet about a centre away from the range's ends: both edges of the map.
+    {"whole planet", "PositiveEast", "360", "0", "343", -90, 90, 0, 360},
+    {"centre inside, no far meridian", "PositiveEast", "360", "0", "30", -10, 10, 20, 40},
+    {"far meridian inside, north of the equator", "PositiveEast", "360", "0", "0", 10, 60, 100, 300},
+    {"positive west", "PositiveWest", "360", "0", "30", -60, -5, 150, 250},
+    {"domain 180", "PositiveEast", "180", "0", "30", -45, 30, -180, 180},
+    {"range off the centre's side", "PositiveEast", "360", "0", "10", -20, 20, 60, 120},
+    {"rotated", "PositiveEast", "360", "30", "343", -90, 90, 0, 360},
+  };
+  double const a = 3396190.0;
+  for (std::string projection : {"Equirectangular", "Sinusoidal", "ExampleSinusoidal"}) {
+    for (RangeCase const &c : cases) {
+      SCOPED_TRACE(projection + ", " + c.what);
+      auto keywords = with(marsKeywords(), {{"ProjectionName", projection},
+                                            {"LongitudeDirection", c.direction},
+                                            {"LongitudeDomain", c.domain},
+                                            {"Rotation", c.rotation},
+                                            {"CenterLongitude", c.center},
+                                            {"CenterLatitude", "15"},
+                                            {"MinimumLatitude", std::to_string(c.minLat)},
+                                            {"MaximumLatitude", std::to_string(c.maxLat)},
+                                            {"MinimumLongitude", std::to_string(c.minLon)},
+                                            {"MaximumLongitude", std::to_string(c.maxLon)}});
+      Pvl label = mappingLabel(keywords);
+      std::unique_ptr<Projection> proj(Orva::ProjectionFactory::Create(label));
+      double minX, maxX, minY, maxY;
+      ASSERT_TRUE(proj->XYRange(minX, maxX, minY, maxY));
+
+      // Half a degree apart, the range's ends included.
+      int const latSteps = 2 * int(c.maxLat - c.minLat), lonSteps = 2 * int(c.maxLon - c.minLon);
+      double lowX = HUGE_VAL, highX = -HUGE_VAL, lowY = HUGE_VAL, highY = -HUGE_VAL;
+      int outside = 0;
+      for (int i = 0; i <= latSteps; i++) {
+        double lat = c.minLat + (c.maxLat - c.minLat) * i / latSteps;
+        for (int j = 0; j <= lonSteps; j++) {
+          double lon = c.minLon + (c.maxLon - c.minLon) * j / lonSteps;
+          ASSERT_TRUE(proj->SetGround(lat, lon)) << lat << " " << lon;
+          double x = proj->XCoordinate(), y = proj->YCoordinate();
+          if (x < minX - 1e-6 || x > maxX + 1e-6 || y < minY - 1e-6 || y > maxY + 1e-6) {
+            if (outside++ == 0) ADD_FAILURE() << "(" << lat << ", " << lon << ") projects to ("
+                                              << x << ", " << y << ") outside x " << minX
+                                              << ".." << maxX << ", y " << minY << ".." << maxY;
+          }
+          lowX = std::min(lowX, x);
+          highX = std::max(highX, x);
+          lowY = std::min(lowY, y);
+          highY = std::max(highY, y);
+        }
+      }
+      EXPECT_EQ(0, outside);
+      // Unrotated, the extent is the samples' within a half-degree step.
+      if (c.rotation == "0") {
+        double step = a * 0.5 * M_PI / 180;
+        EXPECT_NEAR(lowX, minX, step);
+        EXPECT_NEAR(highX, maxX, step);
+        EXPECT_NEAR(lowY, minY, 1e-6);
+        EXPECT_NEAR(highY, maxY, 1e-6);
+      }
+    }
+  }
+}

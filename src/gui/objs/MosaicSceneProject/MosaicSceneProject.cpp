@@ -161,6 +161,21 @@ namespace Orva {
       int vertical = iString(scroll[1]).ToInteger();
       MosaicGraphicsView *view = m_scene->getView();
       view->setTransform(transform);
+      // The scene holds where the saved view lay, so the scroll bars reach it. The position
+      // means that only along an axis the view could scroll, one along which it showed less
+      // than the scene.
+      QRectF saved = transform.inverted().mapRect(
+          QRectF(horizontal, vertical, view->viewport()->width(), view->viewport()->height()));
+      QRectF scene = view->sceneRect();
+      if (saved.width() >= scene.width()) {
+        saved.setLeft(scene.left());
+        saved.setRight(scene.right());
+      }
+      if (saved.height() >= scene.height()) {
+        saved.setTop(scene.top());
+        saved.setBottom(scene.bottom());
+      }
+      view->holdInScene(saved);
       view->horizontalScrollBar()->setValue(horizontal);
       view->verticalScrollBar()->setValue(vertical);
     }

@@ -476,18 +476,29 @@ namespace Orva {
    * rectangle, when there is one.
    */
   QRectF MosaicSceneWidget::cubesBoundingRect() const {
+    QRectF bounds = itemsBoundingRect();
+    if (m_outlineRect) bounds = bounds.united(m_outlineRect->boundingRect());
+    return bounds;
+  }
+
+  //! The union of the items' bounding rectangles.
+  QRectF MosaicSceneWidget::itemsBoundingRect() const {
     QRectF bounds;
     for (MosaicSceneItem *item : m_mosaicItems) {
       if (bounds.width() <= 0 || bounds.height() <= 0) bounds = item->boundingRect();
       else bounds = bounds.united(item->boundingRect());
     }
-    if (m_outlineRect) bounds = bounds.united(m_outlineRect->boundingRect());
     return bounds;
   }
 
   /**
    * The scene rectangle: the projection's x/y range (when it has one) with
-   * the cubes and the visible outline.
+   * the cubes, the visible outline and room about the cubes, whatever the
+   * range holds: a square three times the longer side of the cubes with
+   * their margin. A fit of the cubes into a view up to three times as wide
+   * as tall, or as tall as wide, stays inside it, in both scenes alike, so
+   * the world view also holds the primary scene's fitted view. A fit that
+   * needs more grows the view's scene rectangle (MosaicGraphicsView).
    */
   void MosaicSceneWidget::recalcSceneRect() {
     if (!m_projection) return;
@@ -500,6 +511,14 @@ namespace Orva {
     if (m_outlineRect && m_outlineRect->isVisible()) {
       sceneRect = sceneRect.united(m_outlineRect->boundingRect());
     }
+    QRectF items = itemsBoundingRect();
+    if (items.width() > 0 && items.height() > 0) {
+      QRectF margined = widened(items);
+      double side = 3 * std::max(margined.width(), margined.height());
+      sceneRect = sceneRect.united(QRectF(margined.center().x() - side / 2,
+                                          margined.center().y() - side / 2, side, side));
+    }
+    m_sceneRect = sceneRect;
     m_graphicsView->setSceneRect(sceneRect);
   }
 
@@ -510,11 +529,11 @@ namespace Orva {
     return r.adjusted(-dx, -dy, dx, dy);
   }
 
-  //! Fits the view to the cubes with a 10 % margin.
+  //! Fits the view to the cubes with a 10 % margin, centred.
   void MosaicSceneWidget::refit() {
     QRectF bounds = cubesBoundingRect();
     if (bounds.width() <= 0 || bounds.height() <= 0) return;
-    m_graphicsView->fitInView(widened(bounds), Qt::KeepAspectRatio);
+    m_graphicsView->fitCentred(widened(bounds));
   }
 
   //! In the primary scene, zooms to the item of the sending display.
@@ -523,7 +542,7 @@ namespace Orva {
     MosaicSceneItem *item = senderItem();
     if (!item) return;
     QRectF bounds = widened(item->boundingRect());
-    m_graphicsView->fitInView(bounds, Qt::KeepAspectRatio);
+    m_graphicsView->fitCentred(bounds);
     m_graphicsView->centerOn(bounds.center());
   }
 
@@ -540,10 +559,12 @@ namespace Orva {
 
   /**
    * Shows the rectangle above every cube; one reaching outside the scene
-   * rectangle is shown empty at (0, 0). The world view refits.
+   * rectangle is shown empty at (0, 0). The world view refits. The scene
+   * rectangle is the one last computed, not the room the world view's own
+   * fits added to it, which would let the outline take more and more.
    */
   void MosaicSceneWidget::setOutlineRect(QRectF outline) {
-    QRectF sceneRect = m_graphicsView->sceneRect();
+    QRectF sceneRect = m_sceneRect.isNull() ? m_graphicsView->sceneRect() : m_sceneRect;
     if (!nearlyEqual(outline.united(sceneRect), sceneRect)) outline = QRectF(0, 0, 0, 0);
 
     if (m_outlineRect) {

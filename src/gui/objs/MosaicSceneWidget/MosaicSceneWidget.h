@@ -152,6 +152,7 @@ namespace Orva {
       void noteZ(double z);
       MosaicSceneItem *senderItem();
       static QRectF widened(QRectF r);
+      QRectF itemsBoundingRect() const;
 
       bool m_cubesSelectable;
       bool m_customRubberBandEnabled;
@@ -169,6 +170,8 @@ namespace Orva {
       bool m_maximumZStale;
       bool m_minimumZStale;
       QGraphicsRectItem *m_outlineRect;
+      //! The scene rectangle recalcSceneRect() set; the view's fits may have grown the view's.
+      QRectF m_sceneRect;
       //! Displays whose cube could not be added because no projection could be made from
       //! it; they are added once the scene has a projection.
       QList<QPointer<CubeDisplayProperties>> m_unprojected;

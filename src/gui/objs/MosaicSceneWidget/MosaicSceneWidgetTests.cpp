@@ -58,9 +58,14 @@ namespace {
 
       //! A square footprint of side 2 whose lower-left corner is (lon, lat).
       static std::string squareAt(double lon, double lat, double side = 2) {
+        return boxAt(lon, lat, side, side);
+      }
+
+      //! A rectangular footprint whose lower-left corner is (lon, lat).
+      static std::string boxAt(double lon, double lat, double width, double height) {
         std::ostringstream wkt;
-        wkt << "MULTIPOLYGON (((" << lon << " " << lat << ", " << lon << " " << lat + side
-            << ", " << lon + side << " " << lat + side << ", " << lon + side << " " << lat
+        wkt << "MULTIPOLYGON (((" << lon << " " << lat << ", " << lon << " " << lat + height
+            << ", " << lon + width << " " << lat + height << ", " << lon + width << " " << lat
             << ", " << lon << " " << lat << ")))";
         return wkt.str();
       }
@@ -75,6 +80,23 @@ namespace {
       static QRectF shown(MosaicSceneWidget &scene) {
         QWidget *viewport = scene.getView()->viewport();
         return scene.getView()->mapToScene(viewport->rect()).boundingRect();
+      }
+
+      //! The rectangle grown by 10 % of its size on every side.
+      static QRectF withMargin(QRectF r) {
+        return r.adjusted(-0.1 * r.width(), -0.1 * r.height(), 0.1 * r.width(), 0.1 * r.height());
+      }
+
+      //! The view shows the rectangle whole and centred, filling it along one axis.
+      static void expectFitted(MosaicSceneWidget &scene, QRectF const &wanted) {
+        QRectF view = shown(scene);
+        // To the pixel: scroll bars move by whole pixels, and the fit leaves 2 on every side.
+        double pixel = view.width() / scene.getView()->viewport()->width();
+        EXPECT_NEAR(wanted.center().x(), view.center().x(), 1.5 * pixel);
+        EXPECT_NEAR(wanted.center().y(), view.center().y(), 1.5 * pixel);
+        EXPECT_TRUE(view.adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel).contains(wanted));
+        EXPECT_TRUE(std::fabs(view.width() - wanted.width()) < 6 * pixel ||
+                    std::fabs(view.height() - wanted.height()) < 6 * pixel);
       }
 
       OrvaTest::Displays displays;
@@ -442,17 +464,7 @@ TEST_F(MosaicSceneWidgetTest, TheOutlineRectangleAndFitting) {
   QTransform loneBefore = lone.getView()->transform();
   QMetaObject::invokeMethod(a, "zoomFit");
   EXPECT_EQ(loneBefore, lone.getView()->transform());
-  QRectF view = shown(pair.primary);
-  QRectF item = pair.primary.cubeToMosaic(a)->boundingRect();
-  // Centred to the pixel (scroll bars move by whole pixels).
-  double pixel = view.width() / pair.primary.getView()->viewport()->width();
-  EXPECT_NEAR(item.center().x(), view.center().x(), 1.5 * pixel);
-  EXPECT_NEAR(item.center().y(), view.center().y(), 1.5 * pixel);
-  QRectF margin = item.adjusted(-0.1 * item.width(), -0.1 * item.height(),
-                                0.1 * item.width(), 0.1 * item.height());
-  EXPECT_TRUE(view.adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel).contains(margin));
-  EXPECT_TRUE(std::fabs(view.width() - margin.width()) < 0.02 * margin.width() ||
-              std::fabs(view.height() - margin.height()) < 0.02 * margin.height());
+  expectFitted(pair.primary, withMargin(pair.primary.cubeToMosaic(a)->boundingRect()));
 
   // The primary scene's visible area reaches the world view's outline.
   QSignalSpy visible(&pair.primary, SIGNAL(visibleRectChanged(QRectF)));
@@ -463,6 +475,100 @@ TEST_F(MosaicSceneWidgetTest, TheOutlineRectangleAndFitting) {
                          pair.primary.getView()->mapToScene(pair.primary.getView()->width(),
                                                             pair.primary.getView()->height()));
   EXPECT_EQ(mapped, last);
+}
+
+TEST_F(MosaicSceneWidgetTest, EveryFitCentresTheCubesWithTheirMarginWhateverTheRange) {
+  // Cubes against the eastern edge of a sinusoidal map of the whole planet centred on 343:
+  // a map file without a ground range (0 to 360 filled in), whose range ends at the
+  // meridian opposite the centre, just east of the cubes; the easternmost cube is narrow
+  // and as tall as the mosaic.
+  std::string const a = displays.file("a.cub"), b = displays.file("b.cub");
+  OrvaTest::writeFootprintCube(a, squareAt(150, 1, 3));
+  OrvaTest::writeFootprintCube(b, boxAt(162, -4, 0.95, 12));
+  OrvaTest::TempDir maps;
+  std::string path = maps.file("sinusoidal.map");
+  OrvaTest::writeFile(path, "Group = Mapping\n ProjectionName = Sinusoidal\n TargetName = Mars\n"
+                            " LatitudeType = Planetocentric\n LongitudeDirection = PositiveEast\n"
+                            " LongitudeDomain = 360\n CenterLongitude = 343\nEnd_Group\nEnd\n");
+
+  // A primary view of the usual shape, and one far wider than tall, whose fits need more
+  // room than the scene rectangle keeps about the cubes.
+  for (QSize size : {QSize(500, 400), QSize(700, 130)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    ScenePair pair;
+    pair.primary.resize(size);
+    CubeDisplayProperties *cubeB = displays.open(b);
+    pair.add({displays.open(a), cubeB});
+    {
+      GuiTest::Chooser seen;
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(path), &seen));
+      pair.permanent.actions()[0]->trigger();
+    }
+    ASSERT_EQ("Sinusoidal", pair.primary.getProjection()->ProjectionName());
+    QRectF cubes = pair.primary.cubesBoundingRect();
+    double minX, maxX, minY, maxY;
+    ASSERT_TRUE(pair.primary.getProjection()->XYRange(minX, maxX, minY, maxY));
+    ASSERT_LT(maxX, withMargin(cubes).right());
+
+    {
+      SCOPED_TRACE("the refit after the map file, in both scenes");
+      expectFitted(pair.primary, withMargin(cubes));
+      expectFitted(pair.world, withMargin(pair.world.cubesBoundingRect()));
+    }
+    {
+      SCOPED_TRACE("Fit in View");
+      pair.primary.getView()->scale(3, 3);
+      for (QAction *action : pair.primary.getViewActions()) {
+        if (action->text() == "Fit in View") action->trigger();
+      }
+      expectFitted(pair.primary, withMargin(cubes));
+      // The world view outlines a primary view of the usual shape.
+      QGraphicsRectItem *outline = nullptr;
+      for (QGraphicsItem *item : pair.world.getScene()->items()) {
+        if ((outline = dynamic_cast<QGraphicsRectItem *>(item))) break;
+      }
+      ASSERT_NE(nullptr, outline);
+      if (size.width() < 2 * size.height()) {
+        EXPECT_TRUE(outline->rect().contains(shown(pair.primary)));
+      }
+    }
+    {
+      SCOPED_TRACE("the world view after an outline change and after a resize");
+      pair.world.getView()->scale(3, 3);
+      pair.world.setOutlineRect(QRectF(cubes.center(), QSizeF(1, 1)));
+      expectFitted(pair.world, withMargin(pair.world.cubesBoundingRect()));
+      pair.world.resize(260, 120);
+      expectFitted(pair.world, pair.world.getScene()->itemsBoundingRect());
+    }
+    PvlObject afterFit = pair.primary.toPvl();
+    {
+      SCOPED_TRACE("a cube's Zoom Fit");
+      QMetaObject::invokeMethod(cubeB, "zoomFit");
+      expectFitted(pair.primary, withMargin(pair.primary.cubeToMosaic(cubeB)->boundingRect()));
+    }
+    PvlObject afterZoomFit = pair.primary.toPvl();
+
+    // Saved and reopened as the controller reopens a project (the projection, the cubes,
+    // then the rest of the scene), the view shows the same.
+    struct Saved {
+      char const *what;
+      PvlObject project;
+      bool zoomFit;
+    };
+    for (Saved const &saved : {Saved{"reopened after Fit in View", afterFit, false},
+                               Saved{"reopened after Zoom Fit", afterZoomFit, true}}) {
+      SCOPED_TRACE(saved.what);
+      ScenePair reopened;
+      reopened.primary.resize(size);
+      reopened.primary.preloadFromPvl(saved.project);
+      CubeDisplayProperties *reopenedB = displays.open(b);
+      reopened.add({displays.open(a), reopenedB});
+      reopened.primary.fromPvl(saved.project);
+      MosaicSceneItem *item = reopened.primary.cubeToMosaic(reopenedB);
+      expectFitted(reopened.primary, withMargin(saved.zoomFit ? item->boundingRect()
+                                                              : reopened.primary.cubesBoundingRect()));
+    }
+  }
 }
 
 TEST_F(MosaicSceneWidgetTest, TheViewsRefitOnResizeAsTheirFlagSays) {
