@@ -37,6 +37,28 @@
 
 namespace PlotTest {
 
+  //! Whether the axis runs along x.
+  inline bool horizontalAxis(int axis) {
+    return axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+  }
+
+  //! The shown axes of the plot that carry a title.
+  inline std::vector<int> titledAxes(QwtPlot *plot) {
+    std::vector<int> axes;
+    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+      QwtScaleWidget *scale = plot->axisWidget(axis);
+      if (plot->axisEnabled(axis) && scale && !scale->title().isEmpty()) axes.push_back(axis);
+    }
+    return axes;
+  }
+
+  //! The length of the axis between its scale's ends, where it draws its title.
+  inline int titleLength(QwtPlot *plot, int axis) {
+    QwtScaleWidget *scale = plot->axisWidget(axis);
+    return (horizontalAxis(axis) ? scale->width() : scale->height()) - scale->startBorderDist() -
+           scale->endBorderDist();
+  }
+
   /**
    * The axis titles of the plot, as laid out now, that do not show whole: a title
    * longer than its axis between the scale's ends (where the axis draws it) on one
@@ -46,14 +68,12 @@ namespace PlotTest {
   inline std::vector<std::string> cutTitles(QwtPlot *plot) {
     plot->updateLayout();
     std::vector<std::string> cut;
-    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+    for (int axis : titledAxes(plot)) {
       QwtScaleWidget *scale = plot->axisWidget(axis);
-      if (!plot->axisEnabled(axis) || !scale || scale->title().isEmpty()) continue;
       QwtText title = scale->title();
       QFont font = title.usedFont(scale->font());
-      bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
-      int length = (horizontal ? scale->width() : scale->height()) - scale->startBorderDist() -
-                   scale->endBorderDist();
+      bool horizontal = horizontalAxis(axis);
+      int length = titleLength(plot, axis);
       double whole = title.textSize(font).width();
       bool fits = whole <= length;
       if (!fits && (title.renderFlags() & Qt::TextWordWrap)) {
@@ -108,13 +128,11 @@ namespace PlotTest {
   inline std::vector<std::string> titlesNotDrawnWhole(QwtPlot *plot) {
     plot->updateLayout();
     std::vector<std::string> cut;
-    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+    for (int axis : titledAxes(plot)) {
       QwtScaleWidget *scale = plot->axisWidget(axis);
-      if (!plot->axisEnabled(axis) || !scale || scale->title().isEmpty()) continue;
       QwtText title = scale->title();
-      bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
-      int length = (horizontal ? scale->width() : scale->height()) - scale->startBorderDist() -
-                   scale->endBorderDist();
+      bool horizontal = horizontalAxis(axis);
+      int length = titleLength(plot, axis);
       // Every property taken, so that no painter completes it from its own font again.
       QFont font = title.usedFont(scale->font()).resolve(scale->font());
       font.resolve(QFont::AllPropertiesResolved);
@@ -167,22 +185,19 @@ namespace PlotTest {
    * every title on one line.
    */
   inline void fitAxisToTitle(QwtPlot *plot, int axis, int extra = 1) {
-    bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+    bool horizontal = horizontalAxis(axis);
     double widest = 0;
-    for (int other = 0; other < QwtPlot::axisCnt; other++) {
-      bool along = (other == QwtPlot::xBottom || other == QwtPlot::xTop) == horizontal;
+    for (int other : titledAxes(plot)) {
+      if (horizontalAxis(other) != horizontal) continue;
       QwtScaleWidget *scale = plot->axisWidget(other);
-      if (!along || !plot->axisEnabled(other) || !scale) continue;
       widest = std::max(widest, scale->title().textSize(scale->font()).width());
     }
     int wanted = (int) std::ceil(widest) + extra;
-    QwtScaleWidget *scale = plot->axisWidget(axis);
     QWidget *window = plot->window();
     for (int round = 0; round < 4; round++) {
       QApplication::processEvents();
       plot->updateLayout();
-      int length = (horizontal ? scale->width() : scale->height()) - scale->startBorderDist() -
-                   scale->endBorderDist();
+      int length = titleLength(plot, axis);
       if (length == wanted) break;
       QSize size = window->size();
       if (horizontal) size.rwidth() += wanted - length;
