@@ -2,8 +2,8 @@
 // commands refused without a viewport, Save following the active viewport's
 // "*" mark, save and discard, Open's filters and folder, Export View's
 // suffix rules and the written images, Save Info, printing to a PDF file,
-// Close All and Exit with a refused close, Save As of unsaved edits, and a
-// screenshot of the open menu.
+// Close All and Exit with a refused close, Save As of unsaved edits, every
+// way of closing an edited view, and a screenshot of the open menu.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>

@@ -1,7 +1,8 @@
 // The workspace and its viewports: sub-window layout, list order, browse
 // view, activation, band selections of cube names, ownership of cubes opened
-// by name, errors, linking signals and icons, restretch requests and the
-// tools' overlays and updates.
+// by name, errors, linking signals and icons, restretch requests, the
+// tools' overlays and updates, and the question an edited viewport asks when
+// its sub-window closes.
 #include <dirent.h>
 
 #include <memory>
