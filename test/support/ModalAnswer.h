@@ -93,6 +93,49 @@ namespace GuiTest {
 
       std::shared_ptr<State> m_state;
   };
+
+  /**
+   * Answers the message boxes that open one after another with the buttons
+   * (texts without "&") in turn and records what each showed; it answers no
+   * more boxes than it has buttons and expires with its scope.
+   */
+  class BoxAnswers {
+    public:
+      explicit BoxAnswers(QStringList const &buttons) : m_state(new State) {
+        m_state->buttons = buttons;
+        poll(m_state);
+      }
+
+      ~BoxAnswers() { m_state->armed = false; }
+
+      BoxAnswers(BoxAnswers const &) = delete;
+      BoxAnswers &operator=(BoxAnswers const &) = delete;
+
+      //! The boxes answered so far, in order.
+      QList<Shown> const &shown() const { return m_state->shown; }
+
+    private:
+      struct State {
+        bool armed = true;
+        QStringList buttons;
+        QList<Shown> shown;
+      };
+
+      static void poll(std::shared_ptr<State> state) {
+        QTimer::singleShot(2, [state] {
+          if (!state->armed || state->shown.size() >= state->buttons.size()) return;
+          QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+          if (box && box->isVisible()) {
+            Shown seen;
+            ModalAnswer::button(state->buttons[state->shown.size()], &seen)(box);
+            state->shown << seen;
+          }
+          poll(state);
+        });
+      }
+
+      std::shared_ptr<State> m_state;
+  };
 }
 
 #endif

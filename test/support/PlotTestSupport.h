@@ -3,8 +3,10 @@
 // Helpers of the plot tests: answers to context menus given before they
 // open, curves with given points, a shown viewport of a small cube, the
 // independent reader of the curve byte forms, and axis titles that do not
-// show whole.
+// show whole, by their layout and by the pixels they are drawn in.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -32,6 +37,28 @@
 
 namespace PlotTest {
 
+  //! Whether the axis runs along x.
+  inline bool horizontalAxis(int axis) {
+    return axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+  }
+
+  //! The shown axes of the plot that carry a title.
+  inline std::vector<int> titledAxes(QwtPlot *plot) {
+    std::vector<int> axes;
+    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+      QwtScaleWidget *scale = plot->axisWidget(axis);
+      if (plot->axisEnabled(axis) && scale && !scale->title().isEmpty()) axes.push_back(axis);
+    }
+    return axes;
+  }
+
+  //! The length of the axis between its scale's ends, where it draws its title.
+  inline int titleLength(QwtPlot *plot, int axis) {
+    QwtScaleWidget *scale = plot->axisWidget(axis);
+    return (horizontalAxis(axis) ? scale->width() : scale->height()) - scale->startBorderDist() -
+           scale->endBorderDist();
+  }
+
   /**
    * The axis titles of the plot, as laid out now, that do not show whole: a title
    * longer than its axis between the scale's ends (where the axis draws it) on one
@@ -41,14 +68,12 @@ namespace PlotTest {
   inline std::vector<std::string> cutTitles(QwtPlot *plot) {
     plot->updateLayout();
     std::vector<std::string> cut;
-    for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+    for (int axis : titledAxes(plot)) {
       QwtScaleWidget *scale = plot->axisWidget(axis);
-      if (!plot->axisEnabled(axis) || !scale || scale->title().isEmpty()) continue;
       QwtText title = scale->title();
       QFont font = title.usedFont(scale->font());
-      bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
-      int length = (horizontal ? scale->width() : scale->height()) - scale->startBorderDist() -
-                   scale->endBorderDist();
+      bool horizontal = horizontalAxis(axis);
+      int length = titleLength(plot, axis);
       double whole = title.textSize(font).width();
       bool fits = whole <= length;
       if (!fits && (title.renderFlags() & Qt::TextWordWrap)) {
@@ -69,6 +94,129 @@ namespace PlotTest {
     }
     return cut;
   }
+
+  /**
+   * The box of the pixels of an image drawn in the marker colour (magenta) and the
+   * amount of that ink: each pixel's share of the marker colour over its background.
+   */
+  inline QRect markedInk(QImage const &image, double *amount) {
+    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    *amount = 0;
+    for (int y = 0; y < rgb.height(); y++) {
+      for (int x = 0; x < rgb.width(); x++) {
+        QColor c = rgb.pixelColor(x, y);
+        int share = std::min(c.red() - c.green(), c.blue() - c.green());
+        if (share <= 0) continue;
+        *amount += share / 255.0;
+        if (share > 40) box |= QRect(x, y, 1, 1);
+      }
+    }
+    return box;
+  }
+
+  /**
+   * The axis titles of the plot whose text is not drawn whole. Each title is drawn once
+   * by its axis widget in a marker colour, and once by a plain painter on one line in the
+   * font the axis's painter draws it in (the title's font completed from the axis
+   * widget's font): the axis must lay down as much ink as the plain drawing, within
+   * 15 %, so that no part of the text is lost; where the axis has room for the text on
+   * one line it must draw one line as long as the text, within a tenth, and where it
+   * wraps, lines no longer than the axis. One line each; empty when every title is drawn
+   * whole.
+   */
+  inline std::vector<std::string> titlesNotDrawnWhole(QwtPlot *plot) {
+    plot->updateLayout();
+    std::vector<std::string> cut;
+    for (int axis : titledAxes(plot)) {
+      QwtScaleWidget *scale = plot->axisWidget(axis);
+      QwtText title = scale->title();
+      bool horizontal = horizontalAxis(axis);
+      int length = titleLength(plot, axis);
+      // Every property taken, so that no painter completes it from its own font again.
+      QFont font = title.usedFont(scale->font()).resolve(scale->font());
+      font.resolve(QFont::AllPropertiesResolved);
+      QFontMetricsF metrics(font);
+      double text = metrics.horizontalAdvance(title.text());
+
+      QwtText marked = title;
+      marked.setColor(QColor(255, 0, 255));
+      scale->setTitle(marked);
+      double drawn;
+      QRect ink = markedInk(scale->grab().toImage(), &drawn);
+      scale->setTitle(title);
+
+      QImage plain(QSize((int) std::ceil(text) + 8, (int) std::ceil(metrics.lineSpacing()) + 8),
+                   QImage::Format_RGB32);
+      plain.fill(scale->palette().color(QPalette::Window));
+      {
+        QPainter painter(&plain);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 0, 255));
+        painter.drawText(QPointF(4, 4 + metrics.ascent()), title.text());
+      }
+      double whole;
+      markedInk(plain, &whole);
+
+      int along = horizontal ? ink.width() : ink.height();
+      int across = horizontal ? ink.height() : ink.width();
+      bool ok = std::abs(drawn - whole) <= 0.15 * whole;
+      if (length >= text + 2) {
+        ok = ok && std::abs(along - text) <= 0.1 * text && across <= metrics.lineSpacing();
+      }
+      else {
+        ok = ok && along <= length;
+      }
+      if (!ok) {
+        cut.push_back(title.text().toStdString() + ": drawn " + std::to_string(along) + " x " +
+                      std::to_string(across) + " with ink " + std::to_string(drawn) + " of " +
+                      std::to_string(text) + " x " + std::to_string(metrics.lineSpacing()) +
+                      " with ink " + std::to_string(whole) + " on an axis of " +
+                      std::to_string(length));
+      }
+    }
+    return cut;
+  }
+
+  /**
+   * Resizes the plot's window so that the axis is as long as the widest of the titles
+   * along it (the two vertical axes share their length) measures for the plot's layout
+   * on one line, plus the extra pixels: the shortest such axis on which the layout holds
+   * every title on one line.
+   */
+  inline void fitAxisToTitle(QwtPlot *plot, int axis, int extra = 1) {
+    bool horizontal = horizontalAxis(axis);
+    double widest = 0;
+    for (int other : titledAxes(plot)) {
+      if (horizontalAxis(other) != horizontal) continue;
+      QwtScaleWidget *scale = plot->axisWidget(other);
+      widest = std::max(widest, scale->title().textSize(scale->font()).width());
+    }
+    int wanted = (int) std::ceil(widest) + extra;
+    QWidget *window = plot->window();
+    for (int round = 0; round < 4; round++) {
+      QApplication::processEvents();
+      plot->updateLayout();
+      int length = titleLength(plot, axis);
+      if (length == wanted) break;
+      QSize size = window->size();
+      if (horizontal) size.rwidth() += wanted - length;
+      else size.rheight() += wanted - length;
+      window->resize(size);
+    }
+    plot->updateLayout();
+  }
+
+  //! The application's font made smaller than the axes' own for its scope, as on an X display.
+  struct SmallerApplicationFont {
+    SmallerApplicationFont() : saved(QApplication::font()) {
+      QFont small = saved;
+      small.setPointSize(8);
+      QApplication::setFont(small);
+    }
+    ~SmallerApplicationFont() { QApplication::setFont(saved); }
+    QFont saved;
+  };
 
   //! What a context menu offered.
   struct MenuSeen {

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include "CubeDataThreadTestSupport.h"
@@ -84,6 +87,29 @@ namespace ShellTest {
       QApplication::sendEvent(widget, &enter);
     }
     for (const Step &s : steps) send(widget, s);
+  }
+
+  /**
+   * Moves the pointer onto the close button on the title bar of a
+   * sub-window, where its style places it (the title bar inside the
+   * window's frame border), and clicks it.
+   */
+  inline void clickCloseButton(QMdiSubWindow *window) {
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = window->windowFlags();
+    option.titleBarState = window->windowState();
+    option.text = window->windowTitle();
+    QStyle *style = window->style();
+    int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &option, window) ? 0 : 4;
+    int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+    option.rect = QRect(border, border, window->width() - 2 * border, height - border);
+    QRect button = style->subControlRect(QStyle::CC_TitleBar, &option,
+                                         QStyle::SC_TitleBarCloseButton, window);
+    // The window takes the control under the pointer from the pointer's moves.
+    send(window, move(button.center().x(), button.center().y()));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, button.center());
   }
 
   //! A band-sequential cube of the viewport gradient, closed.

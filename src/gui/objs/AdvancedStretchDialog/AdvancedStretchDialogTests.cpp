@@ -26,6 +26,7 @@
 #include "StretchType.h"
 #include "CubeDataThreadTestSupport.h"
 #include "ViewportTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using namespace StretchTest;
@@ -442,4 +443,75 @@ TEST_F(AdvancedStretchDialogTest, PlotsShowWholeAxisTitlesAndFrequenciesFromZero
       EXPECT_LE(scale->title().textSize(scale->font()).width(), length);
     }
   }
+}
+
+
+namespace {
+  //! The axis titles not drawn whole in the shown plots of the dialog.
+  std::vector<std::string> titlesNotDrawnWhole(AdvancedStretchDialog *dialog) {
+    std::vector<std::string> cut;
+    for (int i = 0; i < dialog->layout()->count(); i++) {
+      QWidget *band = dialog->layout()->itemAt(i)->widget();
+      for (HistogramWidget *plot : band->findChildren<HistogramWidget *>()) {
+        if (!plot->isVisible()) continue;
+        for (std::string const &title : PlotTest::titlesNotDrawnWhole(plot)) {
+          cut.push_back(plot->title().text().toStdString() + ", " + title);
+        }
+      }
+    }
+    return cut;
+  }
+
+  /**
+   * The titles of the colour dialog's plots not drawn whole: as it opens, narrowed until
+   * the green plot's bottom axis is as short as its title on one line, and at its
+   * narrowest.
+   */
+  std::vector<std::string> titlesNotDrawnWholeInTheColourDialog() {
+    Viewport viewport(true);
+    Holder holder(viewport);
+    holder.showDialog();
+    QApplication::processEvents();
+    std::vector<std::string> cut;
+    auto check = [&](std::string const &when) {
+      for (std::string const &title : titlesNotDrawnWhole(holder.dialog)) {
+        cut.push_back(when + ": " + title);
+      }
+    };
+    check("as opened");
+    QWidget *greenBand = holder.dialog->layout()->itemAt(1)->widget();
+    HistogramWidget *green = child<HistogramWidget>(child<QStackedWidget>(greenBand)->widget(0));
+    PlotTest::fitAxisToTitle(green, QwtPlot::xBottom);
+    check("shortest green bottom axis");
+    holder.dialog->resize(holder.dialog->minimumWidth(), holder.dialog->height());
+    QApplication::processEvents();
+    check("narrowest");
+    holder.dialog->hide();
+    return cut;
+  }
+}
+
+
+TEST_F(AdvancedStretchDialogTest, AxisTitlesAreDrawnWhole) {
+  // Whatever the application's font beside the axes' own.
+  EXPECT_EQ(titlesNotDrawnWholeInTheColourDialog(), std::vector<std::string>());
+  PlotTest::SmallerApplicationFont font;
+  EXPECT_EQ(titlesNotDrawnWholeInTheColourDialog(), std::vector<std::string>());
+}
+
+
+// Run on a real X display by AxisTitlesAreDrawnWholeOnAnXDisplay.
+TEST_F(AdvancedStretchDialogTest, AxisTitlesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_STRETCH_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesAreDrawnWholeOnAnXDisplay";
+  }
+  EXPECT_EQ(titlesNotDrawnWholeInTheColourDialog(), std::vector<std::string>());
+}
+
+TEST_F(AdvancedStretchDialogTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
+  if (std::getenv("ORVA_STRETCH_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("AdvancedStretchDialogTest.AxisTitlesOnAnXDisplayChild",
+                           "ORVA_STRETCH_X_CHILD"), 0);
 }

@@ -649,12 +649,11 @@ namespace Orva {
     std::vector<MdiCubeViewport *> viewports = *cubeViewportList();
     for (MdiCubeViewport *vp : viewports) {
       setCubeViewport(vp);
-      // The viewport asks its question about unsaved changes when it is closed
-      // itself; the sub-window around it only closes its container.
-      if (!vp->close()) return false;
-      QWidget *holder = vp->parentWidget();
-      while (holder && !qobject_cast<QMdiSubWindow *>(holder)) holder = holder->parentWidget();
-      if (holder) holder->close();
+      // Closing the sub-window closes the viewport in it, which asks its
+      // question about unsaved changes.
+      QWidget *window = vp->parentWidget();
+      while (window && !qobject_cast<QMdiSubWindow *>(window)) window = window->parentWidget();
+      if (!(window ? window->close() : vp->close())) return false;
     }
     return true;
   }

@@ -2,8 +2,8 @@
 // commands refused without a viewport, Save following the active viewport's
 // "*" mark, save and discard, Open's filters and folder, Export View's
 // suffix rules and the written images, Save Info, printing to a PDF file,
-// Close All and Exit with a refused close, Save As of unsaved edits, and a
-// screenshot of the open menu.
+// Close All and Exit with a refused close, Save As of unsaved edits, every
+// way of closing an edited view, and a screenshot of the open menu.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -126,6 +127,58 @@ namespace {
         choices[type]->click();
         ASSERT_EQ(tool->saveAsDialog()->getSaveAsType(), type);
         tool->setCubeViewport(vp);
+      }
+
+      //! An active edit tool writing 1000, connected as the viewer program connects it.
+      EditTool *editTool() {
+        EditTool *edit = new EditTool(window.get());
+        edit->addTo(window.get());
+        QObject::connect(edit, SIGNAL(cubeChanged(bool)), tool, SLOT(enableSave(bool)));
+        QObject::connect(edit, SIGNAL(save()), tool, SLOT(save()));
+        QObject::connect(edit, SIGNAL(saveAs()), tool, SLOT(saveAs()));
+        QObject::connect(tool, SIGNAL(saveChanges(MdiCubeViewport *)), edit,
+                         SLOT(save(MdiCubeViewport *)));
+        QObject::connect(tool, SIGNAL(discardChanges(MdiCubeViewport *)), edit,
+                         SLOT(undoAll(MdiCubeViewport *)));
+        edit->activate(true);
+        edit->dnField()->setText("1000");
+        QMetaObject::invokeMethod(edit->dnField(), "editingFinished");
+        return edit;
+      }
+
+      //! Clicks the cube pixel (s, l) of the active viewport with the edit tool's shape.
+      static void editAt(EditTool *edit, MdiCubeViewport *vp, int shape, int s, int l) {
+        edit->shapeComboBox()->setCurrentIndex(shape);
+        QMetaObject::invokeMethod(edit->shapeComboBox(), "activated", Q_ARG(int, shape));
+        int x, y;
+        vp->cubeToViewport(s + 0.25, l + 0.25, x, y);
+        apply(vp->viewport(), {press(x, y), release(x, y)});
+      }
+
+      //! The sub-window that holds the viewport.
+      static QMdiSubWindow *subWindowOf(MdiCubeViewport *vp) {
+        QWidget *w = vp->parentWidget();
+        while (w && !qobject_cast<QMdiSubWindow *>(w)) w = w->parentWidget();
+        return qobject_cast<QMdiSubWindow *>(w);
+      }
+
+      /**
+       * Whether the application was asked to quit: a quit ends every later
+       * event loop at once, so one is tried; a pending quit is then cleared by
+       * one application loop run to its end.
+       */
+      static bool quitRequested() {
+        QEventLoop loop;
+        bool ran = false;
+        QTimer::singleShot(0, &loop, [&] {
+          ran = true;
+          loop.exit(0);
+        });
+        loop.exec();
+        if (ran) return false;
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        return true;
       }
 
       //! The newest dialog of the type among the main window's children.
@@ -880,34 +933,14 @@ TEST_F(FileToolTest, FullSavesCarryGroupsBlobsAndKernelValues) {
 }
 
 TEST_F(FileToolTest, SaveAsAfterAnEditWritesTheEditedPixels) {
-  EditTool *edit = new EditTool(window.get());
-  edit->addTo(window.get());
-  // Connected as the viewer program connects them.
-  QObject::connect(edit, SIGNAL(cubeChanged(bool)), tool, SLOT(enableSave(bool)));
-  QObject::connect(edit, SIGNAL(save()), tool, SLOT(save()));
-  QObject::connect(edit, SIGNAL(saveAs()), tool, SLOT(saveAs()));
-  QObject::connect(tool, SIGNAL(saveChanges(MdiCubeViewport *)), edit,
-                   SLOT(save(MdiCubeViewport *)));
-  QObject::connect(tool, SIGNAL(discardChanges(MdiCubeViewport *)), edit,
-                   SLOT(undoAll(MdiCubeViewport *)));
-
+  EditTool *edit = editTool();
   std::string file = cube("edited.cub");
   MdiCubeViewport *vp = open("edited.cub");
   vp->setScale(4.0, 20.5, 15.5);
   ASSERT_TRUE(loaded(vp));
-  edit->activate(true);
   // Line 12 and then the pixel (20, 15) become 1000, unsaved.
-  edit->dnField()->setText("1000");
-  QMetaObject::invokeMethod(edit->dnField(), "editingFinished");
-  auto clickOn = [vp](EditTool *edit, int shape, int s, int l) {
-    edit->shapeComboBox()->setCurrentIndex(shape);
-    QMetaObject::invokeMethod(edit->shapeComboBox(), "activated", Q_ARG(int, shape));
-    int x, y;
-    vp->cubeToViewport(s + 0.25, l + 0.25, x, y);
-    apply(vp->viewport(), {press(x, y), release(x, y)});
-  };
-  clickOn(edit, EditTool::HorizontalLine, 20, 12);
-  clickOn(edit, EditTool::Point, 20, 15);
+  editAt(edit, vp, EditTool::HorizontalLine, 20, 12);
+  editAt(edit, vp, EditTool::Point, 20, 15);
   ASSERT_EQ(edit->undoDepth(vp), 2);
   ASSERT_TRUE(tool->saveAction()->isEnabled());
   auto shown = [](int s, int l) {
@@ -957,4 +990,89 @@ TEST_F(FileToolTest, SaveAsAfterAnEditWritesTheEditedPixels) {
     for (int s = 1; s <= 40; s++) original.push_back((float) ViewportTest::gradient(s, l, 1));
   }
   EXPECT_EQ(pixels(file), original);
+}
+
+TEST_F(FileToolTest, EveryWayOfClosingAnEditedViewAsks) {
+  EditTool *edit = editTool();
+  // The viewer program ends itself through Exit when its window is closed.
+  QObject::connect(window.get(), SIGNAL(closeWindow()), tool, SLOT(exit()));
+  std::vector<double> original;
+  for (int l = 1; l <= 30; l++) {
+    for (int s = 1; s <= 40; s++) original.push_back((float) ViewportTest::gradient(s, l, 1));
+  }
+  std::vector<double> edited = original;
+  edited[(15 - 1) * 40 + (20 - 1)] = 1000.0;
+
+  // Two edited views, the second one active; each way of closing starts with the first.
+  enum Way { Button, CloseAll, Exit, MainWindow };
+  struct Case {
+    char const *name;
+    Way way;
+    char const *answer;
+    int questions;                  // the questions asked
+    std::vector<std::string> left;  // the views still open
+    bool restored;                  // the files are back at their last save
+    bool quits;
+  };
+  Case const cases[] = {
+    {"its close button, Cancel", Button, "Cancel", 1, {"a0.cub", "b0.cub"}, false, false},
+    {"its close button, Discard", Button, "Discard", 1, {"b1.cub"}, true, false},
+    {"its close button, Save", Button, "Save", 1, {"b2.cub"}, false, false},
+    {"Close All, Cancel", CloseAll, "Cancel", 2, {"a3.cub", "b3.cub"}, false, false},
+    {"Close All, Discard", CloseAll, "Discard", 2, {}, true, false},
+    {"Exit, Cancel", Exit, "Cancel", 1, {"a5.cub", "b5.cub"}, false, false},
+    {"Exit, Discard", Exit, "Discard", 2, {}, true, true},
+    {"the main window's close, Cancel", MainWindow, "Cancel", 1, {"a7.cub", "b7.cub"}, false,
+     false},
+    {"the main window's close, Discard", MainWindow, "Discard", 2, {}, true, true},
+  };
+  int n = 0;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = std::to_string(n++) + ".cub";
+    std::string fileA = dir.file("a" + name), fileB = dir.file("b" + name);
+    MdiCubeViewport *a = open("a" + name);
+    MdiCubeViewport *b = open("b" + name);
+    for (MdiCubeViewport *vp : {a, b}) {
+      window->workspace()->setActiveSubWindow(subWindowOf(vp));
+      ASSERT_EQ(edit->cubeViewport(), vp);
+      editAt(edit, vp, EditTool::Point, 20, 15);
+      ASSERT_TRUE(vp->cubeChanged());
+    }
+    ASSERT_EQ(tool->cubeViewport(), b);
+
+    {
+      // One answer more than expected, for a question asked once too often.
+      QStringList replies;
+      for (int i = 0; i <= c.questions; i++) replies << c.answer;
+      GuiTest::BoxAnswers answers(replies);
+      switch (c.way) {
+        case Button: clickCloseButton(subWindowOf(a)); break;
+        case CloseAll: tool->closeAllAction()->trigger(); break;
+        case Exit: tool->exitAction()->trigger(); break;
+        case MainWindow: window->close(); break;
+      }
+      EXPECT_EQ(answers.shown().size(), c.questions);
+      for (GuiTest::Shown const &shown : answers.shown()) {
+        EXPECT_EQ(shown.title, "Pixscope");
+        EXPECT_EQ(shown.text, "The document contains unsaved changes\n"
+                              "Do you want to save the changes before exiting?");
+        EXPECT_EQ(shown.buttons, QStringList({"Save", "Discard", "Cancel"}));
+      }
+    }
+    EXPECT_EQ(shownFiles(), c.left);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(quitRequested(), c.quits);
+
+    // The views left open close without a question and keep their edits, which their
+    // cubes write out as they close.
+    for (MdiCubeViewport *vp : *window->workspace()->cubeViewportList()) vp->cubeChanged(false);
+    window->workspace()->closeAllSubWindows();
+    shownFiles();
+    // Discard took the edits of each view it closed back out of its file.
+    bool aClosed = std::find(c.left.begin(), c.left.end(), "a" + name) == c.left.end();
+    bool bClosed = std::find(c.left.begin(), c.left.end(), "b" + name) == c.left.end();
+    EXPECT_EQ(pixels(fileA), c.restored && aClosed ? original : edited);
+    EXPECT_EQ(pixels(fileB), c.restored && bClosed ? original : edited);
+  }
 }

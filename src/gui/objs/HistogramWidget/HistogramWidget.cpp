@@ -8,6 +8,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_plot_zoomer.h>
 #include <qwt_scale_draw.h>
+#include <qwt_scale_widget.h>
 #include <qwt_text.h>
 
 #include "Histogram.h"
@@ -28,17 +29,21 @@ namespace Orva {
     // The bars rise from 0 (their baseline); the axis follows them from there.
     QwtAdapter::scaleFromZero(this, QwtPlot::yLeft);
 
-    QFont font;
-    font.setWeight(75);
-    auto title_ = [&font](QString const &text) {
+    // The layout measures a title in its own font, while the axis's painter completes
+    // that font from the axis widget's font: a title font with every property taken from
+    // the axis's font is measured and painted alike.
+    auto title_ = [this](int axis, QString const &text) {
+      QFont font = axisWidget(axis)->font();
+      font.setWeight(75);
+      font.resolve(QFont::AllPropertiesResolved);
       QwtText t(text);
       t.setFont(font);
       t.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
-      return t;
+      setAxisTitle(axis, t);
     };
-    setAxisTitle(QwtPlot::yLeft, title_("Frequency"));
-    setAxisTitle(QwtPlot::xBottom, title_("Input (Cube DN)"));
-    setAxisTitle(QwtPlot::yRight, title_("Output"));
+    title_(QwtPlot::yLeft, "Frequency");
+    title_(QwtPlot::xBottom, "Input (Cube DN)");
+    title_(QwtPlot::yRight, "Output");
 
     p_histItem = new HistogramItem(QString(""));
     p_histItem->setColor(histColor);

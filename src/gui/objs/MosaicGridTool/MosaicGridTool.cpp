@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "Angle.h"
 #include "GridGraphicsItem.h"
@@ -23,39 +25,62 @@
 namespace Orva {
 
   namespace {
-    //! The fields' labels, initial texts and warnings, in tool-bar order.
+    //! The fields' labels, initial texts, widest usual values and warnings, in tool-bar order.
     struct FieldInfo {
       char const *keyword;
       char const *label;
       char const *initial;
+      char const *widest;
       char const *message;
       char const *whatsThis;
     };
 
     FieldInfo const gridFields[] = {
-      {"BaseLatitude", "Base Latitude", "0", "Base Latitude value must be in the range -90 to 90",
+      {"BaseLatitude", "Base Latitude", "0", "-90.000",
+       "Base Latitude value must be in the range -90 to 90",
        "The origin for the first latitude line. The first line will be drawn at the base "
        "latitude and further lines will follow at the latitude increment. The base latitude "
        "can be outside the range of the image data."},
-      {"BaseLongitude", "Base Longitude", "0", "Base Longitude value must be a double",
+      {"BaseLongitude", "Base Longitude", "0", "-180.00", "Base Longitude value must be a double",
        "The origin for the first longitude line. The first line will be drawn at the base "
        "longitude and further lines will follow at the longitude increment. The base longitude "
        "can be outside the range of the image data."},
-      {"LatitudeIncrement", "Latitude Increment", "45",
+      {"LatitudeIncrement", "Latitude Increment", "45", "180.000",
        "Latitude increment must be in the range 0 to 180",
        "The latitude increment is how often a line is drawn as the latitude values change. "
        "A latitude increment of 45 will result in a line at latitude = -90, -45, 0, 45, 90 for "
        "the entire longitude range."},
-      {"LongitudeIncrement", "Longitude Increment", "45", "Longitude increment must be a double",
+      {"LongitudeIncrement", "Longitude Increment", "45", "360.000",
+       "Longitude increment must be a double",
        "The longitude increment is how often a line is drawn as the longitude values change. "
        "A longitude increment of 180 will result in a line at longitude = 0, 180, 360 for the "
        "entire latitude range."},
-      {"Density", "Grid Line Density", "10000", "Density must be a non-zero positive integer",
+      {"Density", "Grid Line Density", "10000", "1000000",
+       "Density must be a non-zero positive integer",
        "The density is the estimated total number of straight lines used to create the grid. "
        "Increasing this number will significantly slow down the drawing of the grid while "
        "making curves more accurate. If the grid does not look accurate then try increasing "
        "this number."},
     };
+
+    /**
+     * Keeps the field at least as wide as it must be to show the text whole: the
+     * text with the field's text margins, its two pixels on either side and the
+     * cursor, inside the style's frame.
+     */
+    void holdWhole(QLineEdit *field, QString const &text) {
+      QStyleOptionFrame frame;
+      frame.initFrom(field);
+      frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
+      frame.midLineWidth = 0;
+      frame.state |= QStyle::State_Sunken;
+      QFontMetrics metrics(field->font());
+      QMargins margins = field->textMargins();
+      int inner = metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * 2 + 1;
+      QSize size = field->style()->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                                                    QSize(inner, metrics.height()), field);
+      field->setMinimumWidth(size.width());
+    }
   }
 
   MosaicGridTool::MosaicGridTool(MosaicSceneWidget *scene)
@@ -105,6 +130,8 @@ namespace Orva {
       QLineEdit *field = new QLineEdit(gridFields[i].initial);
       field->setValidator(validators[i]);
       field->setWhatsThis(gridFields[i].whatsThis);
+      // A tool bar short of room squeezes its fields; they keep room for their values.
+      holdWhole(field, gridFields[i].widest);
       *members[i] = field;
       layout->addWidget(label);
       layout->addWidget(field);

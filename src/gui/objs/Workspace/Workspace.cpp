@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QCloseEvent>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -40,6 +41,43 @@ namespace Orva {
 
       private:
         Cube *m_cube;
+    };
+
+    /**
+     * The widget of a viewport's sub-window. Closing the sub-window closes
+     * this widget, not the viewport inside it, so it hands the close on to
+     * the viewport, whose question about unsaved changes may refuse it. A
+     * viewport that will ask is made the active one first, so that the
+     * tools following the active viewport receive its answer.
+     */
+    class ViewportHolder : public QWidget {
+      public:
+        explicit ViewportHolder(QWidget *parent) : QWidget(parent) {}
+
+        void hold(MdiCubeViewport *viewport) { m_viewport = viewport; }
+
+      protected:
+        void closeEvent(QCloseEvent *event) override {
+          if (m_viewport) {
+            if (m_viewport->cubeChanged()) activate();
+            if (!m_viewport->close()) {
+              event->ignore();
+              return;
+            }
+          }
+          event->accept();
+        }
+
+      private:
+        void activate() {
+          QMdiSubWindow *window = qobject_cast<QMdiSubWindow *>(parentWidget());
+          if (!window || !window->mdiArea() || window->mdiArea()->activeSubWindow() == window) {
+            return;
+          }
+          window->mdiArea()->setActiveSubWindow(window);
+        }
+
+        QPointer<MdiCubeViewport> m_viewport;
     };
   }
 
@@ -105,11 +143,12 @@ namespace Orva {
     window->setOption(QMdiSubWindow::RubberBandResize, true);
     window->setOption(QMdiSubWindow::RubberBandMove, true);
 
-    QWidget *container = new QWidget(this);
+    ViewportHolder *container = new ViewportHolder(this);
     std::unique_ptr<QVBoxLayout> layout(new QVBoxLayout);
     MdiCubeViewport *vp = nullptr;
     try {
       vp = new MdiCubeViewport(cube, nullptr, container);
+      container->hold(vp);
       QProgressBar *progress = new QProgressBar;
       connect(vp, &CubeViewport::progressChanged, progress, &QProgressBar::setValue);
       progress->setRange(0, 100);

@@ -1,7 +1,8 @@
 // The workspace and its viewports: sub-window layout, list order, browse
 // view, activation, band selections of cube names, ownership of cubes opened
-// by name, errors, linking signals and icons, restretch requests and the
-// tools' overlays and updates.
+// by name, errors, linking signals and icons, restretch requests, the
+// tools' overlays and updates, and the question an edited viewport asks when
+// its sub-window closes.
 #include <dirent.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MdiCubeViewport.h"
+#include "ModalAnswer.h"
 #include "OrvaTestSupport.h"
 #include "Tool.h"
 #include "ViewerShellTestSupport.h"
@@ -159,6 +161,41 @@ TEST_F(WorkspaceTest, ActivationFollowsSubWindows) {
   settle();
   ASSERT_GE(activated.count(), 1);
   EXPECT_EQ(activated.last()[0].value<MdiCubeViewport *>(), nullptr);
+  EXPECT_TRUE(workspace->cubeViewportList()->empty());
+}
+
+TEST_F(WorkspaceTest, ClosingASubWindowAsksItsEditedViewport) {
+  MdiCubeViewport *edited = workspace->addCubeViewport(openCube());
+  workspace->addCubeViewport(openCube());
+  edited->cubeChanged(true);
+  QMdiSubWindow *window = workspace->subWindowList(QMdiArea::CreationOrder)[0];
+  workspace->setActiveSubWindow(workspace->subWindowList(QMdiArea::CreationOrder)[1]);
+  QSignalSpy activated(workspace.get(), &Workspace::cubeViewportActivated);
+  QSignalSpy discarded(edited, &CubeViewport::discardChanges);
+
+  // Cancel keeps the sub-window and its viewport; the viewport asked as the active one.
+  MdiCubeViewport *activeWhenAsked = nullptr;
+  {
+    GuiTest::ModalAnswer answer([&](QWidget *box) {
+      activeWhenAsked = Workspace::viewportOf(workspace->activeSubWindow());
+      GuiTest::click(box, "Cancel");
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(answer.answered());
+  }
+  EXPECT_EQ(activeWhenAsked, edited);
+  ASSERT_GE(activated.count(), 1);
+  EXPECT_EQ(activated.last()[0].value<MdiCubeViewport *>(), edited);
+  settle();
+  EXPECT_EQ(workspace->cubeViewportList()->size(), 2u);
+  EXPECT_TRUE(edited->isVisible());
+
+  // Closing all: the edited viewport asks again, Discard closes it; the other closes unasked.
+  GuiTest::BoxAnswers answers({"Discard", "Discard"});
+  workspace->closeAllSubWindows();
+  settle();
+  EXPECT_EQ(answers.shown().size(), 1);
+  EXPECT_EQ(discarded.count(), 1);
   EXPECT_TRUE(workspace->cubeViewportList()->empty());
 }
 
