@@ -147,7 +147,6 @@ static void BM_GroundGridCreateGrid(benchmark::State &state) {
   double minLon = mapping["MinimumLongitude"][0].ToDouble();
   double maxLon = mapping["MaximumLongitude"][0].ToDouble();
   CountingGrid grid(&gmap, false, Size, Size);
-  double total = 0.0;
   for (auto _ : state) {
     grid.calls = 0;
     auto start = std::chrono::steady_clock::now();
@@ -156,7 +155,6 @@ static void BM_GroundGridCreateGrid(benchmark::State &state) {
                     Orva::Angle((maxLat - minLat) / 4.0, Orva::Angle::Degrees),
                     Orva::Angle((maxLon - minLon) / 4.0, Orva::Angle::Degrees), 0);
     double elapsed = seconds(start);
-    total += elapsed;
     state.SetIterationTime(elapsed);
   }
   long long bits = 0;

@@ -35,9 +35,6 @@
 // Options (besides Google Benchmark's own):
 //   --dir=PATH     where the cubes go; default a new directory beside the
 //                  program (in the build tree), removed afterwards
-// The library builds against the GEOS C++ interface.
-#define USE_UNSTABLE_GEOS_CPP_API
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>

@@ -107,7 +107,7 @@ namespace {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < net.GetNumPoints(); i++) {
       Orva::ControlPoint *p = net.GetPoint(i);
-      QPointF a, d;
+      QPointF d;
       for (Orva::SurfacePoint const &s : {p->GetAprioriSurfacePoint(), p->GetAdjustedSurfacePoint()}) {
         if (projection->SetUniversalGround(s.GetLatitude().GetAngle(Orva::Angle::Degrees),
                                            s.GetLongitude().GetAngle(Orva::Angle::Degrees))) {

@@ -547,7 +547,9 @@ TEST_F(BundleObservations, TheMethodsAgreeWithAHeldObservation) {
     ASSERT_TRUE(run.bundle->Converged()) << method << run.output;
     for (std::size_t i = 0, k = 0; i < block.files.size(); i++) {
       for (int a = 0; a < 3; a++, k++) {
-        if (run.bundle->IsHeld((int) i)) EXPECT_EQ(pointing(run.net, i, a), before[k]) << method << i;
+        if (run.bundle->IsHeld((int) i)) {
+          EXPECT_EQ(pointing(run.net, i, a), before[k]) << method << i;
+        }
       }
     }
   }

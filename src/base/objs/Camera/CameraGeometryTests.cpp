@@ -215,7 +215,9 @@ TEST_F(CameraGeometry, AzimuthsAgreeWithTheNumpyProjectionOfAStepTowardThePoint)
     ASSERT_TRUE(camera->SetImage(k.sample, k.line));
     double pB[3];
     camera->Coordinate(pB);
-    if (k.name == "south") EXPECT_LT(camera->UniversalLatitude(), 0.0);
+    if (k.name == "south") {
+      EXPECT_LT(camera->UniversalLatitude(), 0.0);
+    }
 
     EXPECT_NEAR(camera->NorthAzimuth(), peerAzimuth(k.c, pB, 90.0, 0.0), 1e-3);
     expectAt(*camera, k.sample, k.line);
@@ -580,8 +582,12 @@ TEST_F(CameraGeometry, PolesAndTheZeroMeridianWidenTheLongitudes) {
     Pvl pvl180 = mappingOf({{"LongitudeDomain", "180"}});
     double minlat, maxlat, minlon, maxlon;
     EXPECT_EQ(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl360), k.seam360);
-    if (!std::isnan(k.maxlat)) EXPECT_EQ(maxlat, k.maxlat);
-    if (k.name == "south pole") EXPECT_EQ(minlat, -90.0);
+    if (!std::isnan(k.maxlat)) {
+      EXPECT_EQ(maxlat, k.maxlat);
+    }
+    if (k.name == "south pole") {
+      EXPECT_EQ(minlat, -90.0);
+    }
     EXPECT_EQ(minlon, k.minlon);
     EXPECT_EQ(maxlon, k.maxlon);
     EXPECT_EQ(camera->GroundRange(minlat, maxlat, minlon, maxlon, pvl180), k.seam180);

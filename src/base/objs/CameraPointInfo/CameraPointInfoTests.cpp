@@ -244,7 +244,9 @@ TEST_F(PointInfo, ErrorsAndTheFailureForm) {
       EXPECT_EQ((*e)[39].Name(), "Error");
       EXPECT_EQ(value(*e, "Error"), "N/A");
       EXPECT_NE(value(*e, "LocalRadius"), "N/A");
-      if (k.sample > 8.5) EXPECT_EQ(value(*e, "PixelValue"), "Null");
+      if (k.sample > 8.5) {
+        EXPECT_EQ(value(*e, "PixelValue"), "Null");
+      }
       continue;
     }
     OrvaTest::expectError([&]() { delete info.SetImage(k.sample, k.line, k.allowOutside); },

@@ -371,7 +371,8 @@ TEST(Chip, CopiesOwnTheirClipPolygon) {
   }
   ASSERT_NE(nullptr, target.GetClipPolygon());
   EXPECT_DOUBLE_EQ(16.0, target.GetClipPolygon()->getArea());
-  target = target;
+  Chip const &self = target;
+  target = self;
   EXPECT_DOUBLE_EQ(16.0, target.GetClipPolygon()->getArea());
 }
 

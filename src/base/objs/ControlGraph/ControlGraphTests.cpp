@@ -119,7 +119,8 @@ TEST(ControlGraph, MeasureStatisticsAndCopies) {
   ControlGraph assigned(&other);
   EXPECT_EQ(assigned.GetIslandCount(), 2);
   assigned = copy;
-  assigned = assigned;
+  ControlGraph const &self = assigned;
+  assigned = self;
   EXPECT_TRUE(assigned.IsConnected());
   EXPECT_EQ(assigned.GetMeasureStats("a").GetStatistics("Type").ValidPixels(), 2);
 }

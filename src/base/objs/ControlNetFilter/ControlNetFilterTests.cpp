@@ -771,10 +771,10 @@ TEST_F(ControlNetFilterTest, GroundPositionsThroughCameras) {
     std::string name;
     std::function<void(ControlNetFilter &, std::string const &, std::string const &)> run;
   } cases[] = {
-    {"points", [this](ControlNetFilter &f, std::string const &max, std::string const &units) {
+    {"points", [](ControlNetFilter &f, std::string const &max, std::string const &units) {
        f.PointDistanceFilter(definition({{"MaxDistance", max}, {"Units", units}}), false);
      }},
-    {"cubes", [this](ControlNetFilter &f, std::string const &max, std::string const &units) {
+    {"cubes", [](ControlNetFilter &f, std::string const &max, std::string const &units) {
        f.CubeDistanceFilter(definition({{"MaxDistance", max}, {"Units", units}}), false);
      }},
   };

@@ -20,11 +20,11 @@ namespace Orva {
                      const Pvl &label, bool alreadyOnDisk);
       virtual ~CubeBsqHandler();
 
-      virtual void updateLabels(Pvl &label);
+      void updateLabels(Pvl &label) override;
 
     protected:
-      virtual void readRaw(RawCubeChunk &chunkToFill);
-      virtual void writeRaw(const RawCubeChunk &chunkToWrite);
+      void readRaw(RawCubeChunk &chunkToFill) override;
+      void writeRaw(const RawCubeChunk &chunkToWrite) override;
       long long chunkStartByte(const RawCubeChunk &chunk) const override;
 
     private:

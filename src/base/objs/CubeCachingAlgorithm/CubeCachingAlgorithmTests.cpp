@@ -52,7 +52,8 @@ TEST(CubeCachingAlgorithm, ResultsCopyTheListOrItsAbsence) {
   other = named;
   EXPECT_TRUE(other.algorithmUnderstoodData());
   EXPECT_EQ(2, other.getChunksToFree().size());
-  other = other;
+  CubeCachingAlgorithm::CacheResult const &self = other;
+  other = self;
   EXPECT_EQ(2, other.getChunksToFree().size());
 
   // Changing the copy handed out does not change the result.

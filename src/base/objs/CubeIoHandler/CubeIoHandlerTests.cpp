@@ -782,7 +782,9 @@ TEST(CubeIoHandler, PartsOfRowsWrittenLeaveNullOnlyWhereNothingWasWritten) {
     WrittenPixels written;
     auto expectEveryPixel = [&]() { expectReadsWrittenOrNull(h, written, 10, 7, 2, c.type); };
 
-    if (readBetween) EXPECT_TRUE(IsNullPixel(pixel(h, 9, 7, 2, c.type)));
+    if (readBetween) {
+      EXPECT_TRUE(IsNullPixel(pixel(h, 9, 7, 2, c.type)));
+    }
     int step = 0;
     for (auto const &k : blocks) {
       SCOPED_TRACE(testing::Message() << "block " << step++);
@@ -1518,7 +1520,9 @@ TEST(CubeIoHandler, RowsWrittenInPiecesGiveTheSameFile) {
     EXPECT_EQ(-1, firstDifference(expected, pieces));
     // In order, only the four padded chunks of the third column are
     // written whole by the layout; the others went in pieces.
-    if (std::string(walk.name) == "lines in order") EXPECT_EQ(4, writes);
+    if (std::string(walk.name) == "lines in order") {
+      EXPECT_EQ(4, writes);
+    }
   }
 }
 

@@ -21,13 +21,13 @@ namespace Orva {
                       const Pvl &label, bool alreadyOnDisk);
       virtual ~CubeTileHandler();
 
-      virtual void updateLabels(Pvl &label);
+      void updateLabels(Pvl &label) override;
 
       int findGoodSize(int maxSize, int dimensionSize) const;
 
     protected:
-      virtual void readRaw(RawCubeChunk &chunkToFill);
-      virtual void writeRaw(const RawCubeChunk &chunkToWrite);
+      void readRaw(RawCubeChunk &chunkToFill) override;
+      void writeRaw(const RawCubeChunk &chunkToWrite) override;
       long long chunkStartByte(const RawCubeChunk &chunk) const override;
 
     private:

@@ -26,18 +26,30 @@ namespace Orva {
     }
 
     /**
-     * A range end of the attribute text: 0.0 when empty, else the number,
-     * which must be finite (the hexadecimal form can give NaN or an
-     * infinity, which no range text reads back as).
+     * A range end, which must be finite: no range text reads back as NaN or
+     * an infinity. text is the end as it was given.
+     */
+    double finiteRangeEnd(double value, std::string const &text, iException::errType type) {
+      if (!std::isfinite(value)) {
+        throw iException::Message(type, "Range end [" + text + "] is not a finite number",
+                                  "DidoDidributeOutput", __LINE__);
+      }
+      return value;
+    }
+
+    /**
+     * A range end of the attribute text: 0.0 when empty, else the number
+     * (the hexadecimal form can give NaN or an infinity).
      */
     double rangeEnd(iString const &text) {
       if (text.empty()) return 0.0;
-      double const value = text.ToDouble();
-      if (!std::isfinite(value)) {
-        throw iException::Message(iException::ParseError,
-            "Range end [" + text + "] is not a finite number", "DidoDidributeOutput", __LINE__);
-      }
-      return value;
+      return finiteRangeEnd(text.ToDouble(), text, iException::ParseError);
+    }
+
+    //! A range end handed to a setter, named in a refusal as nan, inf or -inf.
+    double rangeEnd(double value) {
+      std::string const text = std::isnan(value) ? "nan" : (value > 0.0 ? "inf" : "-inf");
+      return finiteRangeEnd(value, text, iException::ProgrammerError);
     }
   }
 
@@ -117,16 +129,16 @@ namespace Orva {
   }
 
 
-  //! Sets the lower end of the range and marks the range as set.
+  //! Sets the lower end of the range and marks the range as set; it must be finite.
   void DidoDidributeOutput::Minimum(const double min) {
-    p_minimum = min;
+    p_minimum = rangeEnd(min);
     p_rangeSet = true;
   }
 
 
-  //! Sets the upper end of the range and marks the range as set.
+  //! Sets the upper end of the range and marks the range as set; it must be finite.
   void DidoDidributeOutput::Maximum(const double max) {
-    p_maximum = max;
+    p_maximum = rangeEnd(max);
     p_rangeSet = true;
   }
 

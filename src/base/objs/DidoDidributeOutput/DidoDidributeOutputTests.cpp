@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +248,33 @@ TEST(DidoDidributeOutput, BadRangeEnds) {
   EXPECT_EQ(att.FileFormat(), Cube::Bsq);
   EXPECT_EQ(att.ByteOrder(), Lsb);
   EXPECT_FALSE(att.RangeSet());
+}
+
+// A range end handed to a setter must be finite, as no written form of NaN
+// or an infinity reads back: the attribute keeps what it held.
+TEST(DidoDidributeOutput, SettersRefuseRangeEndsNotFinite) {
+  FormatPreference attached("Attached");
+  struct Case { double value; std::string text; };
+  std::vector<Case> cases = {
+    {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    {std::numeric_limits<double>::infinity(), "inf"},
+    {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    DidoDidributeOutput att("out.cub+8bit");
+    std::string const message = "Range end [" + c.text + "] is not a finite number";
+    OrvaTest::expectError([&]() { att.Minimum(c.value); }, iException::ProgrammerError, message);
+    OrvaTest::expectError([&]() { att.Maximum(c.value); }, iException::ProgrammerError, message);
+    EXPECT_FALSE(att.RangeSet());
+    EXPECT_EQ(written(att), "+UnsignedByte+0.0:0.0+Tile+Lsb+Attached");
+
+    att.Minimum(-2);
+    att.Maximum(5);
+    OrvaTest::expectError([&]() { att.Maximum(c.value); }, iException::ProgrammerError, message);
+    EXPECT_EQ(written(att), "+UnsignedByte+-2.0:5.0+Tile+Lsb+Attached");
+    EXPECT_EQ(written(DidoDidributeOutput("out.cub" + written(att))), written(att));
+  }
 }
 
 // The string form reads back as the same attribute: a range end is written

@@ -58,8 +58,8 @@ TEST(ImportPdsTable, ColumnsNamesAndTypes) {
   EXPECT_EQ(t.getColumnName(1, false), "ET (SEC)");
   EXPECT_EQ(t.getColumnName(1, true), "EtSec");
 
-  for (const std::string &name : {"SPACECRAFT_CLOCK_START_COUNT", "SpacecraftClockStartCount",
-                                  "spacecraft clock start count"}) {
+  for (const char *name : {"SPACECRAFT_CLOCK_START_COUNT", "SpacecraftClockStartCount",
+                            "spacecraft clock start count"}) {
     EXPECT_TRUE(t.hasColumn(name)) << name;
     EXPECT_EQ(t.getType(name), "CHARACTER") << name;
   }

@@ -235,7 +235,8 @@ TEST_F(KernelsTest, KernelsLoadedByOthersStayLoaded) {
     EXPECT_EQ(copy.p_camVersion, 2);
     Kernels assigned;
     assigned = copy;
-    assigned = assigned;
+    Kernels const &self = assigned;
+    assigned = self;
     EXPECT_FALSE(assigned.p_kernels[0].managed);
     EXPECT_EQ(copy.Load("CK"), 1);
   }

@@ -56,7 +56,13 @@ namespace Orva {
       double GetPlanetographic(Angle::Units units) const;
       void SetPlanetographic(double latitude, Angle::Units units);
 
+      // A slot of its own beside Angle::SetAngle, which it hides on purpose so
+      // that a value set on a latitude goes through the past-pole test (the
+      // base's form brought in beside it would make every call ambiguous).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
       virtual void SetAngle(double angle, Angle::Units const &units);
+#pragma GCC diagnostic pop
 
       bool IsInRange(Latitude min, Latitude max) const;
 

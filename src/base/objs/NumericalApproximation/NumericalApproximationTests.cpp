@@ -559,7 +559,8 @@ TEST(NumericalApproximationLifecycle, CopiesAreIndependent) {
   hermite.AddCubicHermiteDeriv(D);
   NA hermiteCopy(NA::Linear);
   hermiteCopy = hermite;
-  hermiteCopy = hermiteCopy;
+  NA const &self = hermiteCopy;
+  hermiteCopy = self;
   expectValues(hermiteCopy, T, kHermiteValues, 1e-12);
 }
 

@@ -69,7 +69,7 @@ namespace {
       }
 
       //! The raw bytes a configured export of the cube writes.
-      std::string exported(Export &p, const std::string &file) {
+      std::string exported(Export &p) {
         std::string out = dir.file("out.raw");
         {
           std::ofstream os(out.c_str(), std::ios::binary | std::ios::trunc);
@@ -226,7 +226,7 @@ TEST_F(ProcessExportTest, WritersStretchRoundAndOrderBytes) {
       p.SetOutputNull(0);
       p.SetOutputHrs(255);
     }
-    EXPECT_EQ(c.bytes, hex(exported(p, "line.cub")));
+    EXPECT_EQ(c.bytes, hex(exported(p)));
   }
 }
 
@@ -266,7 +266,7 @@ TEST_F(ProcessExportTest, StretchesAndWritersAgreeWithNumpy) {
     p.SetInputCube(cube, DidoDidributeInput());
     if (c.piecewise) p.SetInputRange(0.0, 30.0, 100.0);
     else if (c.type != Real) p.SetInputRange(0, 100);
-    std::string bytes = exported(p, cube);
+    std::string bytes = exported(p);
     OrvaTest::writeFile(dir.file(std::string(c.name) + ".raw"), bytes);
   }
 
@@ -333,7 +333,7 @@ TEST_F(ProcessExportTest, StretchedValuesImportBackValidAndInOrder) {
     else p.SetInputRange(0, 10);
     const double null = p.OutputNull(), lrs = p.OutputLrs(), lis = p.OutputLis(),
                  hrs = p.OutputHrs(), his = p.OutputHis();
-    OrvaTest::writeFile(dir.file("range.raw"), exported(p, cube));
+    OrvaTest::writeFile(dir.file("range.raw"), exported(p));
 
     std::string back = dir.file("back.cub");
     {
@@ -355,7 +355,9 @@ TEST_F(ProcessExportTest, StretchedValuesImportBackValidAndInOrder) {
     ASSERT_EQ(got.size(), values.size());
     for (size_t i = 0; i < valid; i++) {
       EXPECT_EQ("valid", kindOf(got[i])) << "value " << values[i];
-      if (i > 0) EXPECT_GT(got[i], got[i - 1]) << "value " << values[i];
+      if (i > 0) {
+        EXPECT_GT(got[i], got[i - 1]) << "value " << values[i];
+      }
     }
     const std::vector<double> &want = (c.type == UnsignedByte) ? byteKinds : kinds;
     for (size_t k = 0; k < want.size(); k++) {
@@ -381,7 +383,7 @@ TEST_F(ProcessExportTest, RawStreamWalksTheStorageOrders) {
     Export p;
     p.SetStorageOrder(c.order);
     p.SetInputCube(cube, DidoDidributeInput());
-    std::string bytes = exported(p, cube);
+    std::string bytes = exported(p);
     ASSERT_EQ(c.expect.size() * 4, bytes.size());
     for (size_t i = 0; i < c.expect.size(); i++) {
       float f;
@@ -515,7 +517,7 @@ TEST_F(ProcessExportTest, FailedEndianKeepsThePreviousSwapper) {
               "Invalid parameter-InputEndian must be LSB or MSB");
   EXPECT_EQ(NoByteOrder, p.OutputEndian());
   p.SetInputCube(lineCube("w.cub", {258}), DidoDidributeInput());
-  EXPECT_EQ("01 02", hex(exported(p, "w.cub")));
+  EXPECT_EQ("01 02", hex(exported(p)));
 }
 
 

@@ -75,7 +75,8 @@ TEST(SparseBlockColumnAndRow, CopiesAreDeep) {
   EXPECT_EQ(1, other.size());
   EXPECT_TRUE(other.contains(1));
   SparseBlock *before = row[1];
-  row = row;  // self-assignment changes nothing
+  SparseBlockRowMatrix const &self = row;
+  row = self;  // self-assignment changes nothing
   EXPECT_EQ(before, row[1]);
   EXPECT_EQ(21.5, (*row[1])(2, 1));
 }
@@ -147,7 +148,8 @@ TEST(SparseBlockMatrixTest, UpperTriangleBlocksAndCounts) {
   EXPECT_EQ(18.0, (*copy.getBlock(2, 2))(1, 1));
   EXPECT_EQ(5, m.numberOfBlocks());
 
-  copy = copy;
+  SparseBlockMatrix const &self = copy;
+  copy = self;
   EXPECT_EQ(3, copy.size());
   m.wipe();
   EXPECT_EQ(0, m.size());

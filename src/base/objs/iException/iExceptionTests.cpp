@@ -102,7 +102,8 @@ TEST(iExceptionWhat, KeptAtFirstUse) {
     iException::Message(iException::MathError, "third", "Z", 30);
     copy = e;
     EXPECT_EQ(std::string(copy.what()), "**MATH ERROR** third");
-    copy = copy;
+    iException const &self = copy;
+    copy = self;
     EXPECT_EQ(std::string(copy.what()), "**MATH ERROR** third");
   }
 }

@@ -380,7 +380,9 @@ TEST_F(AdvancedStretchDialogTest, OpensTitledOnScreenAndLargeEnoughForItsPlots) 
     EXPECT_EQ(expected.height(), dialog->height());
     QRect frame = dialog->frameGeometry();
     EXPECT_EQ(frame.topLeft(), screen.intersected(frame).topLeft());
-    if (expected.width() <= room.width()) EXPECT_TRUE(screen.contains(frame));
+    if (expected.width() <= room.width()) {
+      EXPECT_TRUE(screen.contains(frame));
+    }
     // At the size it opens with on a screen with room for it, every shown plot has room for
     // its axis titles and tick labels (this screen is 800 x 600).
     dialog->resize(dialog->sizeHint());

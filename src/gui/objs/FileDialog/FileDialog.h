@@ -53,6 +53,8 @@ namespace Orva {
       void saveFilter();
 
     protected:
+      // The dialog's own done() stands beside QFileDialog's done(int).
+      using QFileDialog::done;
       void closeEvent(QCloseEvent *event) override;
 
       QList<QComboBox *> p_comboBoxes;

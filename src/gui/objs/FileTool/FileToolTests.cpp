@@ -410,7 +410,9 @@ TEST_F(FileToolTest, ExportViewSuffixRulesAndWrittenImages) {
     QImage back(QString::fromStdString(dir.file(c.written)));
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), vp->viewport()->size());
-    if (c.exact) EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), grab);
+    if (c.exact) {
+      EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), grab);
+    }
 
     // GDAL reads the same size, and for lossless formats the grab's red, green and blue.
     QImage rgb = grab.convertToFormat(QImage::Format_RGB888);

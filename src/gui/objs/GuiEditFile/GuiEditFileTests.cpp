@@ -380,8 +380,12 @@ namespace {
       EXPECT_EQ(shown.buttons, (QStringList{"Save", "No"}));
       EXPECT_EQ(OrvaTest::readFile(path), c.saved ? "before after" : "before\n");
       EXPECT_FALSE(Access::changed(e));
-      if (c.step == 0) EXPECT_EQ(paragraphs(e), QStringList{"other"});
-      if (c.step == 2) EXPECT_FALSE(Access::window(e)->isVisible());
+      if (c.step == 0) {
+        EXPECT_EQ(paragraphs(e), QStringList{"other"});
+      }
+      if (c.step == 2) {
+        EXPECT_FALSE(Access::window(e)->isVisible());
+      }
       delete GuiEditFile::m_instance;
     }
   }

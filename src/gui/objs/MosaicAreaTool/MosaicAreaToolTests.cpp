@@ -192,7 +192,9 @@ TEST_F(MosaicAreaToolTest, FieldChecks) {
     GuiTest::Shown box = update();
     EXPECT_EQ(c.text, box.text) << c.lat.toStdString() << "," << c.lon.toStdString() << ","
                                 << c.size.toStdString();
-    if (!c.text.isEmpty()) EXPECT_EQ("Error", box.title);
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ("Error", box.title);
+    }
     EXPECT_EQ(shown, area->box());
   }
 

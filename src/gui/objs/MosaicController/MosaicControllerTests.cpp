@@ -936,7 +936,9 @@ namespace {
           if (x->displayName() == "a.cub") {
             EXPECT_NE(seen[3].find("0:c10,20,30,40"), std::string::npos) << seen[3];
           }
-          if (x->displayName() == "d.cub") EXPECT_NE(seen[3].find("1:b1"), std::string::npos) << seen[3];
+          if (x->displayName() == "d.cub") {
+            EXPECT_NE(seen[3].find("1:b1"), std::string::npos) << seen[3];
+          }
           continue;
         }
         EXPECT_EQ(firstView[i], expected[i]) << "line " << i;

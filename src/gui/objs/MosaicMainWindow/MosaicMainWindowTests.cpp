@@ -127,7 +127,7 @@ namespace {
     EXPECT_EQ(w.texts("&File"), QStringList({"Open Cube...", "Open Cube List...", "-",
                                              "Load Project...", "Save Project", "Save Project As...",
                                              "Close Project", "-", "&Export", "Exit"}));
-    for (QString const &project : {"Save Project", "Save Project As...", "Close Project"}) {
+    for (char const *project : {"Save Project", "Save Project As...", "Close Project"}) {
       EXPECT_TRUE(w.entry("&File", project)->isEnabled());
     }
     EXPECT_EQ(w.entry("&File", "Save Project")->shortcut(), QKeySequence("Ctrl+S"));
@@ -314,7 +314,7 @@ namespace {
     EXPECT_NE(w.controller(), nullptr);
     EXPECT_NE(w.controller(), before);
     EXPECT_TRUE(w.projectFile().isEmpty());
-    for (QString const &project : {"Save Project", "Save Project As...", "Close Project"}) {
+    for (char const *project : {"Save Project", "Save Project As...", "Close Project"}) {
       EXPECT_FALSE(w.entry("&File", project)->isEnabled());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

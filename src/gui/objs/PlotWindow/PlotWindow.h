@@ -129,6 +129,8 @@ namespace Orva {
       void readSettings() override;
 
     protected:
+      // The window's own writeSettings() stands beside MainWindow's const one.
+      using MainWindow::writeSettings;
       using MainWindow::mousePressEvent;
       void mousePressEvent(QObject *object, QMouseEvent *event);
       void dragEnterEvent(QDragEnterEvent *event) override;

@@ -48,6 +48,8 @@ namespace Orva {
                       QString toolTip = "");
       void setStatusMessage(QString message);
       void readSettings() override;
+      // The window's own writeSettings() slot stands beside MainWindow's const one.
+      using MainWindow::writeSettings;
       void deleteColumn(int index);
       void createTable();
       void readItemSettings(QString menuText, QListWidgetItem *item);

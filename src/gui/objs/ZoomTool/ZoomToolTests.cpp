@@ -304,7 +304,9 @@ TEST_F(ZoomToolTest, ClicksByButtonAndModifier) {
       double otherExpected = !linked ? 0.3 : (c.factor == 0 ? 1.0 : c.factor * 0.3);
       EXPECT_DOUBLE_EQ(vp->scale(), expected);
       // Only a view with room to scroll both ways can bring the point to its middle.
-      if (expected * 2000 > 800) EXPECT_TRUE(near(middle(vp), target, std::min(expected, 0.8)));
+      if (expected * 2000 > 800) {
+        EXPECT_TRUE(near(middle(vp), target, std::min(expected, 0.8)));
+      }
       EXPECT_DOUBLE_EQ(other->scale(), otherExpected);
       if (linked && otherExpected * 2000 > 800) {
         EXPECT_TRUE(near(middle(other), otherTarget, std::min(otherExpected, 0.3)));
