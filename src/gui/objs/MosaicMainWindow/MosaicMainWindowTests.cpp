@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -26,11 +28,13 @@
 #include "ModalAnswer.h"
 #include "MosaicController.h"
 #include "MosaicFileListWidget.h"
+#include "MosaicGraphicsView.h"
 #include "MosaicMainWindow.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTreeWidget.h"
 #include "ProgressBar.h"
+#include "Projection.h"
 #include "Pvl.h"
 #include "SettingsTestSupport.h"
 
@@ -540,5 +544,121 @@ namespace {
     EXPECT_EQ(again.size(), size);
     EXPECT_FALSE(again.entry("&Settings", "Default Footprints &Filled")->isChecked());
     EXPECT_TRUE(again.entry("&Settings", "&Safe File Open")->isChecked());
+  }
+
+  //! The world view's outline rectangle, or null while there is none.
+  QGraphicsRectItem *worldOutline(MosaicController *c) {
+    for (QGraphicsItem *item : c->getMosaicWorldScene()->getScene()->items()) {
+      if (QGraphicsRectItem *outline = dynamic_cast<QGraphicsRectItem *>(item)) return outline;
+    }
+    return nullptr;
+  }
+
+  //! The scene area under the primary view, corner to corner of the view.
+  QRectF primaryShown(MosaicController *c) {
+    QGraphicsView *view = c->getMosaicScene()->getView();
+    return QRectF(view->mapToScene(0, 0), view->mapToScene(view->width(), view->height()));
+  }
+
+  //! The world view outlines the scene area the primary view shows, within its own view.
+  void expectOutlined(MosaicController *c) {
+    QGraphicsRectItem *outline = worldOutline(c);
+    ASSERT_NE(outline, nullptr);
+    QRectF shown = primaryShown(c);
+    ASSERT_GT(shown.width(), 0);
+    double tolerance = 1e-9 * shown.width();
+    EXPECT_NEAR(outline->rect().left(), shown.left(), tolerance);
+    EXPECT_NEAR(outline->rect().top(), shown.top(), tolerance);
+    EXPECT_NEAR(outline->rect().right(), shown.right(), tolerance);
+    EXPECT_NEAR(outline->rect().bottom(), shown.bottom(), tolerance);
+    EXPECT_TRUE(outline->isVisible());
+    QGraphicsView *world = c->getMosaicWorldScene()->getView();
+    EXPECT_TRUE(world->mapToScene(world->viewport()->rect()).boundingRect().contains(
+        outline->rect()));
+  }
+
+  TEST_F(MosaicMainWindowTest, TheWorldViewOutlinesThePrimaryViewFromTheFirstCubesOn) {
+    QString a = cube("a.cub"), b = cube("b.cub");
+    QString project = QString::fromStdString(dir.file("p.mos"));
+    {
+      // Saved from a shown window, so the project's view is one fitted to a window of the size
+      // the project is reopened in.
+      Window maker;
+      maker.show();
+      maker.openFiles({a, b});
+      waitIdle(maker.controller());
+      QCoreApplication::processEvents();
+      maker.controller()->saveProject(project);
+    }
+    QString list = QString::fromStdString(dir.file("cubes.lis"));
+    OrvaTest::writeFile(list.toStdString(), a.toStdString() + "\n" + b.toStdString() + "\n");
+    std::string map = dir.file("sinusoidal.map");
+    OrvaTest::writeFile(map, "Group = Mapping\n ProjectionName = Sinusoidal\n TargetName = Mars\n"
+                             " LatitudeType = Planetocentric\n LongitudeDirection = PositiveEast\n"
+                             " LongitudeDomain = 360\n CenterLongitude = 0\nEnd_Group\nEnd\n");
+
+    // Every way of opening cubes into a shown window; the world view outlines the primary
+    // view as soon as the cubes are in, before anything else changes the primary view.
+    struct Load {
+      char const *how;
+      std::function<void(Window &)> load;
+    };
+    auto chosen = [](QString const &file, QString const &entry) {
+      return [file, entry](Window &w) {
+        GuiTest::Chooser seen;
+        GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(file, &seen));
+        w.entry("&File", entry)->trigger();
+        EXPECT_TRUE(seen.opened);
+      };
+    };
+    for (Load const &load :
+         {Load{"Open Cube...", chosen(a, "Open Cube...")},
+          Load{"Open Cube List...", chosen(list, "Open Cube List...")},
+          Load{"the command line", [&](Window &w) { w.handleArguments({a, b}); }},
+          Load{"a project", [&](Window &w) { w.loadProject(project); }}}) {
+      SCOPED_TRACE(load.how);
+      Window w;
+      w.show();
+      QCoreApplication::processEvents();
+      load.load(w);
+      waitIdle(w.controller());
+      QCoreApplication::processEvents();
+      ASSERT_FALSE(w.controller()->displays().isEmpty());
+      expectOutlined(w.controller());
+    }
+
+    Window w;
+    w.show();
+    w.openFiles({a, b});
+    waitIdle(w.controller());
+    QCoreApplication::processEvents();
+    MosaicController *c = w.controller();
+    {
+      SCOPED_TRACE("after a map file");
+      QRectF before = worldOutline(c)->rect();
+      GuiTest::Chooser seen;
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(map), &seen));
+      for (QAction *action : w.findChild<QToolBar *>("Standard Tools")->actions()) {
+        if (action->toolTip() == "Select Map File") action->trigger();
+      }
+      QCoreApplication::processEvents();
+      ASSERT_EQ(c->getMosaicWorldScene()->getProjection()->ProjectionName(), "Sinusoidal");
+      expectOutlined(c);
+      EXPECT_NE(worldOutline(c)->rect(), before);
+    }
+    {
+      SCOPED_TRACE("after the world view is resized");
+      QDockWidget *dock = w.findChild<QDockWidget *>("MosaicPreviewDock");
+      QSize world = c->getMosaicWorldScene()->size();
+      w.resizeDocks({dock}, {dock->height() + 60}, Qt::Vertical);
+      QCoreApplication::processEvents();
+      ASSERT_NE(c->getMosaicWorldScene()->size(), world);
+      expectOutlined(c);
+      world = c->getMosaicWorldScene()->size();
+      w.resizeDocks({dock}, {dock->width() + 80}, Qt::Horizontal);
+      QCoreApplication::processEvents();
+      ASSERT_NE(c->getMosaicWorldScene()->size(), world);
+      expectOutlined(c);
+    }
   }
 }

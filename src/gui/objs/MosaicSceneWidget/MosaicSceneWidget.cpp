@@ -520,6 +520,10 @@ namespace Orva {
     }
     m_sceneRect = sceneRect;
     m_graphicsView->setSceneRect(sceneRect);
+
+    // The primary scene's view may have been fitted before this scene had its cubes or its
+    // new projection: an outline left empty then is shown once the scene holds it.
+    if (m_outlineRect && m_outlineRect->rect() != shownOutline()) showOutline();
   }
 
   //! The rectangle grown by 10 % of its size on every side.
@@ -557,16 +561,27 @@ namespace Orva {
     }
   }
 
-  /**
-   * Shows the rectangle above every cube; one reaching outside the scene
-   * rectangle is shown empty at (0, 0). The world view refits. The scene
-   * rectangle is the one last computed, not the room the world view's own
-   * fits added to it, which would let the outline take more and more.
-   */
+  //! Shows the rectangle above every cube (see showOutline()).
   void MosaicSceneWidget::setOutlineRect(QRectF outline) {
-    QRectF sceneRect = m_sceneRect.isNull() ? m_graphicsView->sceneRect() : m_sceneRect;
-    if (!nearlyEqual(outline.united(sceneRect), sceneRect)) outline = QRectF(0, 0, 0, 0);
+    m_outlineWanted = outline;
+    showOutline();
+  }
 
+  /**
+   * The outline rectangle to show: the one last asked for, or the empty
+   * rectangle at (0, 0) when it reaches outside the scene rectangle. The
+   * scene rectangle is the one last computed, not the room the world view's
+   * own fits added to it, which would let the outline take more and more.
+   */
+  QRectF MosaicSceneWidget::shownOutline() const {
+    QRectF sceneRect = m_sceneRect.isNull() ? m_graphicsView->sceneRect() : m_sceneRect;
+    if (!nearlyEqual(m_outlineWanted.united(sceneRect), sceneRect)) return QRectF(0, 0, 0, 0);
+    return m_outlineWanted;
+  }
+
+  //! Shows the outline rectangle, made on first use; the world view refits.
+  void MosaicSceneWidget::showOutline() {
+    QRectF outline = shownOutline();
     if (m_outlineRect) {
       m_outlineRect->setRect(outline);
     }

@@ -153,6 +153,8 @@ namespace Orva {
       MosaicSceneItem *senderItem();
       static QRectF widened(QRectF r);
       QRectF itemsBoundingRect() const;
+      QRectF shownOutline() const;
+      void showOutline();
 
       bool m_cubesSelectable;
       bool m_customRubberBandEnabled;
@@ -170,6 +172,8 @@ namespace Orva {
       bool m_maximumZStale;
       bool m_minimumZStale;
       QGraphicsRectItem *m_outlineRect;
+      //! The outline rectangle last asked for (setOutlineRect), kept while it is shown empty.
+      QRectF m_outlineWanted;
       //! The scene rectangle recalcSceneRect() set; the view's fits may have grown the view's.
       QRectF m_sceneRect;
       //! Displays whose cube could not be added because no projection could be made from

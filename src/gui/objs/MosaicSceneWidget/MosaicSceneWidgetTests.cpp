@@ -429,15 +429,22 @@ TEST_F(MosaicSceneWidgetTest, TheOutlineRectangleAndFitting) {
   pair.add({a, b});
   EXPECT_EQ(pair.primary.getProjection(), pair.world.getProjection());
 
-  // The outline lies above all cubes; outside the scene it is empty at (0, 0).
-  QRectF scene = pair.world.getView()->sceneRect();
-  QRectF inside(scene.left() + 1, scene.top() + 1, 2, 2);
-  pair.world.setOutlineRect(inside);
+  // From the first cubes on the world view outlines the area the primary view shows, though
+  // the primary scene fitted its view before the world view had its cubes.
   QGraphicsRectItem *outline = nullptr;
   for (QGraphicsItem *item : pair.world.getScene()->items()) {
     if ((outline = dynamic_cast<QGraphicsRectItem *>(item))) break;
   }
   ASSERT_NE(nullptr, outline);
+  QGraphicsView *primaryView = pair.primary.getView();
+  EXPECT_EQ(QRectF(primaryView->mapToScene(0, 0),
+                   primaryView->mapToScene(primaryView->width(), primaryView->height())),
+            outline->rect());
+
+  // The outline lies above all cubes; outside the scene it is empty at (0, 0).
+  QRectF scene = pair.world.getView()->sceneRect();
+  QRectF inside(scene.left() + 1, scene.top() + 1, 2, 2);
+  pair.world.setOutlineRect(inside);
   EXPECT_EQ(inside, outline->rect());
   EXPECT_EQ(std::numeric_limits<double>::max(), outline->zValue());
   EXPECT_EQ(Qt::NoBrush, outline->brush().style());
