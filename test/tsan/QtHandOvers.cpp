@@ -34,7 +34,6 @@
 #include <atomic>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include <sanitizer/tsan_interface.h>
 
@@ -71,34 +70,57 @@ namespace {
   //! Read locks release to a second address so that readers are ordered after writers only.
   const void *readSide(const QReadWriteLock *lock) { return offset(lock, 1); }
 
-  //! The read-write locks this thread holds and how, most recent last.
-  thread_local std::vector<std::pair<const QReadWriteLock *, bool>> t_heldLocks;
+  //! The read-write locks this thread holds and how, most recent last: plain thread-local data
+  //! without a destructor, as locks are still taken while a thread's other thread-locals go.
+  struct Hold {
+    const QReadWriteLock *lock;
+    bool write;
+  };
+  constexpr int MostHolds = 32;
+  __attribute__((tls_model("initial-exec"))) thread_local Hold t_holds[MostHolds];
+  __attribute__((tls_model("initial-exec"))) thread_local int t_holdCount = 0;
+
+  //! This thread's latest hold of the lock, or null (taken inside Qt, or past the last slot).
+  Hold *holdOf(const QReadWriteLock *lock) {
+    for (int i = std::min(t_holdCount, MostHolds) - 1; i >= 0; i--) {
+      if (t_holds[i].lock == lock) return &t_holds[i];
+    }
+    return nullptr;
+  }
+  void remember(const QReadWriteLock *lock, bool write) {
+    if (t_holdCount < MostHolds) t_holds[t_holdCount] = Hold{lock, write};
+    t_holdCount++;
+  }
 
   void lockedForRead(const QReadWriteLock *lock) {
     acquire(lock);
-    t_heldLocks.emplace_back(lock, false);
+    remember(lock, false);
   }
   void lockedForWrite(const QReadWriteLock *lock) {
     acquire(lock);
     acquire(readSide(lock));
-    t_heldLocks.emplace_back(lock, true);
+    remember(lock, true);
   }
   //! Releases what this thread's hold of the lock ordered; a hold this thread did not record
-  //! (taken inside Qt) releases both sides.
+  //! releases both sides.
   void releaseHold(const QReadWriteLock *lock, bool forget) {
-    auto held = std::find_if(t_heldLocks.rbegin(), t_heldLocks.rend(),
-                             [lock](auto const &entry) { return entry.first == lock; });
-    bool write = held == t_heldLocks.rend() || held->second;
-    bool read = held == t_heldLocks.rend() || !held->second;
-    if (write) release(lock);
-    if (read) release(readSide(lock));
-    if (forget && held != t_heldLocks.rend()) t_heldLocks.erase(std::next(held).base());
+    Hold *held = holdOf(lock);
+    if (!held || held->write) release(lock);
+    if (!held || !held->write) release(readSide(lock));
+    if (!forget) return;
+    if (held) {
+      Hold *last = &t_holds[std::min(t_holdCount, MostHolds) - 1];
+      std::move(held + 1, last + 1, held);
+      t_holdCount--;
+    }
+    else if (t_holdCount > MostHolds) {
+      t_holdCount--;
+    }
   }
   void reacquireHold(const QReadWriteLock *lock) {
-    auto held = std::find_if(t_heldLocks.rbegin(), t_heldLocks.rend(),
-                             [lock](auto const &entry) { return entry.first == lock; });
+    Hold *held = holdOf(lock);
     acquire(lock);
-    if (held == t_heldLocks.rend() || held->second) acquire(readSide(lock));
+    if (!held || held->write) acquire(readSide(lock));
   }
 
   //! Custom types copied into queued signals' arguments: Qt copies them through the type's
