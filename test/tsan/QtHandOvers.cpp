@@ -33,13 +33,10 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <sanitizer/tsan_interface.h>
-
-// The sanitizer's allocation hooks (its runtime has them; GCC ships no header for them).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void *, size_t), void (*free_hook)(const volatile void *));
 
 namespace {
 
@@ -156,21 +153,10 @@ namespace {
     return g_copierSlots[g_copiersUsed++];
   }
 
-  //! How deep this thread is in a call that may queue a call or a signal. Qt allocates the
-  //! queued event and the copies of its arguments inside such a call, after the call's release
-  //! and before the post: each allocation made there releases again (the allocation hook runs
-  //! in the sanitizer's allocator, hence a static thread-local without lazy set-up).
-  __attribute__((tls_model("initial-exec"))) thread_local int t_posting = 0;
+  //! A call that may queue a call or a signal: released before Qt queues it.
   struct Posting {
-    Posting() {
-      release(&g_events);
-      t_posting++;
-    }
-    ~Posting() { t_posting--; }
+    Posting() { release(&g_events); }
   };
-  void allocated(const volatile void *, size_t) {
-    if (t_posting) release(&g_events);
-  }
 
   //! Every event Qt delivers, in the receiving thread before the receiver sees it.
   bool eventDelivered(void **) {
@@ -179,18 +165,57 @@ namespace {
   }
 
   //! A finished thread releases in its own last signal, after its run and before waiters wake.
-  void watchFinish(QThread *thread) {
-    static const char *const watched = "_orva_tsan_finish";
+  void watchThread(QThread *thread) {
+    static const char *const watched = "_orva_tsan_watched";
     if (thread->property(watched).toBool()) return;
     thread->setProperty(watched, true);
     QObject::connect(thread, &QThread::finished, thread, [thread] { release(thread); },
                      Qt::DirectConnection);
   }
 
+  //! Queued calls of a function or function object (connections and invokeMethod): Qt counts
+  //! references to its slot object, and the last may be dropped on another thread than the one
+  //! that ran it. Each such object's function is replaced by one that releases after every call
+  //! and acquires before the end.
+  using SlotImpl = void (*)(int, QtPrivate::QSlotObjectBase *, QObject *, void **, bool *);
+  struct SlotObjectLayout {
+    QAtomicInt references;
+    SlotImpl impl;
+  };
+  static_assert(sizeof(SlotObjectLayout) == sizeof(QtPrivate::QSlotObjectBase),
+                "QSlotObjectBase holds a reference count and its function");
+  std::mutex g_slotsLock;
+  std::unordered_map<const void *, SlotImpl> &slotImpls() {
+    static auto *impls = new std::unordered_map<const void *, SlotImpl>;
+    return *impls;
+  }
+  void orderedImpl(int which, QtPrivate::QSlotObjectBase *slot, QObject *receiver, void **args,
+                   bool *ret) {
+    enum { Destroy, Call };
+    SlotImpl original;
+    {
+      std::lock_guard<std::mutex> guard(g_slotsLock);
+      auto found = slotImpls().find(slot);
+      original = found->second;
+      if (which == Destroy) slotImpls().erase(found);
+    }
+    if (which == Destroy) acquire(slot);
+    original(which, slot, receiver, args, ret);
+    if (which == Call) release(slot);
+  }
+  void orderSlotObject(QtPrivate::QSlotObjectBase *slot) {
+    auto *layout = reinterpret_cast<SlotObjectLayout *>(slot);
+    if (layout->impl == orderedImpl) return;
+    {
+      std::lock_guard<std::mutex> guard(g_slotsLock);
+      slotImpls()[slot] = layout->impl;
+    }
+    layout->impl = orderedImpl;
+  }
+
   struct Registration {
     Registration() {
       QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
-      __sanitizer_install_malloc_and_free_hooks(allocated, nullptr);
     }
   } g_registration;
 }
@@ -366,7 +391,7 @@ bool ORVA_REAL(_ZN7QThread4waitEm)(QThread *, unsigned long);
 bool ORVA_REAL(_ZNK7QThread10isFinishedEv)(const QThread *);
 
 void ORVA_WRAP(_ZN7QThread5startENS_8PriorityE)(QThread *thread, QThread::Priority priority) {
-  watchFinish(thread);
+  watchThread(thread);
   ORVA_REAL(_ZN7QThread5startENS_8PriorityE)(thread, priority);
 }
 bool ORVA_WRAP(_ZN7QThread4waitE14QDeadlineTimer)(QThread *thread, QDeadlineTimer deadline) {
@@ -399,6 +424,10 @@ bool ORVA_REAL(
 bool ORVA_REAL(
     _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv)(
     QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *);
+QMetaObject::Connection ORVA_REAL(
+    _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject)(
+    const QObject *, void **, const QObject *, void **, QtPrivate::QSlotObjectBase *,
+    Qt::ConnectionType, const int *, const QMetaObject *);
 void ORVA_REAL(_ZN7QObject11deleteLaterEv)(QObject *);
 void ORVA_REAL(_ZN7QObject12moveToThreadEP7QThread)(QObject *, QThread *);
 int ORVA_REAL(
@@ -440,10 +469,22 @@ bool ORVA_WRAP(
 bool ORVA_WRAP(
     _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv)(
     QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret) {
+  if (slot) orderSlotObject(slot);
   Posting posting;
   return ORVA_REAL(
       _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv)(
       object, slot, type, ret);
+}
+// A connection to a function or function object: its slot object is shared by the queued calls.
+QMetaObject::Connection ORVA_WRAP(
+    _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject)(
+    const QObject *sender, void **signal, const QObject *receiver, void **slot,
+    QtPrivate::QSlotObjectBase *slotObject, Qt::ConnectionType type, const int *types,
+    const QMetaObject *senderMeta) {
+  if (slotObject) orderSlotObject(slotObject);
+  return ORVA_REAL(
+      _ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject)(
+      sender, signal, receiver, slot, slotObject, type, types, senderMeta);
 }
 void ORVA_WRAP(_ZN7QObject11deleteLaterEv)(QObject *object) {
   release(&g_events);
