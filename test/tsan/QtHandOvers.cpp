@@ -4,8 +4,8 @@
 // thread-pool and future hand-overs order the library's memory accesses, but the sanitizer sees
 // none of it and would report every object handed from one thread to another. In that build the
 // linker routes each call of the library (and of every program linked with it) into the Qt
-// functions below to a wrapper here (`-Wl,--wrap=<symbol>`, listed in cmake/OrvaTsan.cmake); the
-// wrapper calls Qt's function and tells the sanitizer what it orders: a release before Qt
+// functions below to a wrapper here (`-Wl,--wrap=<symbol>` for every ORVA_WRAP name of this
+// file, which the top CMakeLists.txt reads); the wrapper calls Qt's function and tells the sanitizer what it orders: a release before Qt
 // unlocks, posts or hands over, an acquire after Qt has locked, waited or delivered. Such
 // annotations can only add orderings that Qt really makes, never remove one, so they may hide a
 // race where they are coarse (event delivery below) but never report one that is not there.
@@ -64,6 +64,11 @@ namespace {
     return offset(futureState(future), 2);
   }
 
+  //! A future's results, cleared by whichever copy of its interface drops the last reference.
+  const void *futureResults(const QFutureInterfaceBase *future) {
+    return offset(futureState(future), 3);
+  }
+
   //! Read locks release to a second address so that readers are ordered after writers only.
   const void *readSide(const QReadWriteLock *lock) { return offset(lock, 1); }
 
@@ -120,9 +125,10 @@ namespace {
     if (!held || held->write) acquire(readSide(lock));
   }
 
-  //! Custom types copied into queued signals' arguments: Qt copies them through the type's
-  //! registered constructor (the library's code) after the emission's release and before the
-  //! post, so each registered constructor is replaced by one that copies and then releases.
+  //! Custom types copied into queued signals' arguments: Qt copies those that need construction
+  //! through the type's registered constructor (the library's code) after the emission's release
+  //! and before the post, so each registered constructor is replaced by one that copies and then
+  //! releases.
   using Constructor = QMetaType::Constructor;
   constexpr int CopySlots = 256;
   std::array<std::atomic<Constructor>, CopySlots> g_copiers;
@@ -152,11 +158,6 @@ namespace {
     g_copiers[g_copiersUsed].store(original, std::memory_order_release);
     return g_copierSlots[g_copiersUsed++];
   }
-
-  //! A call that may queue a call or a signal: released before Qt queues it.
-  struct Posting {
-    Posting() { release(&g_events); }
-  };
 
   //! Every event Qt delivers, in the receiving thread before the receiver sees it.
   bool eventDelivered(void **) {
@@ -436,23 +437,23 @@ int ORVA_REAL(
     const QMetaObject *);
 
 void ORVA_WRAP(_ZN11QMetaObject8activateEP7QObjectiPPv)(QObject *sender, int signal, void **args) {
-  Posting posting;
+  release(&g_events);
   ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiPPv)(sender, signal, args);
 }
 void ORVA_WRAP(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv)(QObject *sender,
                                                              const QMetaObject *meta, int signal,
                                                              void **args) {
-  Posting posting;
+  release(&g_events);
   ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv)(sender, meta, signal, args);
 }
 void ORVA_WRAP(_ZN11QMetaObject8activateEP7QObjectiiPPv)(QObject *sender, int offset, int signal,
                                                           void **args) {
-  Posting posting;
+  release(&g_events);
   ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv)(sender, offset, signal, args);
 }
 void ORVA_WRAP(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(QObject *receiver,
                                                                    QEvent *event, int priority) {
-  Posting posting;
+  release(&g_events);
   ORVA_REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(receiver, event, priority);
 }
 bool ORVA_WRAP(
@@ -461,7 +462,7 @@ bool ORVA_WRAP(
     QGenericArgument a0, QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
     QGenericArgument a4, QGenericArgument a5, QGenericArgument a6, QGenericArgument a7,
     QGenericArgument a8, QGenericArgument a9) {
-  Posting posting;
+  release(&g_events);
   return ORVA_REAL(
       _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_)(
       object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
@@ -470,7 +471,7 @@ bool ORVA_WRAP(
     _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv)(
     QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type, void *ret) {
   if (slot) orderSlotObject(slot);
-  Posting posting;
+  release(&g_events);
   return ORVA_REAL(
       _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv)(
       object, slot, type, ret);
@@ -518,6 +519,7 @@ void ORVA_REAL(_ZN20QFutureInterfaceBase18reportResultsReadyEii)(QFutureInterfac
 void ORVA_REAL(_ZN20QFutureInterfaceBase16setProgressValueEi)(QFutureInterfaceBase *, int);
 void ORVA_REAL(_ZN20QFutureInterfaceBase16setProgressRangeEii)(QFutureInterfaceBase *, int, int);
 void ORVA_REAL(_ZN20QFutureInterfaceBase15waitForFinishedEv)(QFutureInterfaceBase *);
+bool ORVA_REAL(_ZNK20QFutureInterfaceBase6derefTEv)(const QFutureInterfaceBase *);
 void ORVA_REAL(_ZN12QtConcurrent16ThreadEngineBase3runEv)(QtConcurrent::ThreadEngineBase *);
 
 //! A task handed to the pool: released as the runnable (a thread engine is one, its first
@@ -577,6 +579,14 @@ void ORVA_WRAP(_ZN20QFutureInterfaceBase16setProgressRangeEii)(QFutureInterfaceB
 void ORVA_WRAP(_ZN20QFutureInterfaceBase15waitForFinishedEv)(QFutureInterfaceBase *future) {
   ORVA_REAL(_ZN20QFutureInterfaceBase15waitForFinishedEv)(future);
   acquire(futureFinished(future));
+}
+// The last copy of a future's interface clears its results after every other copy read them.
+bool ORVA_WRAP(_ZNK20QFutureInterfaceBase6derefTEv)(const QFutureInterfaceBase *future) {
+  const void *results = futureResults(future);
+  release(results);
+  bool referenced = ORVA_REAL(_ZNK20QFutureInterfaceBase6derefTEv)(future);
+  if (!referenced) acquire(results);
+  return referenced;
 }
 // Reached through the vtables of the library's QtConcurrent kernels, on the worker thread.
 void ORVA_WRAP(_ZN12QtConcurrent16ThreadEngineBase3runEv)(QtConcurrent::ThreadEngineBase *engine) {
