@@ -521,6 +521,7 @@ void ORVA_REAL(_ZN20QFutureInterfaceBase16setProgressRangeEii)(QFutureInterfaceB
 void ORVA_REAL(_ZN20QFutureInterfaceBase15waitForFinishedEv)(QFutureInterfaceBase *);
 bool ORVA_REAL(_ZNK20QFutureInterfaceBase6derefTEv)(const QFutureInterfaceBase *);
 void ORVA_REAL(_ZN12QtConcurrent16ThreadEngineBase3runEv)(QtConcurrent::ThreadEngineBase *);
+bool ORVA_REAL(_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv)(QtConcurrent::ThreadEngineBase *);
 
 //! A task handed to the pool: released as the runnable (a thread engine is one, its first
 //! base) and, for a QtConcurrent task, as its future's start.
@@ -587,6 +588,14 @@ bool ORVA_WRAP(_ZNK20QFutureInterfaceBase6derefTEv)(const QFutureInterfaceBase *
   bool referenced = ORVA_REAL(_ZNK20QFutureInterfaceBase6derefTEv)(future);
   if (!referenced) acquire(results);
   return referenced;
+}
+// A kernel's worker asks before each block whether to go on, after it used its last block: what
+// it read of the sequence is released to the events that end the computation (its last worker
+// posts them after Qt's barrier), where the sequence may be freed.
+bool ORVA_WRAP(_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv)(
+    QtConcurrent::ThreadEngineBase *engine) {
+  release(&g_events);
+  return ORVA_REAL(_ZN12QtConcurrent16ThreadEngineBase10isCanceledEv)(engine);
 }
 // Reached through the vtables of the library's QtConcurrent kernels, on the worker thread.
 void ORVA_WRAP(_ZN12QtConcurrent16ThreadEngineBase3runEv)(QtConcurrent::ThreadEngineBase *engine) {
