@@ -40,6 +40,14 @@ extern "C" const char *__lsan_default_suppressions() {
   return suppressions;
 }
 
+/**
+ * ThreadSanitizer's suppressions in the tsan build: test/tsan.supp, whatever environment the
+ * test runs in (the sanitizer reads its options before main).
+ */
+extern "C" const char *__tsan_default_options() {
+  return "suppressions=" ORVA_SOURCE_DIR "/test/tsan.supp";
+}
+
 int main(int argc, char **argv) {
   std::string home = makeHome();
   setenv("HOME", home.c_str(), 1);
@@ -49,6 +57,7 @@ int main(int argc, char **argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // Programs that the tests start get the same suppressions.
   setenv("LSAN_OPTIONS", "suppressions=" ORVA_SOURCE_DIR "/test/lsan.supp:print_suppressions=0", 0);
+  setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearErrors);

@@ -61,6 +61,11 @@ namespace Orva {
     //! True while the calling thread reads the report settings.
     thread_local bool t_readingSettings = false;
 
+    //! Set by Shutdown: from then on nothing is recorded. The lock itself is never deleted, as
+    //! threads that end while the process exits still drop their lists under it.
+    std::atomic<bool> s_shutDown(false);
+    bool shutDown() { return s_shutDown.load(); }
+
     struct TypeText {
       iException::errType type;
       const char *text;
@@ -149,7 +154,7 @@ namespace Orva {
    * taken over by a newer thread.
    */
   void iException::forgetThread(QThread *thread, unsigned long long owner) {
-    if (!p_exceptionsLock) return;
+    if (shutDown()) return;
     QWriteLocker locker(p_exceptionsLock);
     if (!p_list) return;
     auto it = p_list->find(thread);
@@ -194,7 +199,7 @@ namespace Orva {
     fileLine = false;
     pvlFormat = false;
     stackTrace = false;
-    if (t_readingSettings || !p_exceptionsLock) return;
+    if (t_readingSettings || shutDown()) return;
 
     QList<Info> saved;
     bool hadEntry = false;
@@ -217,7 +222,7 @@ namespace Orva {
     }
     t_readingSettings = false;
 
-    if (!p_exceptionsLock) return;
+    if (shutDown()) return;
     QReadLocker locker(p_exceptionsLock);
     if (ThreadErrors *entry = ownEntry()) {
       if (hadEntry) entry->list = saved;
@@ -228,7 +233,7 @@ namespace Orva {
   iException &iException::Message(errType type, const std::string &message,
                                    const char *filename, int lineNumber) {
     // After Shutdown nothing is left to record into.
-    if (!p_exceptionsLock) return plainObject();
+    if (shutDown()) return plainObject();
 
     ThreadMarker &marker = threadMarker();
     QThread *self = QThread::currentThread();
@@ -258,6 +263,11 @@ namespace Orva {
     if (!entry || (candidate && !p_exception)) {
       p_exceptionsLock->unlock();
       p_exceptionsLock->lockForWrite();
+      if (s_shutDown) {
+        p_exceptionsLock->unlock();
+        delete candidate;
+        return plainObject();
+      }
       // Another thread may have made the map or the shared object meanwhile.
       if (!p_list) p_list = new QMap<QThread *, ThreadErrors>();
       if (!p_exception && candidate) {
@@ -293,16 +303,16 @@ namespace Orva {
   }
 
   void iException::Shutdown() {
+    QWriteLocker locker(p_exceptionsLock);
+    s_shutDown = true;
     delete p_list;
     p_list = nullptr;
     delete p_exception;
     p_exception = nullptr;
-    delete p_exceptionsLock;
-    p_exceptionsLock = nullptr;
   }
 
   iException::errType iException::Type() const {
-    if (!p_exceptionsLock) return static_cast<errType>(0);
+    if (shutDown()) return static_cast<errType>(0);
     QReadLocker locker(p_exceptionsLock);
     ThreadErrors *entry = ownEntry();
     if (!entry || entry->list.isEmpty()) return static_cast<errType>(0);
@@ -310,14 +320,14 @@ namespace Orva {
   }
 
   void iException::Clear() {
-    if (!p_exceptionsLock) return;
+    if (shutDown()) return;
     QReadLocker locker(p_exceptionsLock);
     if (ThreadErrors *entry = ownEntry()) entry->list.clear();
   }
 
   //! The number of entries in the calling thread's list.
   int iException::Count() {
-    if (!p_exceptionsLock) return 0;
+    if (shutDown()) return 0;
     QReadLocker locker(p_exceptionsLock);
     ThreadErrors *entry = ownEntry();
     return entry ? entry->list.size() : 0;
@@ -328,7 +338,7 @@ namespace Orva {
    * that recovers from one failure keeps what the caller had recorded before.
    */
   void iException::ClearNewerThan(int count) {
-    if (!p_exceptionsLock) return;
+    if (shutDown()) return;
     QReadLocker locker(p_exceptionsLock);
     ThreadErrors *entry = ownEntry();
     if (!entry) return;
@@ -359,7 +369,7 @@ namespace Orva {
   }
 
   std::string iException::Errors() {
-    if (!p_exceptionsLock) return std::string();
+    if (shutDown()) return std::string();
     QReadLocker locker(p_exceptionsLock);
     return errorsText(p_exception && p_exception->p_fileLine);
   }
@@ -369,7 +379,7 @@ namespace Orva {
     bool pvlFormat = false;
     std::string text;
     int type = 0;
-    if (p_exceptionsLock) {
+    if (!shutDown()) {
       QReadLocker locker(p_exceptionsLock);
       // The argument can turn file and line off, never on. The shared
       // object's flags stay untouched: other threads read them meanwhile.
@@ -407,7 +417,7 @@ namespace Orva {
    */
   Pvl iException::PvlErrors() {
     QList<Info> list;
-    if (p_exceptionsLock) {
+    if (!shutDown()) {
       QReadLocker locker(p_exceptionsLock);
       if (ThreadErrors *entry = ownEntry()) list = entry->list;
     }
@@ -431,7 +441,7 @@ namespace Orva {
 
 
   void iException::describe() const {
-    if (p_description || !p_exceptionsLock) return;
+    if (p_description || shutDown()) return;
     QReadLocker locker(p_exceptionsLock);
     // The shared object serves every thread, so it keeps no text of its own.
     if (this == p_exception || this == &plainObject()) return;
@@ -442,7 +452,7 @@ namespace Orva {
     try {
       // The shared object is handed to every thread: its text is built
       // afresh for the calling thread's list instead of being kept.
-      if (!p_exceptionsLock) return "";
+      if (shutDown()) return "";
       {
         QReadLocker locker(p_exceptionsLock);
         if (this == p_exception || this == &plainObject()) {

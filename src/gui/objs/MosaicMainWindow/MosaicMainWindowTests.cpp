@@ -14,6 +14,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -312,18 +313,25 @@ namespace {
     }
     EXPECT_TRUE(SettingsTest::exists(saved));
 
-    MosaicController *before = w.controller();
     w.entry("&File", "Close Project")->trigger();
     EXPECT_FALSE(w.displayed());
-    EXPECT_NE(w.controller(), nullptr);
-    EXPECT_NE(w.controller(), before);
+    // A fresh mosaic without cubes or project file waits in the background.
+    ASSERT_NE(w.controller(), nullptr);
+    EXPECT_TRUE(w.controller()->displays().isEmpty());
     EXPECT_TRUE(w.projectFile().isEmpty());
+    EXPECT_EQ(w.windowTitle(), "tilescape");
     for (char const *project : {"Save Project", "Save Project As...", "Close Project"}) {
       EXPECT_FALSE(w.entry("&File", project)->isEnabled());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.findChild<QDockWidget *>("FileListDock")->widget(), nullptr);
+    EXPECT_EQ(w.findChild<QDockWidget *>("MosaicPreviewDock")->widget(), nullptr);
+    EXPECT_EQ(w.centralWidget()->layout()->count(), 0);
+    // The Settings menu holds the new controller's entries only.
     EXPECT_EQ(w.texts("&Settings").size(), 4);
+    for (QAction *setting : w.menu("&Settings")->actions()) {
+      EXPECT_EQ(setting->parent(), w.controller()) << setting->text().toStdString();
+    }
     EXPECT_TRUE(w.menu("&View")->menuAction()->isVisible());
 
     // Load then Cancel leaves the mosaic closed.
