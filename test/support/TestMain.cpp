@@ -48,6 +48,14 @@ extern "C" const char *__tsan_default_options() {
   return "suppressions=" ORVA_SOURCE_DIR "/test/tsan.supp";
 }
 
+/**
+ * UndefinedBehaviorSanitizer's options in a sanitizer build: a stack with every report, and
+ * the first report ends the test (the sanitizer reads its options before main).
+ */
+extern "C" const char *__ubsan_default_options() {
+  return "print_stacktrace=1:halt_on_error=1";
+}
+
 int main(int argc, char **argv) {
   std::string home = makeHome();
   setenv("HOME", home.c_str(), 1);
@@ -58,6 +66,7 @@ int main(int argc, char **argv) {
   // Programs that the tests start get the same suppressions.
   setenv("LSAN_OPTIONS", "suppressions=" ORVA_SOURCE_DIR "/test/lsan.supp:print_suppressions=0", 0);
   setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
+  setenv("UBSAN_OPTIONS", __ubsan_default_options(), 0);
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClearErrors);
