@@ -1,6 +1,8 @@
 #include <cfloat>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "Projection.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SettingsTestSupport.h"
 
 using namespace Orva;
 
@@ -288,4 +291,23 @@ TEST_F(MosaicAreaToolTest, ProjectObject) {
   GuiTest::Shown shown = OrvaTest::withBox([&] { area->fromPvl(zero); });
   EXPECT_EQ("Area value invalid", shown.text);
   EXPECT_EQ(nullptr, area->box());
+}
+
+TEST(MosaicAreaToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
+  GuiTest::application();
+  GuiTest::setDataArea();
+  SettingsTest::FreshHome home;
+  MosaicMainWindow window("tilescape");
+  window.show();
+  QApplication::processEvents();
+  MosaicAreaTool *area = OrvaTest::activeSceneTool<MosaicAreaTool>(window, "Show Area (a)");
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->fields()[2]->isVisible());
+  GuiTest::screenshot(&window, "mosaic-area-tool-bar");
+  EXPECT_EQ(OrvaTest::cutTexts(area->fields()), std::vector<std::string>());
+
+  // An edge of a thousand kilometres stays whole too.
+  area->fields()[2]->setText("1000000");
+  QApplication::processEvents();
+  EXPECT_EQ(OrvaTest::cutTexts({area->fields()[2]}), std::vector<std::string>());
 }

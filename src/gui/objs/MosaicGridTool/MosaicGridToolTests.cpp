@@ -335,28 +335,6 @@ TEST_F(MosaicGridToolTest, ProjectObject) {
   EXPECT_EQ(nullptr, bare.grid());
 }
 
-namespace {
-  /**
-   * The fields of the window that do not show their whole text: the position under
-   * each field's left inner edge, as drawn, must be before the text's first character
-   * and the field as wide as its text needs. One line each.
-   */
-  std::vector<std::string> cutTexts(QList<QLineEdit *> const &fields) {
-    std::vector<std::string> cut;
-    for (QLineEdit *field : fields) {
-      field->grab();  // the field scrolls its text as it paints
-      QRect inner = field->contentsRect();
-      int first = field->cursorPositionAt(QPoint(inner.left() + 1, inner.center().y()));
-      if (first != 0) {
-        cut.push_back(field->text().toStdString() + ": from character " +
-                      std::to_string(first) + " in a field " + std::to_string(field->width()) +
-                      " wide");
-      }
-    }
-    return cut;
-  }
-}
-
 TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
   GuiTest::application();
   GuiTest::setDataArea();
@@ -364,26 +342,15 @@ TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
   MosaicMainWindow window("tilescape");
   window.show();
   QApplication::processEvents();
-  // The grid tool of the scene with the tool bar (not the world view's).
-  MosaicGridTool *grid = nullptr;
-  for (MosaicGridTool *tool : window.findChildren<MosaicGridTool *>()) {
-    if (tool->fields()[0]) grid = tool;
-  }
+  MosaicGridTool *grid = OrvaTest::activeSceneTool<MosaicGridTool>(window, "Grid (g)");
   ASSERT_NE(grid, nullptr);
-  QAction *pad = nullptr;
-  for (QAction *a : window.findChild<QToolBar *>("Tool Pad")->actions()) {
-    if (a->toolTip() == "Grid (g)") pad = a;
-  }
-  ASSERT_NE(pad, nullptr);
-  pad->trigger();
-  QApplication::processEvents();
   ASSERT_TRUE(grid->fields()[4]->isVisible());
   GuiTest::screenshot(&window, "mosaic-grid-tool-bar");
-  EXPECT_EQ(cutTexts(grid->fields()), std::vector<std::string>());
+  EXPECT_EQ(OrvaTest::cutTexts(grid->fields()), std::vector<std::string>());
 
   // Values as long as the fields take stay whole too.
   QStringList longest = {"-89.5", "-179.5", "22.5", "22.5", "1000000"};
   for (int i = 0; i < 5; i++) grid->fields()[i]->setText(longest[i]);
   QApplication::processEvents();
-  EXPECT_EQ(cutTexts(grid->fields()), std::vector<std::string>());
+  EXPECT_EQ(OrvaTest::cutTexts(grid->fields()), std::vector<std::string>());
 }
