@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SettingsTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -335,22 +337,43 @@ TEST_F(MosaicGridToolTest, ProjectObject) {
   EXPECT_EQ(nullptr, bare.grid());
 }
 
-TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
-  GuiTest::application();
-  GuiTest::setDataArea();
-  SettingsTest::FreshHome home;
-  MosaicMainWindow window("tilescape");
-  window.show();
-  QApplication::processEvents();
-  MosaicGridTool *grid = OrvaTest::activeSceneTool<MosaicGridTool>(window, "Grid (g)");
-  ASSERT_NE(grid, nullptr);
-  ASSERT_TRUE(grid->fields()[4]->isVisible());
-  GuiTest::screenshot(&window, "mosaic-grid-tool-bar");
-  EXPECT_EQ(OrvaTest::cutTexts(grid->fields()), std::vector<std::string>());
+namespace {
+  //! The grid tool's fields that do not show their values whole in a new mosaic window.
+  std::vector<std::string> cutFieldsOfANewWindow(std::string const &screenshot) {
+    GuiTest::application();
+    GuiTest::setDataArea();
+    SettingsTest::FreshHome home;
+    MosaicMainWindow window("tilescape");
+    window.show();
+    QApplication::processEvents();
+    MosaicGridTool *grid = OrvaTest::activeSceneTool<MosaicGridTool>(window, "Grid (g)");
+    if (!grid || !grid->fields()[4]->isVisible()) return {"no grid tool bar"};
+    GuiTest::screenshot(&window, screenshot);
+    std::vector<std::string> cut = OrvaTest::cutTexts(grid->fields());
 
-  // Values as long as the fields take stay whole too.
-  QStringList longest = {"-89.5", "-179.5", "22.5", "22.5", "1000000"};
-  for (int i = 0; i < 5; i++) grid->fields()[i]->setText(longest[i]);
-  QApplication::processEvents();
-  EXPECT_EQ(OrvaTest::cutTexts(grid->fields()), std::vector<std::string>());
+    // Values as long as the fields take stay whole too.
+    QStringList longest = {"-89.5", "-179.5", "22.5", "22.5", "1000000"};
+    for (int i = 0; i < 5; i++) grid->fields()[i]->setText(longest[i]);
+    QApplication::processEvents();
+    for (std::string const &c : OrvaTest::cutTexts(grid->fields())) cut.push_back(c);
+    return cut;
+  }
+}
+
+TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-grid-tool-bar"), std::vector<std::string>());
+}
+
+// Run on a real X display by FieldsOpenWideEnoughOnAnXDisplay.
+TEST(MosaicGridToolWindowTest, FieldsOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_GRID_X_CHILD")) GTEST_SKIP() << "run by FieldsOpenWideEnoughOnAnXDisplay";
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-grid-tool-bar-on-x"), std::vector<std::string>());
+}
+
+TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughOnAnXDisplay) {
+  if (std::getenv("ORVA_GRID_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("MosaicGridToolWindowTest.FieldsOnAnXDisplayChild", "ORVA_GRID_X_CHILD"),
+            0);
 }
