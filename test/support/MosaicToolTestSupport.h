@@ -3,19 +3,24 @@
 
 // A primary mosaic scene over a Mars-sized projection for the tests of the
 // find, grid, area and control network tools, with helpers to reach a
-// tool's tool-bar fields and to answer its message boxes.
+// tool's tool-bar fields and to answer its message boxes; a tool made active
+// in the mosaic main window, and the fields of a tool bar that do not show
+// their whole text.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QToolBar>
 #include <QWidget>
 
 #include "GuiTestSupport.h"
 #include "ModalAnswer.h"
+#include "MosaicMainWindow.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
@@ -92,6 +97,48 @@ namespace OrvaTest {
     GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
     action();
     return shown;
+  }
+
+  /**
+   * The tool of that class of the main window's primary scene (the one whose tool
+   * bar is built: its fields exist), made active through the tool pad's action of
+   * that tool tip; null when there is none.
+   */
+  template <typename T>
+  T *activeSceneTool(Orva::MosaicMainWindow &window, QString const &padTip) {
+    T *tool = nullptr;
+    for (T *t : window.findChildren<T *>()) {
+      if (t->fields()[0]) tool = t;
+    }
+    QAction *pad = nullptr;
+    for (QAction *a : window.findChild<QToolBar *>("Tool Pad")->actions()) {
+      if (a->toolTip() == padTip) pad = a;
+    }
+    if (!tool || !pad) return nullptr;
+    pad->trigger();
+    QApplication::processEvents();
+    return tool;
+  }
+
+  /**
+   * The fields that do not show their whole text: as drawn, the position under each
+   * field's left inner edge must be before the text's first character, and the one
+   * under its right inner edge after its last. One line each.
+   */
+  inline std::vector<std::string> cutTexts(QList<QLineEdit *> const &fields) {
+    std::vector<std::string> cut;
+    for (QLineEdit *field : fields) {
+      field->grab();  // the field scrolls its text as it paints
+      QRect inner = field->contentsRect();
+      int first = field->cursorPositionAt(QPoint(inner.left() + 1, inner.center().y()));
+      int last = field->cursorPositionAt(QPoint(inner.right() - 1, inner.center().y()));
+      if (first != 0 || last != field->text().size()) {
+        cut.push_back(field->text().toStdString() + ": characters " + std::to_string(first) +
+                      " to " + std::to_string(last) + " in a field " +
+                      std::to_string(field->width()) + " wide");
+      }
+    }
+    return cut;
   }
 }
 

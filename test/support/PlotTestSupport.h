@@ -121,9 +121,9 @@ namespace PlotTest {
    * font the axis's painter draws it in (the title's font completed from the axis
    * widget's font): the axis must lay down as much ink as the plain drawing, within
    * 15 %, so that no part of the text is lost; where the axis has room for the text on
-   * one line it must draw one line as long as the text, within a tenth, and where it
-   * wraps, lines no longer than the axis. One line each; empty when every title is drawn
-   * whole.
+   * one line it must draw one line as long as the text and as the layout measures the
+   * title, within a tenth each, and where it wraps, lines no longer than the axis. One
+   * line each; empty when every title is drawn whole.
    */
   inline std::vector<std::string> titlesNotDrawnWhole(QwtPlot *plot) {
     plot->updateLayout();
@@ -138,6 +138,7 @@ namespace PlotTest {
       font.resolve(QFont::AllPropertiesResolved);
       QFontMetricsF metrics(font);
       double text = metrics.horizontalAdvance(title.text());
+      double measured = title.textSize(scale->font()).width();
 
       QwtText marked = title;
       marked.setColor(QColor(255, 0, 255));
@@ -162,7 +163,8 @@ namespace PlotTest {
       int across = horizontal ? ink.height() : ink.width();
       bool ok = std::abs(drawn - whole) <= 0.15 * whole;
       if (length >= text + 2) {
-        ok = ok && std::abs(along - text) <= 0.1 * text && across <= metrics.lineSpacing();
+        ok = ok && std::abs(along - text) <= 0.1 * text &&
+             std::abs(along - measured) <= 0.1 * measured && across <= metrics.lineSpacing();
       }
       else {
         ok = ok && along <= length;
@@ -171,8 +173,8 @@ namespace PlotTest {
         cut.push_back(title.text().toStdString() + ": drawn " + std::to_string(along) + " x " +
                       std::to_string(across) + " with ink " + std::to_string(drawn) + " of " +
                       std::to_string(text) + " x " + std::to_string(metrics.lineSpacing()) +
-                      " with ink " + std::to_string(whole) + " on an axis of " +
-                      std::to_string(length));
+                      " with ink " + std::to_string(whole) + " (measured " +
+                      std::to_string(measured) + ") on an axis of " + std::to_string(length));
       }
     }
     return cut;
@@ -207,16 +209,76 @@ namespace PlotTest {
     plot->updateLayout();
   }
 
-  //! The application's font made smaller than the axes' own for its scope, as on an X display.
-  struct SmallerApplicationFont {
-    SmallerApplicationFont() : saved(QApplication::font()) {
-      QFont small = saved;
-      small.setPointSize(8);
-      QApplication::setFont(small);
+  /**
+   * The titles of the shown plot not drawn whole, each line led by when: as it is, with
+   * its bottom axis as short as its titles on one line, and with its vertical axes as
+   * short as theirs (the plot's window is resized). The picture of the plot with the
+   * shortest bottom axis is saved under the screenshot's name.
+   */
+  inline std::vector<std::string> titlesNotDrawnWholeOnShortestAxes(QwtPlot *plot,
+                                                                    std::string const &screenshot) {
+    std::vector<std::string> cut;
+    auto check = [&](std::string const &when) {
+      for (std::string const &title : titlesNotDrawnWhole(plot)) cut.push_back(when + ": " + title);
+    };
+    check("as shown");
+    fitAxisToTitle(plot, QwtPlot::xBottom);
+    check("shortest bottom axis");
+    GuiTest::screenshot(plot->window(), screenshot);
+    fitAxisToTitle(plot, QwtPlot::yLeft);
+    check("shortest vertical axes");
+    return cut;
+  }
+
+  //! The application's font for its scope.
+  struct ApplicationFont {
+    explicit ApplicationFont(QFont const &font) : saved(QApplication::font()) {
+      QApplication::setFont(font);
     }
-    ~SmallerApplicationFont() { QApplication::setFont(saved); }
+    ~ApplicationFont() { QApplication::setFont(saved); }
     QFont saved;
   };
+
+  /**
+   * The application's font expanded to twice its width: a property that fonts of titles
+   * set in part leave to the widget that paints them.
+   */
+  inline QFont expandedFont() {
+    QFont font = QApplication::font();
+    font.setStretch(QFont::UltraExpanded);
+    return font;
+  }
+
+  //! The application's font made smaller than the axes' own for its scope, as on an X display.
+  struct SmallerApplicationFont : ApplicationFont {
+    SmallerApplicationFont() : ApplicationFont(smaller()) {}
+    static QFont smaller() {
+      QFont small = QApplication::font();
+      small.setPointSize(8);
+      return small;
+    }
+  };
+
+  /**
+   * What the check (the titles not drawn whole in a plot it makes and shows anew, its
+   * pictures named from the name given) finds with the application's font, with a
+   * smaller one and with an expanded one; each line led by the font.
+   */
+  inline std::vector<std::string> titlesNotDrawnWholeInEachFont(
+      std::function<std::vector<std::string>(std::string const &)> const &check,
+      std::string const &name) {
+    std::vector<std::string> cut = check(name);
+    auto add = [&cut](std::string const &font, std::vector<std::string> const &more) {
+      for (std::string const &c : more) cut.push_back(font + ", " + c);
+    };
+    {
+      SmallerApplicationFont smaller;
+      add("smaller application font", check(name + "-small-font"));
+    }
+    ApplicationFont expanded(expandedFont());
+    add("expanded application font", check(name + "-expanded-font"));
+    return cut;
+  }
 
   //! What a context menu offered.
   struct MenuSeen {

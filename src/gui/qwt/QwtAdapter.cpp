@@ -134,5 +134,19 @@ namespace Orva {
       }
       return size;
     }
+
+
+    void completeTitleFonts(QwtPlot *plot) {
+      for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+        QwtScaleWidget *scale = plot->axisWidget(axis);
+        if (!scale) continue;
+        QwtText title = scale->title();
+        if (!title.testPaintAttribute(QwtText::PaintUsingTextFont)) continue;
+        QFont font = title.font().resolve(scale->font());
+        font.resolve(QFont::AllPropertiesResolved);
+        title.setFont(font);
+        scale->setTitle(title);
+      }
+    }
   }
 }

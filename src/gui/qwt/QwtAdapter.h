@@ -2,8 +2,8 @@
 #define QwtAdapter_h
 // The library's small layer over Qwt 6.1: interval data for histogram bars,
 // symbols made from a copyable description, zoomers on a plot's canvas,
-// axis scales taken from a scale division or reaching to 0, and plot sizes
-// that show the axis titles whole.
+// axis scales taken from a scale division or reaching to 0, plot sizes that
+// show the axis titles whole, and axis title fonts measured as they are painted.
 
 #include <QBrush>
 #include <QPen>
@@ -139,6 +139,16 @@ namespace Orva {
 
     //! The size, at least the given one, at which every axis title of the plot shows on one line.
     QSize wholeTitlesSize(QwtPlot const *plot, QSize size);
+
+    /**
+     * Completes the font of every axis title that has a font of its own from its axis
+     * widget's font, as the axis's painter would, with every property set. The layout
+     * measures a title in its own font alone, while the painter takes each property
+     * the font leaves open from the axis widget: completed, a title is measured in the
+     * font it is painted in, whatever the application's or the window's font. Called
+     * after a title is given a font; a new text keeps the font.
+     */
+    void completeTitleFonts(QwtPlot *plot);
   }
 }
 

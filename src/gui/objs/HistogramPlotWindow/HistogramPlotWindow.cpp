@@ -22,6 +22,7 @@ namespace Orva {
     frequency.setFont(font);
     plot()->enableAxis(QwtPlot::yRight);
     plot()->setAxisTitle(QwtPlot::yRight, frequency);
+    QwtAdapter::completeTitleFonts(plot());
     // The frequency bars rise from 0; the axis follows them from there.
     QwtAdapter::scaleFromZero(plot(), QwtPlot::yRight);
 

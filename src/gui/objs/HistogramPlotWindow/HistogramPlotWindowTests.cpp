@@ -1,6 +1,12 @@
 // The histogram window: its axes, white canvas and "Histogram Info" dock;
 // items accepted whatever they hold, curves only of its own units; items
-// cleared with the window's curves.
+// cleared with the window's curves; the axis titles drawn whole in every
+// font, offscreen and on a real X display.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
@@ -19,6 +25,7 @@
 #include "NavigationToolTestSupport.h"
 #include "PlotTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -134,4 +141,42 @@ TEST_F(HistogramPlotWindowTest, FrequenciesFromZeroAndWholeTitles) {
   window->resize(700, 450);
   QCoreApplication::processEvents();
   GuiTest::screenshot(window.get(), "histogram-window-equal-bars");
+}
+
+
+namespace {
+  //! The titles not drawn whole of new histogram windows with their axes as short as their titles.
+  std::vector<std::string> titlesNotDrawnWhole(QWidget *owner, std::string const &name) {
+    return PlotTest::titlesNotDrawnWholeInEachFont(
+        [owner](std::string const &name) {
+          HistogramPlotWindow window("Histogram Plot", owner);
+          window.show();
+          QCoreApplication::processEvents();
+          return PlotTest::titlesNotDrawnWholeOnShortestAxes(window.plot(), name);
+        },
+        name);
+  }
+}
+
+
+TEST_F(HistogramPlotWindowTest, AxisTitlesAreDrawnWhole) {
+  EXPECT_EQ(titlesNotDrawnWhole(owner.get(), "histogram-window-shortest-axis"),
+            std::vector<std::string>());
+}
+
+// Run on a real X display by AxisTitlesAreDrawnWholeOnAnXDisplay.
+TEST_F(HistogramPlotWindowTest, AxisTitlesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_HISTOGRAM_WINDOW_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesAreDrawnWholeOnAnXDisplay";
+  }
+  EXPECT_EQ(titlesNotDrawnWhole(owner.get(), "histogram-window-shortest-axis-on-x"),
+            std::vector<std::string>());
+}
+
+TEST_F(HistogramPlotWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
+  if (std::getenv("ORVA_HISTOGRAM_WINDOW_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("HistogramPlotWindowTest.AxisTitlesOnAnXDisplayChild",
+                           "ORVA_HISTOGRAM_WINDOW_X_CHILD"), 0);
 }

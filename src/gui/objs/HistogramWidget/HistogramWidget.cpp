@@ -29,13 +29,10 @@ namespace Orva {
     // The bars rise from 0 (their baseline); the axis follows them from there.
     QwtAdapter::scaleFromZero(this, QwtPlot::yLeft);
 
-    // The layout measures a title in its own font, while the axis's painter completes
-    // that font from the axis widget's font: a title font with every property taken from
-    // the axis's font is measured and painted alike.
+    // Each axis title in its axis's own font made bold.
     auto title_ = [this](int axis, QString const &text) {
-      QFont font = axisWidget(axis)->font();
+      QFont font;
       font.setWeight(75);
-      font.resolve(QFont::AllPropertiesResolved);
       QwtText t(text);
       t.setFont(font);
       t.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
@@ -44,6 +41,7 @@ namespace Orva {
     title_(QwtPlot::yLeft, "Frequency");
     title_(QwtPlot::xBottom, "Input (Cube DN)");
     title_(QwtPlot::yRight, "Output");
+    QwtAdapter::completeTitleFonts(this);
 
     p_histItem = new HistogramItem(QString(""));
     p_histItem->setColor(histColor);

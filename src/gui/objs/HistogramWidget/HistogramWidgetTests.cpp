@@ -1,6 +1,7 @@
 // The histogram plot's axis titles as drawn: whole on one line wherever its
 // layout holds them on one line, wrapped whole below that, offscreen with the
-// application's font and a smaller one, and on a real X display.
+// application's font, a smaller one and an expanded one, and on a real X
+// display.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,10 +55,10 @@ namespace {
 
 TEST(HistogramWidgetTest, AxisTitlesAreDrawnWhole) {
   GuiTest::application();
-  EXPECT_EQ(titlesNotDrawnWhole("histogram-widget-shortest-axis"), std::vector<std::string>());
-  // An application font smaller than the axes' own does not change the titles' drawing.
-  PlotTest::SmallerApplicationFont font;
-  EXPECT_EQ(titlesNotDrawnWhole("histogram-widget-shortest-axis-small-font"),
+  // Neither an application font smaller than the axes' own nor an expanded one changes
+  // the titles' drawing.
+  EXPECT_EQ(PlotTest::titlesNotDrawnWholeInEachFont(titlesNotDrawnWhole,
+                                                    "histogram-widget-shortest-axis"),
             std::vector<std::string>());
 }
 

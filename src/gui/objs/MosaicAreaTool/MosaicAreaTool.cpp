@@ -61,6 +61,8 @@ namespace Orva {
     QHBoxLayout *layout = latLonToolBarLayout(m_latLineEdit, m_lonLineEdit);
     m_areaLineEdit = new QLineEdit("10000");
     m_areaLineEdit->setValidator(new QDoubleValidator(this));
+    // Room for edges up to a thousand kilometres.
+    holdRoomFor(m_areaLineEdit, "1000000");
 
     QLabel *sizeLabel = new QLabel("Size (meters)");
     sizeLabel->setToolTip("This is the width and the height of the box");

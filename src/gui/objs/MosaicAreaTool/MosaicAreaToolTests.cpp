@@ -1,6 +1,9 @@
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,8 @@
 #include "Projection.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SettingsTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -290,4 +295,43 @@ TEST_F(MosaicAreaToolTest, ProjectObject) {
   GuiTest::Shown shown = OrvaTest::withBox([&] { area->fromPvl(zero); });
   EXPECT_EQ("Area value invalid", shown.text);
   EXPECT_EQ(nullptr, area->box());
+}
+
+namespace {
+  //! The area tool's fields that do not show their values whole in a new mosaic window.
+  std::vector<std::string> cutFieldsOfANewWindow(std::string const &screenshot) {
+    GuiTest::application();
+    GuiTest::setDataArea();
+    SettingsTest::FreshHome home;
+    MosaicMainWindow window("tilescape");
+    window.show();
+    QApplication::processEvents();
+    MosaicAreaTool *area = OrvaTest::activeSceneTool<MosaicAreaTool>(window, "Show Area (a)");
+    if (!area || !area->fields()[2]->isVisible()) return {"no area tool bar"};
+    GuiTest::screenshot(&window, screenshot);
+    std::vector<std::string> cut = OrvaTest::cutTexts(area->fields());
+    // An edge of a thousand kilometres stays whole too.
+    area->fields()[2]->setText("1000000");
+    QApplication::processEvents();
+    for (std::string const &c : OrvaTest::cutTexts({area->fields()[2]})) cut.push_back(c);
+    return cut;
+  }
+}
+
+TEST(MosaicAreaToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-area-tool-bar"), std::vector<std::string>());
+}
+
+// Run on a real X display by FieldsOpenWideEnoughOnAnXDisplay.
+TEST(MosaicAreaToolWindowTest, FieldsOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_AREA_X_CHILD")) GTEST_SKIP() << "run by FieldsOpenWideEnoughOnAnXDisplay";
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-area-tool-bar-on-x"), std::vector<std::string>());
+}
+
+TEST(MosaicAreaToolWindowTest, FieldsOpenWideEnoughOnAnXDisplay) {
+  if (std::getenv("ORVA_AREA_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("MosaicAreaToolWindowTest.FieldsOnAnXDisplayChild", "ORVA_AREA_X_CHILD"),
+            0);
 }

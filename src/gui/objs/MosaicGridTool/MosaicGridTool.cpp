@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 #include "Angle.h"
 #include "GridGraphicsItem.h"
@@ -62,25 +60,6 @@ namespace Orva {
        "making curves more accurate. If the grid does not look accurate then try increasing "
        "this number."},
     };
-
-    /**
-     * Keeps the field at least as wide as it must be to show the text whole: the
-     * text with the field's text margins, its two pixels on either side and the
-     * cursor, inside the style's frame.
-     */
-    void holdWhole(QLineEdit *field, QString const &text) {
-      QStyleOptionFrame frame;
-      frame.initFrom(field);
-      frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
-      frame.midLineWidth = 0;
-      frame.state |= QStyle::State_Sunken;
-      QFontMetrics metrics(field->font());
-      QMargins margins = field->textMargins();
-      int inner = metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * 2 + 1;
-      QSize size = field->style()->sizeFromContents(QStyle::CT_LineEdit, &frame,
-                                                    QSize(inner, metrics.height()), field);
-      field->setMinimumWidth(size.width());
-    }
   }
 
   MosaicGridTool::MosaicGridTool(MosaicSceneWidget *scene)
@@ -131,7 +110,7 @@ namespace Orva {
       field->setValidator(validators[i]);
       field->setWhatsThis(gridFields[i].whatsThis);
       // A tool bar short of room squeezes its fields; they keep room for their values.
-      holdWhole(field, gridFields[i].widest);
+      holdRoomFor(field, gridFields[i].widest);
       *members[i] = field;
       layout->addWidget(label);
       layout->addWidget(field);

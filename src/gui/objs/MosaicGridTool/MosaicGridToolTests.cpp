@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "PvlKeyword.h"
 #include "PvlObject.h"
 #include "SettingsTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -336,54 +338,42 @@ TEST_F(MosaicGridToolTest, ProjectObject) {
 }
 
 namespace {
-  /**
-   * The fields of the window that do not show their whole text: the position under
-   * each field's left inner edge, as drawn, must be before the text's first character
-   * and the field as wide as its text needs. One line each.
-   */
-  std::vector<std::string> cutTexts(QList<QLineEdit *> const &fields) {
-    std::vector<std::string> cut;
-    for (QLineEdit *field : fields) {
-      field->grab();  // the field scrolls its text as it paints
-      QRect inner = field->contentsRect();
-      int first = field->cursorPositionAt(QPoint(inner.left() + 1, inner.center().y()));
-      if (first != 0) {
-        cut.push_back(field->text().toStdString() + ": from character " +
-                      std::to_string(first) + " in a field " + std::to_string(field->width()) +
-                      " wide");
-      }
-    }
+  //! The grid tool's fields that do not show their values whole in a new mosaic window.
+  std::vector<std::string> cutFieldsOfANewWindow(std::string const &screenshot) {
+    GuiTest::application();
+    GuiTest::setDataArea();
+    SettingsTest::FreshHome home;
+    MosaicMainWindow window("tilescape");
+    window.show();
+    QApplication::processEvents();
+    MosaicGridTool *grid = OrvaTest::activeSceneTool<MosaicGridTool>(window, "Grid (g)");
+    if (!grid || !grid->fields()[4]->isVisible()) return {"no grid tool bar"};
+    GuiTest::screenshot(&window, screenshot);
+    std::vector<std::string> cut = OrvaTest::cutTexts(grid->fields());
+
+    // Values as long as the fields take stay whole too.
+    QStringList longest = {"-89.5", "-179.5", "22.5", "22.5", "1000000"};
+    for (int i = 0; i < 5; i++) grid->fields()[i]->setText(longest[i]);
+    QApplication::processEvents();
+    for (std::string const &c : OrvaTest::cutTexts(grid->fields())) cut.push_back(c);
     return cut;
   }
 }
 
 TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughForTheirValues) {
-  GuiTest::application();
-  GuiTest::setDataArea();
-  SettingsTest::FreshHome home;
-  MosaicMainWindow window("tilescape");
-  window.show();
-  QApplication::processEvents();
-  // The grid tool of the scene with the tool bar (not the world view's).
-  MosaicGridTool *grid = nullptr;
-  for (MosaicGridTool *tool : window.findChildren<MosaicGridTool *>()) {
-    if (tool->fields()[0]) grid = tool;
-  }
-  ASSERT_NE(grid, nullptr);
-  QAction *pad = nullptr;
-  for (QAction *a : window.findChild<QToolBar *>("Tool Pad")->actions()) {
-    if (a->toolTip() == "Grid (g)") pad = a;
-  }
-  ASSERT_NE(pad, nullptr);
-  pad->trigger();
-  QApplication::processEvents();
-  ASSERT_TRUE(grid->fields()[4]->isVisible());
-  GuiTest::screenshot(&window, "mosaic-grid-tool-bar");
-  EXPECT_EQ(cutTexts(grid->fields()), std::vector<std::string>());
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-grid-tool-bar"), std::vector<std::string>());
+}
 
-  // Values as long as the fields take stay whole too.
-  QStringList longest = {"-89.5", "-179.5", "22.5", "22.5", "1000000"};
-  for (int i = 0; i < 5; i++) grid->fields()[i]->setText(longest[i]);
-  QApplication::processEvents();
-  EXPECT_EQ(cutTexts(grid->fields()), std::vector<std::string>());
+// Run on a real X display by FieldsOpenWideEnoughOnAnXDisplay.
+TEST(MosaicGridToolWindowTest, FieldsOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_GRID_X_CHILD")) GTEST_SKIP() << "run by FieldsOpenWideEnoughOnAnXDisplay";
+  EXPECT_EQ(cutFieldsOfANewWindow("mosaic-grid-tool-bar-on-x"), std::vector<std::string>());
+}
+
+TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughOnAnXDisplay) {
+  if (std::getenv("ORVA_GRID_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("MosaicGridToolWindowTest.FieldsOnAnXDisplayChild", "ORVA_GRID_X_CHILD"),
+            0);
 }

@@ -82,6 +82,7 @@ namespace Orva {
       QHBoxLayout *latLonToolBarLayout(QPointer<QLineEdit> &latitude,
                                        QPointer<QLineEdit> &longitude);
       static QWidget *toolBarWidgetFrom(QHBoxLayout *layout);
+      static void holdRoomFor(QLineEdit *field, QString const &widest);
 
     private:
       MosaicSceneWidget *m_widget;

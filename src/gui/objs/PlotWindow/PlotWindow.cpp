@@ -53,6 +53,7 @@
 #include "PagePrinter.h"
 #include "MdiCubeViewport.h"
 #include "PlotWindowBestFitDialog.h"
+#include "QwtAdapter.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
 
@@ -121,6 +122,8 @@ namespace Orva {
 
     m_plot->setAxisTitle(QwtPlot::xBottom, PlotCurve::unitsTitle(m_xAxisUnits));
     m_plot->setAxisTitle(QwtPlot::yLeft, PlotCurve::unitsTitle(m_yAxisUnits));
+    // Texts set later, by the windows built on this one or the label dialog, keep the fonts.
+    QwtAdapter::completeTitleFonts(m_plot);
     setPlotTitle(title);
 
     onClipboardChanged();

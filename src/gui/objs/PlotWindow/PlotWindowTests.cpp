@@ -2,8 +2,10 @@
 // rules (units, unique titles, transparent curves), scaling, curves coming
 // in by drop and paste through a real clipboard, the paste menu off the
 // canvas, the close signal and the saved tool-bar state, the switches and
-// dialogs of the menus, and the data table.
+// dialogs of the menus, the data table, and the axis titles drawn whole in
+// every font (renamed ones too), offscreen and on a real X display.
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@
 #include "PlotWindow.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using PlotTest::curve;
@@ -848,4 +851,54 @@ TEST_F(PlotWindowTest, CancelledPrintPrintsNothingAndKeepsThePrinter) {
     ASSERT_NE(nullptr, PlotWindow::sharedPrinter());
     EXPECT_EQ(first, PlotWindow::sharedPrinter());
   }
+}
+
+
+namespace {
+  /**
+   * The titles not drawn whole of a spatial plot's window, shown with its axes as short
+   * as their titles, then with longer titles of the user's (which keep the fonts).
+   */
+  std::vector<std::string> titlesNotDrawnWhole(QWidget *parent, std::string const &name) {
+    std::unique_ptr<PlotWindow> w(new PlotWindow("Spatial Plot", PlotCurve::PixelNumber,
+                                                 PlotCurve::PixelValue, parent,
+                                                 PlotWindow::AllMenuOptions));
+    w->showWindow();
+    QCoreApplication::processEvents();
+    std::vector<std::string> cut = PlotTest::titlesNotDrawnWholeOnShortestAxes(w->plot(), name);
+    w->setAxisLabel(QwtPlot::xBottom, "Distance Along The Line");
+    w->setAxisLabel(QwtPlot::yLeft, "Radiance Of The Pixels");
+    PlotTest::fitAxisToTitle(w->plot(), QwtPlot::xBottom);
+    for (std::string const &c : PlotTest::titlesNotDrawnWhole(w->plot())) {
+      cut.push_back("renamed: " + c);
+    }
+    return cut;
+  }
+}
+
+
+TEST_F(PlotWindowTest, AxisTitlesAreDrawnWhole) {
+  EXPECT_EQ(PlotTest::titlesNotDrawnWholeInEachFont(
+                [this](std::string const &n) { return titlesNotDrawnWhole(parent.get(), n); },
+                "PlotWindow-shortest-axis"),
+            std::vector<std::string>());
+}
+
+// Run on a real X display by AxisTitlesAreDrawnWholeOnAnXDisplay.
+TEST_F(PlotWindowTest, AxisTitlesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_PLOTWINDOW_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesAreDrawnWholeOnAnXDisplay";
+  }
+  EXPECT_EQ(PlotTest::titlesNotDrawnWholeInEachFont(
+                [this](std::string const &n) { return titlesNotDrawnWhole(parent.get(), n); },
+                "PlotWindow-shortest-axis-on-x"),
+            std::vector<std::string>());
+}
+
+TEST_F(PlotWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
+  if (std::getenv("ORVA_PLOTWINDOW_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("PlotWindowTest.AxisTitlesOnAnXDisplayChild",
+                           "ORVA_PLOTWINDOW_X_CHILD"), 0);
 }

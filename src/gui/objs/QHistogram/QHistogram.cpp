@@ -53,6 +53,7 @@ namespace Orva {
     setAxisTitle(QwtPlot::yLeft, styledTitle("Frequency", QwtText::PlainText, Qt::red));
     setAxisTitle(QwtPlot::yRight, styledTitle("Percentage", QwtText::AutoText, Qt::blue));
     setAxisTitle(QwtPlot::xBottom, "Pixel Value (DN)");
+    QwtAdapter::completeTitleFonts(this);
     setAxisScale(QwtPlot::yRight, 0, 100);
     enableAxis(QwtPlot::yRight, true);
     setCanvasBackground(Qt::white);

@@ -1,9 +1,12 @@
 // The stand-alone histogram plot: its set-up, the curves of Load (counts
 // 2, 0, 2; no counts; several loads), the cumulative curve toggle before
 // and after a load, the tracker and background toggles, saving with its
-// failure box, a cancelled print, and the help dialog.
+// failure box, a cancelled print, the help dialog, and the axis titles drawn
+// whole in every font, offscreen and on a real X display.
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 #include "OrvaTestSupport.h"
 #include "PlotTestSupport.h"
 #include "QHistogram.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -254,4 +258,59 @@ TEST_F(QHistogramTest, HelpOpensANewDialogEachTime) {
       "  <b>Left click</b> on the mouse, drag, and release to select an area to zoom in on",
       "  <b>Middle click</b> on the mouse to zoom out one level",
       "  <b>Right click</b> on the mouse to clear the zoom and return to the original plot"}));
+}
+
+
+namespace {
+  /**
+   * The titles not drawn whole of a histogram plot in a window of that font (or of the
+   * application's), at its window's size and with its axes as short as their titles.
+   */
+  std::vector<std::string> titlesNotDrawnWhole(QFont const *windowFont,
+                                               std::string const &screenshot) {
+    QMainWindow owner;
+    if (windowFont) owner.setFont(*windowFont);
+    QHistogram *plot = new QHistogram(&owner);
+    owner.setCentralWidget(plot);
+    owner.resize(500, 350);
+    owner.show();
+    QCoreApplication::processEvents();
+    return PlotTest::titlesNotDrawnWholeOnShortestAxes(plot, screenshot);
+  }
+
+  //! The same in every font, the application's and a window's of its own.
+  std::vector<std::string> titlesNotDrawnWholeInEveryFont(std::string const &name) {
+    std::vector<std::string> cut = PlotTest::titlesNotDrawnWholeInEachFont(
+        [](std::string const &n) { return titlesNotDrawnWhole(nullptr, n); }, name);
+    QFont expanded = PlotTest::expandedFont();
+    for (std::string const &c : titlesNotDrawnWhole(&expanded, name + "-window-font")) {
+      cut.push_back("expanded window font, " + c);
+    }
+    return cut;
+  }
+}
+
+
+TEST(QHistogramTitleTest, AxisTitlesAreDrawnWhole) {
+  GuiTest::application();
+  EXPECT_EQ(titlesNotDrawnWholeInEveryFont("qhistogram-shortest-axis"),
+            std::vector<std::string>());
+}
+
+// Run on a real X display by AxisTitlesAreDrawnWholeOnAnXDisplay.
+TEST(QHistogramTitleTest, AxisTitlesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_QHISTOGRAM_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesAreDrawnWholeOnAnXDisplay";
+  }
+  GuiTest::application();
+  EXPECT_EQ(titlesNotDrawnWholeInEveryFont("qhistogram-shortest-axis-on-x"),
+            std::vector<std::string>());
+}
+
+TEST(QHistogramTitleTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
+  if (std::getenv("ORVA_QHISTOGRAM_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("QHistogramTitleTest.AxisTitlesOnAnXDisplayChild",
+                           "ORVA_QHISTOGRAM_X_CHILD"), 0);
 }

@@ -2,7 +2,10 @@
 // the counts against numpy and their colours on the grabbed canvas, the
 // gray map and contours, alarming onto the plot from a viewport and onto the
 // viewports from a box on the plot (against numpy), the settings file, empty
-// data, construction errors and the best-fit line of the spectrogram.
+// data, construction errors, the best-fit line of the spectrogram, and the
+// axis titles drawn whole in every font, offscreen and on a real X display.
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +38,8 @@
 #include "ScatterPlotTestSupport.h"
 #include "ScatterPlotWindow.h"
 #include "Stretch.h"
+#include "PlotTestSupport.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 
@@ -606,4 +611,40 @@ TEST_F(ScatterWindowTest, BestFitLineOfTheSpectrogramHasOnePointPerXBin) {
   ASSERT_EQ(10, xs.size());
   ASSERT_EQ(10u, line->dataSize());
   for (int i = 0; i < 10; i++) EXPECT_EQ(xs[i], line->sample(i).x());
+}
+
+
+namespace {
+  //! The titles not drawn whole of each scatter plot window the test makes.
+  std::vector<std::string> titlesNotDrawnWhole(std::function<ScatterPlotWindow *()> const &make,
+                                               std::string const &name) {
+    return PlotTest::titlesNotDrawnWholeInEachFont(
+        [&make](std::string const &name) {
+          return PlotTest::titlesNotDrawnWholeOnShortestAxes(make()->plot(), name);
+        },
+        name);
+  }
+}
+
+
+TEST_F(ScatterWindowTest, AxisTitlesAreDrawnWhole) {
+  EXPECT_EQ(titlesNotDrawnWhole([this] { return make(); }, "scatter-window-shortest-axis"),
+            std::vector<std::string>());
+}
+
+// Run on a real X display by AxisTitlesAreDrawnWholeOnAnXDisplay.
+TEST_F(ScatterWindowTest, AxisTitlesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_SCATTER_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesAreDrawnWholeOnAnXDisplay";
+  }
+  EXPECT_EQ(titlesNotDrawnWhole([this] { return make(); }, "scatter-window-shortest-axis-on-x"),
+            std::vector<std::string>());
+}
+
+TEST_F(ScatterWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
+  if (std::getenv("ORVA_SCATTER_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("ScatterWindowTest.AxisTitlesOnAnXDisplayChild",
+                           "ORVA_SCATTER_X_CHILD"), 0);
 }
