@@ -40,11 +40,12 @@ configure() {   # configure SOURCE BINARY LOG
 }
 
 # Whether the install manifest (the build's install_manifest.txt, or the file given) lists the
-# installed file given.
+# installed file given, by its name or as the same file; the manifest of a staged install
+# names the files without the DESTDIR folder.
 manifest_lists() {   # manifest_lists FILE [MANIFEST]
   local listed
-  while IFS= read -r listed; do
-    [ "$listed" -ef "$1" ] && return 0
+  while IFS= read -r listed || [ -n "$listed" ]; do
+    [ "$listed" = "$1" ] || [ "$listed" -ef "$1" ] && return 0
   done <"${2:-$build/install_manifest.txt}"
   echo "The install manifest ${2:-$build/install_manifest.txt} does not list $1"
   return 1
@@ -103,7 +104,7 @@ case "$cmd" in
       exit 1
     fi
     named=$(pc_prefix "$work/staged/opt/orva")
-    manifest_lists "$work/staged/opt/orva/lib/pkgconfig/orva.pc"
+    manifest_lists /opt/orva/lib/pkgconfig/orva.pc
     rm -rf "$work/staged"
     if [ "$named" != /opt/orva ]; then
       echo "orva.pc of an install staged in DESTDIR=$work/staged for /opt/orva names the prefix [$named]"
