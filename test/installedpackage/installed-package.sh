@@ -6,6 +6,9 @@
 #   installed-package.sh install  BUILD_DIR WORK_DIR   install the build into WORK_DIR/prefix, given
 #                                                      as a relative prefix; orva.pc names it whole,
 #                                                      and a staged (DESTDIR) install its own prefix
+#   installed-package.sh prefixes BUILD_DIR            installs that write nothing into the build
+#                                                      tree: from a read-only build tree, and to two
+#                                                      prefixes at once, each orva.pc naming its own
 #   installed-package.sh headers  WORK_DIR             every installed header alone, first in its file
 #   installed-package.sh examples SOURCE_DIR WORK_DIR  every program of examples/
 #   installed-package.sh pkgconfig SOURCE_DIR WORK_DIR every header together and the viewer example
@@ -34,6 +37,23 @@ configure() {   # configure SOURCE BINARY LOG
   fi
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/prefix" \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${launcher[@]}" >"$3" 2>&1
+}
+
+# Whether the install manifest (the build's install_manifest.txt, or the file given) lists the
+# installed file given, by its name or as the same file; the manifest of a staged install
+# names the files without the DESTDIR folder.
+manifest_lists() {   # manifest_lists FILE [MANIFEST]
+  local listed
+  while IFS= read -r listed || [ -n "$listed" ]; do
+    [ "$listed" = "$1" ] || [ "$listed" -ef "$1" ] && return 0
+  done <"${2:-$build/install_manifest.txt}"
+  echo "The install manifest ${2:-$build/install_manifest.txt} does not list $1"
+  return 1
+}
+
+# The prefix an installed orva.pc names.
+pc_prefix() {   # pc_prefix PREFIX_DIR
+  sed -n 's/^prefix=//p' "$1/lib/pkgconfig/orva.pc"
 }
 
 # The first error of each failed compilation in a Ninja log, as "<name>: <error>", where the
@@ -72,22 +92,76 @@ case "$cmd" in
     # orva.pc names the installation's absolute prefix (spaces escaped as pkg-config reads them).
     expected=$(cd "$work" && pwd -P)/prefix
     expected=${expected// /\\ }
-    named=$(sed -n 's/^prefix=//p' "$work/prefix/lib/pkgconfig/orva.pc")
+    named=$(pc_prefix "$work/prefix")
     if [ "$named" != "$expected" ]; then
       echo "orva.pc names the prefix [$named], not the installation's [$expected]"
       exit 1
     fi
+    manifest_lists "$work/prefix/lib/pkgconfig/orva.pc"
     # A staged install names the prefix it is staged for, not the staging folder.
     if ! DESTDIR="$work/staged" cmake --install "$build" --prefix /opt/orva >"$work/staged.log" 2>&1; then
       cat "$work/staged.log"
       exit 1
     fi
-    named=$(sed -n 's/^prefix=//p' "$work/staged/opt/orva/lib/pkgconfig/orva.pc")
+    named=$(pc_prefix "$work/staged/opt/orva")
+    manifest_lists /opt/orva/lib/pkgconfig/orva.pc
     rm -rf "$work/staged"
     if [ "$named" != /opt/orva ]; then
       echo "orva.pc of an install staged in DESTDIR=$work/staged for /opt/orva names the prefix [$named]"
       exit 1
     fi
+    ;;
+
+  prefixes)
+    build=$1
+    tmp=$(mktemp -d "${TMPDIR:-/tmp}/orva-prefixes.XXXXXX")
+    trap 'rm -rf "$tmp"' EXIT
+    # A build tree nobody may write, in a mount namespace of its own where it is mounted
+    # read-only; only CMake's own install manifest is let through, to a file elsewhere.
+    if unshare -rm true 2>/dev/null; then
+      : >"$tmp/manifest.txt"
+      [ -e "$build/install_manifest.txt" ] || { echo "no install manifest in $build"; exit 1; }
+      if ! unshare -rm sh -c 'mount --bind -o ro "$1" "$1" &&
+            mount --bind "$2/manifest.txt" "$1/install_manifest.txt" &&
+            cmake --install "$1" --prefix "$2/readonly"' sh "$build" "$tmp" \
+            >"$tmp/readonly.log" 2>&1; then
+        echo "The install from a read-only build tree failed:"
+        tail -n 20 "$tmp/readonly.log"
+        exit 1
+      fi
+      named=$(pc_prefix "$tmp/readonly")
+      if [ "$named" != "$tmp/readonly" ]; then
+        echo "orva.pc installed from a read-only build tree names the prefix [$named]"
+        exit 1
+      fi
+      manifest_lists "$tmp/readonly/lib/pkgconfig/orva.pc" "$tmp/manifest.txt"
+      echo "a read-only build tree installs"
+    else
+      echo "no mount namespace here: the install from a read-only build tree is not tried"
+    fi
+    # Two installs of the build at once, to prefixes of their own.
+    pids=()
+    for p in one two; do
+      cmake --install "$build" --prefix "$tmp/$p" >"$tmp/$p.log" 2>&1 &
+      pids+=($!)
+    done
+    n=0
+    for p in one two; do
+      if ! wait "${pids[$n]}"; then
+        echo "The install to $tmp/$p, run beside another, failed:"
+        tail -n 20 "$tmp/$p.log"
+        exit 1
+      fi
+      n=$((n + 1))
+    done
+    for p in one two; do
+      named=$(pc_prefix "$tmp/$p")
+      if [ "$named" != "$tmp/$p" ]; then
+        echo "orva.pc of the install to $tmp/$p, run beside another, names the prefix [$named]"
+        exit 1
+      fi
+    done
+    echo "two installs at once each name their own prefix"
     ;;
 
   headers)

@@ -111,6 +111,22 @@ namespace OrvaTest {
         return found;
       }
 
+      //! The first reply to requester not yet taken, waiting for it and taking it.
+      std::optional<Reply> take(void *requester) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::optional<Reply> found;
+        m_changed.wait_for(lock, patience, [&] {
+          for (size_t i = 0; i < m_replies.size(); i++) {
+            if (m_replies[i].requester != requester) continue;
+            found = m_replies[i];
+            m_replies.erase(m_replies.begin() + (long) i);
+            return true;
+          }
+          return false;
+        });
+        return found;
+      }
+
       //! The reply to requester if it has come.
       std::optional<Reply> peek(void *requester) {
         std::lock_guard<std::mutex> lock(m_mutex);

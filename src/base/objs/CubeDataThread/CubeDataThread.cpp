@@ -35,6 +35,16 @@ namespace Orva {
       return value >= low && value <= high;
     }
 
+    /**
+     * Whether brick m overlaps brick r: the ends of m fall inside r's range
+     * on any one axis, so all bricks of one band overlap.
+     */
+    bool overlaps(const Extent &m, const Extent &r) {
+      return within(m.s2, r.s1, r.s2) || within(m.s1, r.s1, r.s2) ||
+             within(m.l1, r.l1, r.l2) || within(m.l2, r.l1, r.l2) ||
+             within(m.b1, r.b1, r.b2) || within(m.b2, r.b1, r.b2);
+    }
+
     //! Releases every hold of a lock so it can be deleted.
     void releaseAll(QReadWriteLock *lock) {
       while (!lock->tryLockForWrite()) lock->unlock();
@@ -55,7 +65,8 @@ namespace Orva {
     m_numChangeListeners(0),
     m_nextCubeId(1),
     m_stopping(false),
-    m_currentLocksWaiting(0) {
+    m_currentLocksWaiting(0),
+    m_nextRequestSerial(0) {
     qRegisterMetaType<Orva::Brick *>();
     qRegisterMetaType<const Orva::Brick *>();
     moveToThread(this);
@@ -316,28 +327,89 @@ namespace Orva {
   }
 
 
-  //! A brick request whose errors are reported here, on the data thread.
+  /**
+   * Takes up a brick request, to be served in turn; its errors are reported
+   * here, on the data thread.
+   */
   void CubeDataThread::request(int cubeId, int startSample, int startLine, int endSample,
                                int endLine, int band, void *caller, bool sharedLock) {
     try {
-      {
-        QMutexLocker locker(m_managedDataMutex);
-        if (!m_managedCubes->contains(cubeId)) {
-          locker.unlock();
-          std::string msg = "cube ID [" + iString(cubeId) + "] is not a valid cube ID";
-          throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
-                                    __LINE__);
-        }
+      QMutexLocker locker(m_managedDataMutex);
+      if (!m_managedCubes->contains(cubeId)) {
+        locker.unlock();
+        std::string msg = "cube ID [" + iString(cubeId) + "] is not a valid cube ID";
+        throw iException::Message(iException::ProgrammerError, msg, "CubeDataThread",
+                                  __LINE__);
       }
-      GetCubeData(cubeId, startSample, startLine, endSample, endLine, band, caller,
-                  sharedLock);
     }
     catch (iException &) {
       iException::Report();
+      return;
     }
-    catch (std::exception &e) {
-      std::cerr << e.what() << std::endl;
+
+    m_unanswered.append(Request{cubeId, startSample, startLine, endSample, endLine, band,
+                                caller, sharedLock, false, m_nextRequestSerial++});
+    serveInTurn();
+  }
+
+
+  /**
+   * Serves, in the order asked, every request not yet taken up that waits
+   * behind no earlier unanswered request of an overlapping area.
+   *
+   * Requests run nested inside another request's lock wait (AcquireLock),
+   * where an inner one would take its lock first: a request of an area
+   * overlapping an earlier one still waiting therefore stays queued until
+   * that one is answered. Otherwise a later write would reach the cube
+   * before an earlier one, and a read could see a write asked after it.
+   */
+  void CubeDataThread::serveInTurn() {
+    int i = 0;
+    while (!m_stopping && i < m_unanswered.size()) {
+      if (m_unanswered.at(i).serving || waitsBehindEarlier(i)) {
+        i++;
+        continue;
+      }
+      m_unanswered[i].serving = true;
+      Request taken = m_unanswered.at(i);
+      try {
+        GetCubeData(taken.cubeId, taken.startSample, taken.startLine, taken.endSample,
+                    taken.endLine, taken.band, taken.caller, taken.sharedLock);
+      }
+      catch (iException &) {
+        iException::Report();
+      }
+      catch (std::exception &e) {
+        std::cerr << e.what() << std::endl;
+      }
+      if (m_stopping) return;
+      // Nested requests changed the list meanwhile: find it again, then
+      // look again from the start for requests that waited behind it.
+      for (int j = 0; j < m_unanswered.size(); j++) {
+        if (m_unanswered.at(j).serial == taken.serial) {
+          m_unanswered.removeAt(j);
+          break;
+        }
+      }
+      i = 0;
     }
+  }
+
+
+  /**
+   * Whether unanswered request i must wait for an earlier unanswered one:
+   * one of the same cube whose area overlaps its own (either way round).
+   */
+  bool CubeDataThread::waitsBehindEarlier(int index) const {
+    const Request &r = m_unanswered.at(index);
+    Extent mine{r.startSample, r.startLine, r.band, r.endSample, r.endLine, r.band};
+    for (int j = 0; j < index; j++) {
+      const Request &e = m_unanswered.at(j);
+      if (e.cubeId != r.cubeId) continue;
+      Extent earlier{e.startSample, e.startLine, e.band, e.endSample, e.endLine, e.band};
+      if (overlaps(earlier, mine) || overlaps(mine, earlier)) return true;
+    }
+    return false;
   }
 
 
@@ -517,10 +589,7 @@ namespace Orva {
     for (int i = 0; i < m_managedData->size(); i++) {
       if (m_managedDataSources->at(i) != cubeId) continue;
       Extent m = extentOf(*m_managedData->at(i).second);
-      bool overlaps = within(m.s2, r.s1, r.s2) || within(m.s1, r.s1, r.s2) ||
-                      within(m.l1, r.l1, r.l2) || within(m.l2, r.l1, r.l2) ||
-                      within(m.b1, r.b1, r.b2) || within(m.b2, r.b1, r.b2);
-      if (!overlaps) continue;
+      if (!overlaps(m, r)) continue;
       if (found == instanceNum) {
         exact = m.s1 == r.s1 && m.s2 == r.s2 && m.l1 == r.l1 && m.l2 == r.l2 &&
                 m.b1 == r.b1 && m.b2 == r.b2;

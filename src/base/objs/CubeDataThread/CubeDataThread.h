@@ -45,7 +45,10 @@ namespace Orva {
    *
    * A wait never blocks the data thread: it tries the lock, yields and
    * delivers the posted events of this object nested inside the wait, so
-   * hand-backs and further requests keep being served. Bricks nobody holds
+   * hand-backs and further requests keep being served. Requests of an
+   * overlapping area of one cube are served in the order asked: one waits
+   * behind every earlier one of such an area that has not been answered, so
+   * the last write asked is the last to reach the cube. Bricks nobody holds
    * are freed at the next freeing, unless a request is waiting.
    *
    * Errors of the queued calls are written to standard error on the data
@@ -105,8 +108,19 @@ namespace Orva {
       CubeDataThread(const CubeDataThread &) = delete;
       CubeDataThread &operator=(const CubeDataThread &) = delete;
 
+      //! A request taken up and not yet answered.
+      struct Request {
+        int cubeId, startSample, startLine, endSample, endLine, band;
+        void *caller;
+        bool sharedLock;
+        bool serving;        //!< taken up by GetCubeData (perhaps waiting there)
+        unsigned long serial;
+      };
+
       void request(int cubeId, int startSample, int startLine, int endSample,
                    int endLine, int band, void *caller, bool sharedLock);
+      void serveInTurn();
+      bool waitsBehindEarlier(int index) const;
       void GetCubeData(int cubeId, int startSample, int startLine,
                        int endSample, int endLine, int band, void *caller,
                        bool sharedLock);
@@ -130,6 +144,9 @@ namespace Orva {
       int m_nextCubeId;            //!< under the mutex
       std::atomic<bool> m_stopping;
       int m_currentLocksWaiting;   //!< nesting depth of lock waits; data thread only
+      //! Requests not yet answered, in the order asked; data thread only.
+      QList<Request> m_unanswered;
+      unsigned long m_nextRequestSerial; //!< data thread only
   };
 }
 

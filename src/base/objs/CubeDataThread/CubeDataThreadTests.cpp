@@ -168,21 +168,22 @@ namespace {
       write(1, 1, 1, 1, 2, 1), on(Op::Pending, 1), on(Op::BackChanged, 0, 0),
       on(Op::Reply, 1), on(Op::First, 1, 7), on(Op::Back, 1), on(Op::Changed, 1, 2),
       on(Op::BackChanged, 0, 1), on(Op::Bricks, 0, 0)}},
-    {"two bricks of one area: the newer write is written back and released", {
+    {"a read and a write waiting for one write are answered in the order asked", {
       write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1),
       write(2, 1, 1, 1, 3, 1), on(Op::Pending, 1), on(Op::Pending, 2),
-      on(Op::Set, 0, 5), on(Op::Back, 0), on(Op::Reply, 2), on(Op::Bricks, 0, 4),
-      on(Op::Pending, 1), on(Op::First, 2, 5), on(Op::Set, 2, 9), on(Op::Back, 2),
-      on(Op::Reply, 1), on(Op::First, 1, 9), on(Op::Back, 1), on(Op::Bricks, 0, 0),
-      write(3, 1, 1, 1, 3, 1), on(Op::Reply, 3), on(Op::First, 3, 9), on(Op::Back, 3),
-      on(Op::Bricks, 0, 0)}},
-    {"a read waiting behind a write holds nothing that a later write waits for", {
-      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), read(1, 1, 1, 1, 3, 1),
-      write(2, 1, 1, 1, 3, 1), on(Op::Back, 0), on(Op::Reply, 2),
-      write(3, 1, 1, 1, 3, 1), on(Op::Pending, 3), on(Op::Pending, 1),
-      on(Op::Set, 2, 11), on(Op::Back, 2), on(Op::Reply, 3), on(Op::Pending, 1),
-      on(Op::First, 3, 11), on(Op::Set, 3, 12), on(Op::Back, 3),
-      on(Op::Reply, 1), on(Op::First, 1, 12), on(Op::Back, 1), on(Op::Bricks, 0, 0)}},
+      on(Op::Set, 0, 5), on(Op::Back, 0), on(Op::Reply, 1), on(Op::First, 1, 5),
+      on(Op::Pending, 2), on(Op::Back, 1), on(Op::Reply, 2), on(Op::First, 2, 5),
+      on(Op::Set, 2, 9), on(Op::Back, 2), on(Op::Bricks, 0, 0),
+      read(3, 1, 1, 1, 3, 1), on(Op::Reply, 3), on(Op::First, 3, 9), on(Op::Back, 3)}},
+    {"two bricks of one area while another cube's write waits: the old one is never shared", {
+      write(0, 1, 1, 1, 3, 1), on(Op::Reply, 0), write(1, 2, 1, 1, 3, 1), on(Op::Reply, 1),
+      write(2, 2, 1, 1, 3, 1), on(Op::Pending, 2),
+      on(Op::Set, 0, 5), on(Op::Back, 0), on(Op::Bricks, 0, 3),
+      write(3, 1, 1, 1, 3, 1), on(Op::Reply, 3), on(Op::Bricks, 0, 4), on(Op::First, 3, 5),
+      on(Op::Set, 3, 8), read(4, 1, 1, 1, 3, 1), on(Op::Pending, 4), on(Op::Back, 3),
+      on(Op::Reply, 4), on(Op::First, 4, 8), read(5, 1, 1, 1, 3, 1), on(Op::Reply, 5),
+      same(4, 5), on(Op::Pending, 2), on(Op::Back, 4), on(Op::Back, 5), on(Op::Back, 1),
+      on(Op::Reply, 2), on(Op::First, 2, where(1, 1, 1)), on(Op::Back, 2), on(Op::Bricks, 0, 0)}},
   };
 
   void PrintTo(const Scenario &scenario, std::ostream *os) {
@@ -504,6 +505,83 @@ TEST_F(CubeDataThreadTest, DestructionEndsTheThread) {
     EXPECT_FALSE(replies.peek(&reader).has_value());
   }
   EXPECT_TRUE(borrowed.isOpen());
+}
+
+
+// --- Order -----------------------------------------------------------------------
+
+TEST_F(CubeDataThreadTest, OneRequestersOverlappingWritesLandInTheOrderAsked) {
+  // Three rounds of four writes of two overlapping lines each, asked all at
+  // once by one requester, with a read of the whole band after the sixth:
+  // each write fills its brick with its own number (from 1).
+  const int ns = 6, nl = 5;
+  makeBsqCube(dir.file("o.cub"), ns, nl, 1, [](int, int, int) { return 0.0; });
+  struct Asked {
+    bool write;
+    int s2, l1, l2;
+  };
+  std::vector<Asked> asked;
+  for (int k = 0; k < 12; k++) {
+    asked.push_back(Asked{true, 3 + k / 4, 1 + k % 4, 2 + k % 4});
+    if (k == 5) asked.push_back(Asked{false, ns, 1, nl});
+  }
+
+  // What the cube holds after the requests asked before each one.
+  std::vector<std::vector<double>> after(1, std::vector<double>(ns * nl, 0.0));
+  for (size_t k = 0; k < asked.size(); k++) {
+    after.push_back(after.back());
+    if (!asked[k].write) continue;
+    for (int l = asked[k].l1; l <= asked[k].l2; l++) {
+      for (int s = 1; s <= asked[k].s2; s++) after.back()[(l - 1) * ns + s - 1] = k + 1.0;
+    }
+  }
+
+  std::vector<int> order;
+  {
+    CubeDataThread thread;
+    Replies replies(&thread);
+    int id = thread.AddCube(dir.file("o.cub"), true);
+    char me;
+    for (const Asked &a : asked) request(&thread, a.write, id, 1, a.l1, a.s2, a.l2, 1, &me);
+
+    for (size_t n = 0; n < asked.size(); n++) {
+      std::optional<Replies::Reply> reply = replies.take(&me);
+      ASSERT_TRUE(reply.has_value()) << "no reply after " << n;
+      Brick &brick = *reply->brick;
+      int which = -1;   // the request the reply's area and kind belong to
+      for (size_t k = 0; k < asked.size(); k++) {
+        if (asked[k].write == reply->write && brick.Line(0) == asked[k].l1 &&
+            brick.Sample(brick.size() - 1) == asked[k].s2 &&
+            brick.Line(brick.size() - 1) == asked[k].l2) {
+          which = (int) k;
+        }
+      }
+      order.push_back(which);
+      if (reply->write) {
+        for (int i = 0; i < brick.size(); i++) brick[i] = which + 1.0;
+      }
+      else if (which != -1) {
+        EXPECT_EQ(std::vector<double>(brick.DoubleBuffer(), brick.DoubleBuffer() + brick.size()),
+                  after[which]) << "the read sees the writes asked before it, and no other";
+      }
+      handBack(&thread, id, reply->brick);
+    }
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_EQ(thread.BricksInMemory(), 0);
+  }
+
+  std::vector<int> inOrder;
+  for (size_t k = 0; k < asked.size(); k++) inOrder.push_back((int) k);
+  EXPECT_EQ(order, inOrder);
+
+  // The thread closed its cube: the file holds, at every pixel, the last write asked there.
+  Cube cube;
+  cube.open(dir.file("o.cub"), "r");
+  Brick all(cube, ns, nl, 1);
+  all.SetBasePosition(1, 1, 1);
+  cube.read(all);
+  EXPECT_EQ(std::vector<double>(all.DoubleBuffer(), all.DoubleBuffer() + all.size()),
+            after.back());
 }
 
 
