@@ -29,7 +29,7 @@
 #include "ImagePolygon.h"
 #include "PolygonCoordinates.h"
 #include "PolygonTools.h"
-#include "PolygonToolsDetail.h"
+#include "PolygonToolsKnownValidity.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
