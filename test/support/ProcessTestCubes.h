@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Cube.h"
 #include "DidoDidributeInput.h"
 #include "DidoDidributeOutput.h"
+#include "iException.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "PixelType.h"
@@ -138,6 +141,48 @@ namespace OrvaTest {
         return p.SetOutputCube(dir.file(name), Orva::DidoDidributeOutput("+Real"), ns, nl, nb);
       }
   };
+
+  //! The interface of a program with one output cube parameter, TO, as the imports create it.
+  inline const char *const importXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<application name=\"importparams\">\n"
+    "  <brief>Imports a raw file</brief>\n"
+    "  <description>Creates a cube from raw pixels.</description>\n"
+    "  <category><item>Test</item></category>\n"
+    "  <history><change name=\"Test Author\" date=\"2026-01-01\">First.</change></history>\n"
+    "  <groups>\n"
+    "    <group name=\"Files\">\n"
+    "      <parameter name=\"TO\">\n"
+    "        <type>cube</type><fileMode>output</fileMode><brief>The output</brief>\n"
+    "      </parameter>\n"
+    "    </group>\n"
+    "  </groups>\n"
+    "</application>\n";
+
+  /**
+   * An import of the file out, named by the running program's parameter TO
+   * (importXml). With a message, SetOutputCube must refuse with that user
+   * error and create no cube; otherwise the cube must hold base + mult times
+   * each raw value, in file order.
+   */
+  template <class Import>
+  void expectScaledImport(Import &p, const std::string &out, const std::string &message,
+                          const std::vector<double> &raw, double base, double mult) {
+    if (!message.empty()) {
+      expectError([&] { p.SetOutputCube("TO"); }, Orva::iException::UserError, message);
+      EXPECT_FALSE(std::ifstream(out).good()) << "no cube is created";
+      return;
+    }
+    p.SetOutputCube("TO");
+    p.StartProcess();
+    p.EndProcess();
+    std::vector<double> got = cubeValues(out);
+    ASSERT_EQ(got.size(), raw.size());
+    for (size_t i = 0; i < raw.size(); i++) {
+      double want = base + mult * raw[i];
+      EXPECT_NEAR(got[i], want, std::fabs(want) * 1e-6) << i;
+    }
+  }
 
   /**
    * A running Application of the program dir/program, whose interface file

@@ -27,6 +27,16 @@ namespace Orva {
       }
       return *polygon;
     }
+
+    //! A serial number as a message shows it: a line end as "\n", so the message stays one line.
+    std::string shown(std::string const &serialNumber) {
+      std::string text;
+      for (char c : serialNumber) {
+        if (c == '\n') text += "\\n";
+        else text += c;
+      }
+      return text;
+    }
   }
 
   ImageOverlap::ImageOverlap() {
@@ -146,10 +156,30 @@ namespace Orva {
     return false;
   }
 
+  /**
+   * Fails, naming it, for a serial number that a record cannot hold: the
+   * serial numbers stand unquoted on one line, joined by ",", and an empty
+   * field ends them, so an empty one, one with a "," or one with a line end
+   * would read back as other serial numbers.
+   */
+  void ImageOverlap::CheckWritableSerialNumber(const std::string &serialNumber) {
+    std::string reason;
+    if (serialNumber.empty()) reason = "it is empty";
+    else if (serialNumber.find(',') != std::string::npos) reason = "it holds a \",\"";
+    else if (serialNumber.find('\n') != std::string::npos) reason = "it holds a line end";
+    else return;
+    throw iException::Message(iException::UserError,
+                              "The serial number [" + shown(serialNumber) +
+                              "] cannot be written to an overlap list: " + reason,
+                              "ImageOverlap", __LINE__);
+  }
+
+  //! Writes the record; nothing reaches the stream when a serial number cannot stand in it.
   void ImageOverlap::Write(std::ostream &outputStream) {
     const geos::geom::MultiPolygon &polygon = heldPolygon(p_overlapArea, "write");
     std::string serials;
     for (std::size_t i = 0; i < p_serialList.size(); i++) {
+      CheckWritableSerialNumber(p_serialList[i]);
       if (i > 0) serials += ",";
       serials += p_serialList[i];
     }

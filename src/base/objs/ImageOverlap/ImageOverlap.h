@@ -18,7 +18,9 @@ namespace Orva {
    * One overlap area: a longitude/latitude multipolygon and the serial numbers
    * of the cubes whose footprints cover exactly that area. Its text record is
    * the serial numbers joined by "," on one line, then the polygon as
-   * hexadecimal WKB with no line end after it.
+   * hexadecimal WKB with no line end after it. The record has no quoting, so
+   * a serial number that is empty or holds a "," or a line end ("\n") cannot
+   * be written: it would read back as other serial numbers.
    */
   class ImageOverlap {
     public:
@@ -38,6 +40,7 @@ namespace Orva {
       bool HasSerialNumber(std::string &serialNumber) const;
       bool HasAnySameSerialNumber(ImageOverlap &other) const;
       void Write(std::ostream &outputStream);
+      static void CheckWritableSerialNumber(const std::string &serialNumber);
 
       int SerialCount() const { return static_cast<int>(p_serialList.size()); }
       std::string SerialAt(int index) const { return p_serialList[index]; }

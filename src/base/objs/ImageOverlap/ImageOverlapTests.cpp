@@ -210,3 +210,49 @@ TEST(ImageOverlapPolygon, NoPolygonYetIsAnErrorNotACrash) {
                         "The overlap has no polygon to write yet");
   EXPECT_EQ("", os.str());
 }
+
+TEST(ImageOverlapRecord, EverySerialNumberWrittenReadsBackOrTheWriteIsRefused) {
+  std::unique_ptr<MultiPolygon> poly = multi(Square);
+  std::string other = "B";
+
+  // Bytes that are not the record's separators stand in it as they are; in
+  // its binary form a carriage return is one of them.
+  for (std::string serial : {std::string("A"), std::string("with blanks "), std::string("a\rb"),
+                             std::string("ends in\r"), std::string("tab\tand \"quotes\""),
+                             std::string("MRO/CTX/1;2=3"), std::string("nul\0byte", 8)}) {
+    SCOPED_TRACE(serial);
+    ImageOverlap overlap(serial, *poly);
+    overlap.Add(other);
+    std::ostringstream os;
+    overlap.Write(os);
+    std::istringstream in(os.str());
+    ImageOverlap back(in);
+    ASSERT_EQ(2, back.SerialCount());
+    EXPECT_EQ(serial, back.SerialAt(0));
+    EXPECT_EQ(other, back.SerialAt(1));
+    EXPECT_TRUE(back.AreaPolygon()->equalsExact(poly.get()));
+  }
+
+  // A "," would split the serial number, a line end would end the list, and
+  // an empty one would end it too; such a record is never begun.
+  struct Refused { std::string serial, named, reason; };
+  for (Refused const &r : {Refused{"a,b", "a,b", "it holds a \",\""},
+                           Refused{",", ",", "it holds a \",\""},
+                           Refused{"trailing,", "trailing,", "it holds a \",\""},
+                           Refused{"a\nb", "a\\nb", "it holds a line end"},
+                           Refused{"ends in\n", "ends in\\n", "it holds a line end"},
+                           Refused{"\r\n", "\r\\n", "it holds a line end"},
+                           Refused{"", "", "it is empty"}}) {
+    SCOPED_TRACE(r.named);
+    for (bool first : {true, false}) {
+      std::string serial = r.serial;
+      ImageOverlap overlap(first ? serial : other, *poly);
+      overlap.Add(first ? other : serial);
+      std::ostringstream os;
+      OrvaTest::expectError([&] { overlap.Write(os); }, Orva::iException::UserError,
+                            "The serial number [" + r.named +
+                            "] cannot be written to an overlap list: " + r.reason);
+      EXPECT_EQ("", os.str());
+    }
+  }
+}

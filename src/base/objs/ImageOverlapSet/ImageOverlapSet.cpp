@@ -29,7 +29,7 @@
 #include "ImagePolygon.h"
 #include "PolygonCoordinates.h"
 #include "PolygonTools.h"
-#include "PolygonToolsDetail.h"
+#include "PolygonToolsKnownValidity.h"
 #include "Progress.h"
 #include "PvlKeyword.h"
 #include "SerialNumberList.h"
@@ -430,6 +430,11 @@ namespace Orva {
                                 "FindImageOverlaps(SerialNumberList&,std::string) may not be "
                                 "called on an ImageOverlapSet which already contains overlaps.",
                                 "ImageOverlapSet", __LINE__);
+    }
+    // The passes write as the search goes: a serial number that no record can
+    // hold is refused before the file is touched.
+    for (int k = 0; k < boundaries.Size(); k++) {
+      ImageOverlap::CheckWritableSerialNumber(boundaries.SerialNumber(k));
     }
     p_nextToWrite = 0;
     p_lastFinal = -1;
@@ -976,6 +981,14 @@ namespace Orva {
                                 "ImageOverlapSet", __LINE__);
     }
 
+    try {
+      checkWritable();
+    }
+    catch (...) {
+      if (p_threaded) openGate();
+      throw;
+    }
+
     bool failed = false;
     try {
       std::ofstream out;
@@ -1027,6 +1040,21 @@ namespace Orva {
       throw iException::Message(iException::IoError,
                                 "Unable to write the image overlap list to [" + filename + "]",
                                 "ImageOverlapSet", __LINE__);
+    }
+  }
+
+  /**
+   * Fails, before the file is opened, when an entry the pass would write has
+   * a serial number that no record can hold.
+   */
+  void ImageOverlapSet::checkWritable() {
+    QMutexLocker locker(&p_listLock);
+    for (int k = p_nextToWrite; k <= p_lastFinal && k < p_overlaps.size(); k++) {
+      ImageOverlap *overlap = p_overlaps[k];
+      if (overlap == nullptr || overlap->AreaPolygon()->isEmpty()) continue;
+      for (int i = 0; i < overlap->SerialCount(); i++) {
+        ImageOverlap::CheckWritableSerialNumber(overlap->SerialAt(i));
+      }
     }
   }
 

@@ -95,6 +95,7 @@ namespace Orva {
       void openGate();
       void enterGate();
       void finishThreaded();
+      void checkWritable();
 
       std::vector<PvlGroup> p_errorGroups;
       QList<ImageOverlap *> p_overlaps;

@@ -625,8 +625,8 @@ TEST_F(ImageOverlapSetTest, WriteFailuresNameTheFile) {
 TEST_F(ImageOverlapSetTest, CubeSearchesRecordMissingCubesAndEnd) {
   // Cubes overlap their neighbours; the last one is removed before the search.
   struct Case { std::string name; int cubes; bool collect; };
-  for (Case const &c : {Case{"one", 1, true}, Case{"two", 2, true}, Case{"three, collected", 3, true},
-                        Case{"three, not collected", 3, false}}) {
+  for (Case const &c : {Case{"one", 1, true}, Case{"two", 2, true}, Case{"three collected", 3, true},
+                        Case{"three not collected", 3, false}}) {
     SCOPED_TRACE(c.name);
     SerialNumberList list(false);
     std::vector<std::string> paths;
@@ -1014,4 +1014,66 @@ TEST_F(ImageOverlapSetTest, VerticesThatAreNotNumbersAreRefusedWhereFootprintsEn
     searched.FindImageOverlaps(serials, polygons);
     EXPECT_EQ(1, searched.OverlapCount());
   }
+}
+
+TEST_F(ImageOverlapSetTest, SerialNumbersAListCannotHoldAreRefusedBeforeTheFileIsTouched) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  std::string file = dir.file("serials.lis");
+
+  // Every serial number that is written reads back as it was, in every record.
+  for (std::string serial : {std::string("S/1"), std::string("a b"), std::string("a\rb"),
+                             std::string("cr\r")}) {
+    SCOPED_TRACE(serial);
+    ImageOverlapSet set;
+    set.FindImageOverlaps({serial, "other"}, {a.get(), b.get()});
+    std::vector<std::vector<std::string>> serials;
+    for (int i = 0; i < set.OverlapCount(); i++) serials.push_back(serialsOf(set.OverlapAt(i)));
+    set.WriteImageOverlaps(file);
+    ImageOverlapSet back;
+    back.ReadImageOverlaps(file);
+    ASSERT_EQ(static_cast<int>(serials.size()), back.OverlapCount());
+    for (int i = 0; i < back.OverlapCount(); i++) {
+      EXPECT_EQ(serials[i], serialsOf(back.OverlapAt(i)));
+    }
+  }
+
+  // One that would read back as others is named, and nothing is written: no
+  // file where there was none, an old file left as it was, every entry kept.
+  struct Refused { std::string serial, named, reason; };
+  for (Refused const &r : {Refused{"a,b", "a,b", "it holds a \",\""},
+                           Refused{"a\nb", "a\\nb", "it holds a line end"},
+                           Refused{"\r\n", "\r\\n", "it holds a line end"},
+                           Refused{"", "", "it is empty"}}) {
+    SCOPED_TRACE(r.named);
+    std::string const message = "The serial number [" + r.named +
+                                "] cannot be written to an overlap list: " + r.reason;
+    for (bool existing : {false, true}) {
+      std::remove(file.c_str());
+      if (existing) OrvaTest::writeFile(file, "old");
+      ImageOverlapSet set;
+      set.FindImageOverlaps({"first", r.serial}, {a.get(), b.get()});
+      int count = set.OverlapCount();
+      OrvaTest::expectError([&] { set.WriteImageOverlaps(file); }, iException::UserError,
+                            message);
+      if (existing) EXPECT_EQ("old", OrvaTest::readFile(file));
+      else EXPECT_FALSE(std::ifstream(file).good());
+      EXPECT_EQ(count, set.OverlapCount());
+      for (int i = 0; i < count; i++) EXPECT_NE(nullptr, set.OverlapAt(i));
+    }
+  }
+
+  // The threaded search writes as it goes: it refuses such a list before any
+  // cube is read or the file is touched, and the set stays idle.
+  SerialNumberList list(false);
+  list.Add(footprintCube("plain.cub", 10.0, 50.0), true);
+  list.Add(footprintCube("comma,name.cub", 12.0, 50.0), true);
+  ASSERT_EQ("comma,name.cub", list.SerialNumber(1));
+  std::remove(file.c_str());
+  ImageOverlapSet threaded(true);
+  OrvaTest::expectError([&] { threaded.FindImageOverlaps(list, file); }, iException::UserError,
+                        "The serial number [comma,name.cub] cannot be written to an overlap list: "
+                        "it holds a \",\"");
+  EXPECT_FALSE(std::ifstream(file).good());
+  EXPECT_EQ(0, threaded.OverlapCount());
+  EXPECT_EQ((std::vector<int>{0, -1, 0, 0, 1}), ImageOverlapSetTester::state(threaded));
 }

@@ -20,8 +20,8 @@
 #include <geos/util/GEOSException.h>
 
 #include "iException.h"
-#include "PolygonToolsDetail.h"
-#include "PolygonToolsInternal.h"
+#include "PolygonToolsImplementation.h"
+#include "PolygonToolsKnownValidity.h"
 #include "Projection.h"
 #include "UniversalGroundMap.h"
 

@@ -24,8 +24,8 @@
 #include <geos/operation/distance/DistanceOp.h>
 
 #include "iException.h"
-#include "PolygonToolsDetail.h"
-#include "PolygonToolsInternal.h"
+#include "PolygonToolsImplementation.h"
+#include "PolygonToolsKnownValidity.h"
 
 using geos::geom::Coordinate;
 using geos::geom::CoordinateArraySequence;

@@ -13,8 +13,8 @@
 
 #include "iException.h"
 #include "iString.h"
-#include "PolygonToolsDetail.h"
-#include "PolygonToolsInternal.h"
+#include "PolygonToolsImplementation.h"
+#include "PolygonToolsKnownValidity.h"
 
 using geos::geom::Geometry;
 using geos::geom::MultiPolygon;

@@ -19,7 +19,7 @@
 
 #include "iException.h"
 #include "iString.h"
-#include "PolygonToolsInternal.h"
+#include "PolygonToolsImplementation.h"
 
 using geos::geom::Coordinate;
 using geos::geom::Geometry;

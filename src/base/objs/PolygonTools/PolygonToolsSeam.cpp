@@ -18,7 +18,7 @@
 #include <geos/util/GEOSException.h>
 
 #include "iException.h"
-#include "PolygonToolsInternal.h"
+#include "PolygonToolsImplementation.h"
 
 using geos::geom::Coordinate;
 using geos::geom::Geometry;

@@ -46,7 +46,7 @@ using geos::geom::MultiPolygon;
 using geos::geom::Polygon;
 using Orva::PolygonTools;
 
-#include "PolygonToolsDetail.h"
+#include "PolygonToolsKnownValidity.h"
 
 using OrvaTest::python;
 using OrvaTest::wkt;

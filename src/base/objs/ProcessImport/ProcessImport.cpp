@@ -1,7 +1,9 @@
 #include "ProcessImport.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -27,6 +29,12 @@ namespace Orva {
     //! The pair that marks a special-pixel range as unset.
     const double unsetMin = DBL_MAX;
     const double unsetMax = -DBL_MAX;
+
+    //! A number as a message names it, an infinity as inf or -inf (not the largest double).
+    std::string numberText(double value) {
+      if (std::isinf(value)) return value > 0.0 ? "inf" : "-inf";
+      return iString(value);
+    }
 
     iException &programmerError(const std::string &msg, int line) {
       return iException::Message(iException::ProgrammerError, msg, "ProcessImport", line);
@@ -310,6 +318,7 @@ namespace Orva {
     DidoDidributeOutput &att = ui.GetOutputAttribute(parameter);
     bool perBand = p_base.size() >= 2 || p_multiplier.size() >= 2;
 
+    checkScalingValues();
     if (!att.RangeSet()) {
       double min, max;
       if (p_pixelType == Real || perBand) {
@@ -338,6 +347,16 @@ namespace Orva {
         else {
           throw programmerError("Unsupported pixel type [" + PixelTypeName(p_pixelType) + "]",
                                 __LINE__);
+        }
+        // The cube scales its pixels between the ends: both, and the span
+        // between them, must be numbers.
+        if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(max - min)) {
+          throw iException::Message(iException::UserError,
+                                    "The " + scalingText(b, m) + " give the " +
+                                    PixelTypeName(p_pixelType) + " pixels the output range [" +
+                                    numberText(min) + ", " + numberText(max) +
+                                    "], which is beyond the numbers a cube can scale",
+                                    "ProcessImport", __LINE__);
         }
       }
       att.Minimum(min);
@@ -446,6 +465,35 @@ namespace Orva {
                         iString((int) p_multiplier.size()) + "] multiplier values";
       throw programmerError(msg, __LINE__);
     }
+    checkScalingValues();
+  }
+
+
+  /**
+   * Fails for a base or multiplier that a band uses and that is not a finite
+   * number: it would turn every pixel of the band into an infinity or NaN.
+   */
+  void ProcessImport::checkScalingValues() const {
+    bool perBand = p_base.size() > 1;
+    size_t count = std::min(p_base.size(), p_multiplier.size());
+    if (!perBand) count = std::min<size_t>(count, 1);
+    for (size_t k = 0; k < count; k++) {
+      if (std::isfinite(p_base[k]) && std::isfinite(p_multiplier[k])) continue;
+      std::string band = perBand ? " of band [" + iString((int) k + 1) + "]" : "";
+      throw iException::Message(iException::UserError,
+                                "The " + scalingText(p_base[k], p_multiplier[k]) + band +
+                                " are not both finite numbers", "ProcessImport", __LINE__);
+    }
+  }
+
+
+  //! "base [b] and multiplier [m]", each with the label keyword it came from when one is known.
+  std::string ProcessImport::scalingText(double base, double mult) const {
+    std::string text = "base [" + numberText(base) + "]";
+    if (!p_baseKeyword.empty()) text += " (label keyword [" + p_baseKeyword + "])";
+    text += " and multiplier [" + numberText(mult) + "]";
+    if (!p_multiplierKeyword.empty()) text += " (label keyword [" + p_multiplierKeyword + "])";
+    return text;
   }
 
 
@@ -849,24 +897,28 @@ namespace Orva {
   //! One base for every band.
   void ProcessImport::SetBase(const double base) {
     p_base.assign(1, base);
+    p_baseKeyword.clear();
   }
 
 
   //! One base per band.
   void ProcessImport::SetBase(const std::vector<double> base) {
     p_base = base;
+    p_baseKeyword.clear();
   }
 
 
   //! One multiplier for every band.
   void ProcessImport::SetMultiplier(const double mult) {
     p_multiplier.assign(1, mult);
+    p_multiplierKeyword.clear();
   }
 
 
   //! One multiplier per band.
   void ProcessImport::SetMultiplier(const std::vector<double> mult) {
     p_multiplier = mult;
+    p_multiplierKeyword.clear();
   }
 
 

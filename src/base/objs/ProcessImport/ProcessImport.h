@@ -156,6 +156,10 @@ namespace Orva {
       int p_pixelSuffixBytes;
       //! Interleaved files: bytes after all the bands of each line, skipped.
       int p_lineTrailerBytes;
+      //! The label keywords that the base and the multiplier came from, for messages; empty
+      //! when they were set otherwise (SetBase and SetMultiplier clear them).
+      std::string p_baseKeyword;
+      std::string p_multiplierKeyword;
 
     private:
       ProcessImport(const ProcessImport &other);
@@ -182,6 +186,8 @@ namespace Orva {
 
       void checkRunSettings(void (*funct)(Buffer &out)) const;
       void checkScaling() const;
+      void checkScalingValues() const;
+      std::string scalingText(double base, double mult) const;
       double baseOf(int band) const;
       double multiplierOf(int band) const;
       void convert(const char *raw, int count, size_t step, int band,

@@ -842,23 +842,7 @@ TEST_F(ProcessImportTest, SpecialPixelRangesAndTheirOverlapRule) {
 
 // --- The output cube from a program parameter ---
 
-namespace {
-  const char *importXml =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<application name=\"importparams\">\n"
-    "  <brief>Imports a raw file</brief>\n"
-    "  <description>Creates a cube from raw pixels.</description>\n"
-    "  <category><item>Test</item></category>\n"
-    "  <history><change name=\"Test Author\" date=\"2026-01-01\">First.</change></history>\n"
-    "  <groups>\n"
-    "    <group name=\"Files\">\n"
-    "      <parameter name=\"TO\">\n"
-    "        <type>cube</type><fileMode>output</fileMode><brief>The output</brief>\n"
-    "      </parameter>\n"
-    "    </group>\n"
-    "  </groups>\n"
-    "</application>\n";
-}
+using OrvaTest::importXml;
 
 TEST_F(ProcessImportTest, TheOutputCubeFromAParameterCompletesRangeAndType) {
   std::string file = rawFile("any.raw", "abcd");
@@ -915,6 +899,63 @@ TEST_F(ProcessImportTest, TheOutputCubeFromAParameterCompletesRangeAndType) {
   p.SetDimensions(1, 1, 1);
   expectError([&] { p.SetOutputCube("TO"); }, iException::ProgrammerError,
               "Unsupported pixel type [None]");
+}
+
+TEST_F(ProcessImportTest, ScalingThatIsNotANumberOrOverflowsTheRangeIsTheUsersError) {
+  // Raw bytes 1, 2, 100 and 254 in two samples, one line and two bands.
+  std::string file = rawFile("scaled.raw", std::string("\x01\x02\x64\xfe", 4));
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    const char *what;
+    PixelType raw;
+    std::vector<double> base, mult;
+    std::string message;       // empty: the import goes through
+  } cases[] = {
+    {"overflowing multiplier", UnsignedByte, {0}, {1.0e307},
+     "The base [0.0] and multiplier [1.0e+307] give the UnsignedByte pixels the output range "
+     "[1.0e+307, inf], which is beyond the numbers a cube can scale"},
+    {"a span beyond the largest number", SignedWord, {0}, {5.0e303},
+     "The base [0.0] and multiplier [5.0e+303] give the SignedWord pixels the output range "
+     "[-1.6376e+308, 1.63835e+308], which is beyond the numbers a cube can scale"},
+    {"multiplier not a number", UnsignedByte, {0}, {nan},
+     "The base [0.0] and multiplier [nan] are not both finite numbers"},
+    {"infinite base", UnsignedByte, {inf}, {1},
+     "The base [inf] and multiplier [1.0] are not both finite numbers"},
+    {"base not a number", UnsignedWord, {nan}, {1},
+     "The base [nan] and multiplier [1.0] are not both finite numbers"},
+    {"a real file's multiplier", Real, {0}, {-inf},
+     "The base [0.0] and multiplier [-inf] are not both finite numbers"},
+    {"one band's base", UnsignedByte, {1, nan}, {1, 1},
+     "The base [nan] and multiplier [1.0] of band [2] are not both finite numbers"},
+    {"a large multiplier that fits", UnsignedByte, {0}, {1.0e300}, ""},
+    {"an ordinary scaling", UnsignedByte, {10}, {2}, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = dir.file(std::string(c.what) + ".cub");
+    OrvaTest::RunningApplication app(dir.path(), "importparams", importXml, {"TO=" + out});
+    ProcessImport p;
+    p.SetInputFile(file);
+    p.SetPixelType(c.raw);
+    p.SetDimensions(2, 1, 2);
+    p.SetByteOrder(Lsb);
+    if (c.base.size() == 1) p.SetBase(c.base[0]); else p.SetBase(c.base);
+    if (c.mult.size() == 1) p.SetMultiplier(c.mult[0]); else p.SetMultiplier(c.mult);
+    OrvaTest::expectScaledImport(p, out, c.message, {1, 2, 100, 254}, c.base[0], c.mult[0]);
+  }
+
+  // A cube given by name with its own range: the run refuses such a scaling
+  // before it reads anything.
+  ProcessImport p;
+  p.SetInputFile(file);
+  p.SetPixelType(UnsignedByte);
+  p.SetDimensions(2, 1, 2);
+  p.SetByteOrder(Lsb);
+  p.SetMultiplier(nan);
+  p.SetOutputCube(dir.file("given.cub"), DidoDidributeOutput("+8bit+0:255"));
+  expectError([&] { p.StartProcess(); }, iException::UserError,
+              "The base [0.0] and multiplier [nan] are not both finite numbers");
+  p.EndProcess();
 }
 
 TEST_F(ProcessImportTest, TheOutputCubeFromAFileNameTakesTheAttributeAsGiven) {

@@ -29,6 +29,11 @@ namespace Orva {
       return text;
     }
 
+    //! The label keyword a value was read from; empty when the label lacks it (a default).
+    string labelKeyword(const PvlTranslationManager &pdsXlater, const string &name) {
+      return pdsXlater.InputHasKeyword(name) ? pdsXlater.InputKeywordName(name) : string();
+    }
+
     //! The first value of DataDirectory/Base in the preferences.
     iString dataDirectory() {
       PvlGroup &dataDir = Preference::Preferences().FindGroup("DataDirectory");
@@ -158,6 +163,19 @@ namespace Orva {
   }
 
 
+  /**
+   * One base and one multiplier for all bands, from the label; the messages
+   * about them name the label keywords they came from.
+   */
+  void ProcessImportPds::setScaling(PvlTranslationManager &pdsXlater, const std::string &base,
+                                    const std::string &multiplier) {
+    SetBase(iString::ToDouble(pdsXlater.Translate(base)));
+    SetMultiplier(iString::ToDouble(pdsXlater.Translate(multiplier)));
+    p_baseKeyword = labelKeyword(pdsXlater, base);
+    p_multiplierKeyword = labelKeyword(pdsXlater, multiplier);
+  }
+
+
   //! The settings of a PDS image label.
   void ProcessImportPds::ProcessPdsImageLabel(const std::string &pdsDataFile) {
     Filename transFile(p_translationDir + "/translations/pdsImage.trn");
@@ -181,8 +199,7 @@ namespace Orva {
 
     ProcessDataFile(pdsXlater, pdsDataFile);
 
-    SetBase(iString::ToDouble(pdsXlater.Translate("CoreBase")));
-    SetMultiplier(iString::ToDouble(pdsXlater.Translate("CoreMultiplier")));
+    setScaling(pdsXlater, "CoreBase", "CoreMultiplier");
 
     string organization = pdsXlater.Translate("CoreOrganization");
     if (p_encodingType == Jp2Encoding) SetOrganization(ProcessImport::JP2);
@@ -291,10 +308,11 @@ namespace Orva {
       }
       SetBase(bases);
       SetMultiplier(mults);
+      p_baseKeyword = labelKeyword(pdsXlater, "BandBase");
+      p_multiplierKeyword = labelKeyword(pdsXlater, "BandMultiplier");
     }
     else {
-      SetBase(iString::ToDouble(pdsXlater.Translate("CoreBase")));
-      SetMultiplier(iString::ToDouble(pdsXlater.Translate("CoreMultiplier")));
+      setScaling(pdsXlater, "CoreBase", "CoreMultiplier");
     }
   }
 

@@ -109,6 +109,8 @@ namespace Orva {
 
       std::string findDataFile(const std::string &name) const;
       void translateAuto(const std::string &table, Pvl &lab) const;
+      void setScaling(PvlTranslationManager &pdsXlater, const std::string &base,
+                      const std::string &multiplier);
   };
 }
 

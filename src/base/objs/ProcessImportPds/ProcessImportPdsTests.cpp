@@ -919,3 +919,60 @@ TEST_F(PdsProjectionTest, ErrorsLeaveTheLabelAlone) {
               "TranslatePdsProjection needs the output cube; call SetOutputCube first");
   EXPECT_EQ(out.Groups(), 0);
 }
+
+
+TEST_F(ProcessImportPdsTest, ScalingThatIsNotANumberOrOverflowsNamesTheLabelKeywords) {
+  // Eight-bit pixels 1, 2, 3, 4, 5 and 254 in a file of their own.
+  writeFile(dir.file("px.img"), std::string("\x01\x02\x03\x04\x05\xfe", 6));
+  struct {
+    std::string what, image, message;   // message empty: the import goes through
+    double base, mult;
+  } cases[] = {
+    {"overflowing factor", "  SCALING_FACTOR = 1.0E307\r\n",
+     "The base [0.0] and multiplier [1.0e+307] (label keyword [SCALING_FACTOR]) give the "
+     "UnsignedByte pixels the output range [1.0e+307, inf], which is beyond the numbers a cube "
+     "can scale", 0, 0},
+    {"factor not a number", "  SCALING_FACTOR = 16#7FC00000#\r\n",
+     "The base [0.0] and multiplier [nan] (label keyword [SCALING_FACTOR]) are not both finite "
+     "numbers", 0, 0},
+    {"infinite offset", "  OFFSET = 16#7F800000#\r\n  SCALING_FACTOR = 2.0\r\n",
+     "The base [inf] (label keyword [OFFSET]) and multiplier [2.0] (label keyword "
+     "[SCALING_FACTOR]) are not both finite numbers", 0, 0},
+    {"offset not a number", "  OFFSET = 16#7FC00000#\r\n",
+     "The base [nan] (label keyword [OFFSET]) and multiplier [1.0] are not both finite numbers",
+     0, 0},
+    {"offset and factor", "  OFFSET = 1.0\r\n  SCALING_FACTOR = 2.0\r\n", "", 1, 2},
+    {"a large factor that fits", "  SCALING_FACTOR = 1.0E300\r\n", "", 0, 1.0e300},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = dir.file(c.what + ".cub");
+    OrvaTest::RunningApplication app(dir.path(), "importparams", OrvaTest::importXml,
+                                     {"TO=" + out});
+    ProcessImportPds p;
+    Pvl lab;
+    p.SetPdsFile(label("scaled.lbl", imageLabel("\"px.img\"", "", c.image)), "", lab);
+    OrvaTest::expectScaledImport(p, out, c.message, {1, 2, 3, 4, 5, 254}, c.base, c.mult);
+  }
+
+  // A qube's values per band name their band and keywords.
+  OrvaTest::RunningApplication app(dir.path(), "importparams", OrvaTest::importXml,
+                                   {"TO=" + dir.file("qube.cub")});
+  ProcessImportPds q;
+  Pvl lab;
+  q.SetPdsFile(label("bands.lbl", qubeLabel("(SAMPLE, LINE, BAND)", "(3, 2, 2)", "(0, 0, 0)",
+      "  GROUP = BAND_BIN\r\n    BAND_BIN_BASE = (1.5, 2.5)\r\n"
+      "    BAND_BIN_MULTIPLIER = (1.0, 16#7FC00000#)\r\n  END_GROUP = BAND_BIN\r\n")), "", lab);
+  expectError([&] { q.SetOutputCube("TO"); }, iException::UserError,
+              "The base [2.5] (label keyword [BAND_BIN_BASE]) and multiplier [nan] (label "
+              "keyword [BAND_BIN_MULTIPLIER]) of band [2] are not both finite numbers");
+
+  // A multiplier the program sets itself is no longer the label's.
+  ProcessImportPds r;
+  r.SetPdsFile(label("scaled.lbl", imageLabel("\"px.img\"", "", "  OFFSET = 3.0\r\n")), "", lab);
+  r.SetMultiplier(1.0e307);
+  expectError([&] { r.SetOutputCube("TO"); }, iException::UserError,
+              "The base [3.0] (label keyword [OFFSET]) and multiplier [1.0e+307] give the "
+              "UnsignedByte pixels the output range [1.0e+307, inf], which is beyond the numbers "
+              "a cube can scale");
+}

@@ -1,5 +1,5 @@
-#ifndef PolygonToolsInternal_h
-#define PolygonToolsInternal_h
+#ifndef PolygonToolsImplementation_h
+#define PolygonToolsImplementation_h
 
 // What the sources of PolygonTools share: their error message, the making of
 // rings and multipolygons from the library's factory, and the measure of an

@@ -1,5 +1,5 @@
-#ifndef PolygonToolsDetail_h
-#define PolygonToolsDetail_h
+#ifndef PolygonToolsKnownValidity_h
+#define PolygonToolsKnownValidity_h
 
 #include <memory>
 
