@@ -8,6 +8,7 @@
 // typed into the dialogs from the keyboard (offscreen and on an X display),
 // and closing the main window with an edited view among others.
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -206,6 +207,18 @@ namespace {
           return QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); });
         };
         auto backToTheWindow = [this, keyboardTo] { return keyboardTo(window.get()); };
+        // Types the name into the dialog and presses Return; once more when a completion
+        // list took the first Return (taken() still false).
+        auto enter = [keyboardTo](QWidget *dialog, std::string const &name,
+                                  std::function<bool()> taken) {
+          if (!keyboardTo(dialog) || !GuiTest::typeKeys(QString::fromStdString(name)) ||
+              !GuiTest::pressKey(Qt::Key_Return)) {
+            return false;
+          }
+          if (!taken() && !GuiTest::pressKey(Qt::Key_Return)) return false;
+          QApplication::processEvents();
+          return true;
+        };
         ASSERT_TRUE(backToTheWindow());
         // Names that share their start, so that the completion list has entries to show.
         std::vector<std::string> expected;
@@ -216,14 +229,7 @@ namespace {
           ASSERT_TRUE(GuiTest::pressKey(Qt::Key_O, Qt::ControlModifier));
           QList<FileDialog *> shown = GuiTest::shownTopLevels<FileDialog>();
           ASSERT_EQ(shown.size(), 1) << "Ctrl+O showed no dialog";
-          ASSERT_TRUE(keyboardTo(shown[0]));
-          ASSERT_TRUE(GuiTest::typeKeys(QString::fromStdString(file)));
-          ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-          // A completion list open at the Return takes it first; a second Return ends the dialog.
-          if (shown[0]->isVisible()) {
-            ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-          }
-          QApplication::processEvents();
+          ASSERT_TRUE(enter(shown[0], file, [&] { return !shown[0]->isVisible(); }));
           EXPECT_FALSE(shown[0]->isVisible());
           EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
           expected.push_back(name);
@@ -236,13 +242,7 @@ namespace {
         ASSERT_TRUE(GuiTest::pressKey(Qt::Key_B, Qt::ControlModifier));
         QList<BrowseDialog *> browse = GuiTest::shownTopLevels<BrowseDialog>();
         ASSERT_EQ(browse.size(), 1) << "Ctrl+B showed no dialog";
-        ASSERT_TRUE(keyboardTo(browse[0]));
-        ASSERT_TRUE(GuiTest::typeKeys(QString::fromStdString(browsed)));
-        ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-        if (QApplication::activePopupWidget()) {
-          ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-        }
-        QApplication::processEvents();
+        ASSERT_TRUE(enter(browse[0], browsed, [] { return !QApplication::activePopupWidget(); }));
         expected.back() = "typed4.cub";
         EXPECT_EQ(shownFiles(), expected);
         EXPECT_TRUE(browse[0]->isVisible());
@@ -256,13 +256,7 @@ namespace {
         tool->saveAsAction()->trigger();
         QList<SaveAsDialog *> save = GuiTest::shownTopLevels<SaveAsDialog>();
         ASSERT_EQ(save.size(), 1);
-        ASSERT_TRUE(keyboardTo(save[0]));
-        ASSERT_TRUE(GuiTest::typeKeys(QString::fromStdString(dir.file("typed5.cub"))));
-        ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-        if (save[0]->isVisible()) {
-          ASSERT_TRUE(GuiTest::pressKey(Qt::Key_Return));
-        }
-        QApplication::processEvents();
+        ASSERT_TRUE(enter(save[0], dir.file("typed5.cub"), [&] { return !save[0]->isVisible(); }));
         EXPECT_FALSE(save[0]->isVisible());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         expected.push_back("typed5.cub");
@@ -1321,29 +1315,19 @@ TEST_F(FileToolTest, ExportViewAndSaveInfoAskBeforeReplacingTheFileTheyWrite) {
     SCOPED_TRACE(std::string(c.command) + " " + c.typed);
     std::string written = dir.file(c.written);
     OrvaTest::writeFile(written, "old");
+    QAction *action = std::string(c.command) == "Export View" ? tool->exportViewAction()
+                                                              : tool->saveInfoAction();
     for (char const *answer : {"No", "Yes"}) {
       SCOPED_TRACE(answer);
-      bool stayedOpen = false;
-      GuiTest::BoxAnswers answers({answer, answer});
-      GuiTest::whenModal([&](QWidget *modal) {
-        QFileDialog *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-          modal->close();
-          return;
-        }
-        typeAndReturn(dialog, QString::fromStdString(dir.file(c.typed)));
-        stayedOpen = dialog->isVisible();
-        if (stayedOpen) dialog->reject();
-      });
-      QAction *action = std::string(c.command) == "Export View" ? tool->exportViewAction()
-                                                                : tool->saveInfoAction();
-      action->trigger();
-      ASSERT_EQ(answers.shown().size(), 1);
-      EXPECT_EQ(answers.shown()[0].title, "Choose output file");
-      EXPECT_EQ(answers.shown()[0].text, QString(c.written) +
-                                         " already exists.\nDo you want to replace it?");
+      GuiTest::SaveAsked asked = GuiTest::saveUnder([action] { action->trigger(); },
+                                                    QString::fromStdString(dir.file(c.typed)),
+                                                    answer);
+      ASSERT_EQ(asked.shown.size(), 1);
+      EXPECT_EQ(asked.shown[0].title, "Choose output file");
+      EXPECT_EQ(asked.shown[0].text, QString(c.written) +
+                                     " already exists.\nDo you want to replace it?");
       bool replaced = std::string(answer) == "Yes";
-      EXPECT_EQ(stayedOpen, !replaced);
+      EXPECT_EQ(asked.stayedOpen, !replaced);
       EXPECT_EQ(bytesOf(written) == "old", !replaced);
     }
   }

@@ -16,7 +16,6 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -24,7 +23,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QToolBar>
 
 #include "CubeDisplayProperties.h"
@@ -378,31 +376,16 @@ namespace {
       OrvaTest::writeFile(written, "old");
       for (char const *answer : {"No", "Yes"}) {
         SCOPED_TRACE(answer);
-        bool stayedOpen = false;
-        QString caption;
-        GuiTest::BoxAnswers answers({answer, answer});
-        GuiTest::whenModal([&](QWidget *modal) {
-          QFileDialog *dialog = qobject_cast<QFileDialog *>(modal);
-          QLineEdit *field = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
-          if (!field) {
-            modal->close();
-            return;
-          }
-          caption = dialog->windowTitle();
-          field->setFocus();
-          field->clear();
-          QTest::keyClicks(field, QString::fromStdString(dir.file(c.typed)));
-          QTest::keyClick(field, Qt::Key_Return);
-          stayedOpen = dialog->isVisible();
-          if (stayedOpen) dialog->reject();
-        });
-        c.entry->trigger();
-        ASSERT_EQ(answers.shown().size(), 1);
-        EXPECT_EQ(answers.shown()[0].title, caption);
-        EXPECT_EQ(answers.shown()[0].text,
+        QAction *entry = c.entry;
+        GuiTest::SaveAsked asked = GuiTest::saveUnder([entry] { entry->trigger(); },
+                                                      QString::fromStdString(dir.file(c.typed)),
+                                                      answer);
+        ASSERT_EQ(asked.shown.size(), 1);
+        EXPECT_EQ(asked.shown[0].title, asked.caption);
+        EXPECT_EQ(asked.shown[0].text,
                   QString(c.written) + " already exists.\nDo you want to replace it?");
         bool replaced = std::string(answer) == "Yes";
-        EXPECT_EQ(stayedOpen, !replaced);
+        EXPECT_EQ(asked.stayedOpen, !replaced);
         EXPECT_EQ(OrvaTest::readFile(written) == "old", !replaced);
       }
     }
