@@ -16,12 +16,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -63,6 +65,38 @@ namespace GuiTest {
       if (modal && modal->isVisible()) act(modal);
       else if (tries > 0) whenModal(act, tries - 1);
     });
+  }
+
+  /**
+   * Types the text into the window that has the keyboard focus, as the
+   * window system delivers keys (an open popup, a completion list say,
+   * takes them first); false when no window has the focus.
+   */
+  inline bool typeKeys(QString const &text) {
+    for (QChar c : text) {
+      QWindow *focus = QGuiApplication::focusWindow();
+      if (!focus) return false;
+      QTest::keyClick(focus, c.toLatin1());
+    }
+    return true;
+  }
+
+  //! Presses the key (with its modifiers) in the window that has the keyboard focus.
+  inline bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWindow *focus = QGuiApplication::focusWindow();
+    if (!focus) return false;
+    QTest::keyClick(focus, key, modifiers);
+    return true;
+  }
+
+  //! The shown top-level widgets of exactly that class, in the application's order.
+  template <class W> QList<W *> shownTopLevels() {
+    QList<W *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      W *typed = qobject_cast<W *>(w);
+      if (typed && typed->isVisible() && w->metaObject() == &W::staticMetaObject) found << typed;
+    }
+    return found;
   }
 
   //! The text of a button without its shortcut marker.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -136,6 +137,44 @@ namespace GuiTest {
 
       std::shared_ptr<State> m_state;
   };
+
+  //! What a save asked when its chooser's name named a file that exists.
+  struct SaveAsked {
+    QString caption;     //!< the chooser's title
+    QList<Shown> shown;  //!< the questions that followed the name
+    bool stayedOpen = false;
+  };
+
+  /**
+   * Runs a save command whose chooser is modal, answering the chooser as a
+   * user does (the name typed into its name field, then Return) and each
+   * question that follows with the answer; a chooser still open after that
+   * is cancelled.
+   */
+  inline SaveAsked saveUnder(std::function<void()> command, QString const &typed,
+                             QString const &answer) {
+    SaveAsked asked;
+    BoxAnswers answers({answer, answer});
+    whenModal([&](QWidget *modal) {
+      QFileDialog *dialog = qobject_cast<QFileDialog *>(modal);
+      QLineEdit *field = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+      if (!field) {
+        modal->close();
+        return;
+      }
+      asked.caption = dialog->windowTitle();
+      // Typed over the name the chooser proposes.
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, typed);
+      QTest::keyClick(field, Qt::Key_Return);
+      asked.stayedOpen = dialog->isVisible();
+      if (asked.stayedOpen) dialog->reject();
+    });
+    command();
+    asked.shown = answers.shown();
+    return asked;
+  }
 }
 
 #endif

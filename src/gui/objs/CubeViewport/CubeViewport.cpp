@@ -549,8 +549,12 @@ namespace Orva {
     }
   }
 
-  void CubeViewport::closeEvent(QCloseEvent *event) {
-    if (!p_saveEnabled) return;
+  /**
+   * Asks whether the unsaved changes are saved, discarded or the view kept
+   * open; only asks, so that a caller closing several views can ask about
+   * each before it closes any.
+   */
+  CubeViewport::ChangesAnswer CubeViewport::askAboutChanges() {
     QMessageBox box(QMessageBox::Information, "Pixscope",
                     "The document contains unsaved changes\n"
                     "Do you want to save the changes before exiting?",
@@ -563,18 +567,32 @@ namespace Orva {
     box.setEscapeButton(cancel);
     box.exec();
     QAbstractButton *answer = box.clickedButton();
-    QAbstractButton *saveButton = save, *discardButton = discard, *cancelButton = cancel;
-    if (answer == saveButton) {
-      emit saveChanges();
-      event->accept();
-    }
-    else if (answer == discardButton) {
-      emit discardChanges();
-      event->accept();
-    }
-    else if (answer == cancelButton) {
+    QAbstractButton *saveButton = save, *discardButton = discard;
+    if (answer == saveButton) return SaveChanges;
+    if (answer == discardButton) return DiscardChanges;
+    return KeepOpen;
+  }
+
+  /**
+   * Carries out a Save or Discard answer through saveChanges() or
+   * discardChanges(); the view then holds nothing more to ask about.
+   */
+  void CubeViewport::settleChanges(ChangesAnswer answer) {
+    if (answer == KeepOpen) return;
+    if (answer == SaveChanges) emit saveChanges();
+    else emit discardChanges();
+    p_saveEnabled = false;
+  }
+
+  void CubeViewport::closeEvent(QCloseEvent *event) {
+    if (!p_saveEnabled) return;
+    ChangesAnswer answer = askAboutChanges();
+    if (answer == KeepOpen) {
       event->ignore();
+      return;
     }
+    settleChanges(answer);
+    event->accept();
   }
 
 

@@ -76,6 +76,11 @@ namespace Orva {
       double scale() const { return p_scale; }
       bool cubeChanged() const { return p_saveEnabled; }
 
+      //! The answers to the question about unsaved changes.
+      enum ChangesAnswer { SaveChanges, DiscardChanges, KeepOpen };
+      ChangesAnswer askAboutChanges();
+      void settleChanges(ChangesAnswer answer);
+
       Cube *cube() const { return p_cube; }
       Projection *projection() const { return p_projection; }
       Camera *camera() const { return p_camera; }

@@ -1,8 +1,14 @@
 #include "FileDialog.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 
@@ -10,6 +16,68 @@
 #include "MainWindow.h"
 
 namespace Orva {
+
+  namespace {
+    /**
+     * The toolkit's own save dialog, asking before it accepts a name whose
+     * written file (the name as the caller will complete it) exists.
+     */
+    class ReplaceAskingDialog : public QFileDialog {
+      public:
+        ReplaceAskingDialog(QWidget *parent, QString const &caption, QString const &start,
+                            QString const &filter,
+                            std::function<QString(QString const &)> written)
+          : QFileDialog(parent, caption, start, filter), m_written(written) {
+          setOption(QFileDialog::DontUseNativeDialog, true);
+          // The question below asks about the file that will be written, which the
+          // toolkit's own question would not know.
+          setOption(QFileDialog::DontConfirmOverwrite, true);
+          setAcceptMode(QFileDialog::AcceptSave);
+          setFileMode(QFileDialog::AnyFile);
+        }
+
+        void accept() override {
+          QStringList files = selectedFiles();
+          if (files.size() == 1 && !QFileInfo(files[0]).isDir()) {
+            QString file = m_written ? m_written(files[0]) : files[0];
+            if (!FileDialog::mayReplace(this, file)) return;
+          }
+          QFileDialog::accept();
+        }
+
+      private:
+        std::function<QString(QString const &)> m_written;
+    };
+  }
+
+  /**
+   * Whether a save may go on to write the file: yes when no such file
+   * exists, else the user's answer to "<name> already exists. Do you want
+   * to replace it?" (No, the default, keeps the file and the dialog).
+   */
+  bool FileDialog::mayReplace(QWidget *dialog, QString const &file) {
+    QFileInfo info(file);
+    if (file.isEmpty() || !info.exists() || info.isDir()) return true;
+    return QMessageBox::warning(dialog, dialog ? dialog->windowTitle() : QString(),
+                                info.fileName() +
+                                " already exists.\nDo you want to replace it?",
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+  }
+
+  /**
+   * Asks for the name of a file to save, in a modal dialog started at the
+   * path given; the caller's completion of the name (a suffix it adds, say)
+   * is the file whose replacement is asked about. An empty name when the
+   * dialog is cancelled.
+   */
+  QString FileDialog::getSaveFileName(QWidget *parent, QString const &caption,
+                                      QString const &start, QString const &filter,
+                                      std::function<QString(QString const &)> written) {
+    ReplaceAskingDialog dialog(parent, caption, start, filter, written);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+  }
 
   FileDialog::FileDialog(QString title, QStringList &filterList, QDir &directory,
                          QWidget *parent)
@@ -121,5 +189,30 @@ namespace Orva {
   void FileDialog::closeEvent(QCloseEvent *event) {
     writeSettings();
     QFileDialog::closeEvent(event);
+  }
+
+  /**
+   * However the dialog ends, a name field's completion list goes with it,
+   * and the list lets go of its field: the list would otherwise come back
+   * on its own when the folder it completes from has been read or changes
+   * (a save writes a file there), and keep the keyboard from the windows.
+   */
+  void FileDialog::hideEvent(QHideEvent *event) {
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+      QCompleter *completer = edit->completer();
+      if (!completer || completer->widget() != edit) continue;
+      if (completer->popup()) completer->popup()->hide();
+      completer->setWidget(nullptr);
+    }
+    QFileDialog::hideEvent(event);
+  }
+
+  //! A dialog shown again completes in its name fields again.
+  void FileDialog::showEvent(QShowEvent *event) {
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+      QCompleter *completer = edit->completer();
+      if (completer && !completer->widget()) completer->setWidget(edit);
+    }
+    QFileDialog::showEvent(event);
   }
 }

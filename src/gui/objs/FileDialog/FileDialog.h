@@ -1,6 +1,7 @@
 #ifndef FileDialog_h
 #define FileDialog_h
 
+#include <functional>
 #include <string>
 
 #include <QDir>
@@ -38,6 +39,11 @@ namespace Orva {
       void readSettings();
       void writeSettings();
 
+      static bool mayReplace(QWidget *dialog, QString const &file);
+      static QString getSaveFileName(QWidget *parent, QString const &caption,
+                                     QString const &start, QString const &filter,
+                                     std::function<QString(QString const &)> written = nullptr);
+
       //! The application name: the folder of the settings file.
       std::string applicationName() const { return p_appName; }
       QString settingsFileName() const;
@@ -56,6 +62,8 @@ namespace Orva {
       // The dialog's own done() stands beside QFileDialog's done(int).
       using QFileDialog::done;
       void closeEvent(QCloseEvent *event) override;
+      void hideEvent(QHideEvent *event) override;
+      void showEvent(QShowEvent *event) override;
 
       QList<QComboBox *> p_comboBoxes;
       QList<QPushButton *> p_pushButtons;

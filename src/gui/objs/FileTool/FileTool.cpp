@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -267,9 +268,7 @@ namespace Orva {
    * on screen.
    */
   bool FileTool::alreadyOpen(QString const &name) const {
-    Filename target(Filename::ToStd(withoutAttributes(name)));
-    target.AddExtension("cub");
-    QString written = canonical(Filename::ToQt(target.Expanded()));
+    QString written = canonical(SaveAsDialog::cubeFileOf(name));
     if (!p_workspace) return false;
     for (MdiCubeViewport *vp : *p_workspace->cubeViewportList()) {
       Cube *cube = vp->cube();
@@ -366,9 +365,7 @@ namespace Orva {
       output->close(true);
       return;
     }
-    Filename file(Filename::ToStd(withoutAttributes(name)));
-    file.AddExtension("cub");
-    QFile::remove(Filename::ToQt(file.Expanded()));
+    QFile::remove(SaveAsDialog::cubeFileOf(name));
   }
 
   /**
@@ -574,32 +571,45 @@ namespace Orva {
     for (int i = 0; i < in.size() && i < out.size(); i++) out[i] = in[i];
   }
 
+  namespace {
+    /**
+     * The image file Export View writes for a chosen name: ".png" added to a
+     * name without a suffix ("png" to one ending in a dot); empty for a
+     * suffix other than png, jpg or tif in any letter case.
+     */
+    QString exportFileOf(QString const &name) {
+      if (name.endsWith(".")) return name + "png";
+      QString suffix = QFileInfo(name).suffix();
+      if (suffix.isEmpty()) return name + ".png";
+      QString lower = suffix.toLower();
+      if (lower != "png" && lower != "jpg" && lower != "tif") return QString();
+      return name;
+    }
+
+    //! The PVL file Save Info writes for a chosen name: ".pvl" added unless it ends so.
+    QString infoFileOf(QString const &name) {
+      return name.endsWith(".pvl") ? name : name + ".pvl";
+    }
+  }
+
   void FileTool::exportView() {
     MdiCubeViewport *vp = cubeViewport();
     if (!vp) {
       showError("No active cube to export");
       return;
     }
-    QString name = QFileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
-                                                "PNG (*.png);;JPG (*.jpg);;TIF (*.tif)");
+    QString name = FileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
+                                               "PNG (*.png);;JPG (*.jpg);;TIF (*.tif)",
+                                               exportFileOf);
     if (name.isEmpty()) return;
     p_lastFile = name;
 
-    QString suffix = QFileInfo(name).suffix();
-    if (name.endsWith(".")) suffix.clear();
-    if (!suffix.isEmpty()) {
-      QString lower = suffix.toLower();
-      if (lower != "png" && lower != "jpg" && lower != "tif") {
-        showError(suffix + " is an invalid extension.");
-        return;
-      }
+    QString image = exportFileOf(name);
+    if (image.isEmpty()) {
+      showError(QFileInfo(name).suffix() + " is an invalid extension.");
+      return;
     }
-    else if (name.endsWith(".")) {
-      name += "png";
-    }
-    else {
-      name += ".png";
-    }
+    name = image;
 
     QPixmap view = vp->viewport()->grab();
     if (!view.save(name)) showError("Unable to save " + name);
@@ -611,10 +621,10 @@ namespace Orva {
       showError("No active cube to save info");
       return;
     }
-    QString name = QFileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
-                                                "PVL Files (*.pvl)");
+    QString name = FileDialog::getSaveFileName(p_parent, "Choose output file", p_lastFile,
+                                               "PVL Files (*.pvl)", infoFileOf);
     if (name.isEmpty()) return;
-    if (!name.endsWith(".pvl")) name += ".pvl";
+    name = infoFileOf(name);
     Pvl whatsThis;
     vp->getAllWhatsThisInfo(whatsThis);
     whatsThis.Write(Filename::ToStd(name));
@@ -645,14 +655,53 @@ namespace Orva {
     PagePrinter::drawScaled(printer, vp->viewport()->grab().toImage());
   }
 
-  bool FileTool::closeAll() {
-    std::vector<MdiCubeViewport *> viewports = *cubeViewportList();
-    for (MdiCubeViewport *vp : viewports) {
-      setCubeViewport(vp);
-      // Closing the sub-window closes the viewport in it, which asks its
-      // question about unsaved changes.
+  namespace {
+    //! The sub-window that holds the viewport, or null.
+    QMdiSubWindow *subWindowOf(MdiCubeViewport *vp) {
       QWidget *window = vp->parentWidget();
       while (window && !qobject_cast<QMdiSubWindow *>(window)) window = window->parentWidget();
+      return qobject_cast<QMdiSubWindow *>(window);
+    }
+  }
+
+  /**
+   * Closes every viewport. Each edited one is asked about first, in list
+   * order and shown as the active one while it is asked, before any window
+   * closes: a Cancel leaves every view as it was (the active one too) and
+   * returns false. The answers are then carried out as each window closes.
+   */
+  bool FileTool::closeAll() {
+    // Guarded: a question's event loop may let a window go meanwhile.
+    std::vector<MdiCubeViewport *> const &listed = *cubeViewportList();
+    std::vector<QPointer<MdiCubeViewport>> viewports(listed.begin(), listed.end());
+    QMdiArea *area = nullptr;
+    QPointer<QMdiSubWindow> wasActive;
+    if (!viewports.empty() && viewports.front() && subWindowOf(viewports.front())) {
+      area = subWindowOf(viewports.front())->mdiArea();
+      if (area) wasActive = area->activeSubWindow();
+    }
+    std::vector<CubeViewport::ChangesAnswer> answers;
+    for (MdiCubeViewport *vp : viewports) {
+      CubeViewport::ChangesAnswer answer = CubeViewport::KeepOpen;
+      if (vp && vp->cubeChanged()) {
+        QMdiSubWindow *window = subWindowOf(vp);
+        if (area && window) area->setActiveSubWindow(window);
+        answer = vp->askAboutChanges();
+        if (answer == CubeViewport::KeepOpen) {
+          if (area && wasActive) area->setActiveSubWindow(wasActive);
+          return false;
+        }
+      }
+      answers.push_back(answer);
+    }
+
+    for (std::size_t i = 0; i < viewports.size(); i++) {
+      MdiCubeViewport *vp = viewports[i];
+      if (!vp) continue;
+      // The tool's viewport is the one whose save or discard the answer reaches.
+      setCubeViewport(vp);
+      vp->settleChanges(answers[i]);
+      QMdiSubWindow *window = subWindowOf(vp);
       if (!(window ? window->close() : vp->close())) return false;
     }
     return true;

@@ -3,8 +3,12 @@
 // "*" mark, save and discard, Open's filters and folder, Export View's
 // suffix rules and the written images, Save Info, printing to a PDF file,
 // Close All and Exit with a refused close, Save As of unsaved edits, every
-// way of closing an edited view, and a screenshot of the open menu.
+// way of closing an edited view, and a screenshot of the open menu; Browse
+// over an edited view, the questions before a save replaces a file, names
+// typed into the dialogs from the keyboard (offscreen and on an X display),
+// and closing the main window with an edited view among others.
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -57,6 +62,7 @@
 #include "ViewerShellTestSupport.h"
 #include "ViewportMainWindow.h"
 #include "Workspace.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using namespace ShellTest;
@@ -185,6 +191,82 @@ namespace {
       template <class D> D *newestDialog() {
         QList<D *> dialogs = window->findChildren<D *>();
         return dialogs.isEmpty() ? nullptr : dialogs.last();
+      }
+
+      /**
+       * Names typed into the Open, Browse and Save As dialogs from the keyboard,
+       * each ended with Return, as the window system delivers the keys: each
+       * cube opens once, every dialog that closed takes its completion list
+       * with it, and the next Ctrl+O shows its dialog.
+       */
+      void typedNamesOpenOnce() {
+        // As a window manager does, a dialog that opens takes the keyboard, and the main
+        // window takes it back when the dialog goes.
+        auto keyboardTo = [](QWidget *w) {
+          w->activateWindow();
+          return QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); });
+        };
+        auto backToTheWindow = [this, keyboardTo] { return keyboardTo(window.get()); };
+        // Types the name into the dialog and presses Return; once more when a completion
+        // list took the first Return (taken() still false).
+        auto enter = [keyboardTo](QWidget *dialog, std::string const &name,
+                                  std::function<bool()> taken) {
+          if (!keyboardTo(dialog) || !GuiTest::typeKeys(QString::fromStdString(name)) ||
+              !GuiTest::pressKey(Qt::Key_Return)) {
+            return false;
+          }
+          if (!taken() && !GuiTest::pressKey(Qt::Key_Return)) return false;
+          QApplication::processEvents();
+          return true;
+        };
+        ASSERT_TRUE(backToTheWindow());
+        // Names that share their start, so that the completion list has entries to show.
+        std::vector<std::string> expected;
+        for (std::string name : {"typed1.cub", "typed2.cub", "typed3.cub"}) {
+          SCOPED_TRACE(name);
+          std::string file = cube(name);
+          ASSERT_TRUE(backToTheWindow());
+          ASSERT_TRUE(GuiTest::pressKey(Qt::Key_O, Qt::ControlModifier));
+          QList<FileDialog *> shown = GuiTest::shownTopLevels<FileDialog>();
+          ASSERT_EQ(shown.size(), 1) << "Ctrl+O showed no dialog";
+          ASSERT_TRUE(enter(shown[0], file, [&] { return !shown[0]->isVisible(); }));
+          EXPECT_FALSE(shown[0]->isVisible());
+          EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+          expected.push_back(name);
+          EXPECT_EQ(shownFiles(), expected);
+        }
+
+        // Browse: View (Return) shows the typed cube in place of the newest; Close ends it.
+        std::string browsed = cube("typed4.cub");
+        ASSERT_TRUE(backToTheWindow());
+        ASSERT_TRUE(GuiTest::pressKey(Qt::Key_B, Qt::ControlModifier));
+        QList<BrowseDialog *> browse = GuiTest::shownTopLevels<BrowseDialog>();
+        ASSERT_EQ(browse.size(), 1) << "Ctrl+B showed no dialog";
+        ASSERT_TRUE(enter(browse[0], browsed, [] { return !QApplication::activePopupWidget(); }));
+        expected.back() = "typed4.cub";
+        EXPECT_EQ(shownFiles(), expected);
+        EXPECT_TRUE(browse[0]->isVisible());
+        ASSERT_TRUE(GuiTest::typeKeys("x"));
+        GuiTest::click(browse[0], "Close");
+        EXPECT_FALSE(browse[0]->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+        // Save As: a typed new name and Return write the copy, which opens.
+        ASSERT_TRUE(backToTheWindow());
+        tool->saveAsAction()->trigger();
+        QList<SaveAsDialog *> save = GuiTest::shownTopLevels<SaveAsDialog>();
+        ASSERT_EQ(save.size(), 1);
+        ASSERT_TRUE(enter(save[0], dir.file("typed5.cub"), [&] { return !save[0]->isVisible(); }));
+        EXPECT_FALSE(save[0]->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        expected.push_back("typed5.cub");
+        EXPECT_EQ(shownFiles(), expected);
+
+        // The keyboard is the main window's again.
+        ASSERT_TRUE(backToTheWindow());
+        ASSERT_TRUE(GuiTest::pressKey(Qt::Key_O, Qt::ControlModifier));
+        EXPECT_EQ(GuiTest::shownTopLevels<FileDialog>().size(), 1) << "Ctrl+O showed no dialog";
+        for (FileDialog *d : GuiTest::shownTopLevels<FileDialog>()) d->close();
       }
 
       OrvaTest::TempDir dir;
@@ -511,7 +593,8 @@ TEST_F(FileToolTest, CloseAllStopsAtTheFirstCancel) {
   QSignalSpy closing(window.get(), SIGNAL(closeWindow()));
   tool->exit();
   EXPECT_EQ(shown.title, "Pixscope");
-  EXPECT_EQ(shownFiles(), std::vector<std::string>({"second.cub", "third.cub"}));
+  // The edited view is asked about before any window closes, so every view stays.
+  EXPECT_EQ(shownFiles(), std::vector<std::string>({"first.cub", "second.cub", "third.cub"}));
   EXPECT_EQ(closing.count(), 0);
   EXPECT_EQ(saved.count(), 0);
 
@@ -1077,4 +1160,257 @@ TEST_F(FileToolTest, EveryWayOfClosingAnEditedViewAsks) {
     EXPECT_EQ(pixels(fileA), c.restored && aClosed ? original : edited);
     EXPECT_EQ(pixels(fileB), c.restored && bClosed ? original : edited);
   }
+}
+
+namespace {
+  //! Every pixel of band 1 of the gradient test cube as first written.
+  std::vector<double> gradientPixels() {
+    std::vector<double> values;
+    for (int l = 1; l <= 30; l++) {
+      for (int s = 1; s <= 40; s++) values.push_back((float) ViewportTest::gradient(s, l, 1));
+    }
+    return values;
+  }
+
+  //! The name field of a file dialog.
+  QLineEdit *nameField(QFileDialog *dialog) {
+    return dialog->findChild<QLineEdit *>("fileNameEdit");
+  }
+
+  //! Types the name into the dialog's name field, then presses Return there.
+  void typeAndReturn(QFileDialog *dialog, QString const &name) {
+    QLineEdit *field = nameField(dialog);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+}
+
+TEST_F(FileToolTest, BrowseOverAnEditedViewAsksFirst) {
+  EditTool *edit = editTool();
+  std::vector<double> original = gradientPixels(), edited = original;
+  edited[(15 - 1) * 40 + (20 - 1)] = 1000.0;
+
+  struct Case {
+    char const *answer;
+    std::vector<std::string> left;  // the views open after the View
+    bool editKept;                  // the newest view's file holds its edit
+  } const cases[] = {
+    {"Cancel", {"a0.cub", "b0.cub"}, true},
+    {"Discard", {"a1.cub", "c1.cub"}, false},
+    {"Save", {"a2.cub", "c2.cub"}, true},
+  };
+  int n = 0;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::string name = std::to_string(n++) + ".cub";
+    open("a" + name);
+    MdiCubeViewport *b = open("b" + name);
+    std::string fileB = b->cube()->getFilename();
+    std::string fileC = cube("c" + name);
+    window->workspace()->setActiveSubWindow(subWindowOf(b));
+    editAt(edit, b, EditTool::Point, 20, 15);
+    ASSERT_TRUE(b->cubeChanged());
+
+    tool->browseAction()->trigger();
+    QList<BrowseDialog *> dialogs = GuiTest::shownTopLevels<BrowseDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    {
+      GuiTest::BoxAnswers answers({c.answer, c.answer});
+      typeAndReturn(dialogs[0], QString::fromStdString(fileC));
+      ASSERT_EQ(answers.shown().size(), 1);
+      EXPECT_EQ(answers.shown()[0].title, "Pixscope");
+      EXPECT_EQ(answers.shown()[0].text, "The document contains unsaved changes\n"
+                                         "Do you want to save the changes before exiting?");
+    }
+    EXPECT_EQ(shownFiles(), c.left);
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    dialogs[0]->close();
+
+    for (MdiCubeViewport *vp : *window->workspace()->cubeViewportList()) vp->cubeChanged(false);
+    window->workspace()->closeAllSubWindows();
+    shownFiles();
+    EXPECT_EQ(pixels(fileB), c.editKept ? edited : original);
+  }
+}
+
+TEST_F(FileToolTest, SaveAsOverAnExistingFileAsksFirst) {
+  MdiCubeViewport *vp = open("source.cub");
+  // A cube of other pixels under each name the save writes.
+  std::string old = gradientCube(dir.file("old.cub"), 20, 10, 1);
+  std::string before = bytesOf(old);
+
+  // Typed with and without the ".cub" the save adds; Return and the Save button.
+  struct Case { char const *typed; bool button; } const cases[] = {
+    {"old.cub", false}, {"old", false}, {"old.cub", true}};
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.button ? ", the Save button" : ", Return"));
+    tool->setCubeViewport(vp);
+    tool->saveAsAction()->trigger();
+    QList<SaveAsDialog *> dialogs = GuiTest::shownTopLevels<SaveAsDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    SaveAsDialog *dialog = dialogs[0];
+    QString typed = QString::fromStdString(dir.file(c.typed));
+    {
+      GuiTest::BoxAnswers answers({"No", "No"});
+      if (c.button) {
+        nameField(dialog)->setText(typed);
+        QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+        ASSERT_FALSE(buttons.isEmpty());
+        buttons[0]->click();
+      }
+      else {
+        typeAndReturn(dialog, typed);
+      }
+      ASSERT_EQ(answers.shown().size(), 1);
+      EXPECT_EQ(answers.shown()[0].title, "Save As");
+      EXPECT_EQ(answers.shown()[0].text, "old.cub already exists.\nDo you want to replace it?");
+      EXPECT_EQ(answers.shown()[0].buttons, QStringList({"Yes", "No"}));
+    }
+    // No keeps the old file and the dialog.
+    EXPECT_EQ(bytesOf(old), before);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(shownFiles(), std::vector<std::string>({"source.cub"}));
+    dialog->close();
+  }
+
+  // Yes replaces it with the copy, which opens.
+  tool->setCubeViewport(vp);
+  tool->saveAsAction()->trigger();
+  SaveAsDialog *dialog = GuiTest::shownTopLevels<SaveAsDialog>().value(0);
+  ASSERT_NE(dialog, nullptr);
+  {
+    GuiTest::BoxAnswers answers({"Yes", "Yes"});
+    typeAndReturn(dialog, QString::fromStdString(old));
+    EXPECT_EQ(answers.shown().size(), 1);
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(shownFiles(), std::vector<std::string>({"source.cub", "old.cub"}));
+  EXPECT_EQ(pixels(old), pixels(vp->cube()->getFilename()));
+
+  // A new name asks nothing.
+  tool->setCubeViewport(vp);
+  tool->saveAsAction()->trigger();
+  dialog = GuiTest::shownTopLevels<SaveAsDialog>().value(0);
+  ASSERT_NE(dialog, nullptr);
+  {
+    GuiTest::BoxAnswers answers({"No"});
+    typeAndReturn(dialog, QString::fromStdString(dir.file("new.cub")));
+    EXPECT_TRUE(answers.shown().isEmpty());
+  }
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.file("new.cub"))));
+}
+
+TEST_F(FileToolTest, ExportViewAndSaveInfoAskBeforeReplacingTheFileTheyWrite) {
+  open("shown.cub");
+  // The name typed without its suffix: the file written is the one with the suffix.
+  struct Case { char const *command, *typed, *written; } const cases[] = {
+    {"Export View", "view", "view.png"},
+    {"Export View", "view.png", "view.png"},
+    {"Save Info", "info", "info.pvl"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.typed);
+    std::string written = dir.file(c.written);
+    OrvaTest::writeFile(written, "old");
+    QAction *action = std::string(c.command) == "Export View" ? tool->exportViewAction()
+                                                              : tool->saveInfoAction();
+    for (char const *answer : {"No", "Yes"}) {
+      SCOPED_TRACE(answer);
+      GuiTest::SaveAsked asked = GuiTest::saveUnder([action] { action->trigger(); },
+                                                    QString::fromStdString(dir.file(c.typed)),
+                                                    answer);
+      ASSERT_EQ(asked.shown.size(), 1);
+      EXPECT_EQ(asked.shown[0].title, "Choose output file");
+      EXPECT_EQ(asked.shown[0].text, QString(c.written) +
+                                     " already exists.\nDo you want to replace it?");
+      bool replaced = std::string(answer) == "Yes";
+      EXPECT_EQ(asked.stayedOpen, !replaced);
+      EXPECT_EQ(bytesOf(written) == "old", !replaced);
+    }
+  }
+}
+
+TEST_F(FileToolTest, ClosingTheMainWindowAsksBeforeClosingAnyView) {
+  EditTool *edit = editTool();
+  // The viewer program ends itself through Exit when its window is closed.
+  QObject::connect(window.get(), SIGNAL(closeWindow()), tool, SLOT(exit()));
+  std::vector<double> original = gradientPixels(), edited = original;
+  edited[(15 - 1) * 40 + (20 - 1)] = 1000.0;
+
+  // Views p (plain), e (edited), q (plain), f (edited), in that order; the answers in turn.
+  struct Case {
+    QStringList answers;
+    int questions;
+    bool closed;           // every view closed and the viewer ends
+    bool eSaved, fSaved;   // the files hold their edits afterwards
+  } const cases[] = {
+    {{"Cancel"}, 1, false, true, true},
+    {{"Discard", "Cancel"}, 2, false, true, true},
+    {{"Save", "Cancel"}, 2, false, true, true},
+    {{"Discard", "Save"}, 2, true, false, true},
+  };
+  int n = 0;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.answers.join(", ").toStdString());
+    std::string name = std::to_string(n++) + ".cub";
+    std::vector<std::string> all;
+    std::vector<MdiCubeViewport *> views;
+    for (char const *v : {"p", "e", "q", "f"}) {
+      views.push_back(open(v + name));
+      all.push_back(v + name);
+    }
+    for (MdiCubeViewport *vp : {views[1], views[3]}) {
+      window->workspace()->setActiveSubWindow(subWindowOf(vp));
+      editAt(edit, vp, EditTool::Point, 20, 15);
+      ASSERT_TRUE(vp->cubeChanged());
+    }
+    window->workspace()->setActiveSubWindow(subWindowOf(views[2]));
+    std::string fileE = views[1]->cube()->getFilename(), fileF = views[3]->cube()->getFilename();
+
+    {
+      QStringList replies = c.answers;
+      replies << c.answers.last();
+      GuiTest::BoxAnswers answers(replies);
+      window->close();
+      EXPECT_EQ(answers.shown().size(), c.questions);
+    }
+    if (c.closed) {
+      EXPECT_TRUE(shownFiles().empty());
+      EXPECT_TRUE(quitRequested());
+    }
+    else {
+      // Every view as it was: open, its edits unanswered, the active one still active.
+      EXPECT_EQ(shownFiles(), all);
+      EXPECT_TRUE(views[1]->cubeChanged());
+      EXPECT_TRUE(views[3]->cubeChanged());
+      EXPECT_EQ(window->workspace()->activeSubWindow(), subWindowOf(views[2]));
+      EXPECT_FALSE(quitRequested());
+    }
+    for (MdiCubeViewport *vp : *window->workspace()->cubeViewportList()) vp->cubeChanged(false);
+    window->workspace()->closeAllSubWindows();
+    shownFiles();
+    EXPECT_EQ(pixels(fileE), c.eSaved ? edited : original);
+    EXPECT_EQ(pixels(fileF), c.fSaved ? edited : original);
+  }
+}
+
+TEST_F(FileToolTest, TypedNamesOpenTheirCubesOnceAndLeaveNoCompletionList) {
+  typedNamesOpenOnce();
+}
+
+// Run on a real X display by TypedNamesOpenTheirCubesOnceOnAnXDisplay.
+TEST_F(FileToolTest, TypedNamesOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_FILETOOL_X_CHILD")) GTEST_SKIP() << "run by ...OnAnXDisplay";
+  typedNamesOpenOnce();
+}
+
+TEST(FileToolXTest, TypedNamesOpenTheirCubesOnceOnAnXDisplay) {
+  if (std::getenv("ORVA_FILETOOL_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("FileToolTest.TypedNamesOnAnXDisplayChild", "ORVA_FILETOOL_X_CHILD"),
+            0);
 }

@@ -346,6 +346,51 @@ namespace {
     EXPECT_TRUE(w.controller()->displays().isEmpty());
   }
 
+  TEST_F(MosaicMainWindowTest, EverySaveOfTheFileMenuAsksBeforeReplacingTheFileItWrites) {
+    Window w;
+    w.openFiles({cube("a.cub")});
+    waitIdle(w.controller());
+    QMenu *exports = nullptr;
+    for (QAction *a : w.menu("&File")->actions()) {
+      if (a->menu() && a->text() == "&Export") exports = a->menu();
+    }
+    ASSERT_NE(exports, nullptr);
+    auto exported = [exports](QString const &text) -> QAction * {
+      for (QAction *a : exports->actions()) {
+        if (a->text() == text) return a;
+      }
+      return nullptr;
+    };
+    // The name typed and the file the save writes (the view's picture gets ".png").
+    struct Case { QAction *entry; char const *typed, *written; } const cases[] = {
+      {w.entry("&File", "Save Project As..."), "project.mos", "project.mos"},
+      {exported("&Export View..."), "view", "view.png"},
+      {exported("Save Entire Cube List (ordered by &view)..."), "view.lis", "view.lis"},
+      {exported("Save Entire Cube List (ordered by &file list/groups)..."), "groups.lis",
+       "groups.lis"},
+    };
+    for (Case const &c : cases) {
+      ASSERT_NE(c.entry, nullptr);
+      SCOPED_TRACE(c.entry->text().toStdString());
+      std::string written = dir.file(c.written);
+      OrvaTest::writeFile(written, "old");
+      for (char const *answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        QAction *entry = c.entry;
+        GuiTest::SaveAsked asked = GuiTest::saveUnder([entry] { entry->trigger(); },
+                                                      QString::fromStdString(dir.file(c.typed)),
+                                                      answer);
+        ASSERT_EQ(asked.shown.size(), 1);
+        EXPECT_EQ(asked.shown[0].title, asked.caption);
+        EXPECT_EQ(asked.shown[0].text,
+                  QString(c.written) + " already exists.\nDo you want to replace it?");
+        bool replaced = std::string(answer) == "Yes";
+        EXPECT_EQ(asked.stayedOpen, !replaced);
+        EXPECT_EQ(OrvaTest::readFile(written) == "old", !replaced);
+      }
+    }
+  }
+
   TEST_F(MosaicMainWindowTest, ClosingTheMosaicOrTheWindowDeletesTheDisplays) {
     QList<QPointer<CubeDisplayProperties>> closed, destroyed;
     {

@@ -27,6 +27,7 @@
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "TextFile.h"
+#include "FileDialog.h"
 
 namespace Orva {
 
@@ -199,11 +200,14 @@ namespace Orva {
    * of the chosen name's suffix (".png" added when there is none).
    */
   void MosaicSceneProject::exportView() {
-    QString name = QFileDialog::getSaveFileName(
+    auto written = [](QString const &name) {
+      return QFileInfo(name).suffix().isEmpty() ? name + ".png" : name;
+    };
+    QString name = FileDialog::getSaveFileName(
         m_scene->parentWidget(), "Choose output file", QDir::currentPath() + "/untitled.png",
-        "Images (*.png *.jpg *.tif)");
+        "Images (*.png *.jpg *.tif)", written);
     if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += ".png";
+    name = written(name);
 
     QPixmap picture = m_scene->getView()->grab();
     if (!picture.save(name, QFileInfo(name).suffix().toLatin1().constData())) {

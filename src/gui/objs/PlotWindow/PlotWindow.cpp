@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -56,6 +55,7 @@
 #include "QwtAdapter.h"
 #include "SpecialPixel.h"
 #include "TableMainWindow.h"
+#include "FileDialog.h"
 
 namespace Orva {
 
@@ -912,13 +912,15 @@ namespace Orva {
 
 
   void PlotWindow::savePlot() {
-    QString output = QFileDialog::getSaveFileName(m_parent, "Choose output file", "./",
-                                                  "Images (*.png *.jpg *.tif)");
+    // A name without one of the three suffixes is saved as a PNG file.
+    auto written = [](QString const &name) {
+      bool known = name.endsWith(".png") || name.endsWith(".jpg") || name.endsWith(".tif");
+      return known ? name : name + ".png";
+    };
+    QString output = FileDialog::getSaveFileName(m_parent, "Choose output file", "./",
+                                                 "Images (*.png *.jpg *.tif)", written);
     if (output.isEmpty()) return;
-
-    if (!output.endsWith(".png") && !output.endsWith(".jpg") && !output.endsWith(".tif")) {
-      output += ".png";
-    }
+    output = written(output);
     QString format = output.mid(output.lastIndexOf('.') + 1);
     QPixmap picture = m_plot->grab();
     if (!picture.save(output, format.toLatin1().constData())) {

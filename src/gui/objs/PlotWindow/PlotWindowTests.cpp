@@ -2,7 +2,8 @@
 // rules (units, unique titles, transparent curves), scaling, curves coming
 // in by drop and paste through a real clipboard, the paste menu off the
 // canvas, the close signal and the saved tool-bar state, the switches and
-// dialogs of the menus, the data table, and the axis titles drawn whole in
+// dialogs of the menus, the saved pictures (a question before one is
+// replaced), the data table, and the axis titles drawn whole in
 // every font (renamed ones too), offscreen and on a real X display.
 #include <cmath>
 #include <cstdlib>
@@ -708,6 +709,28 @@ TEST_F(PlotWindowTest, SavedPicturesTakeTheirSuffix) {
   }
   EXPECT_EQ("Error", shown.title);
   EXPECT_EQ("Unable to save /proc/x.png", shown.text);
+}
+
+
+TEST_F(PlotWindowTest, SavePlotAsksBeforeReplacingThePictureItWrites) {
+  OrvaTest::TempDir dir;
+  std::unique_ptr<PlotWindow> w(window());
+  w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "a", {{1, 1}, {2, 4}}));
+  // Typed without the ".png" the save adds.
+  OrvaTest::writeFile(dir.file("plain.png"), "old");
+  QAction *save = action(w.get(), "&Save Plot As");
+  for (char const *answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    GuiTest::SaveAsked asked = GuiTest::saveUnder([save] { save->trigger(); },
+                                                  QString::fromStdString(dir.file("plain")),
+                                                  answer);
+    ASSERT_EQ(asked.shown.size(), 1);
+    EXPECT_EQ(asked.shown[0].title, "Choose output file");
+    EXPECT_EQ(asked.shown[0].text, "plain.png already exists.\nDo you want to replace it?");
+    bool replaced = std::string(answer) == "Yes";
+    EXPECT_EQ(asked.stayedOpen, !replaced);
+    EXPECT_EQ(OrvaTest::readFile(dir.file("plain.png")) == "old", !replaced);
+  }
 }
 
 

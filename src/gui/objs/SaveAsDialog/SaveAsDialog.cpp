@@ -1,11 +1,16 @@
 #include "SaveAsDialog.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+
+#include "DidoDidributeOutput.h"
+#include "Filename.h"
+#include "iException.h"
 
 namespace Orva {
 
@@ -14,9 +19,14 @@ namespace Orva {
     : FileDialog(title, filterList, directory, parent) {
     setFileMode(QFileDialog::AnyFile);
 
-    // The buttons keep the wiring the file dialog gave them.
+    // The buttons keep the wiring the file dialog gave them; Save asks first
+    // when the name would replace a file.
     p_pushButtons = findChildren<QPushButton *>();
-    if (p_pushButtons.size() > 0) p_pushButtons[0]->setText("&Save");
+    if (p_pushButtons.size() > 0) {
+      p_pushButtons[0]->setText("&Save");
+      p_pushButtons[0]->disconnect(SIGNAL(clicked()), this, SLOT(done()));
+      connect(p_pushButtons[0], SIGNAL(clicked()), this, SLOT(save()));
+    }
     if (p_pushButtons.size() > 1) p_pushButtons[1]->setText("Close");
 
     p_saveAsType = 0;
@@ -67,6 +77,55 @@ namespace Orva {
   }
 
   SaveAsDialog::~SaveAsDialog() {}
+
+  /**
+   * The cube file a save under the name writes: the name without the
+   * attributes after "+", with ".cub" added unless it ends so, expanded.
+   */
+  QString SaveAsDialog::cubeFileOf(QString const &name) {
+    int plus = name.indexOf('+');
+    Filename file(Filename::ToStd(plus < 0 ? name : name.left(plus)));
+    file.AddExtension("cub");
+    return Filename::ToQt(file.Expanded());
+  }
+
+  /**
+   * Whether the chosen name may be saved under: asks when it would replace
+   * an existing cube file (or its separate label, for a detached save).
+   */
+  bool SaveAsDialog::mayReplace() {
+    QStringList files = selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty() || QFileInfo(files.first()).isDir()) {
+      return true;
+    }
+    QString name = files.first();
+    QString cube = cubeFileOf(name);
+    if (!QFileInfo::exists(cube) && name.contains('+')) {
+      bool detached = false;
+      try {
+        detached = DidoDidributeOutput(Filename::ToStd(name)).Attachment() ==
+                   DidoDidributeOutput::Detached;
+      }
+      catch (iException &) {
+        // Attributes that do not parse are the save's own error to report.
+        iException::Clear();
+      }
+      QFileInfo info(cube);
+      QString label = info.dir().filePath(info.completeBaseName() + ".lbl");
+      if (detached) return FileDialog::mayReplace(this, label);
+    }
+    return FileDialog::mayReplace(this, cube);
+  }
+
+  //! The Save button: closes the dialog and reports the name once the user may replace it.
+  void SaveAsDialog::save() {
+    if (mayReplace()) done();
+  }
+
+  //! The toolkit's own ways of accepting (a double click on a file) ask first too.
+  void SaveAsDialog::accept() {
+    if (mayReplace()) FileDialog::accept();
+  }
 
   //! 1 for "as is", else 2 for "full resolution", else 0 (the whole image).
   int SaveAsDialog::getSaveAsType() {

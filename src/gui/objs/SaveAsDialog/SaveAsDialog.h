@@ -22,12 +22,21 @@ namespace Orva {
 
       int getSaveAsType();
 
+      static QString cubeFileOf(QString const &name);
+
     public slots:
+      void accept() override;
+
       void setFullImage(bool on);
       void setAsIs(bool on);
       void setFullResolution(bool on);
 
+    private slots:
+      void save();
+
     private:
+      bool mayReplace();
+
       QRadioButton *p_fullImage;
       QRadioButton *p_exportAsIs;
       QRadioButton *p_exportFullRes;

@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QTextStream>
 
+#include "FileDialog.h"
+
 namespace Orva {
 
   TableMainWindow::TableMainWindow(QString title, QWidget *parent)
@@ -254,10 +256,13 @@ namespace Orva {
   }
 
   void TableMainWindow::saveAsTable() {
-    QString fn = QFileDialog::getSaveFileName(p_parent, "Choose filename to save under", ".",
-                                              "Text Files (*.txt)");
+    auto written = [](QString const &name) {
+      return name.endsWith(".txt") ? name : name + ".txt";
+    };
+    QString fn = FileDialog::getSaveFileName(p_parent, "Choose filename to save under", ".",
+                                             "Text Files (*.txt)", written);
     if (fn.isEmpty()) return;
-    if (!fn.endsWith(".txt")) fn += ".txt";
+    fn = written(fn);
     p_currentFile.setFileName(fn);
     p_save->setEnabled(true);
     saveTable();

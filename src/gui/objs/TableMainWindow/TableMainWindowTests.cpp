@@ -1,7 +1,7 @@
 // The result table window: entries covering several columns, columns of no
 // entry, check states kept or not, column widths, saving (skipped empty
 // rows, quoted cells with commas read back by Python's csv module, ".txt"
-// appended case-sensitively), loading (heading subsets, "Positive ", CR LF,
+// appended case-sensitively, a question before replacing a file), loading (heading subsets, "Positive ", CR LF,
 // blank lines, quoted cells), deleting and clearing rows, the settings file
 // under the constructor's title (read with configparser), and a screenshot.
 #include <algorithm>
@@ -295,6 +295,29 @@ TEST_F(TableMainWindowTest, TxtIsAppendedCaseSensitively) {
     setRow(*w, 0, {"1"});
     saveAs(*w, c.typed);
     EXPECT_TRUE(SettingsTest::exists(dir.file(c.written)));
+  }
+}
+
+TEST_F(TableMainWindowTest, SaveAsAsksBeforeReplacingTheTextFileItWrites) {
+  auto w = measureWindow();
+  setRow(*w, 0, {"1"});
+  QAction *saveAs = nullptr;
+  for (QAction *a : w->menuBar()->actions().value(0)->menu()->actions()) {
+    if (a->text() == "Save As...") saveAs = a;
+  }
+  ASSERT_NE(saveAs, nullptr);
+  // Typed without the ".txt" the save adds.
+  OrvaTest::writeFile(dir.file("a.txt"), "old");
+  for (char const *answer : {"No", "Yes"}) {
+    SCOPED_TRACE(answer);
+    GuiTest::SaveAsked asked = GuiTest::saveUnder([saveAs] { saveAs->trigger(); },
+                                                  QString::fromStdString(dir.file("a")), answer);
+    ASSERT_EQ(asked.shown.size(), 1);
+    EXPECT_EQ(asked.shown[0].title, "Choose filename to save under");
+    EXPECT_EQ(asked.shown[0].text, "a.txt already exists.\nDo you want to replace it?");
+    bool replaced = std::string(answer) == "Yes";
+    EXPECT_EQ(asked.stayedOpen, !replaced);
+    EXPECT_EQ(OrvaTest::readFile(dir.file("a.txt")) == "old", !replaced);
   }
 }
 

@@ -175,13 +175,20 @@ namespace Orva {
     return vp;
   }
 
-  //! Replaces the newest sub-window by a viewport of the named cube.
+  /**
+   * Replaces the newest sub-window by a viewport of the named cube. The
+   * sub-window is closed as any close does, so an edited view asks first;
+   * when it stays open (Cancel), nothing is browsed.
+   */
   void Workspace::addBrowseView(QString cube) {
     QList<QMdiSubWindow *> windows = subWindowList(QMdiArea::CreationOrder);
     if (!windows.isEmpty()) {
       QPointer<QMdiSubWindow> newest = windows.last();
-      removeSubWindow(newest);
-      if (newest) delete newest;
+      if (!newest->close()) return;
+      if (newest) {
+        if (subWindowList().contains(newest)) removeSubWindow(newest);
+        delete newest;
+      }
     }
     addCubeViewport(cube);
   }
