@@ -831,6 +831,23 @@ namespace Orva {
     return RadiusSource::None;
   }
 
+  /**
+   * Whether reading the point's entry finds its reference again without an
+   * index: the entry's measures, in serial-list order, are added to an
+   * unlocked point without an explicit reference, so the first measure is
+   * the reference until a measure that is not ignored replaces an ignored
+   * one. An implicit reference that a copy, a later ignore flag or the
+   * edit lock left elsewhere is written with its index.
+   */
+  bool ControlPoint::referenceFoundOnReading() const {
+    ControlMeasure const *found = nullptr;
+    for (QString const &serial : cubeSerials) {
+      ControlMeasure const *measure = measures.value(serial);
+      if (!found || (found->IsIgnored() && !measure->IsIgnored())) found = measure;
+    }
+    return found == referenceMeasure;
+  }
+
   ControlPointFileEntryV0002 ControlPoint::ToFileEntry() const {
     ControlPointFileEntryV0002 entry;
     entry.set_id(id);
@@ -846,7 +863,9 @@ namespace Orva {
     if (editLock) entry.set_editlock(true);
     if (ignore) entry.set_ignore(true);
     if (jigsawRejected) entry.set_netfitrejected(true);
-    if (referenceMeasure && referenceExplicitlySet) entry.set_referenceindex(IndexOfRefMeasure());
+    if (referenceMeasure && (referenceExplicitlySet || !referenceFoundOnReading())) {
+      entry.set_referenceindex(IndexOfRefMeasure());
+    }
 
     switch (aprioriSurfacePointSource) {
       case SurfacePointSource::None: break;
