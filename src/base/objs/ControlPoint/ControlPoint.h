@@ -188,7 +188,6 @@ namespace Orva {
       void CopyFields(ControlPoint const &other);
       void CopyMeasures(ControlPoint const &other, bool assign);
       void checkIdFree(iString const &newId) const;
-      bool referenceFoundOnReading() const;
       Statistics residualStatistics(bool sample, bool line) const;
 
       ControlNet *parentNetwork;                   //!< The owning network; not owned.
