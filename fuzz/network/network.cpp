@@ -3,8 +3,8 @@
 // forms: a network that opens must write back in binary and read again to the
 // same messages; its PVL form must either read again to the same points,
 // measures, texts and log entries, or be refused with a user error. Then the
-// same through a ControlNet: read, written in both forms, read again to the
-// same network.
+// same through a ControlNet and a copy of it: each written in both forms and
+// read again to the same network, the same reference measures included.
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +198,8 @@ namespace {
                  "a network point reads back with another type or flags");
       FUZZ_CHECK(p->GetNumMeasures() == q->GetNumMeasures(),
                  "a network point reads back with other measures");
+      FUZZ_CHECK(p->GetNumMeasures() == 0 || p->GetReferenceSN() == q->GetReferenceSN(),
+                 "a network point reads back with another reference measure");
       for (int m = 0; m < p->GetNumMeasures(); m++) {
         ControlMeasure const *x = p->GetMeasure(m);
         ControlMeasure const *y = q->GetMeasure(m);
@@ -223,10 +225,14 @@ namespace {
       OrvaFuzz::forget();
       return;
     }
-    for (bool pvl : {false, true}) {
+    // A copy lists its points and measures in an order of its own.
+    ControlNet copy(*net);
+    for (int i = 0; i < 4; i++) {
+      bool const pvl = i % 2 == 1;
+      ControlNet &held = i < 2 ? *net : copy;
       std::string out = dir + (pvl ? "/n.pvl" : "/n.net");
       try {
-        net->Write(out, pvl);
+        held.Write(out, pvl);
       }
       catch (iException &) {
         if (!pvl || !refusedFairly(true)) {
@@ -246,7 +252,7 @@ namespace {
         printErrors();
         FUZZ_CHECK(false, "a network written does not read back");
       }
-      sameNetwork(*net, *back, !pvl);
+      sameNetwork(held, *back, !pvl);
     }
   }
 }

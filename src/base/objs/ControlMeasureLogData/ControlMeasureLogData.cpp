@@ -11,16 +11,23 @@ namespace Orva {
     char const *const kSource = "ControlMeasureLogData.cpp";
   }
 
-  ControlMeasureLogData::ControlMeasureLogData() {
+  struct ControlMeasureLogData::AsRead {
+    double value;
+    ControlPointFileEntryV0002_Measure_MeasureLogData message;
+  };
+
+  ControlMeasureLogData::ControlMeasureLogData() : p_keptAsRead(false) {
     Init();
   }
 
-  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType) {
+  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType)
+      : p_keptAsRead(false) {
     Init();
     p_dataType = dataType;
   }
 
-  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType, double value) {
+  ControlMeasureLogData::ControlMeasureLogData(NumericLogDataType dataType, double value)
+      : p_keptAsRead(false) {
     Init();
     p_dataType = dataType;
     p_numericalValue = value;
@@ -30,7 +37,8 @@ namespace Orva {
    * An entry from a PVL keyword: a keyword named after a type takes its first
    * value as the number; any other keyword gives an invalid entry.
    */
-  ControlMeasureLogData::ControlMeasureLogData(PvlKeyword const &keyword) {
+  ControlMeasureLogData::ControlMeasureLogData(PvlKeyword const &keyword)
+      : p_keptAsRead(false) {
     Init();
     NumericLogDataType type = NameToDataType(keyword.Name());
     if (type != InvalidNumericLogDataType) {
@@ -41,7 +49,8 @@ namespace Orva {
   }
 
   ControlMeasureLogData::ControlMeasureLogData(
-      ControlNetLogDataProtoV0001_Point_Measure_DataEntry const &entry) {
+      ControlNetLogDataProtoV0001_Point_Measure_DataEntry const &entry)
+      : p_keptAsRead(false) {
     Init();
     p_dataType = static_cast<NumericLogDataType>(entry.datatype());
     p_numericalValue = entry.datavalue();
@@ -53,7 +62,8 @@ namespace Orva {
    * datum is kept, so that what was read is written back.
    */
   ControlMeasureLogData::ControlMeasureLogData(
-      ControlPointFileEntryV0002_Measure_MeasureLogData const &entry) {
+      ControlPointFileEntryV0002_Measure_MeasureLogData const &entry)
+      : p_keptAsRead(false) {
     Init();
     if (entry.has_doubledatatype()) {
       p_dataType = static_cast<NumericLogDataType>(entry.doubledatatype());
@@ -62,14 +72,48 @@ namespace Orva {
     bool const plain = IsValid() && entry.has_doubledatavalue() && !entry.has_booldatatype() &&
                        !entry.has_booldatavalue();
     if (!plain) {
-      p_asRead = std::make_shared<ControlPointFileEntryV0002_Measure_MeasureLogData const>(entry);
+      p_asRead = new AsRead{p_numericalValue, entry};
+      p_keptAsRead = true;
     }
   }
 
+  //! Holds a copy of the message and value that other keeps; this entry keeps none yet.
+  void ControlMeasureLogData::keepAsRead(ControlMeasureLogData const &other) {
+    p_asRead = new AsRead(*other.p_asRead);
+    p_keptAsRead = true;
+  }
+
+  //! Assignment where either entry keeps a message as read.
+  void ControlMeasureLogData::assignKept(ControlMeasureLogData const &other) {
+    if (this == &other) return;
+    AsRead *const copy = other.p_keptAsRead ? new AsRead(*other.p_asRead) : nullptr;
+    if (p_keptAsRead) forgetAsRead();
+    p_dataType = other.p_dataType;
+    if (copy) {
+      p_asRead = copy;
+      p_keptAsRead = true;
+    }
+    else {
+      p_numericalValue = other.p_numericalValue;
+    }
+  }
+
+  //! Lets the kept message go; the entry keeps its value.
+  void ControlMeasureLogData::forgetAsRead() {
+    double const value = p_asRead->value;
+    delete p_asRead;
+    p_keptAsRead = false;
+    p_numericalValue = value;
+  }
+
+  double ControlMeasureLogData::keptValue() const {
+    return p_asRead->value;
+  }
+
   void ControlMeasureLogData::Init() {
+    if (p_keptAsRead) forgetAsRead();
     p_dataType = InvalidNumericLogDataType;
     p_numericalValue = Null;
-    p_asRead.reset();
   }
 
   void ControlMeasureLogData::SetDataType(NumericLogDataType dataType) {
@@ -78,16 +122,16 @@ namespace Orva {
   }
 
   void ControlMeasureLogData::SetNumericalValue(double value) {
+    if (p_keptAsRead) forgetAsRead();
     p_numericalValue = value;
-    p_asRead.reset();
   }
 
   QVariant ControlMeasureLogData::GetValue() const {
-    return QVariant(p_numericalValue);
+    return QVariant(GetNumericalValue());
   }
 
   bool ControlMeasureLogData::IsValid() const {
-    return p_dataType != InvalidNumericLogDataType && p_numericalValue != Null;
+    return p_dataType != InvalidNumericLogDataType && GetNumericalValue() != Null;
   }
 
   iString ControlMeasureLogData::DataTypeToName(NumericLogDataType type) const {
@@ -126,12 +170,12 @@ namespace Orva {
 
   PvlKeyword ControlMeasureLogData::ToKeyword() const {
     if (!IsValid()) return PvlKeyword();
-    return PvlKeyword(DataTypeToName(p_dataType), iString(p_numericalValue, 14));
+    return PvlKeyword(DataTypeToName(p_dataType), iString(GetNumericalValue(), 14));
   }
 
   ControlPointFileEntryV0002_Measure_MeasureLogData
   ControlMeasureLogData::ToProtocolBuffer() const {
-    if (p_asRead) return *p_asRead;
+    if (p_keptAsRead) return p_asRead->message;
     if (!IsValid()) {
       throw iException::Message(iException::ProgrammerError,
                                 "Cannot write an invalid log data entry to binary format",

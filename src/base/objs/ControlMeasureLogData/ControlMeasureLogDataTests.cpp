@@ -4,6 +4,9 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
+
+#include <QVector>
 
 #include "ControlMeasureLogData.h"
 #include "ControlNetFileV0001.pb.h"
@@ -198,5 +201,71 @@ TEST(ControlMeasureLogData, EntriesReadFromAMessageWriteItBack) {
     retyped.SetDataType(Log::PixelShift);
     OrvaTest::expectError([&] { retyped.ToProtocolBuffer(); }, iException::ProgrammerError,
                           "Cannot write an invalid log data entry to binary format");
+  }
+}
+
+TEST(ControlMeasureLogData, KeptMessagesFollowCopiesMovesAndAssignments) {
+  // An entry kept as read holds its message apart from the entry; copies,
+  // moves and assignments between kept and plain entries each write what
+  // they were given, and a list that grows moves its entries intact.
+  typedef ControlPointFileEntryV0002_Measure_MeasureLogData Message;
+  Message boolean;
+  boolean.set_booldatatype(5);
+  boolean.set_booldatavalue(true);
+  Message typeOnly;
+  typeOnly.set_doubledatatype(2);
+  std::string const booleanBytes = boolean.SerializeAsString();
+  std::string const typeOnlyBytes = typeOnly.SerializeAsString();
+  Log const plain(Log::PixelShift, 1.5);
+  std::string const plainBytes = plain.ToProtocolBuffer().SerializeAsString();
+  auto bytes = [](Log const &log) { return log.ToProtocolBuffer().SerializeAsString(); };
+
+  Log entry(plain);
+  entry = Log(boolean);
+  EXPECT_EQ(bytes(entry), booleanBytes);
+  EXPECT_FALSE(entry.IsValid());
+  entry = Log(typeOnly);
+  EXPECT_EQ(bytes(entry), typeOnlyBytes);
+  EXPECT_EQ(entry.GetDataType(), Log::GoodnessOfFit);
+  EXPECT_EQ(entry.GetNumericalValue(), 0.0);
+  EXPECT_EQ(entry.GetValue().toDouble(), 0.0);
+  Log const &same = entry;
+  entry = same;
+  EXPECT_EQ(bytes(entry), typeOnlyBytes);
+  entry = plain;
+  EXPECT_EQ(bytes(entry), plainBytes);
+
+  Log kept(boolean);
+  Log moved(std::move(kept));
+  EXPECT_EQ(bytes(moved), booleanBytes);
+  kept = Log(typeOnly);
+  EXPECT_EQ(bytes(kept), typeOnlyBytes);
+  Log target(plain);
+  target = std::move(moved);
+  EXPECT_EQ(bytes(target), booleanBytes);
+  std::swap(target, kept);
+  EXPECT_EQ(bytes(target), typeOnlyBytes);
+  EXPECT_EQ(bytes(kept), booleanBytes);
+
+  // A changed value lets the message go and writes the entry's own.
+  target.SetNumericalValue(0.75);
+  EXPECT_EQ(target.ToProtocolBuffer().doubledatavalue(), 0.75);
+  EXPECT_EQ(target.GetNumericalValue(), 0.75);
+  EXPECT_TRUE(target.IsValid());
+  EXPECT_EQ(target.ToKeyword()[0], "0.75");
+
+  QVector<Log> list;
+  for (int i = 0; i < 100; i++) list.append(i % 3 == 0 ? Log(boolean) : i % 3 == 1 ? plain
+                                                                       : Log(typeOnly));
+  QVector<Log> const copy = list;
+  list.remove(0, 50);
+  for (int i = 0; i < 100; i++) {
+    EXPECT_EQ(bytes(copy[i]), i % 3 == 0 ? booleanBytes : i % 3 == 1 ? plainBytes
+                                                                    : typeOnlyBytes) << i;
+  }
+  for (int i = 0; i < 50; i++) {
+    int const j = i + 50;
+    EXPECT_EQ(bytes(list[i]), j % 3 == 0 ? booleanBytes : j % 3 == 1 ? plainBytes
+                                                                    : typeOnlyBytes) << i;
   }
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QtGlobal>
 
+#include "Angle.h"
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
 #include "ControlNet.h"
@@ -22,12 +26,14 @@
 #include "ControlNetFixtures.h"
 #include "ControlNetTargetRadii.h"
 #include "ControlPoint.h"
+#include "Displacement.h"
 #include "Distance.h"
 #include "Filename.h"
 #include "iException.h"
 #include "NaifLayer.h"
 #include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
+#include "SurfacePoint.h"
 
 // Qt's per-thread generator, which the island walk reseeds; the library is
 // built with the Qt 5.15 deprecations hidden, so the two are declared here.
@@ -546,6 +552,92 @@ TEST(ControlNet, CopyAndAssignment) {
   EXPECT_EQ(source.getPoints()[0]->GetId(), "A3");
 }
 
+// What a copy holds survives its save. A point whose measures were added out
+// of serial-number order keeps its first measure as its implicit reference,
+// but its copies (of the network, by assignment, or of the point assigned
+// back to it) list the measures otherwise; a reference ignored after it was
+// chosen, or kept by the edit lock, is not the one that reading the measures
+// finds either. Each is written with its reference, in both forms, and reads
+// back with the reference, the measure order and the locked measures it had.
+TEST(ControlNet, CopiesKeepTheirReferenceThroughTheirFiles) {
+  auto build = [](ControlNet &net) {
+    net.SetNetworkId("N");
+    net.SetTarget("");
+    fill(net, {"P1 S2 S1", "L2 S3 S2 S1", "I3 S1 S2", "E4 S1 S2"});
+    net.GetPoint(QString("L2"))->SetEditLock(true);
+    net.GetPoint(QString("I3"))->GetMeasure(iString("S1"))->SetIgnored(true);
+    net.GetPoint(QString("E4"))->SetRefMeasure(iString("S2"));
+  };
+  //! Per point: its measures in order, its reference and the locked measures.
+  auto state = [](ControlNet const &net) {
+    std::string text;
+    for (QString const &id : net.GetPointIds()) {
+      ControlPoint const *p = net.GetPoint(id);
+      text += p->GetId() + ":";
+      for (ControlMeasure *m : p->getMeasures()) {
+        text += " " + m->GetCubeSerialNumber() + (m->IsEditLocked() ? "(locked)" : "");
+      }
+      text += " reference " + p->GetReferenceSN().toStdString() + "\n";
+    }
+    return text;
+  };
+  std::map<std::string, std::string> const references = {
+    {"P1", "S2"}, {"L2", "S3"}, {"I3", "S1"}, {"E4", "S2"}};
+
+  ControlNet source;
+  build(source);
+  ControlNet copy(source);
+  ControlNet assigned;
+  fill(assigned, {"Old X Y"});
+  assigned = source;
+  ControlNet selfAssigned;
+  build(selfAssigned);
+  for (ControlPoint *p : selfAssigned.getPoints()) *p = ControlPoint(*p);
+  ControlNet assignedFromCopy;
+  build(assignedFromCopy);
+  ControlNet copyOfCopy(copy);
+  assignedFromCopy = copyOfCopy;
+
+  struct Variant { char const *name; ControlNet *net; };
+  Variant const variants[] = {{"source", &source}, {"copy", &copy}, {"assigned", &assigned},
+                              {"points assigned their copies", &selfAssigned},
+                              {"assigned a copy of a copy", &assignedFromCopy}};
+  TempDir dir;
+  for (Variant const &v : variants) {
+    SCOPED_TRACE(v.name);
+    for (QString const &id : v.net->GetPointIds()) {
+      EXPECT_EQ(v.net->GetPoint(id)->GetReferenceSN().toStdString(),
+                references.at(id.toStdString())) << id.toStdString();
+    }
+    // The locked point's reference is locked, its other measures are not.
+    ControlPoint *locked = v.net->GetPoint(QString("L2"));
+    EXPECT_EQ(locked->GetNumLockedMeasures(), 1);
+    EXPECT_TRUE(locked->GetMeasure(iString("S3"))->IsEditLocked());
+    std::string const held = state(*v.net);
+    for (bool pvl : {false, true}) {
+      SCOPED_TRACE(pvl ? "PVL" : "binary");
+      std::string const file = dir.file(pvl ? "net.pvl" : "net.net");
+      v.net->Write(file, pvl);
+      ControlNet back(file);
+      EXPECT_EQ(state(back), held);
+      EXPECT_EQ(table(back), table(*v.net));
+      // Written again, it reads back the same once more.
+      back.Write(file, pvl);
+      EXPECT_EQ(state(ControlNet(file)), held);
+    }
+  }
+
+  // A reference that reading finds by itself is still left implicit.
+  ControlNet plain;
+  plain.SetTarget("");
+  fill(plain, {"P S1 S2", "Q -S1 S2"});
+  ControlPointFileEntryV0002 const first = plain.GetPoint(0)->ToFileEntry();
+  ControlPointFileEntryV0002 const second = plain.GetPoint(1)->ToFileEntry();
+  EXPECT_FALSE(first.has_referenceindex());
+  EXPECT_FALSE(second.has_referenceindex());
+  EXPECT_EQ(plain.GetPoint(1)->GetReferenceSN(), "S2");
+}
+
 TEST(ControlNet, PointAssignmentKeepsTheTablesAndTheGraph) {
   ControlNet net;
   fill(net, {"P1 X Y", "P2 Y Z", "P3 Z"});
@@ -839,10 +931,94 @@ TEST(ControlNet, WhatOpensSavesInBinaryAndPvlRefusesWhatItCannotHold) {
   errors = errorsOf([&] { lines.Write(pvl, true); });
   EXPECT_EQ(errors.rfind(refused + "[P\n1] holds a line end in its PointId", 0), 0u) << errors;
   EXPECT_FALSE(Filename(pvl).Exists());
+  // A text that the PVL writer refuses is named with its point and measure.
+  ControlNet quoted;
+  quoted.SetNetworkId("N");
+  quoted.SetTarget("");
+  fill(quoted, {"P1 S1"});
+  quoted.GetPoint(0)->GetMeasure(0)->SetChooserName("say \"it's\"");
+  errors = errorsOf([&] { quoted.Write(pvl, true); });
+  EXPECT_EQ(errors.rfind(refused + "[P1] holds a text that PVL text cannot write in its "
+                         "ChooserName of measure [S1]", 0), 0u) << errors;
+  EXPECT_NE(errors.find("Unable to write keyword [ChooserName]"), std::string::npos) << errors;
+  EXPECT_FALSE(Filename(pvl).Exists());
   lines.Write(binary);
   ControlNet kept(binary);
   EXPECT_EQ(kept.GetPointIds(), (QList<QString>{"P1", "P\n1"}));
   EXPECT_EQ(kept.GetPoint(1)->GetChooserName(), "user\r\nname");
+}
+
+// Points on the polar axis, where latitude and longitude have no sigmas, with
+// the covariances the library made there from spherical sigmas: written in
+// both forms they open again, with their rectangular covariances as written,
+// their radius sigmas and constraints, and invalid latitude and longitude
+// sigmas.
+TEST(ControlNet, PointsOnThePolarAxisOpenWithTheirCovariances) {
+  ControlNet net;
+  net.SetNetworkId("N");
+  net.SetTarget("Mars");
+  QList<Distance> const radii = net.GetTargetRadii();
+  fill(net, {"North S1 S2", "South S1 S2"});
+  auto meters = [](double value) { return Displacement(value, Displacement::Meters); };
+  auto length = [](double value) { return Distance(value, Distance::Meters); };
+
+  SurfacePoint north(meters(0), meters(0), meters(radii[2].GetMeters()));
+  north.SetRadii(radii[0], radii[1], radii[2]);
+  north.SetSphericalSigmasDistance(length(10), length(10), length(5));
+  ASSERT_EQ(net.GetPoint(0)->SetAprioriSurfacePoint(north), ControlPoint::Success);
+  SurfacePoint south(meters(0), meters(0), meters(-radii[2].GetMeters()));
+  south.SetSphericalSigmas(Angle(1e-6, Angle::Radians), Angle(1e-6, Angle::Radians), length(2));
+  net.GetPoint(1)->SetAdjustedSurfacePoint(south);
+
+  auto expectSame = [](SurfacePoint const &expected, SurfacePoint const &actual, double tol) {
+    SurfacePoint::CovarianceMatrix const a = expected.GetRectangularMatrix();
+    SurfacePoint::CovarianceMatrix const b = actual.GetRectangularMatrix();
+    for (int i = 0; i < 3; i++) {
+      for (int j = i; j < 3; j++) {
+        EXPECT_NEAR(b(i, j), a(i, j), tol * std::fabs(a(i, j))) << i << j;
+      }
+    }
+    EXPECT_EQ(actual.GetX().GetMeters(), 0.0);
+    EXPECT_EQ(actual.GetY().GetMeters(), 0.0);
+    EXPECT_EQ(actual.GetZ().GetMeters(), expected.GetZ().GetMeters());
+    EXPECT_FALSE(actual.GetLatSigma().Valid());
+    EXPECT_FALSE(actual.GetLonSigma().Valid());
+    EXPECT_FALSE(actual.GetLatSigmaDistance().Valid());
+    EXPECT_FALSE(actual.GetLonSigmaDistance().Valid());
+    EXPECT_NEAR(actual.GetLocalRadiusSigma().GetMeters(),
+                expected.GetLocalRadiusSigma().GetMeters(), 1e-9);
+  };
+
+  TempDir dir;
+  for (bool pvl : {false, true}) {
+    SCOPED_TRACE(pvl ? "PVL" : "binary");
+    std::string const file = dir.file(pvl ? "polar.pvl" : "polar.net");
+    net.Write(file, pvl);
+    ControlNet back(file);
+    ASSERT_EQ(back.GetNumPoints(), 2);
+    ControlPoint const *p = back.GetPoint(0);
+    double const tol = pvl ? 1e-13 : 0.0;
+    expectSame(net.GetPoint(0)->GetAprioriSurfacePoint(), p->GetAprioriSurfacePoint(), tol);
+    EXPECT_NEAR(p->GetAprioriSurfacePoint().GetLocalRadiusSigma().GetMeters(), 5.0, 1e-9);
+    EXPECT_TRUE(p->IsLatitudeConstrained() && p->IsLongitudeConstrained() &&
+                p->IsRadiusConstrained());
+    expectSame(south, back.GetPoint(1)->GetAdjustedSurfacePoint(), tol);
+    EXPECT_NEAR(back.GetPoint(1)->GetAdjustedSurfacePoint().GetLocalRadiusSigma().GetMeters(),
+                2.0, 1e-9);
+    EXPECT_EQ(table(back), table(net));
+
+    // Saved again in the other form, it opens once more.
+    std::string const again = dir.file(pvl ? "again.net" : "again.pvl");
+    back.Write(again, !pvl);
+    ControlNet twice(again);
+    expectSame(net.GetPoint(0)->GetAprioriSurfacePoint(),
+               twice.GetPoint(0)->GetAprioriSurfacePoint(), 1e-13);
+  }
+  // The PVL form's comment has no latitude or longitude sigma to give.
+  std::ifstream in(dir.file("polar.pvl"));
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("AprioriLatitudeSigma = Null <meters>  AprioriLongitudeSigma = Null "
+                      "<meters>  AprioriRadiusSigma = "), std::string::npos) << text;
 }
 
 TEST(ControlNet, BadEntriesFailTheWholeRead) {

@@ -127,14 +127,19 @@ namespace Orva {
 
     /**
      * Refuses a keyword value that PVL text does not give back: a statement
-     * loses its line ends, and the word Null reads back as the empty text.
-     * owner says whose keywords they are ("Control point [id]", "The
-     * network"); of names their measure (" of measure [serial]") if any.
+     * loses its line ends, the word Null reads back as the empty text, and
+     * some texts (a NUL byte, both quote characters where quotes are needed)
+     * the PVL writer refuses to write. owner says whose keywords they are
+     * ("Control point [id]", "The network"); of names their measure
+     * (" of measure [serial]") if any.
      */
     void refuseLostTexts(PvlContainer const &container, std::string const &owner,
                          std::string const &of = "") {
       for (int i = 0; i < container.Keywords(); i++) {
         PvlKeyword const &keyword = container[i];
+        // Only a value holding a quote, a control byte or a byte beyond ASCII
+        // may be one the writer refuses; those alone are tried.
+        bool unusual = false;
         for (int j = 0; j < keyword.Size(); j++) {
           std::string const &value = keyword[j];
           std::string const where = " in its " + keyword.Name() + of;
@@ -146,6 +151,19 @@ namespace Orva {
             throw pvlRefusal(owner + " holds the text [Null]" + where +
                              ", which PVL text reads as an empty text", __LINE__);
           }
+          for (unsigned char c : value) {
+            if (c < 0x20 || c >= 0x7f || c == '"' || c == '\'') unusual = true;
+          }
+        }
+        if (!unusual) continue;
+        try {
+          std::ostringstream text;
+          text << keyword;
+        }
+        catch (iException &) {
+          // The writer's own reason stays beneath.
+          throw pvlRefusal(owner + " holds a text that PVL text cannot write in its " +
+                           keyword.Name() + of, __LINE__);
         }
       }
     }
@@ -250,12 +268,15 @@ namespace Orva {
         rectangular(1, 2) = covar.Get(4);
         rectangular(2, 2) = covar.Get(5);
         surface.SetRectangularMatrix(rectangular);
+        // On the polar axis latitude and longitude have no sigmas.
+        auto sigma = [](Distance const &distance) {
+          return distance.Valid() ? iString(distance.GetMeters(), 14) : iString("Null");
+        };
         matrix.AddComment(
-            prefix + "LatitudeSigma = " +
-            iString(surface.GetLatSigmaDistance().GetMeters(), 14) + " <meters>  " + prefix +
-            "LongitudeSigma = " + iString(surface.GetLonSigmaDistance().GetMeters(), 14) +
-            " <meters>  " + prefix + "RadiusSigma = " +
-            iString(surface.GetLocalRadiusSigma().GetMeters(), 14) + " <meters>");
+            prefix + "LatitudeSigma = " + sigma(surface.GetLatSigmaDistance()) + " <meters>  " +
+            prefix + "LongitudeSigma = " + sigma(surface.GetLonSigmaDistance()) +
+            " <meters>  " + prefix + "RadiusSigma = " + sigma(surface.GetLocalRadiusSigma()) +
+            " <meters>");
       }
       point.AddKeyword(matrix);
     }

@@ -638,6 +638,32 @@ TEST_F(ControlNetFileV0002Pvl, RefusesWhatItCannotGiveBack) {
        net.GetHeader().set_networkid("Null");
      }, "The network holds the text [Null] in its NetworkId, which PVL text reads as an empty "
         "text"},
+    // Texts that the PVL writer refuses: a NUL byte, both quote characters
+    // in a text that needs quotes.
+    {"NUL in the description", [](ControlNetFileV0002 &net, Point &, Measure &) {
+       net.GetHeader().set_description(std::string("a\0b", 3));
+     }, "The network holds a text that PVL text cannot write in its Description"},
+    {"both quotes in the user name", [](ControlNetFileV0002 &net, Point &, Measure &) {
+       net.GetHeader().set_username("say \"it's\"");
+     }, "The network holds a text that PVL text cannot write in its UserName"},
+    {"NUL in the point chooser name", [](ControlNetFileV0002 &, Point &p, Measure &) {
+       p.set_choosername(std::string("me\0", 3));
+     }, "Control point [P] holds a text that PVL text cannot write in its ChooserName"},
+    {"both quotes in a source file", [](ControlNetFileV0002 &, Point &p, Measure &) {
+       p.set_apriorisurfpointsourcefile("the \"base\" map's.cub");
+     }, "Control point [P] holds a text that PVL text cannot write in its AprioriXYZSourceFile"},
+    {"both quotes in the measure chooser name", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_choosername("say \"it's\"");
+     }, "Control point [P] holds a text that PVL text cannot write in its ChooserName of "
+        "measure [S]"},
+    {"NUL in the measure date-time", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_datetime(std::string("2026\0", 5));
+     }, "Control point [P] holds a text that PVL text cannot write in its DateTime of "
+        "measure [S]"},
+    {"both quotes in the serial number", [](ControlNetFileV0002 &, Point &, Measure &m) {
+       m.set_serialnumber("S \"1\" 'a'");
+     }, "Control point [P] holds a text that PVL text cannot write in its SerialNumber of "
+        "measure [S \"1\" 'a']"},
   };
   TempDir dir;
   for (Case const &c : cases) {

@@ -846,7 +846,6 @@ namespace Orva {
     if (editLock) entry.set_editlock(true);
     if (ignore) entry.set_ignore(true);
     if (jigsawRejected) entry.set_netfitrejected(true);
-    if (referenceMeasure && referenceExplicitlySet) entry.set_referenceindex(IndexOfRefMeasure());
 
     switch (aprioriSurfacePointSource) {
       case SurfacePointSource::None: break;
@@ -895,8 +894,22 @@ namespace Orva {
       appendCovariance(adjustedSurfacePoint, entry.mutable_adjustedcovar());
     }
 
+    // Reading the entry adds its measures in this order to an unlocked point
+    // without an explicit reference: the first is the reference until one
+    // that is not ignored replaces an ignored one. A reference that this
+    // rule does not find again (a copy's measures in another order, a
+    // reference ignored after it was chosen or kept by the edit lock) is
+    // written with its index, as an explicit one is.
+    ControlMeasure const *foundOnReading = nullptr;
     for (QString const &serial : cubeSerials) {
-      *entry.add_measures() = measures.value(serial)->ToProtocolBuffer();
+      ControlMeasure const *measure = measures.value(serial);
+      *entry.add_measures() = measure->ToProtocolBuffer();
+      if (!foundOnReading || (foundOnReading->IsIgnored() && !measure->IsIgnored())) {
+        foundOnReading = measure;
+      }
+    }
+    if (referenceMeasure && (referenceExplicitlySet || foundOnReading != referenceMeasure)) {
+      entry.set_referenceindex(IndexOfRefMeasure());
     }
     return entry;
   }

@@ -273,8 +273,11 @@ namespace Orva {
   /**
    * Stores a rectangular covariance and derives the spherical one through
    * the Jacobian of (latitude, longitude, radius) with respect to (X, Y, Z)
-   * at the current position. The spherical form does not exist on the polar
-   * axis, where longitude has no derivative, so such a point is rejected.
+   * at the current position. On the polar axis latitude and longitude have
+   * no derivative, and so near it that their derivatives overflow they have
+   * none that a double holds: there the spherical entries that involve them
+   * are Null and only the radius variance is derived, so that their sigmas
+   * read as invalid while the rectangular matrix is kept as given.
    */
   void SurfacePoint::SetRectangularMatrix(CovarianceMatrix const &covar) {
     checkCovariance(*this, covar, __LINE__);
@@ -283,25 +286,38 @@ namespace Orva {
     double y = p_y->GetMeters();
     double z = p_z->GetMeters();
     double rho2 = x * x + y * y;
-    if (rho2 == 0.0) {
-      throw iException::Message(iException::ProgrammerError,
-                                "A rectangular variance/covariance matrix cannot be converted "
-                                "to spherical form at a point on the polar axis",
-                                "SurfacePoint", __LINE__);
-    }
     double r = std::sqrt(x * x + y * y + z * z);
     double r3 = r * r * r;
     // l = sqrt(1 - (z/r)^2) and r^2 - z^2 = x^2 + y^2, written so that they
     // keep their precision close to the polar axis.
     double l = std::sqrt(rho2) / r;
 
-    double jacobian[3][3] = {
-      {-x * z / (r3 * l), -y * z / (r3 * l), rho2 / (r3 * l)},
-      {-y / rho2, x / rho2, 0.0},
-      {x / r, y / r, z / r}
-    };
-
-    CovarianceMatrix spherical = propagate(jacobian, covar);
+    CovarianceMatrix spherical(3);
+    if (rho2 > 0.0) {
+      double jacobian[3][3] = {
+        {-x * z / (r3 * l), -y * z / (r3 * l), rho2 / (r3 * l)},
+        {-y / rho2, x / rho2, 0.0},
+        {x / r, y / r, z / r}
+      };
+      spherical = propagate(jacobian, covar);
+    }
+    else {
+      double const radiusRow[3] = {x / r, y / r, z / r};
+      double variance = 0.0;
+      for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) variance += radiusRow[i] * covar(i, j) * radiusRow[j];
+      }
+      spherical.clear();
+      for (int i = 0; i < 2; i++) {
+        for (int j = i; j < 3; j++) spherical(i, j) = Null;
+      }
+      spherical(2, 2) = variance;
+    }
+    for (int i = 0; i < 3; i++) {
+      for (int j = i; j < 3; j++) {
+        if (!std::isfinite(spherical(i, j))) spherical(i, j) = Null;
+      }
+    }
     p_rectCovar = covar;
     p_sphereCovar = spherical;
   }
@@ -507,17 +523,25 @@ namespace Orva {
                        : Distance();
   }
 
+  //! Whether the spherical covariance holds the variance at (i, i): it is set and not Null.
+  bool SurfacePoint::hasSphericalVariance(int i) const {
+    return p_sphereCovar && (*p_sphereCovar)(i, i) != Null;
+  }
+
   Angle SurfacePoint::GetLatSigma() const {
-    return p_sphereCovar ? Angle(std::sqrt((*p_sphereCovar)(0, 0)), Angle::Radians) : Angle();
+    return hasSphericalVariance(0) ? Angle(std::sqrt((*p_sphereCovar)(0, 0)), Angle::Radians)
+                                   : Angle();
   }
 
   Angle SurfacePoint::GetLonSigma() const {
-    return p_sphereCovar ? Angle(std::sqrt((*p_sphereCovar)(1, 1)), Angle::Radians) : Angle();
+    return hasSphericalVariance(1) ? Angle(std::sqrt((*p_sphereCovar)(1, 1)), Angle::Radians)
+                                   : Angle();
   }
 
   Distance SurfacePoint::GetLocalRadiusSigma() const {
-    return p_sphereCovar ? Distance(std::sqrt((*p_sphereCovar)(2, 2)), Distance::Meters)
-                         : Distance();
+    return hasSphericalVariance(2)
+               ? Distance(std::sqrt((*p_sphereCovar)(2, 2)), Distance::Meters)
+               : Distance();
   }
 
   //! The latitude sigma as a ground distance on the first equatorial radius.

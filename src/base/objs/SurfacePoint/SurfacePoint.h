@@ -22,7 +22,10 @@ namespace Orva {
    * square meters) and spherical (planetocentric latitude and positive-east
    * longitude in radians, local radius in meters). Setting either form
    * derives the other at the point's current position; moving the point
-   * later leaves both as they were.
+   * later leaves both as they were. A rectangular matrix set on the polar
+   * axis, where latitude and longitude have no derivative, gives a
+   * spherical matrix whose entries for them are Null: their sigmas read as
+   * invalid there.
    *
    * The point is valid when its coordinates are set and it is not the body
    * centre.
@@ -143,6 +146,7 @@ namespace Orva {
       void SetSphericalPoint(Latitude const &lat, Longitude const &lon,
                              Distance const &radius);
       bool hasAnyRadius() const;
+      bool hasSphericalVariance(int i) const;
 
       std::optional<Distance> p_majorAxis;  //!< First equatorial radius.
       std::optional<Distance> p_minorAxis;  //!< Second equatorial radius.

@@ -452,20 +452,72 @@ TEST(SurfacePoint, MatrixNeedsAValidPoint) {
 }
 
 TEST(SurfacePoint, MatricesThatCannotBeConverted) {
-  // On the polar axis the longitude has no derivative: nothing is stored.
-  SurfacePoint pole(m(0), m(0), m(1000));
-  pole.SetSphericalSigmas(rad(0.1), rad(0.1), len(1));
-  Matrix before = pole.GetRectangularMatrix();
-  OrvaTest::expectError(
-      [&] { pole.SetRectangularMatrix(matrix({1, 0, 0, 0, 1, 0, 0, 0, 1})); },
-      iException::ProgrammerError,
-      "A rectangular variance/covariance matrix cannot be converted to spherical form "
-      "at a point on the polar axis");
-  EXPECT_EQ(before(0, 0), pole.GetRectangularMatrix()(0, 0));
-  EXPECT_NEAR(0.1, pole.GetLatSigma().GetAngle(Angle::Radians), 1e-15);
-
   SurfacePoint p(m(1), m(2), m(3));
   OrvaTest::expectError([&] { p.SetSphericalMatrix(Matrix(2)); }, iException::ProgrammerError,
                         "A variance/covariance matrix must be 3x3, not [2x2]");
   EXPECT_FALSE(p.GetLatSigma().Valid());
+}
+
+// On the polar axis latitude and longitude have no derivative, and so near it
+// that x² + y² underflows, or the longitude's derivative overflows, none that
+// a double holds. A rectangular matrix set there is kept as given; the
+// spherical entries that need those derivatives are Null and their sigmas
+// invalid, while the radius variance is derived as anywhere else.
+TEST(SurfacePoint, RectangularMatrixOnThePolarAxis) {
+  // A covariance with correlations, so that the radius variance is not
+  // merely a diagonal entry away from the poles.
+  std::vector<double> const values = {4, 1, 2, 1, 9, 3, 2, 3, 16};
+  struct Case {
+    char const *name;
+    double x, z;
+    bool latitude, longitude;  // which sigmas are defined
+    double latSigma;           // radians, when defined
+  };
+  Case const cases[] = {
+    {"north pole", 0.0, 1000.0, false, false, 0.0},
+    {"south pole", 0.0, -1000.0, false, false, 0.0},
+    {"x² underflows", 1e-200, 1000.0, false, false, 0.0},
+    {"the longitude variance overflows", 1e-160, 1000.0, true, false, 2e-3},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfacePoint pole(m(c.x), m(0), m(c.z));
+    pole.SetRadii(len(1000), len(1000), len(900));
+    EXPECT_NO_THROW(pole.SetRectangularMatrix(matrix(values)));
+    EXPECT_EQ(iException::Errors(), "");
+    expectMatrix(values, pole.GetRectangularMatrix(), 0.0);
+    EXPECT_EQ(pole.GetXSigma().GetMeters(), 2.0);
+    EXPECT_EQ(pole.GetZSigma().GetMeters(), 4.0);
+
+    EXPECT_EQ(pole.GetLatSigma().Valid(), c.latitude);
+    EXPECT_EQ(pole.GetLatSigmaDistance().Valid(), c.latitude);
+    // x² is subnormal there, so the latitude sigma holds a few digits only.
+    if (c.latitude) {
+      EXPECT_NEAR(pole.GetLatSigma().GetAngle(Angle::Radians), c.latSigma, 1e-6);
+    }
+    EXPECT_EQ(pole.GetLonSigma().Valid(), c.longitude);
+    EXPECT_FALSE(pole.GetLonSigmaDistance().Valid());
+    EXPECT_NEAR(pole.GetLocalRadiusSigma().GetMeters(), 4.0, 1e-12);
+    EXPECT_NEAR(pole.GetLocalRadiusWeight(), 1.0 / (0.004 * 0.004), 1e-3);
+    if (!c.latitude) {
+      OrvaTest::expectError([&] { pole.GetLatWeight(); }, iException::ProgrammerError,
+                            "SurfacePoint::GetLatWeight(): Sigma <= 0.0");
+    }
+    OrvaTest::expectError([&] { pole.GetLonWeight(); }, iException::ProgrammerError,
+                          "SurfacePoint::GetLonWeight(): Sigma <= 0.0");
+
+    Matrix const spherical = pole.GetSphericalMatrix();
+    for (int i = 0; i < 3; i++) {
+      for (int j = i; j < 3; j++) EXPECT_FALSE(std::isnan(spherical(i, j))) << i << j;
+    }
+    EXPECT_EQ(spherical(1, 1), Null);
+    SurfacePoint copy(pole);
+    EXPECT_TRUE(copy == pole);
+  }
+
+  // The spherical form set at the pole still gives the rectangular one.
+  SurfacePoint pole(m(0), m(0), m(1000));
+  pole.SetSphericalSigmas(rad(0.1), rad(0.1), len(1));
+  EXPECT_NEAR(0.1, pole.GetLatSigma().GetAngle(Angle::Radians), 1e-15);
+  EXPECT_NEAR(100.0, pole.GetXSigma().GetMeters(), 1e-9);
 }

@@ -4,7 +4,6 @@
 
 #include <QException>
 #include <QThread>
-#include <QThreadPool>
 #include <QVariant>
 #include <QtConcurrent>
 
@@ -52,7 +51,7 @@ namespace Orva {
   ConcurrentControlNetReader::ConcurrentControlNetReader()
       : m_readWatcher(new QFutureWatcher<ControlNetFileV0002 *>),
         m_buildWatcher(new QFutureWatcher<QAtomicPointer<ControlNet>>),
-        m_fileData(nullptr), m_savedMaxThreadCount(1), m_reading(false) {
+        m_fileData(nullptr), m_reading(false) {
     connect(m_readWatcher, SIGNAL(finished()), this, SLOT(startBuildingNetwork()));
     connect(m_buildWatcher, SIGNAL(finished()), this, SLOT(networkBuilt()));
     connect(m_buildWatcher, SIGNAL(progressRangeChanged(int, int)),
@@ -123,7 +122,6 @@ namespace Orva {
                                 __FILE__, __LINE__);
     }
     m_reading = true;
-    m_savedMaxThreadCount = QThreadPool::globalInstance()->maxThreadCount();
     GlobalPoolLimit::beginRead();
 
     QFuture<ControlNetFileV0002 *> future = QtConcurrent::run(ReadNetworkFunctor(filename));

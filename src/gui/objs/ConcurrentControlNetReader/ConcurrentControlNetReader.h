@@ -100,7 +100,6 @@ namespace Orva {
       QFutureWatcher<ControlNetFileV0002 *> *m_readWatcher;
       QFutureWatcher<QAtomicPointer<ControlNet>> *m_buildWatcher;
       ControlNetFileV0002 *m_fileData; //!< the read step's result while building
-      int m_savedMaxThreadCount;       //!< the pool limit the last read() found
       bool m_reading;                  //!< a read runs (from read() to its end)
   };
 }
