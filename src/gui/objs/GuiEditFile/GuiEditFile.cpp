@@ -213,9 +213,12 @@ namespace Orva {
   }
 
 
-  //! Asks for a file name to save the text under.
+  /**
+   * Asks for a file name to save the text under; a name that exists is
+   * replaced only once the user says so.
+   */
   void GuiEditFile::saveAs() {
-    chooseFile("&Save", "&Close", SLOT(saveAsFile(QString)));
+    chooseFile("&Save", "&Close", SLOT(saveAsFile(QString)), true);
   }
 
 
@@ -256,15 +259,18 @@ namespace Orva {
   /**
    * A new, non-modal chooser of the working directory's name, deleted when
    * done; its file selection calls the slot. Button texts replace the
-   * accept and cancel texts when given.
+   * accept and cancel texts when given. A chooser for saving asks before it
+   * selects a file that exists ("... already exists. Do you want to replace
+   * it?"); No keeps the file and the chooser.
    */
   void GuiEditFile::chooseFile(QString const &acceptText, QString const &rejectText,
-                               char const *slot) {
+                               char const *slot, bool forSaving) {
     QFileDialog *dialog = new QFileDialog(nullptr, "Open", QDir::current().dirName(),
                                           "All files (*)");
     // The toolkit's own dialog, so that its buttons can be relabelled.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (forSaving) dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (!acceptText.isEmpty()) dialog->setLabelText(QFileDialog::Accept, acceptText);
     if (!rejectText.isEmpty()) dialog->setLabelText(QFileDialog::Reject, rejectText);
     connect(dialog, SIGNAL(fileSelected(QString)), this, slot);

@@ -62,7 +62,8 @@ namespace Orva {
       QAction *newAction(QString const &text, QKeySequence const &key, QString const &tip,
                          QString const &whatsThis, char const *slot);
       void askToSave();
-      void chooseFile(QString const &acceptText, QString const &rejectText, char const *slot);
+      void chooseFile(QString const &acceptText, QString const &rejectText, char const *slot,
+                      bool forSaving = false);
 
       QWidget *p_parentWindow;               //!< The program window; null without one.
       QString p_fileName;                    //!< The name last given to the constructor or showWindow.

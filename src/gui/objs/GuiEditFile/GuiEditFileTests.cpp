@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -477,6 +479,54 @@ namespace {
     chooser()->reject();
     QApplication::processEvents();
     EXPECT_EQ(Access::file(e)->fileName(), QString::fromStdString(copy));
+  }
+
+
+  // Save As onto a file that exists replaces it only when the user says so; No keeps the
+  // file and the chooser, with its name, for another choice.
+  TEST_F(Editor, SaveAsOverAnExistingFileAsksFirst) {
+    OrvaTest::WorkingDirectory here(dir.path());
+    std::string path = dir.file("source.txt");
+    std::string other = dir.file("other.txt");
+    OrvaTest::writeFile(path, "source\n");
+    OrvaTest::writeFile(other, "keep me\n");
+    GuiEditFile &e = edit(path);
+    type(e, " copy");
+
+    struct Case { QString answer; bool replaced; };
+    for (Case const &c : {Case{"No", false}, Case{"Yes", true}}) {
+      SCOPED_TRACE(c.answer.toStdString());
+      Access::action(e, SaveAs)->trigger();
+      QFileDialog *dialog = chooser();
+      ASSERT_NE(dialog, nullptr);
+      QLineEdit *field = dialog->findChild<QLineEdit *>("fileNameEdit");
+      ASSERT_NE(field, nullptr);
+      GuiTest::BoxAnswers answers({c.answer});
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, "other.txt");
+      QTest::keyClick(field, Qt::Key_Return);
+      QApplication::processEvents();
+
+      ASSERT_EQ(answers.shown().size(), 1);
+      EXPECT_EQ(answers.shown()[0].text, "other.txt already exists.\nDo you want to replace it?");
+      EXPECT_EQ(OrvaTest::readFile(other), c.replaced ? "source copy" : "keep me\n");
+      EXPECT_EQ(OrvaTest::readFile(path), "source\n");
+      if (c.replaced) {
+        EXPECT_EQ(chooser(), nullptr);
+        EXPECT_EQ(Access::file(e)->fileName(), QFileInfo(QString::fromStdString(other)).absoluteFilePath());
+        EXPECT_FALSE(Access::changed(e));
+      }
+      else {
+        // The chooser stays for another name; the editor keeps its file and its changes.
+        ASSERT_EQ(chooser(), dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Access::file(e)->fileName(), QString::fromStdString(path));
+        EXPECT_TRUE(Access::changed(e));
+        dialog->reject();
+        QApplication::processEvents();
+      }
+    }
   }
 
 
