@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFontMetrics>
 #include <QToolBar>
 #include <QValidator>
 #include <QWidget>
