@@ -27,6 +27,7 @@
 #include "FuzzSupport.h"
 #include "LineManager.h"
 #include "MosaicController.h"
+#include "MosaicProjectName.h"
 #include "MosaicFileListWidget.h"
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
@@ -159,10 +160,11 @@ namespace {
     FUZZ_CHECK(controller.getProgress()->isHidden(), "the mosaic does not come to rest");
   }
 
+  //! The mosaic's cubes as a project names them (relative names behind the working directory).
   std::vector<std::string> cubeNames(MosaicController &controller) {
     std::vector<std::string> names;
     for (CubeDisplayProperties *display : controller.displays()) {
-      names.push_back(display->fileName().toStdString());
+      names.push_back(MosaicProjectName::of(display->fileName()).toStdString());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -5,13 +5,16 @@
 // find, grid, area and control network tools, with helpers to reach a
 // tool's tool-bar fields and to answer its message boxes; a tool made active
 // in the mosaic main window, and the fields of a tool bar that do not show
-// their whole text.
+// their whole text; a file chosen in the dialog of a window's menu entry, and
+// the wait for a mosaic's cubes.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
@@ -20,12 +23,14 @@
 
 #include "GuiTestSupport.h"
 #include "ModalAnswer.h"
+#include "MosaicController.h"
 #include "MosaicMainWindow.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTool.h"
 #include "PvlGroup.h"
+#include "ProgressBar.h"
 #include "PvlKeyword.h"
 
 namespace OrvaTest {
@@ -118,6 +123,34 @@ namespace OrvaTest {
     pad->trigger();
     QApplication::processEvents();
     return tool;
+  }
+
+  /**
+   * Triggers the window's action of that text, answering the file dialog it opens with
+   * the file (cancelling it for an empty name), as a user chooses a file.
+   */
+  inline GuiTest::Chooser chooseIn(QWidget &window, QString const &entry, QString const &file) {
+    GuiTest::Chooser seen;
+    GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(file, &seen));
+    for (QAction *action : window.findChildren<QAction *>()) {
+      if (action->text() == entry) {
+        action->trigger();
+        break;
+      }
+    }
+    EXPECT_TRUE(seen.opened) << entry.toStdString();
+    return seen;
+  }
+
+  //! Waits (a minute at most) until the mosaic has no opening under way.
+  inline void waitIdle(Orva::MosaicController *mosaic) {
+    QElapsedTimer guard;
+    guard.start();
+    QCoreApplication::processEvents();
+    while (!mosaic->getProgress()->isHidden() && guard.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_TRUE(mosaic->getProgress()->isHidden());
   }
 
   /**

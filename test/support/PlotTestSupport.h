@@ -115,6 +115,17 @@ namespace PlotTest {
     return box;
   }
 
+  //! The box and amount of the ink of the axis widget's title drawn in the marker colour.
+  inline QRect titleInk(QwtScaleWidget *scale, double *amount) {
+    QwtText title = scale->title();
+    QwtText marked = title;
+    marked.setColor(QColor(255, 0, 255));
+    scale->setTitle(marked);
+    QRect ink = markedInk(scale->grab().toImage(), amount);
+    scale->setTitle(title);
+    return ink;
+  }
+
   /**
    * The axis titles of the plot whose text is not drawn whole. Each title is drawn once
    * by its axis widget in a marker colour, and once by a plain painter on one line in the
@@ -140,12 +151,8 @@ namespace PlotTest {
       double text = metrics.horizontalAdvance(title.text());
       double measured = title.textSize(scale->font()).width();
 
-      QwtText marked = title;
-      marked.setColor(QColor(255, 0, 255));
-      scale->setTitle(marked);
       double drawn;
-      QRect ink = markedInk(scale->grab().toImage(), &drawn);
-      scale->setTitle(title);
+      QRect ink = titleInk(scale, &drawn);
 
       QImage plain(QSize((int) std::ceil(text) + 8, (int) std::ceil(metrics.lineSpacing()) + 8),
                    QImage::Format_RGB32);
@@ -178,6 +185,21 @@ namespace PlotTest {
       }
     }
     return cut;
+  }
+
+  /**
+   * The length along its axis of each axis title's ink as its axis widget draws it (in
+   * the marker colour), axis by axis of titledAxes().
+   */
+  inline std::vector<int> titleInkLengths(QwtPlot *plot) {
+    plot->updateLayout();
+    std::vector<int> lengths;
+    for (int axis : titledAxes(plot)) {
+      double drawn;
+      QRect ink = titleInk(plot->axisWidget(axis), &drawn);
+      lengths.push_back(horizontalAxis(axis) ? ink.width() : ink.height());
+    }
+    return lengths;
   }
 
   /**

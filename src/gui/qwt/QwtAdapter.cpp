@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
+#include <QFont>
+
 #include <qwt_plot.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_item.h>
@@ -136,17 +139,69 @@ namespace Orva {
     }
 
 
+    namespace {
+      /**
+       * Keeps the fonts the plot's axis titles were given beside the completed
+       * fonts made from them, and completes the titles again whenever the
+       * plot's or an axis widget's font changes: a completed font holds every
+       * property, so it would otherwise keep those of the old font.
+       */
+      class TitleFonts : public QObject {
+        public:
+          explicit TitleFonts(QwtPlot *plot) : QObject(plot), m_plot(plot) {
+            plot->installEventFilter(this);
+            for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+              if (QwtScaleWidget *scale = plot->axisWidget(axis)) scale->installEventFilter(this);
+            }
+          }
+
+          //! The plot's keeper, made on first use.
+          static TitleFonts *of(QwtPlot *plot) {
+            for (QObject *child : plot->children()) {
+              if (TitleFonts *fonts = dynamic_cast<TitleFonts *>(child)) return fonts;
+            }
+            return new TitleFonts(plot);
+          }
+
+          void complete() {
+            for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
+              QwtScaleWidget *scale = m_plot->axisWidget(axis);
+              if (!scale) continue;
+              QwtText title = scale->title();
+              if (!title.testPaintAttribute(QwtText::PaintUsingTextFont)) continue;
+              // A title still in the font completed here starts again from the font it was
+              // given; any other font is a new one given to it.
+              Fonts &fonts = m_fonts[axis];
+              if (!fonts.known || !(title.font() == fonts.completed)) fonts.given = title.font();
+              QFont font = fonts.given.resolve(scale->font());
+              font.resolve(QFont::AllPropertiesResolved);
+              fonts.completed = font;
+              fonts.known = true;
+              title.setFont(font);
+              scale->setTitle(title);
+            }
+          }
+
+        protected:
+          bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::FontChange) complete();
+            return false;
+          }
+
+        private:
+          struct Fonts {
+            bool known = false;
+            QFont given;
+            QFont completed;
+          };
+          QwtPlot *m_plot;
+          Fonts m_fonts[QwtPlot::axisCnt];
+      };
+    }
+
+
     void completeTitleFonts(QwtPlot *plot) {
-      for (int axis = 0; axis < QwtPlot::axisCnt; axis++) {
-        QwtScaleWidget *scale = plot->axisWidget(axis);
-        if (!scale) continue;
-        QwtText title = scale->title();
-        if (!title.testPaintAttribute(QwtText::PaintUsingTextFont)) continue;
-        QFont font = title.font().resolve(scale->font());
-        font.resolve(QFont::AllPropertiesResolved);
-        title.setFont(font);
-        scale->setTitle(title);
-      }
+      TitleFonts::of(plot)->complete();
     }
   }
 }

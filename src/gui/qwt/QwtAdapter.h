@@ -146,7 +146,9 @@ namespace Orva {
      * measures a title in its own font alone, while the painter takes each property
      * the font leaves open from the axis widget: completed, a title is measured in the
      * font it is painted in, whatever the application's or the window's font. Called
-     * after a title is given a font; a new text keeps the font.
+     * after a title is given a font; a new text keeps the font. From the first call on,
+     * a change of the plot's or an axis widget's font (the application's included)
+     * completes the titles again from the fonts they were given.
      */
     void completeTitleFonts(QwtPlot *plot);
   }

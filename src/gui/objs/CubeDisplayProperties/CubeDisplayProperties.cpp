@@ -20,6 +20,7 @@
 #include "Cube.h"
 #include "Filename.h"
 #include "ImagePolygon.h"
+#include "MosaicProjectName.h"
 #include "iException.h"
 #include "iString.h"
 #include "PolygonTools.h"
@@ -207,7 +208,7 @@ namespace Orva {
   //! The object "CubeProperties": the file name and the property values.
   PvlObject CubeDisplayProperties::toPvl() const {
     PvlObject output("CubeProperties");
-    output.AddKeyword(PvlKeyword("Filename", Filename::ToStd(m_filename)));
+    output.AddKeyword(PvlKeyword("Filename", Filename::ToStd(MosaicProjectName::of(m_filename))));
     output.AddKeyword(PvlKeyword("Values", iString(QString(encodeValues(m_propertyValues).toHex()))));
     return output;
   }

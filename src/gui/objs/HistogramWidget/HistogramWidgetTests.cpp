@@ -1,8 +1,11 @@
 // The histogram plot's axis titles as drawn: whole on one line wherever its
 // layout holds them on one line, wrapped whole below that, offscreen with the
 // application's font, a smaller one and an expanded one, and on a real X
-// display.
+// display; and a plot built before its font changes draws its titles as one built
+// in that font.
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,4 +81,88 @@ TEST(HistogramWidgetTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   EXPECT_EQ(server.runTest("HistogramWidgetTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_HISTOGRAM_X_CHILD"), 0);
+}
+
+namespace {
+  //! A green band's plot as the stretch dialog shows it, at the size given.
+  struct GreenPlot {
+    explicit GreenPlot(QSize size = QSize())
+        : plot("Visible Green Hist", QColor(Qt::green).lighter(110),
+               QColor(Qt::green).darker(110)) {
+      plot.setHistogram(StretchTest::ramp(50, 150, 101));
+      plot.show();
+      plot.resize(size.isValid() ? size : plot.sizeHint());
+      QApplication::processEvents();
+    }
+    HistogramWidget plot;
+  };
+
+  /**
+   * The titles of a plot built before its font changes, drawn against those of a plot
+   * built in the new font: how each title's ink differs in length along its axis. The
+   * font changes as the application's or as the plot's own. One line each, empty when
+   * both plots draw their titles alike.
+   */
+  std::vector<std::string> titlesNotFollowingTheFont() {
+    std::vector<std::string> differ;
+    struct Change {
+      char const *what;
+      bool application;
+    };
+    for (Change const &change : {Change{"application font", true}, Change{"plot's font", false}}) {
+      GreenPlot before;
+      QFont expanded = PlotTest::expandedFont();
+      std::vector<int> built;
+      QSize size;
+      {
+        PlotTest::ApplicationFont inThatFont(expanded);
+        GreenPlot reference;
+        built = PlotTest::titleInkLengths(&reference.plot);
+        size = reference.plot.size();
+      }
+      before.plot.resize(size);
+      std::unique_ptr<PlotTest::ApplicationFont> application;
+      if (change.application) application.reset(new PlotTest::ApplicationFont(expanded));
+      else before.plot.setFont(expanded);
+      QApplication::processEvents();
+      std::vector<int> changed = PlotTest::titleInkLengths(&before.plot);
+      if (built.size() != changed.size()) {
+        differ.push_back(std::string(change.what) + ": another number of titles");
+        continue;
+      }
+      for (size_t i = 0; i < built.size(); i++) {
+        if (std::abs(built[i] - changed[i]) > std::max(2, built[i] / 20)) {
+          differ.push_back(std::string(change.what) + ": title " + std::to_string(i) + " drawn " +
+                           std::to_string(changed[i]) + " long, in a plot built in that font " +
+                           std::to_string(built[i]));
+        }
+      }
+      for (std::string const &cut : PlotTest::titlesNotDrawnWhole(&before.plot)) {
+        differ.push_back(std::string(change.what) + ": " + cut);
+      }
+    }
+    return differ;
+  }
+}
+
+TEST(HistogramWidgetTest, AxisTitlesFollowAFontChangedAfterThePlotIsBuilt) {
+  GuiTest::application();
+  EXPECT_EQ(titlesNotFollowingTheFont(), std::vector<std::string>());
+}
+
+// Run on a real X display by AxisTitlesFollowAFontChangeOnAnXDisplay.
+TEST(HistogramWidgetTest, AxisTitlesFollowAFontChangeOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_HISTOGRAM_FONT_X_CHILD")) {
+    GTEST_SKIP() << "run by AxisTitlesFollowAFontChangeOnAnXDisplay";
+  }
+  GuiTest::application();
+  EXPECT_EQ(titlesNotFollowingTheFont(), std::vector<std::string>());
+}
+
+TEST(HistogramWidgetTest, AxisTitlesFollowAFontChangeOnAnXDisplay) {
+  if (std::getenv("ORVA_HISTOGRAM_FONT_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(server.runTest("HistogramWidgetTest.AxisTitlesFollowAFontChangeOnAnXDisplayChild",
+                           "ORVA_HISTOGRAM_FONT_X_CHILD"), 0);
 }

@@ -16,6 +16,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "MosaicProjectName.h"
 #include "MosaicSceneWidget.h"
 #include "PvlKeyword.h"
 
@@ -295,7 +296,8 @@ namespace Orva {
   //! The network's file ("Null" when none) and whether its points are shown.
   PvlObject MosaicControlNetTool::toPvl() const {
     PvlObject obj(projectPvlObjectName());
-    obj.AddKeyword(PvlKeyword("Filename", Filename::ToStd(m_controlNetFile)), PvlContainer::Append);
+    obj.AddKeyword(PvlKeyword("Filename", Filename::ToStd(MosaicProjectName::of(m_controlNetFile))),
+                   PvlContainer::Append);
     bool visible = m_controlNetGraphics && m_controlNetGraphics->isVisible();
     obj.AddKeyword(PvlKeyword("Visible", iString(visible ? 1 : 0)), PvlContainer::Append);
     return obj;

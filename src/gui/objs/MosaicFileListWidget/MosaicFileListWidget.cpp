@@ -14,6 +14,7 @@
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "MosaicProjectName.h"
 #include "MosaicTreeWidget.h"
 #include "MosaicTreeWidgetItem.h"
 #include "PvlKeyword.h"
@@ -121,7 +122,7 @@ namespace Orva {
       for (MosaicTreeWidgetItem *row : cubeRows(group)) {
         if (row->cubeDisplay()) {
           groupObject.AddKeyword(
-              PvlKeyword("Cube", Filename::ToStd(row->cubeDisplay()->fileName())));
+              PvlKeyword("Cube", Filename::ToStd(MosaicProjectName::of(row->cubeDisplay()->fileName()))));
         }
       }
       output.AddObject(groupObject);

@@ -138,13 +138,17 @@ namespace Orva {
   /**
    * Fills the latitude, then the longitude field, then places the spot
    * again when it was shown; a keyword that fails leaves the fields filled
-   * before it. Without the tool-bar widget there are no fields and nothing
-   * changes.
+   * before it. An empty field is written as "Null" and comes back empty.
+   * Without the tool-bar widget there are no fields and nothing changes.
    */
   void MosaicFindTool::fromPvl(PvlObject const &obj) {
     if (!m_latLineEdit || !m_lonLineEdit) return;
-    m_latLineEdit->setText(iString(obj["Latitude"][0]).ToQt());
-    m_lonLineEdit->setText(iString(obj["Longitude"][0]).ToQt());
+    auto fieldText = [&obj](char const *keyword) {
+      QString text = iString(obj[keyword][0]).ToQt();
+      return text == "Null" ? QString() : text;
+    };
+    m_latLineEdit->setText(fieldText("Latitude"));
+    m_lonLineEdit->setText(fieldText("Longitude"));
     if (iString(obj["Visible"][0]).ToInteger() != 0) getUserGroundPoint();
   }
 }

@@ -1,4 +1,5 @@
 #include <cfloat>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "FindSpotGraphicsItem.h"
 #include "iException.h"
 #include "MosaicFindTool.h"
+#include "MosaicMainWindow.h"
+#include "MosaicSceneTestSupport.h"
 #include "MosaicToolTestSupport.h"
 #include "OrvaTestSupport.h"
 #include "Projection.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
+#include "SettingsTestSupport.h"
 
 using namespace Orva;
 
@@ -252,3 +257,70 @@ TEST_F(MosaicFindToolTest, WithoutToolBarWidgetTheProjectObjectChangesNothing) {
   EXPECT_EQ(nullptr, bare.findSpot());
 }
 
+
+namespace {
+  //! The mosaic window with its current mosaic in reach.
+  class FindWindow : public MosaicMainWindow {
+    public:
+      FindWindow() : MosaicMainWindow("tilescape") {}
+      using MosaicMainWindow::controller;
+
+      //! The find tool of the primary scene, made active through its tool-pad button.
+      MosaicFindTool *activeFind() {
+        MosaicFindTool *find = nullptr;
+        for (MosaicFindTool *t : findChildren<MosaicFindTool *>()) {
+          if (t->latitudeField()) find = t;
+        }
+        for (QAction *a : findChild<QToolBar *>("Tool Pad")->actions()) {
+          if (a->toolTip() == "Find (f)") a->trigger();
+        }
+        QApplication::processEvents();
+        return find;
+      }
+  };
+}
+
+TEST(MosaicFindToolWindowTest, FieldsLeftEmptyReopenEmptyFromAProject) {
+  GuiTest::application();
+  GuiTest::setDataArea();
+  SettingsTest::FreshHome home;
+  OrvaTest::TempDir dir;
+  QString cube = QString::fromStdString(dir.file("a.cub"));
+  OrvaTest::writeFootprintCube(cube.toStdString(), "MULTIPOLYGON (((1 1, 1 5, 4 5, 4 1, 1 1)))");
+  OrvaTest::attachCameraStatistics(cube.toStdString(), {{"Resolution", {1, 2, 3, 0}}});
+
+  // A new shown window that has opened the file through the File menu's entry, and its
+  // find tool made active.
+  struct Opened {
+    std::unique_ptr<FindWindow> window;
+    MosaicFindTool *find;
+  };
+  auto openIn = [](QString const &entry, QString const &file) {
+    Opened opened{std::unique_ptr<FindWindow>(new FindWindow), nullptr};
+    opened.window->show();
+    OrvaTest::chooseIn(*opened.window, entry, file);
+    OrvaTest::waitIdle(opened.window->controller());
+    opened.find = opened.window->activeFind();
+    return opened;
+  };
+
+  // Typed into the fields as a user types, or left empty; saved and reopened in a new window.
+  struct Case { QString lat, lon; };
+  int n = 0;
+  for (Case const &c : {Case{"", ""}, Case{"2.5", ""}, Case{"", "3"}}) {
+    SCOPED_TRACE("latitude [" + c.lat.toStdString() + "] longitude [" + c.lon.toStdString() + "]");
+    QString project = QString::fromStdString(dir.file("p" + std::to_string(n++) + ".mos"));
+    {
+      Opened typed = openIn("Open Cube...", cube);
+      ASSERT_NE(typed.find, nullptr);
+      QTest::keyClicks(typed.find->latitudeField(), c.lat);
+      QTest::keyClicks(typed.find->longitudeField(), c.lon);
+      OrvaTest::chooseIn(*typed.window, "Save Project As...", project);
+    }
+    Opened reopened = openIn("Load Project...", project);
+    ASSERT_NE(reopened.find, nullptr);
+    EXPECT_EQ(reopened.find->latitudeField()->text().toStdString(), c.lat.toStdString());
+    EXPECT_EQ(reopened.find->longitudeField()->text().toStdString(), c.lon.toStdString());
+    EXPECT_EQ(reopened.find->findSpot(), nullptr);
+  }
+}

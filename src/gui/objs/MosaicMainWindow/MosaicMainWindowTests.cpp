@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QInputDialog>
@@ -25,14 +29,19 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "ControlMeasure.h"
+#include "ControlNet.h"
+#include "ControlPoint.h"
 #include "CubeDisplayProperties.h"
 #include "ModalAnswer.h"
+#include "MosaicControlNetTool.h"
 #include "MosaicController.h"
 #include "MosaicFileListWidget.h"
 #include "MosaicGraphicsView.h"
 #include "MosaicMainWindow.h"
 #include "MosaicSceneTestSupport.h"
 #include "MosaicSceneWidget.h"
+#include "MosaicToolTestSupport.h"
 #include "MosaicTreeWidget.h"
 #include "ProgressBar.h"
 #include "Projection.h"
@@ -95,15 +104,7 @@ namespace {
         return QString::fromStdString(path);
       }
 
-      static void waitIdle(MosaicController *c) {
-        QElapsedTimer guard;
-        guard.start();
-        QCoreApplication::processEvents();
-        while (!c->getProgress()->isHidden() && guard.elapsed() < 60000) {
-          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        ASSERT_TRUE(c->getProgress()->isHidden());
-      }
+      static void waitIdle(MosaicController *c) { OrvaTest::waitIdle(c); }
 
       //! The names of the controller's displays, sorted.
       static QStringList names(MosaicController *c) {
@@ -542,6 +543,110 @@ namespace {
     std::string second = OrvaTest::readFile(resaved.toStdString());
     ASSERT_NE(first.find("Object = MosaicFileList"), std::string::npos);
     EXPECT_EQ(rest(first), rest(second));
+  }
+
+  //! The network tool of the window's primary scene.
+  MosaicControlNetTool *networkTool(Window &w) {
+    for (MosaicTool *tool : w.controller()->getMosaicScene()->tools()) {
+      if (auto *net = qobject_cast<MosaicControlNetTool *>(tool)) return net;
+    }
+    return nullptr;
+  }
+
+  TEST_F(MosaicMainWindowTest, AProjectOfRelativeNamesReopensFromAnotherFolder) {
+    cube("a.cub");
+    cube("b.cub");
+    {
+      ControlNet net;
+      net.SetNetworkId("Relative");
+      ControlPoint *point = new ControlPoint("P1");
+      ControlMeasure *measure = new ControlMeasure;
+      measure->SetCubeSerialNumber("S1");
+      measure->SetCoordinate(2, 2);
+      point->Add(measure);
+      net.AddPoint(point);
+      net.Write(dir.file("net.net"));
+    }
+    std::string elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+    QString project = QString::fromStdString(dir.file("p.mos"));
+    QString old = QString::fromStdString(dir.file("old.mos"));
+    QString resaved = QString::fromStdString(dir.file("resaved.mos"));
+
+    // Loads the project through "Load Project..." in a new window; what it holds, and the
+    // texts of the boxes it showed.
+    struct Opened {
+      QStringList cubes;
+      QString network;
+      bool networkShown = false;
+      QString box;
+    };
+    auto reopen = [&](QString const &file, std::function<void(Window &)> const &then) {
+      Opened opened;
+      Window w;
+      OrvaTest::chooseIn(w, "Load Project...", file);
+      // The network opens at the end of the load; a network it cannot open is reported in a box.
+      GuiTest::Shown shown;
+      {
+        GuiTest::ModalAnswer box(GuiTest::ModalAnswer::button("OK", &shown));
+        waitIdle(w.controller());
+      }
+      opened.box = shown.text;
+      opened.cubes = names(w.controller());
+      MosaicControlNetTool *net = networkTool(w);
+      opened.network = QFileInfo(net->networkFilename()).fileName();
+      opened.networkShown = net->network() && net->networkItem();
+      if (then) then(w);
+      return opened;
+    };
+    auto expectAllThere = [](Opened const &opened, char const *when) {
+      EXPECT_EQ(opened.box, "") << when;
+      EXPECT_EQ(opened.cubes, QStringList({"a.cub", "b.cub"})) << when;
+      EXPECT_EQ(opened.network, "net.net") << when;
+      EXPECT_TRUE(opened.networkShown) << when;
+    };
+
+    // The folder as the working directory names it.
+    std::string here;
+    {
+      // The cubes and the network named relative to the working directory, as the example
+      // program's command line names them.
+      OrvaTest::WorkingDirectory in(dir.path());
+      here = QDir::currentPath().toStdString();
+      Window w;
+      w.handleArguments({"a.cub", "b.cub"});
+      waitIdle(w.controller());
+      PvlObject network("MosaicControlNetTool");
+      network.AddKeyword(PvlKeyword("Filename", "net.net"));
+      network.AddKeyword(PvlKeyword("Visible", "1"));
+      networkTool(w)->fromPvl(network);
+      ASSERT_TRUE(networkTool(w)->network());
+      OrvaTest::chooseIn(w, "Save Project As...", project);
+    }
+    // A project as written before its names were written whole: every name relative.
+    std::string text = OrvaTest::readFile(project.toStdString());
+    OrvaTest::writeFile(old.toStdString(),
+                        QString::fromStdString(text)
+                            .replace(QString::fromStdString(here + "/"), "")
+                            .toStdString());
+    ASSERT_EQ(OrvaTest::readFile(old.toStdString()).find(here), std::string::npos);
+
+    {
+      OrvaTest::WorkingDirectory in(elsewhere);
+      expectAllThere(reopen(project, nullptr), "from another folder");
+    }
+    {
+      // The older project still opens where it did; saved again, it opens anywhere.
+      OrvaTest::WorkingDirectory in(dir.path());
+      auto saveAgain = [&](Window &w) { OrvaTest::chooseIn(w, "Save Project As...", resaved); };
+      expectAllThere(reopen(old, saveAgain), "an older project in its folder");
+    }
+    OrvaTest::WorkingDirectory in(elsewhere);
+    expectAllThere(reopen(resaved, nullptr), "the older project saved again, from another folder");
+    Pvl saved(resaved.toStdString());
+    std::string network = saved.FindObject("MosaicScene")
+                              .FindObject("MosaicControlNetTool")["Filename"][0];
+    EXPECT_EQ(network, here + "/net.net");
   }
 
   //! Answers the next integer or item dialog with the value, as a user would.

@@ -20,6 +20,7 @@
 #include "iException.h"
 #include "iString.h"
 #include "MosaicGraphicsView.h"
+#include "MosaicProjectName.h"
 #include "MosaicSceneItem.h"
 #include "MosaicSceneWidget.h"
 #include "MosaicTool.h"
@@ -112,8 +113,9 @@ namespace Orva {
     PvlObject zOrdering("ZOrdering");
     for (MosaicSceneItem *item : m_scene->items()) {
       PvlKeyword z("ZValue");
-      z.AddValue(Filename::ToStd(item->cubeDisplay() ? item->cubeDisplay()->fileName()
-                                                     : QString()));
+      z.AddValue(Filename::ToStd(item->cubeDisplay()
+                                     ? MosaicProjectName::of(item->cubeDisplay()->fileName())
+                                     : QString()));
       z.AddValue(iString(item->zValue(), 14));
       zOrdering.AddKeyword(z, PvlContainer::Append);
     }

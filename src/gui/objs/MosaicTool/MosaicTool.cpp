@@ -3,11 +3,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QValidator>
 #include <QWidget>
@@ -195,23 +194,17 @@ namespace Orva {
   }
 
   /**
-   * Keeps the tool-bar field at least as wide as it must be to show the text whole
-   * (the text with the field's text margins, its two pixels on either side and the
-   * cursor, inside the style's frame): a tool bar short of room squeezes its fields,
-   * and they keep room for their widest usual values.
+   * Keeps the tool-bar field at least as wide as its own size hint would be
+   * for the widest text (a tool bar short of room squeezes its fields, and
+   * they keep room for their widest usual values). The hint is the field's
+   * frame, margins and style around room for seventeen 'x' characters; that
+   * room gives way to the widest text and the cursor's pixel after it.
    */
   void MosaicTool::holdRoomFor(QLineEdit *field, QString const &widest) {
-    QStyleOptionFrame frame;
-    frame.initFrom(field);
-    frame.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, field);
-    frame.midLineWidth = 0;
-    frame.state |= QStyle::State_Sunken;
     QFontMetrics metrics(field->font());
-    QMargins margins = field->textMargins();
-    int inner = metrics.horizontalAdvance(widest) + margins.left() + margins.right() + 2 * 2 + 1;
-    QSize size = field->style()->sizeFromContents(QStyle::CT_LineEdit, &frame,
-                                                  QSize(inner, metrics.height()), field);
-    field->setMinimumWidth(size.width());
+    int hintText = 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    field->setMinimumWidth(field->sizeHint().width() - hintText +
+                           metrics.horizontalAdvance(widest) + 1);
   }
 
   //! Ends the row with a stretch and puts it on a new tool-bar widget.
