@@ -18,8 +18,8 @@ namespace Orva {
   Plugin::~Plugin() {
   }
 
-  void *Plugin::GetPlugin(std::string const &name) {
-    PvlGroup &group = FindGroup(name);
+  void *Plugin::GetPlugin(std::string const &name) const {
+    PvlGroup const &group = FindGroup(name);
     std::string library = group.FindKeyword("Library")[0];
     Filename file("./" + library);
     std::string routine = group.FindKeyword("Routine")[0];

@@ -226,7 +226,9 @@ namespace Orva {
 
   /**
    * The value lists for a change of the values: packed values move into
-   * them, and the packed bytes are let go.
+   * them, and the packed bytes are let go. Only operations that change the
+   * values come here; a reader, whatever the kind of its reference, never
+   * does.
    */
   PvlKeyword::Values &PvlKeyword::values() {
     Body &b = body();
@@ -624,8 +626,17 @@ namespace Orva {
   }
 
 
+  /**
+   * Value i, through which the caller may change it. Handing out the
+   * reference is a read: the value is taken from the lists that readers
+   * share (made from the packed values by the first reader that needs them),
+   * and the packed bytes stay where they are, so readers on other threads
+   * see nothing change. The lists are what every reader consults first, so
+   * a change made through the reference is what they all see; the packed
+   * bytes are let go at the next change of the values.
+   */
   iString &PvlKeyword::valueAt(int index) {
-    return values().list[static_cast<size_t>(index)];
+    return expandedForRead().list[static_cast<size_t>(index)];
   }
 
 
