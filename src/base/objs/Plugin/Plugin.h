@@ -18,7 +18,10 @@ namespace Orva {
       Plugin();
       virtual ~Plugin();
 
-      //! Reads the table only, so that any number of threads may ask one table at once.
+      /**
+       * Reads the table only, so that any number of threads may ask one table
+       * at once; the libraries are loaded one at a time.
+       */
       void *GetPlugin(std::string const &name) const;
   };
 }
