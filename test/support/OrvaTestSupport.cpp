@@ -1,10 +1,13 @@
 #include "OrvaTestSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -107,5 +110,18 @@ namespace OrvaTest {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     pclose(pipe);
     return out;
+  }
+
+  void runTogether(int threads, std::function<void(int)> const &work) {
+    std::atomic<int> waiting(threads);
+    std::vector<std::thread> all;
+    for (int i = 0; i < threads; i++) {
+      all.emplace_back([&waiting, &work, i] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) std::this_thread::yield();
+        work(i);
+      });
+    }
+    for (std::thread &t : all) t.join();
   }
 }

@@ -82,6 +82,12 @@ namespace OrvaTest {
 
   //! Runs a script with Debian's /usr/bin/python3 and returns what it printed.
   std::string python(std::string const &script);
+
+  /**
+   * Runs work(0) to work(threads - 1), each on a thread of its own, all let go
+   * at once when every thread has started, and returns when all have ended.
+   */
+  void runTogether(int threads, std::function<void(int)> const &work);
 }
 
 #endif

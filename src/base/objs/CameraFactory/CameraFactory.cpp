@@ -1,9 +1,9 @@
 #include "CameraFactory.h"
 
 #include "Camera.h"
-#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "ModelPlugin.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -35,21 +35,18 @@ namespace Orva {
     }
   }
 
-  void CameraFactory::initPlugin() {
-    if (!m_cameraPlugin.FileName().empty()) return;
-    Filename localFile("Camera.plugin");
-    if (localFile.Exists()) m_cameraPlugin.Read(localFile.Expanded());
-    Filename systemFile("$ZEZUZODU/lib/Camera.plugin");
-    if (systemFile.Exists()) m_cameraPlugin.Read(systemFile.Expanded());
+  Plugin const &CameraFactory::initPlugin() {
+    static ModelPlugin::RunTable table(m_cameraPlugin, "Camera.plugin");
+    return table.Table();
   }
 
   int CameraFactory::CameraVersion(Pvl &label) {
-    initPlugin();
+    Plugin const &cameras = initPlugin();
     try {
       CameraKey k = cameraKey(label);
-      PvlGroup *group = nullptr;
+      PvlGroup const *group = nullptr;
       try {
-        group = &m_cameraPlugin.FindGroup(k.key);
+        group = &cameras.FindGroup(k.key);
       }
       catch (iException &) {
         throw iException::Message(iException::CameraError, unsupported(k), "CameraFactory",
@@ -70,7 +67,7 @@ namespace Orva {
   }
 
   Camera *CameraFactory::Create(Pvl &label) {
-    initPlugin();
+    Plugin const &cameras = initPlugin();
     try {
       CameraKey k = cameraKey(label);
 
@@ -90,7 +87,7 @@ namespace Orva {
 
       void *routine = nullptr;
       try {
-        routine = m_cameraPlugin.GetPlugin(k.key);
+        routine = cameras.GetPlugin(k.key);
       }
       catch (iException &) {
         throw iException::Message(iException::SystemError, unsupported(k), "CameraFactory",

@@ -20,7 +20,8 @@ namespace Orva {
 
     private:
       CameraFactory() = delete;
-      static void initPlugin();
+      //! The table, loaded on its first successful use; read-only from then on.
+      static Plugin const &initPlugin();
 
       static Plugin m_cameraPlugin;
   };

@@ -304,8 +304,8 @@ namespace Orva {
     size = size / 1024;
     size = size / 1024;
 
-    PvlGroup &customization = Preference::Preferences().FindGroup("CubeCustomization");
-    int maxSizePreference = customization["MaximumSize"][0].ToInteger();
+    PvlGroup const &customization = Preference::Preferences().FindGroup("CubeCustomization");
+    int maxSizePreference = customization.FindKeyword("MaximumSize")[0].ToInteger();
     if (size > maxSizePreference) {
       std::string msg = "The cube you are attempting to create [" + cfile + "] is [" +
                         iString(size) + "GB]. This is larger than the current allowed "
@@ -372,7 +372,7 @@ namespace Orva {
     // Overwriting. A detached cube's data file counts too: opening it below
     // would empty it.
     try {
-      iString overwrite = customization["Overwrite"][0];
+      iString overwrite = customization.FindKeyword("Overwrite")[0];
       overwrite.UpCase();
       if (overwrite != "ALLOW") {
         iString existing;

@@ -1989,6 +1989,35 @@ TEST(Cube, ThreadsWriteAndReadOneCube) {
 }
 
 
+// The first cubes of a process, created on four threads at once, all read the
+// preferences as they were just loaded. Each round starts again from fresh
+// preferences.
+TEST(Cube, FirstCubesOfAProcessCreatedOnFourThreads) {
+  TempDir dir;
+  for (int round = 0; round < 10; round++) {
+    Preference::Shutdown();
+    std::vector<std::string> failures(4);
+    OrvaTest::runTogether(4, [&](int i) {
+      std::string name = dir.file("first" + std::to_string(round) + "_" + std::to_string(i));
+      try {
+        Cube cube;
+        cube.setDimensions(3, 2, 1);
+        cube.create(name);
+        cube.close();
+        Cube again;
+        again.open(name);
+        if (again.getSampleCount() != 3 || again.getLineCount() != 2) failures[i] = "size";
+      }
+      catch (iException &) {
+        failures[i] = iException::Errors();
+        iException::Clear();
+      }
+    });
+    for (int i = 0; i < 4; i++) ASSERT_EQ(failures[i], "") << "round " << round << ", thread " << i;
+  }
+}
+
+
 namespace {
   //! A policy that counts its calls and frees nothing.
   class CountingPolicy : public CubeCachingAlgorithm {

@@ -1,6 +1,7 @@
 #include "DatabaseFactory.h"
 
 #include <exception>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,19 +30,28 @@ namespace Orva {
       {"QOCI", "Oracle"},
       {"QSQLITE", "SQLite"}
     };
+
+    //! Held while the factory is made or deleted, so that it is made once.
+    std::recursive_mutex &instanceLock() {
+      static std::recursive_mutex lock;
+      return lock;
+    }
   }
 
   /**
    * The factory, created by the first call: it creates a QCoreApplication when
-   * none exists and reads the "Database" preferences.
+   * none exists and reads the "Database" preferences. Calls that come at once
+   * wait for that one creation.
    */
   DatabaseFactory *DatabaseFactory::getInstance() {
+    std::lock_guard<std::recursive_mutex> guard(instanceLock());
     if (_factory == nullptr) _factory = new DatabaseFactory();
     return _factory;
   }
 
   //! Deletes the factory, dropping every connection; a later call makes a new one.
   void DatabaseFactory::DieAtExit() {
+    std::lock_guard<std::recursive_mutex> guard(instanceLock());
     delete _factory;
     _factory = nullptr;
   }
@@ -79,11 +89,11 @@ namespace Orva {
    * named by "AccessConfig", then "DefaultProfile", which wins over the file's.
    */
   void DatabaseFactory::initPreferences() {
-    Pvl &prefs = Preference::Preferences(false);
+    Pvl const &prefs = Preference::Preferences(false);
     if (!prefs.HasGroup("Database")) return;
-    PvlGroup &group = prefs.FindGroup("Database");
-    if (group.HasKeyword("AccessConfig")) addAccessProfile(group["AccessConfig"][0]);
-    if (group.HasKeyword("DefaultProfile")) _defProfName = group["DefaultProfile"][0];
+    PvlGroup const &group = prefs.FindGroup("Database");
+    if (group.HasKeyword("AccessConfig")) addAccessProfile(group.FindKeyword("AccessConfig")[0]);
+    if (group.HasKeyword("DefaultProfile")) _defProfName = group.FindKeyword("DefaultProfile")[0];
   }
 
   //! The names of the registered profiles, in name order.

@@ -25,8 +25,9 @@ namespace Orva {
    *
    * Qt's SQL drivers need an application object: the factory creates a
    * QCoreApplication when the program has none, so a GUI program creates its
-   * QApplication before it first uses the factory. The factory is meant for
-   * one thread.
+   * QApplication before it first uses the factory. The factory is made once,
+   * under a lock, even when first asked for on several threads at once; its
+   * operations are meant for one thread.
    */
   class DatabaseFactory {
     public:

@@ -239,7 +239,7 @@ namespace Orva {
    */
   void DidoDidributeOutput::setDefaults() {
     // The preference is checked first, so that a failed Reset changes nothing.
-    PvlGroup &customization = Preference::Preferences().FindGroup("CubeCustomization");
+    PvlGroup const &customization = Preference::Preferences().FindGroup("CubeCustomization");
     iString value = customization.FindKeyword("Format")[0];
     iString upper = iString::UpCase(value);
     LabelAttachment attachment;

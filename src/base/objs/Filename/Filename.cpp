@@ -48,7 +48,7 @@ namespace Orva {
      * not found instead of being rejected as a keyword name.
      */
     PvlKeyword const *dataDirectoryKeyword(std::string const &name) {
-      Preference &prefs = Preference::Preferences(false);
+      Preference const &prefs = Preference::Preferences(false);
       if (!prefs.HasGroup("DataDirectory")) return nullptr;
       PvlGroup const &group = prefs.FindGroup("DataDirectory");
       for (int i = 0; i < group.Keywords(); i++) {

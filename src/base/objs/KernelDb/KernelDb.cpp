@@ -124,9 +124,9 @@ void KernelDb::add(std::string const &file) {
  * instrument, clock, spacecraft-ephemeris and instrument-addendum ones.
  */
 void KernelDb::LoadSystemDb(std::string const &mission) {
-  PvlGroup &dataDir = Preference::Preferences(false).FindGroup("DataDirectory");
-  string base = dataDir["Base"][0];
-  string missionDir = dataDir[mission.c_str()][0];
+  PvlGroup const &dataDir = Preference::Preferences(false).FindGroup("DataDirectory");
+  string base = dataDir.FindKeyword("Base")[0];
+  string missionDir = dataDir.FindKeyword(mission)[0];
 
   add(base + "/kernels/lsk/kernels.????.db");
   add(isDirectory(missionDir + "/kernels/pck") ? missionDir + "/kernels/pck/kernels.????.db" :

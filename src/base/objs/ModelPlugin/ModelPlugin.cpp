@@ -50,4 +50,31 @@ namespace Orva {
     }
     return plugin.GetPlugin(name);
   }
+
+
+  ModelPlugin::RunTable::RunTable(Plugin &table, std::string const &file)
+      : m_table(table), m_file(file), m_read(false) {
+  }
+
+
+  Plugin const &ModelPlugin::RunTable::Table() {
+    if (!m_read.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (!m_read.load(std::memory_order_relaxed)) {
+        // Read aside, so that the table is either whole or untouched.
+        Plugin read;
+        Filename local(m_file);
+        if (local.Exists()) read.Read(local.Expanded());
+        Filename installed("$ZEZUZODU/lib/" + m_file);
+        if (installed.Exists()) read.Read(installed.Expanded());
+        if (read.FileName().empty()) {
+          static Plugin const none;
+          return none;
+        }
+        m_table = read;
+        m_read.store(true, std::memory_order_release);
+      }
+    }
+    return m_table;
+  }
 }

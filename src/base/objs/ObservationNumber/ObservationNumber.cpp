@@ -1,6 +1,7 @@
 #include "ObservationNumber.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "Cube.h"
@@ -80,6 +81,7 @@ namespace Orva {
    * table's own keyword when it has one, else the count of key keywords.
    */
   PvlGroup ObservationNumber::FindObservationTranslation(Pvl &label) {
+    std::lock_guard<std::mutex> search(Translation::searchLock());
     std::string mission, instrument;
     std::string key = Translation::tableKey(label, mission, instrument);
     Translators &translators = missionTranslators();

@@ -23,8 +23,8 @@ namespace Orva {
    * observation number.
    *
    * The translation state is kept per process, apart from that of
-   * SerialNumber, and shared without a lock: observation numbers are
-   * composed from one thread at a time.
+   * SerialNumber, and one translation search runs at a time, so observation
+   * numbers may be composed on several threads at once.
    */
   class ObservationNumber : public SerialNumber {
     public:

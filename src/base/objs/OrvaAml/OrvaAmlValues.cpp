@@ -513,7 +513,7 @@ namespace Orva {
    * @param paramname The parameter that names it.
    */
   void OrvaAml::CheckFilenamePreference(std::string filename, std::string paramname) {
-    PvlGroup &customization = Preference::Preferences().FindGroup("FileCustomization");
+    PvlGroup const &customization = Preference::Preferences().FindGroup("FileCustomization");
     iString setting = customization.FindKeyword("Overwrite")[0];
     setting.ConvertWhiteSpace();
     setting.Compress(true);

@@ -280,7 +280,7 @@ namespace Orva {
 
   //! DataDirectory/Temporary of the preferences, as written.
   iString Pipeline::TemporaryFolder() {
-    PvlGroup &dataDir = Preference::Preferences().FindGroup("DataDirectory");
+    PvlGroup const &dataDir = Preference::Preferences().FindGroup("DataDirectory");
     return dataDir.FindKeyword("Temporary")[0];
   }
 

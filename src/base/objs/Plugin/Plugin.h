@@ -18,7 +18,11 @@ namespace Orva {
       Plugin();
       virtual ~Plugin();
 
-      void *GetPlugin(std::string const &name);
+      /**
+       * Reads the table only, so that any number of threads may ask one table
+       * at once; the libraries are loaded one at a time.
+       */
+      void *GetPlugin(std::string const &name) const;
   };
 }
 

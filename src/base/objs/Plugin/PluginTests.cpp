@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,27 @@ TEST(Plugin, MissingTableFile) {
   EXPECT_EQ(0u, errors.find("**I/O ERROR** Unable to open [/nonexistent/Camera.plugin]")) << errors;
   // Nothing was read: every lookup is the group lookup error.
   EXPECT_EQ(0u, OrvaTest::errorsOf([&] { plugin.GetPlugin("Any"); }).find("**PVL ERROR**"));
+}
+
+// Threads ask one table at once, as the factories' callers do: each first
+// read of a table's keywords meets them as the reader packed them.
+TEST_F(PluginTest, ThreadsAskOneTableAtOnce) {
+  OrvaTest::WorkingDirectory cwd(dir.path());
+  for (int round = 0; round < 20; round++) {
+    Plugin fresh;
+    fresh.Read(dir.file("Test.plugin"));
+    Plugin const &readOnly = fresh;
+    std::vector<int> results(4, 0);
+    OrvaTest::runTogether(4, [&](int i) {
+      try {
+        void *routine = i % 2 ? readOnly.GetPlugin("Alpha_Model") : fresh.GetPlugin("ALPHAMODEL");
+        results[i] = ((TestRoutine) routine)();
+      }
+      catch (iException &) {
+        iException::Clear();
+        results[i] = -1;
+      }
+    });
+    for (int i = 0; i < 4; i++) ASSERT_EQ(1, results[i]) << "round " << round << ", thread " << i;
+  }
 }

@@ -450,8 +450,8 @@ namespace Orva {
    */
   std::string Process::MissionData(const std::string &mission, const std::string &file,
                                    bool highestVersion) {
-    PvlGroup &dataDir = Preference::Preferences().FindGroup("DataDirectory");
-    iString dir = dataDir[mission.c_str()][0];
+    PvlGroup const &dataDir = Preference::Preferences().FindGroup("DataDirectory");
+    iString dir = dataDir.FindKeyword(mission)[0];
 
     if (!Filename(dir).Exists()) {
       std::string msg = "Data directory for mission [" + mission + "] is not installed at "

@@ -36,8 +36,8 @@ namespace Orva {
 
     //! The first value of DataDirectory/Base in the preferences.
     iString dataDirectory() {
-      PvlGroup &dataDir = Preference::Preferences().FindGroup("DataDirectory");
-      return dataDir["Base"][0];
+      PvlGroup const &dataDir = Preference::Preferences().FindGroup("DataDirectory");
+      return dataDir.FindKeyword("Base")[0];
     }
 
     /**

@@ -12,7 +12,7 @@
 namespace Orva {
 
   Progress::Progress() {
-    PvlGroup &ui = Preference::Preferences(false).FindGroup("UserInterface");
+    PvlGroup const &ui = Preference::Preferences(false).FindGroup("UserInterface");
     int increment = iString(ui.FindKeyword("ProgressBarPercent")[0]).ToInteger();
     iString print = ui.FindKeyword("ProgressBar")[0];
     if (increment != 1 && increment != 2 && increment != 5 && increment != 10) {

@@ -8,9 +8,9 @@
 #include "Camera.h"
 #include "Cube.h"
 #include "Displacement.h"
-#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
+#include "ModelPlugin.h"
 #include "PFPixelMapper.h"
 #include "Projection.h"
 #include "Pvl.h"
@@ -21,22 +21,22 @@ namespace Orva {
 
   Plugin ProjectionFactory::m_projPlugin;
 
+  Plugin const &ProjectionFactory::initPlugin() {
+    static ModelPlugin::RunTable table(m_projPlugin, "Projection.plugin");
+    return table.Table();
+  }
+
   Projection *ProjectionFactory::Create(Pvl &label, bool defaultsAllowed) {
     // Both tables go into one document, the working directory's first, so its
     // groups win lookups by name. Read errors here are not wrapped.
-    if (m_projPlugin.FileName().empty()) {
-      Filename localFile("Projection.plugin");
-      if (localFile.Exists()) m_projPlugin.Read(localFile.Expanded());
-      Filename systemFile("$ZEZUZODU/lib/Projection.plugin");
-      if (systemFile.Exists()) m_projPlugin.Read(systemFile.Expanded());
-    }
+    Plugin const &projections = initPlugin();
 
     try {
       PvlGroup &mapping = label.FindGroup("Mapping", Pvl::Traverse);
       std::string name = mapping.FindKeyword("ProjectionName")[0];
       void *routine = nullptr;
       try {
-        routine = m_projPlugin.GetPlugin(name);
+        routine = projections.GetPlugin(name);
       }
       catch (iException &) {
         throw iException::Message(iException::SystemError,

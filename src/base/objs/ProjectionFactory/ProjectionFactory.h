@@ -28,6 +28,8 @@ namespace Orva {
 
     private:
       ProjectionFactory() = delete;
+      //! The table, loaded on its first successful use; read-only from then on.
+      static Plugin const &initPlugin();
 
       static Plugin m_projPlugin;
   };

@@ -1,8 +1,12 @@
 #include "ProjectionFactory.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,41 @@ TEST(ProjectionFactoryCreate, TheWorkingDirectoryTableWinsAndIsReadOnce) {
   Pvl eq = mapLabel(sphereKeywords(1000, "Equirectangular"));
   std::unique_ptr<Projection> third(ProjectionFactory::Create(eq));
   EXPECT_EQ("Equirectangular", third->ProjectionName());
+}
+
+namespace {
+  /**
+   * In a fresh process, whose first projections are made on six threads at
+   * once: exits 0 when every thread got the projection it asked for.
+   */
+  void firstProjectionsOnSixThreads() {
+    std::vector<std::string> failures(6);
+    OrvaTest::runTogether(6, [&](int i) {
+      const std::string name = i % 2 ? "Sinusoidal" : "Equirectangular";
+      try {
+        Pvl label = mapLabel(sphereKeywords(1000, name));
+        std::unique_ptr<Projection> proj(ProjectionFactory::Create(label));
+        if (proj->ProjectionName() != name) failures[i] = "got " + proj->ProjectionName();
+      }
+      catch (iException &) {
+        failures[i] = iException::Errors();
+        iException::Clear();
+      }
+    });
+    bool ok = true;
+    for (int i = 0; i < 6; i++) {
+      if (!failures[i].empty()) std::cerr << "thread " << i << ": " << failures[i] << "\n";
+      ok = ok && failures[i].empty();
+    }
+    std::exit(ok ? 0 : 1);
+  }
+}
+
+TEST(ProjectionFactoryCreate, TheFirstProjectionsOfAProcessOnSixThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int run = 0; run < 4; run++) {
+    EXPECT_EXIT(firstProjectionsOnSixThreads(), ::testing::ExitedWithCode(0), "") << "run " << run;
+  }
 }
 
 TEST(ProjectionFactoryFromCube, InstallsThePixelMapperAndCorner) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,13 +40,14 @@ namespace Orva {
   }
 
 
+  // A copy owns its keywords at once: a reference found in the original before
+  // the copy was made must never write into the copy. The keywords are copied
+  // one by one rather than through the list's sharing, so that copying, a read
+  // of the original, leaves the original's list untouched and never shared.
   PvlContainer::PvlContainer(PvlContainer const &other)
-      : p_filename(other.p_filename), p_name(other.p_name), p_keywords(other.p_keywords),
+      : p_filename(other.p_filename), p_name(other.p_name),
+        p_keywords(other.p_keywords.cbegin(), other.p_keywords.cend()),
         p_formatTemplate(other.p_formatTemplate), m_templateKeeper(other.m_templateKeeper) {
-    // A copy owns its keywords at once: a reference found in the original before
-    // the copy was made must never write into the copy. An empty list holds
-    // nothing to refer to.
-    if (!p_keywords.isEmpty()) p_keywords.detach();
   }
 
 
@@ -53,8 +55,7 @@ namespace Orva {
     if (this == &other) return *this;
     p_filename = other.p_filename;
     p_name = other.p_name;
-    p_keywords = other.p_keywords;
-    if (!p_keywords.isEmpty()) p_keywords.detach();
+    p_keywords = QList<PvlKeyword>(other.p_keywords.cbegin(), other.p_keywords.cend());
     p_formatTemplate = other.p_formatTemplate;
     m_templateKeeper = other.m_templateKeeper;
     return *this;
@@ -119,19 +120,22 @@ namespace Orva {
   //! Inserts a copy of a keyword before the given position; returns its position.
   QList<PvlKeyword>::iterator PvlContainer::AddKeyword(PvlKeyword const &keyword,
                                                        QList<PvlKeyword>::iterator pos) {
+    // The positions of an empty container are null (see Begin()).
+    if (p_keywords.isEmpty()) {
+      p_keywords.append(keyword);
+      return p_keywords.begin();
+    }
     return p_keywords.insert(pos, keyword);
   }
 
 
-  //! The first keyword of that name; a PVL error when there is none.
+  /**
+   * The first keyword of that name; a PVL error when there is none. The
+   * search is the read-only one, which writes nothing; the keyword it finds
+   * lies in this container's own list, which no copy shares.
+   */
   PvlKeyword &PvlContainer::FindKeyword(std::string const &name) {
-    PvlKeyword match(name);
-    for (PvlKeyword &keyword : p_keywords) {
-      if (keyword == match) return keyword;
-    }
-    throw iException::Message(iException::PvlError,
-        "Keyword [" + name + "] does not exist in [" + Type() + " = " + Name() + "]" + fileText(),
-        "PvlContainer", __LINE__);
+    return const_cast<PvlKeyword &>(std::as_const(*this).FindKeyword(name));
   }
 
 

@@ -24,6 +24,12 @@ namespace Orva {
    * formatter. Keywords are held by value; a reference returned by a find
    * stays valid while keywords are added to or removed from the container, as
    * long as the container itself is not copied, assigned or destroyed.
+   *
+   * A container's lists are its own, never shared with a copy (a copy
+   * copies every keyword at once), so a find or an index through a
+   * non-const reference returns into this container's storage without
+   * writing anything: any number of threads may read one container at once,
+   * through either kind of reference, while none changes it.
    */
   class PvlContainer {
     public:
@@ -52,9 +58,19 @@ namespace Orva {
 
       //! The number of keywords.
       int Keywords() const { return p_keywords.size(); }
-      QList<PvlKeyword>::iterator Begin() { return p_keywords.begin(); }
+      /**
+       * Positions of the first keyword and after the last, for the range
+       * forms below. Both are the same null position while the container is
+       * empty, where asking for them would otherwise give the empty list
+       * storage of its own: asking writes nothing.
+       */
+      QList<PvlKeyword>::iterator Begin() {
+        return p_keywords.isEmpty() ? QList<PvlKeyword>::iterator() : p_keywords.begin();
+      }
       QList<PvlKeyword>::const_iterator Begin() const { return p_keywords.begin(); }
-      QList<PvlKeyword>::iterator End() { return p_keywords.end(); }
+      QList<PvlKeyword>::iterator End() {
+        return p_keywords.isEmpty() ? QList<PvlKeyword>::iterator() : p_keywords.end();
+      }
       QList<PvlKeyword>::const_iterator End() const { return p_keywords.end(); }
 
       std::string FileName() const { return p_filename; }

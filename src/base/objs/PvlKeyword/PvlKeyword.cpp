@@ -109,16 +109,23 @@ namespace Orva {
 
 
   size_t PvlKeywordAccess::packedBytes(PvlKeyword const &keyword) {
+    if (keyword.expanded()) return 0;
+    return packedTail(keyword);
+  }
+
+
+  size_t PvlKeywordAccess::packedTail(PvlKeyword const &keyword) {
     PvlKeyword::Body const *b = keyword.p_body;
-    if (!b || !b->packed || keyword.expanded()) return 0;
-    PvlKeyword::Entries entries(keyword);
-    std::string_view value, unit;
+    if (!b || !b->packed) return 0;
+    // The packed bytes themselves, never the lists that readers may publish
+    // beside them meanwhile.
     char const *start = reinterpret_cast<char const *>(b + 1) + b->nameLength;
-    char const *end = start;
-    while (entries.next(value, unit)) {
-      end = entries.hasUnits() ? unit.data() + unit.size() : value.data() + value.size();
+    char const *at = start;
+    for (int i = 0; i < b->size; i++) {
+      nextPacked(at);
+      if (b->packedUnits) nextPacked(at);
     }
-    return static_cast<size_t>(end - start);
+    return static_cast<size_t>(at - start);
   }
 
 
@@ -226,7 +233,9 @@ namespace Orva {
 
   /**
    * The value lists for a change of the values: packed values move into
-   * them, and the packed bytes are let go.
+   * them, and the packed bytes are let go. Only operations that change the
+   * values come here; a reader, whatever the kind of its reference, never
+   * does.
    */
   PvlKeyword::Values &PvlKeyword::values() {
     Body &b = body();
@@ -390,7 +399,9 @@ namespace Orva {
 
     // The copy holds the values packed, in one allocation with its name:
     // packed values are copied as they are, lists are packed. Lists without
-    // values (a units list given before any value) are copied as lists.
+    // values (a units list given before any value) are copied as lists. The
+    // lists are looked for once: readers on other threads may publish them
+    // while the copy is made, and the packed bytes stay valid beside them.
     Values const *lists = other.expanded();
     const bool packLists = lists && !lists->list.empty();
     size_t packedBytes = 0;
@@ -401,7 +412,7 @@ namespace Orva {
       }
     }
     else {
-      packedBytes = PvlKeywordAccess::packedBytes(other);
+      packedBytes = PvlKeywordAccess::packedTail(other);
     }
 
     Body *made = allocate(source->nameLength + packedBytes);
@@ -624,8 +635,17 @@ namespace Orva {
   }
 
 
+  /**
+   * Value i, through which the caller may change it. Handing out the
+   * reference is a read: the value is taken from the lists that readers
+   * share (made from the packed values by the first reader that needs them),
+   * and the packed bytes stay where they are, so readers on other threads
+   * see nothing change. The lists are what every reader consults first, so
+   * a change made through the reference is what they all see; the packed
+   * bytes are let go at the next change of the values.
+   */
   iString &PvlKeyword::valueAt(int index) {
-    return values().list[static_cast<size_t>(index)];
+    return expandedForRead().list[static_cast<size_t>(index)];
   }
 
 

@@ -220,6 +220,10 @@ namespace Orva {
        * The name and, for a keyword as the reader made it, the values with
        * their units are packed at the end of the allocation; values that are
        * changed or handed out by reference move into lists of their own.
+       * Only a change makes the allocation anew: the lists a reference needs
+       * are published once, atomically, beside the packed bytes, so that
+       * reads through const and non-const references alike may run on
+       * several threads at once.
        */
       Body *p_body;
   };

@@ -58,6 +58,8 @@ namespace Orva {
     static void prefetch(PvlKeyword const &keyword) { __builtin_prefetch(keyword.p_body); }
     //! The bytes of the packed values after the name; 0 when the values are not packed.
     static size_t packedBytes(PvlKeyword const &keyword);
+    //! The same, also while value lists stand beside the packed values.
+    static size_t packedTail(PvlKeyword const &keyword);
     static bool appendPlainStatement(PvlTextBuffer &out, PvlKeyword const &keyword);
     /**
      * Writes a keyword as operator<< does; with blockName, the statement

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <queue>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "iException.h"
@@ -153,20 +154,23 @@ namespace Orva {
   }
 
 
+  // Nested objects and groups are copied one by one, as a container's keywords
+  // are: the original's lists are never shared (see PvlContainer).
   PvlObject::PvlObject(PvlObject const &other)
-      : PvlContainer(other), p_objects(other.p_objects), p_groups(other.p_groups) {
-    if (!p_objects.isEmpty()) p_objects.detach();
-    if (!p_groups.isEmpty()) p_groups.detach();
+      : PvlContainer(other), p_objects(other.p_objects.cbegin(), other.p_objects.cend()),
+        p_groups(other.p_groups.cbegin(), other.p_groups.cend()) {
   }
 
 
   PvlObject &PvlObject::operator=(PvlObject const &other) {
     if (this == &other) return *this;
+    // Copied whole before anything of this object goes, so that an object
+    // nested in this one may be assigned to it.
+    QList<PvlObject> objects(other.p_objects.cbegin(), other.p_objects.cend());
+    QList<PvlGroup> groups(other.p_groups.cbegin(), other.p_groups.cend());
     PvlContainer::operator=(other);
-    p_objects = other.p_objects;
-    p_groups = other.p_groups;
-    if (!p_objects.isEmpty()) p_objects.detach();
-    if (!p_groups.isEmpty()) p_groups.detach();
+    p_objects.swap(objects);
+    p_groups.swap(groups);
     return *this;
   }
 
@@ -238,21 +242,12 @@ namespace Orva {
 
   /**
    * The first group of that name: among this object's groups, or, with
-   * Traverse, level by level through the nested objects.
+   * Traverse, level by level through the nested objects. The finds through
+   * a non-const reference are the read-only searches, which write nothing;
+   * what they find lies in this object's own lists, which no copy shares.
    */
   PvlGroup &PvlObject::FindGroup(std::string const &name, FindOptions opts) {
-    std::queue<PvlObject *> pending;
-    pending.push(this);
-    while (!pending.empty()) {
-      PvlObject *object = pending.front();
-      pending.pop();
-      for (PvlGroup &group : object->p_groups) {
-        if (group.IsNamed(name)) return group;
-      }
-      if (opts != Traverse) break;
-      for (PvlObject &nested : object->p_objects) pending.push(&nested);
-    }
-    throw pvlError("Unable to find group [" + name + "]" + fileText(), __LINE__);
+    return const_cast<PvlGroup &>(std::as_const(*this).FindGroup(name, opts));
   }
 
 
@@ -274,18 +269,7 @@ namespace Orva {
 
   //! The first nested object of that name; this object itself never matches.
   PvlObject &PvlObject::FindObject(std::string const &name, FindOptions opts) {
-    std::queue<PvlObject *> pending;
-    pending.push(this);
-    while (!pending.empty()) {
-      PvlObject *object = pending.front();
-      pending.pop();
-      for (PvlObject &nested : object->p_objects) {
-        if (nested.IsNamed(name)) return nested;
-      }
-      if (opts != Traverse) break;
-      for (PvlObject &nested : object->p_objects) pending.push(&nested);
-    }
-    throw pvlError("Unable to find object [" + name + "]" + fileText(), __LINE__);
+    return const_cast<PvlObject &>(std::as_const(*this).FindObject(name, opts));
   }
 
 
@@ -311,41 +295,38 @@ namespace Orva {
    */
   PvlKeyword &PvlObject::FindKeyword(std::string const &name, FindOptions opts) {
     if (opts != Traverse) return PvlContainer::FindKeyword(name);
-
-    PvlKeyword match(name);
-    std::queue<PvlObject *> pending;
-    pending.push(this);
-    while (!pending.empty()) {
-      PvlObject *object = pending.front();
-      pending.pop();
-      for (PvlKeyword &keyword : object->p_keywords) {
-        if (keyword == match) return keyword;
-      }
-      for (PvlGroup &group : object->p_groups) {
-        QList<PvlKeyword>::iterator found = group.FindKeyword(name, group.Begin(), group.End());
-        if (found != group.End()) return *found;
-      }
-      for (PvlObject &nested : object->p_objects) pending.push(&nested);
-    }
-    throw pvlError("Unable to find keyword [" + name + "]" + fileText(), __LINE__);
+    PvlKeyword const *found = traversingFind(name);
+    if (!found) throw pvlError("Unable to find keyword [" + name + "]" + fileText(), __LINE__);
+    // Found by the read-only search in this object's own lists.
+    return const_cast<PvlKeyword &>(*found);
   }
 
 
   bool PvlObject::HasKeyword(std::string const &name, FindOptions opts) const {
     if (opts != Traverse) return PvlContainer::HasKeyword(name);
+    return traversingFind(name) != nullptr;
+  }
 
+
+  //! The keyword a traversing keyword search finds, or null.
+  PvlKeyword const *PvlObject::traversingFind(std::string const &name) const {
+    PvlKeyword match(name);
     std::queue<PvlObject const *> pending;
     pending.push(this);
     while (!pending.empty()) {
       PvlObject const *object = pending.front();
       pending.pop();
-      if (object->PvlContainer::HasKeyword(name)) return true;
+      for (PvlKeyword const &keyword : object->p_keywords) {
+        if (keyword == match) return &keyword;
+      }
       for (PvlGroup const &group : object->p_groups) {
-        if (group.HasKeyword(name)) return true;
+        QList<PvlKeyword>::const_iterator found =
+            group.FindKeyword(name, group.Begin(), group.End());
+        if (found != group.End()) return &*found;
       }
       for (PvlObject const &nested : object->p_objects) pending.push(&nested);
     }
-    return false;
+    return nullptr;
   }
 
 

@@ -86,6 +86,7 @@ namespace Orva {
     protected:
       void validateMembers(PvlObject &results, PvlObject const &input,
                            char const *source) const;
+      PvlKeyword const *traversingFind(std::string const &name) const;
 
     private:
       explicit PvlObject(Unnamed unnamed) : PvlContainer(unnamed) {}

@@ -202,6 +202,17 @@ TEST(PvlObject, CopiesAreIndependent) {
   assigned.Group(0).FindKeyword("K").SetValue("assigned");
   EXPECT_EQ(original.Group(0).FindKeyword("K")[0], "1");
   EXPECT_EQ(assigned.Name(), "Outer");
+
+  // An object nested in the one assigned to is copied whole before it goes.
+  PvlObject outer = nestedGroups();
+  outer.Object(0).AddObject(PvlObject("Deeper"));
+  outer = outer.Object(0);
+  EXPECT_EQ(outer.Name(), "B");
+  EXPECT_EQ(outer.FindKeyword("Deep")[0], "yes");
+  ASSERT_EQ(outer.Groups(), 1);
+  EXPECT_EQ(outer.Group(0).FindKeyword("K")[0], "2");
+  ASSERT_EQ(outer.Objects(), 1);
+  EXPECT_EQ(outer.Object(0).Name(), "Deeper");
 }
 
 TEST(PvlObject, ReferencesFoundBeforeACopyStayWithTheOriginal) {

@@ -1,6 +1,7 @@
 #include "SerialNumber.h"
 
 #include <map>
+#include <mutex>
 
 #include "Cube.h"
 #include "Filename.h"
@@ -88,6 +89,7 @@ namespace Orva {
    * wrote into it.
    */
   PvlGroup SerialNumber::FindSerialTranslation(Pvl &label) {
+    std::lock_guard<std::mutex> search(Translation::searchLock());
     std::string mission, instrument;
     std::string key = Translation::tableKey(label, mission, instrument);
     std::map<std::string, PvlTranslationManager> &translators = missionTranslators();
@@ -139,7 +141,7 @@ namespace Orva {
    * translated out of label content, a name holding "/" could lead the path
    * out of the data area; such a name is refused.
    */
-  std::string SerialNumber::SerialTableFile(PvlGroup &dataDir, const std::string &mission,
+  std::string SerialNumber::SerialTableFile(PvlGroup const &dataDir, const std::string &mission,
                                             const std::string &instrument) {
     if (instrument.find('/') != std::string::npos) {
       std::string msg = "The instrument name [" + instrument +

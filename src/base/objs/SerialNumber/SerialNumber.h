@@ -24,9 +24,9 @@ namespace Orva {
    * number. A label that cannot be translated gets "Unknown", or on request
    * the name of the file it was read from.
    *
-   * The tables are read once per process and the managers kept; they are
-   * shared without a lock, so serial numbers are composed from one thread
-   * at a time.
+   * The tables are read once per process and the managers kept; one
+   * translation search runs at a time, so serial numbers may be composed on
+   * several threads at once.
    */
   class SerialNumber {
     public:
@@ -45,7 +45,7 @@ namespace Orva {
 
     protected:
       static std::string Fallback(const Pvl &label, bool def2filename);
-      static std::string SerialTableFile(PvlGroup &dataDir, const std::string &mission,
+      static std::string SerialTableFile(PvlGroup const &dataDir, const std::string &mission,
                                          const std::string &instrument);
   };
 }

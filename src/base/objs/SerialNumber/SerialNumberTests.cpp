@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Cube.h"
 #include "iException.h"
+#include "ObservationNumber.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
 #include "Pvl.h"
@@ -259,6 +261,36 @@ TEST(SerialNumber, CreateSerialNumber) {
   OrvaTest::expectError([&]() { SerialNumber::CreateSerialNumber(noFirst, 0); },
                         iException::PvlError,
                         "Keyword [Keyword1] does not exist in [Group = SerialNumberKeywords]");
+}
+
+// Serial and observation numbers composed on several threads at once, from
+// the first composition of the process on: each thread gets its label's.
+TEST(SerialNumber, ComposedOnSeveralThreadsAtOnce) {
+  struct Case {
+    std::string instrument, serial;
+  };
+  std::vector<Case> const cases = {
+    {"CAM", "ALPHA_ORBITER/CAM/1234.5/3"},
+    {"ONE_KEY", "1234.5"},
+    {"PLAIN", "ALPHA_ORBITER/PLAIN/1234.5"},
+    {"OBS_ZERO", "1234.5/3"},
+  };
+  // The different results each thread got.
+  std::vector<std::set<std::string> > serials(cases.size()), observations(cases.size());
+  OrvaTest::runTogether(static_cast<int>(cases.size()), [&](int i) {
+    Pvl label = alphaLabel(cases[i].instrument);
+    for (int pass = 0; pass < 25; pass++) {
+      serials[i].insert(SerialNumber::Compose(label));
+      observations[i].insert(ObservationNumber::Compose(label));
+    }
+  });
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].instrument);
+    EXPECT_EQ(serials[i], std::set<std::string>{cases[i].serial});
+    // Composed again on one thread, the observation number is the same.
+    Pvl label = alphaLabel(cases[i].instrument);
+    EXPECT_EQ(observations[i], std::set<std::string>{ObservationNumber::Compose(label)});
+  }
 }
 
 // A serial-number table is read once per mission and instrument pair.

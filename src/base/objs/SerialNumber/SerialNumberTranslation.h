@@ -1,6 +1,7 @@
 #ifndef SerialNumberTranslation_h
 #define SerialNumberTranslation_h
 
+#include <mutex>
 #include <string>
 
 #include "Preference.h"
@@ -18,14 +19,22 @@ namespace Orva {
    * ends. Each object is built the first time a search reaches it; one whose
    * construction fails is not kept, so the next search tries again. Function
    * statics make the first construction safe when it is reached from several
-   * threads at once.
+   * threads at once, and one search of an owner runs at a time (searchLock()),
+   * as a search gives the shared managers its label and adds to the owner's
+   * tables.
    */
   template <class Owner>
   class SerialNumberTranslation {
     public:
+      //! Held through one translation search of the owner.
+      static std::mutex &searchLock() {
+        static std::mutex lock;
+        return lock;
+      }
+
       //! The preference group DataDirectory as it was at first use.
-      static PvlGroup &dataDir() {
-        static PvlGroup group = Preference::Preferences().FindGroup("DataDirectory");
+      static PvlGroup const &dataDir() {
+        static PvlGroup const group = Preference::Preferences().FindGroup("DataDirectory");
         return group;
       }
 

@@ -20,7 +20,7 @@ namespace Orva {
    */
   SessionLog::SessionLog() : p_historyObject(nullptr), p_errorAdded(false),
       p_terminalOutput(false), p_fileOutput(false), p_accountingAdded(false) {
-    PvlGroup &prefs = Preference::Preferences().FindGroup("SessionLog");
+    PvlGroup const &prefs = Preference::Preferences().FindGroup("SessionLog");
     p_terminalOutput = iString::UpCase(prefs.FindKeyword("TerminalOutput")[0]) == "ON";
     p_fileOutput = iString::UpCase(prefs.FindKeyword("FileOutput")[0]) == "ON";
     p_logFileName = prefs.FindKeyword("FileName")[0];

@@ -327,7 +327,7 @@ namespace Orva {
       LoadBatchList(value);
     }
     else if (name == "-LAST") {
-      PvlGroup &ui = Preference::Preferences().FindGroup("UserInterface", PvlObject::Traverse);
+      PvlGroup const &ui = Preference::Preferences().FindGroup("UserInterface", PvlObject::Traverse);
       string file = string(ui.FindKeyword("HistoryPath")[0]) + "/" +
                     Filename(p_programPath).Name() + ".par";
       LoadHistory(file);
@@ -555,7 +555,7 @@ namespace Orva {
    * its entry.
    */
   void UserInterface::SaveHistory() {
-    PvlGroup &ui = Preference::Preferences().FindGroup("UserInterface", PvlObject::Traverse);
+    PvlGroup const &ui = Preference::Preferences().FindGroup("UserInterface", PvlObject::Traverse);
     if (string(ui.FindKeyword("HistoryRecording")[0]) == "Off") return;
 
     string file = string(ui.FindKeyword("HistoryPath")[0]) + "/" + ProgramName() + ".par";
@@ -764,7 +764,7 @@ namespace Orva {
    * name is passed as quoted text, so no name can run a command.
    */
   void UserInterface::openWebHelp() {
-    PvlGroup &ui = Preference::Preferences().FindGroup("UserInterface");
+    PvlGroup const &ui = Preference::Preferences().FindGroup("UserInterface");
     string browser = ui.FindKeyword("GuiHelpBrowser")[0];
     string program = Filename(p_programPath).Name();
     string command = browser + " \"$ZEZUZODU\"/doc/Application/presentation/Tabbed/" +

@@ -238,7 +238,7 @@ namespace Orva {
     std::lock_guard<std::mutex> lock(leapSecondMutex());
     if (p_lpInitialized) return;
 
-    PvlGroup &dataDir = Preference::Preferences(false).FindGroup("DataDirectory");
+    PvlGroup const &dataDir = Preference::Preferences(false).FindGroup("DataDirectory");
     string base = dataDir.FindKeyword("Base")[0];
     Filename leapSecond(base + "/kernels/lsk/naif????.tls");
     leapSecond.HighestVersion();

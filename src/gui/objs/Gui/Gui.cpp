@@ -78,7 +78,7 @@ namespace Orva {
   Gui *Gui::Create(UserInterface &ui, int &argc, char **argv) {
     if (p_gui) return p_gui;
 
-    PvlGroup &preferences = Preference::Preferences().FindGroup("UserInterface");
+    PvlGroup const &preferences = Preference::Preferences().FindGroup("UserInterface");
 
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
       if (QCoreApplication::instance()) {
@@ -815,7 +815,7 @@ namespace Orva {
    */
   void Gui::AboutOrva() {
     Guarded([this] {
-      PvlGroup &preferences = Preference::Preferences().FindGroup("UserInterface");
+      PvlGroup const &preferences = Preference::Preferences().FindGroup("UserInterface");
       std::string page = c_makerPage;
       if (preferences.HasKeyword("OrvaWebPage")) page = preferences.FindKeyword("OrvaWebPage")[0];
       runHelpBrowser(" " + ShellWord(page) + " >> /dev/null &");
