@@ -417,6 +417,10 @@ namespace {
     static auto *impls = new std::unordered_map<const void *, SlotImpl>;
     return *impls;
   }
+  //! A slot object as it is handed to Qt (connected, or queued by invokeMethod): every call of
+  //! it comes after, on whichever thread emits.
+  const void *slotHandedOver(const QtPrivate::QSlotObjectBase *slot) { return offset(slot, 1); }
+
   void orderedImpl(int which, QtPrivate::QSlotObjectBase *slot, QObject *receiver, void **args,
                    bool *ret) {
     enum { Destroy, Call };
@@ -429,18 +433,21 @@ namespace {
       if (which == Destroy) slotImpls().erase(found);
     }
     if (which == Destroy) acquire(slot);
+    if (which == Call) acquire(slotHandedOver(slot));
     original(which, slot, receiver, args, ret);
     if (which == Call) release(slot);
   }
   void orderSlotObject(QtPrivate::QSlotObjectBase *slot) {
     auto *layout = reinterpret_cast<SlotObjectLayout *>(slot);
-    if (layout->impl == orderedImpl) return;
-    {
-      Unseen unseen;
-      std::lock_guard<std::mutex> guard(g_slotsLock);
-      slotImpls()[slot] = layout->impl;
+    if (layout->impl != orderedImpl) {
+      {
+        Unseen unseen;
+        std::lock_guard<std::mutex> guard(g_slotsLock);
+        slotImpls()[slot] = layout->impl;
+      }
+      layout->impl = orderedImpl;
     }
-    layout->impl = orderedImpl;
+    release(slotHandedOver(slot));
   }
 
   // ---------------------------------------------------------------------------------------------
