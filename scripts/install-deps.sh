@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the library builds and tests with, skipping those already present.
+# Installs the Debian packages the library builds and tests with, skipping those already present;
+# the packages named as arguments too.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   python3-jplephem python3-numexpr python3-numpy python3-pil python3-protobuf python3-pyproj
   python3-scipy python3-shapely python3-skyfield qt5-image-formats-plugins
   x11-utils xdotool
+  "$@"
 )
 
 missing=()

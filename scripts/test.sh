@@ -18,7 +18,12 @@ for arg in "$@"; do
   esac
 done
 
-./scripts/install-deps.sh
+if [ "$tsan" = ON ]; then
+  # The tsan build's wrappers of Qt read the connection lists of a signal's sender (Qt's private headers).
+  ./scripts/install-deps.sh qtbase5-private-dev
+else
+  ./scripts/install-deps.sh
+fi
 jobs=$(nproc)
 btype=RelWithDebInfo
 [ "$sanitize" = ON ] && btype=Debug

@@ -1,16 +1,22 @@
-// The ThreadSanitizer build's annotations of Qt: each test hands plain data from one thread to
-// another through one of Qt's means alone. Without the annotation the sanitizer sees no order
-// between the write and the read and the test program ends with its report.
+// The ThreadSanitizer build's annotations of Qt. Each hand-over test hands plain data from one
+// thread to another through one of Qt's means alone: without the annotation the sanitizer sees no
+// order between the write and the read, and the test program ends with its report. Each hidden-race
+// test runs a race that an annotation too coarse (or a suppression too wide) would hide, in a child
+// process of its own, and expects the child's report.
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
@@ -31,11 +37,39 @@ namespace {
     return p->value;
   }
 
+  int doubled(const Payload &p) { return 2 * p.value; }
+
+  //! A value Qt copies into a queued signal through its registered constructor: the copy shares
+  //! the numbers, written before the emission.
+  struct Parcel {
+    std::shared_ptr<std::vector<int>> numbers;
+  };
+
   //! A sender of a queued signal whose argument is a custom type Qt copies.
   class Sender : public QObject {
       Q_OBJECT
     signals:
       void sent(Payload *payload);
+      void parcel(Parcel parcel);
+      void ping();
+  };
+
+  //! Runs its action on each user event, in its own thread.
+  class Inbox : public QObject {
+    public:
+      std::function<void()> onEvent;
+      bool event(QEvent *e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        onEvent();
+        return true;
+      }
+  };
+
+  struct App {
+    int argc = 1;
+    char name[17] = "QtHandOversTests";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
   };
 
   //! A lock and its unlock, as a thread polls a flag under it.
@@ -187,6 +221,202 @@ namespace {
     watcher.setFuture(QtConcurrent::run([&output] { output.value = 6; }));
     loop.exec();
     EXPECT_EQ(output.value, 6);
+  }
+
+  TEST(QtHandOvers, AQueuedSignalCarriesAValueWrittenBeforeTheEmit) {
+    App app;
+    qRegisterMetaType<Parcel>("Parcel");
+    QThread thread;
+    Sender sender;
+    QObject receiver;
+    receiver.moveToThread(&thread);
+    thread.start();
+    int sum = 0;
+    QObject::connect(&sender, &Sender::parcel, &receiver, [&](Parcel parcel) {
+      for (int n : *parcel.numbers) sum += n;
+      QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    Parcel parcel{std::make_shared<std::vector<int>>(std::vector<int>{1, 2, 3})};
+    emit sender.parcel(parcel);
+    parcel.numbers.reset();
+    ASSERT_TRUE(thread.wait());
+    EXPECT_EQ(sum, 6);
+  }
+
+  TEST(QtHandOvers, ACounterUnderAQMutexAndAThreadsResultAfterItsWait) {
+    QMutex mutex;
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < 500; i++) {
+          QMutexLocker locker(&mutex);
+          counter++;
+        }
+      });
+    }
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(counter, 2000);
+
+    Payload result;
+    std::unique_ptr<QThread> thread(QThread::create([&result] { result.value = 42; }));
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    EXPECT_EQ(result.value, 42);
+  }
+
+  // The engine's workers read the sequence; the last of them drops the engine's copy, and the
+  // window that asked frees its own copy, the last, once the future finished.
+  TEST(QtHandOvers, AMappedSequenceIsFreedAfterItsEngineFinished) {
+    App app;
+    QThreadPool::globalInstance()->setMaxThreadCount(4);
+    for (int round = 0; round < 6; round++) {
+      SCOPED_TRACE(round);
+      auto items = std::make_unique<QList<Payload>>();
+      for (int i = 0; i < 64; i++) items->append(Payload{i});
+
+      QFutureWatcher<int> watcher;
+      QEventLoop loop;
+      QObject::connect(&watcher, &QFutureWatcher<int>::finished, &loop, &QEventLoop::quit);
+      watcher.setFuture(QtConcurrent::mapped(*items, doubled));
+      loop.exec();
+      items.reset();
+      EXPECT_EQ(watcher.future().results().size(), 64);
+
+      auto blocking = std::make_unique<QList<Payload>>();
+      for (int i = 0; i < 64; i++) blocking->append(Payload{i});
+      QList<int> twice = QtConcurrent::blockingMapped(*blocking, doubled);
+      blocking.reset();
+      EXPECT_EQ(twice.value(63), 126);
+    }
+  }
+
+  // Races the annotations must leave visible: each runs in a child process, whose sanitizer
+  // report fails it (exit status 66) and names the racing function.
+
+  constexpr int ReportedRace = 66;
+
+  void runInAChild() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+
+  __attribute__((noinline)) void writeBeforeAPost(Payload *payload) { payload->value = 1; }
+  __attribute__((noinline)) void readAfterUnrelatedEvent(const Payload *payload, int *seen) {
+    *seen = payload->value;
+  }
+
+  // A write, then a post to an object of a third thread; the reader reads after an event of its
+  // own, which nothing orders after the write.
+  void unrelatedEventDelivery() {
+    App app;
+    QThread third, reading;
+    Inbox thirdInbox, readerInbox;
+    thirdInbox.moveToThread(&third);
+    readerInbox.moveToThread(&reading);
+    Payload payload;
+    int seen = 0;
+    std::atomic<bool> posted{false};
+    thirdInbox.onEvent = [] { QThread::currentThread()->quit(); };
+    readerInbox.onEvent = [&] {
+      readAfterUnrelatedEvent(&payload, &seen);
+      QThread::currentThread()->quit();
+    };
+    third.start();
+    reading.start();
+    std::thread writer([&] {
+      writeBeforeAPost(&payload);
+      QCoreApplication::postEvent(&thirdInbox, new QEvent(QEvent::User));
+      posted.store(true, std::memory_order_relaxed);
+    });
+    while (!posted.load(std::memory_order_relaxed)) {}
+    QCoreApplication::postEvent(&readerInbox, new QEvent(QEvent::User));
+    reading.wait();
+    third.wait();
+    writer.join();
+  }
+
+  TEST(QtHandOversRaces, AnUnrelatedEventDeliveryOrdersNothing) {
+    runInAChild();
+    EXPECT_EXIT({ unrelatedEventDelivery(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: data race.*writeBeforeAPost");
+  }
+
+  __attribute__((noinline)) void writeBeforeADirectEmission(Payload *payload) {
+    payload->value = 2;
+  }
+  __attribute__((noinline)) void readAfterOwnEvent(const Payload *payload, int *seen) {
+    *seen = payload->value;
+  }
+
+  // A write, then a signal whose only connection is direct (its slot runs in the writing thread);
+  // the main thread reads after an event of its own.
+  void directEmission() {
+    App app;
+    Sender sender;
+    Inbox inbox;
+    Payload payload;
+    int seen = 0;
+    std::atomic<bool> emitted{false};
+    QObject::connect(&sender, &Sender::ping, &sender, [] {}, Qt::DirectConnection);
+    inbox.onEvent = [&] { readAfterOwnEvent(&payload, &seen); };
+    std::thread writer([&] {
+      writeBeforeADirectEmission(&payload);
+      emit sender.ping();
+      emitted.store(true, std::memory_order_relaxed);
+    });
+    while (!emitted.load(std::memory_order_relaxed)) {}
+    QCoreApplication::postEvent(&inbox, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&inbox);
+    writer.join();
+  }
+
+  TEST(QtHandOversRaces, ADirectEmissionOrdersNothing) {
+    runInAChild();
+    EXPECT_EXIT({ directEmission(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: data race.*writeBeforeADirectEmission");
+  }
+
+  __attribute__((noinline)) int readFirst(const QList<int> &list) { return list.at(0); }
+
+  // One thread reads a list's first element while another, without a lock, appends until Qt
+  // reallocates the list's array.
+  void listGrownUnderAReader() {
+    QList<int> list;
+    list.append(1);
+    std::atomic<bool> read{false};
+    int seen = 0;
+    std::thread reader([&] {
+      seen = readFirst(list);
+      read.store(true, std::memory_order_relaxed);
+    });
+    while (!read.load(std::memory_order_relaxed)) {}
+    for (int i = 0; i < 1000; i++) list.append(i);
+    reader.join();
+  }
+
+  TEST(QtHandOversRaces, AQListGrownUnderAReaderIsReported) {
+    runInAChild();
+    EXPECT_EXIT({ listGrownUnderAReader(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: data race.*readFirst");
+  }
+
+  // Two QMutexes taken in both orders, by two threads one after the other (no real deadlock).
+  void lockOrderInversion() {
+    QMutex first, second;
+    std::thread([&] {
+      QMutexLocker a(&first);
+      QMutexLocker b(&second);
+    }).join();
+    std::thread([&] {
+      QMutexLocker b(&second);
+      QMutexLocker a(&first);
+    }).join();
+  }
+
+  TEST(QtHandOversRaces, ALockOrderInversionOverTwoQMutexesIsReported) {
+    runInAChild();
+    EXPECT_EXIT({ lockOrderInversion(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: lock-order-inversion");
   }
 }
 

@@ -106,9 +106,12 @@ namespace Orva {
   }
 
 
-  //! The event loop, unless the object is already being destroyed.
+  //! The event loop, unless the object is already being destroyed. The holds of bricks still out
+  //! as it ends are released here, by the thread that took them.
   void CubeDataThread::run() {
     if (!m_stopping) exec();
+    QMutexLocker locker(m_managedDataMutex);
+    for (const QPair<QReadWriteLock *, Brick *> &entry : *m_managedData) releaseAll(entry.first);
   }
 
 
@@ -494,15 +497,30 @@ namespace Orva {
     }
 
     if (chosen == -1) {
-      QMutexLocker locker(m_managedDataMutex);
-      Cube *cube = cubeOf(cubeId);
-      cube->read(*probe);
+      // The new brick's lock is taken before the managed data's mutex (nobody else can hold it
+      // yet), so that no brick lock is ever taken under that mutex while bricks held for their
+      // requesters take it.
       QReadWriteLock *lock = new QReadWriteLock(QReadWriteLock::NonRecursive);
       if (sharedLock) lock->lockForRead();
       else lock->lockForWrite();
-      m_managedData->append(qMakePair(lock, probe.release()));
-      m_managedDataSources->append(cubeId);
-      chosen = m_managedData->size() - 1;
+      bool managed = false;
+      try {
+        QMutexLocker locker(m_managedDataMutex);
+        Cube *cube = cubeOf(cubeId);
+        cube->read(*probe);
+        m_managedData->append(qMakePair(lock, probe.get()));
+        managed = true;
+        probe.release();
+        m_managedDataSources->append(cubeId);
+        chosen = m_managedData->size() - 1;
+      }
+      catch (...) {
+        if (!managed) {
+          lock->unlock();
+          delete lock;
+        }
+        throw;
+      }
     }
 
     Brick *brick = m_managedData->at(chosen).second;
