@@ -133,18 +133,25 @@ namespace {
   }
 
   //! The connections an emission or a queued call of this thread reaches, innermost last: the
-  //! argument copies made while it runs release to them too.
+  //! argument copies and posts made while it runs release to them too, and to Qt's connection
+  //! objects, which Qt fills as it queues a call (their argument types) and frees elsewhere.
   struct Emission {
     static constexpr int Most = 64;
     std::array<const void *, Most> targets;
     int count = 0;
+    std::array<const void *, Most> connections;
+    int connectionCount = 0;
     Emission *outer = nullptr;
 
     void add(const void *target) {
       if (count < Most) targets[count++] = target;
     }
+    void addConnection(const void *connection) {
+      if (connectionCount < Most) connections[connectionCount++] = connection;
+    }
     void releaseAll() const {
       for (int i = 0; i < count; i++) release(targets[i]);
+      for (int i = 0; i < connectionCount; i++) release(connections[i]);
     }
   };
   __attribute__((tls_model("initial-exec"))) thread_local Emission *t_emission = nullptr;
@@ -185,6 +192,7 @@ namespace {
         if ((type == Qt::AutoConnection && !sameThread) || type == Qt::QueuedConnection ||
             type == Qt::BlockingQueuedConnection) {
           emission.add(queuedCall(sender, signal, receiver));
+          emission.addConnection(c);
         }
       }
       if (list == &vector->at(-1)) break;
@@ -456,6 +464,16 @@ namespace {
     g_semRelease(semaphore, n);
   }
 
+  // Posted events, Qt's own posts included (a queued call's event, which Qt makes and fills after
+  // the emission's release): the event is released as it is posted, with the connections of this
+  // thread's current emission.
+  void (*g_postEvent)(QObject *, QEvent *, int);
+  void hookPostEvent(QObject *receiver, QEvent *event, int priority) {
+    if (event) release(event);
+    if (t_emission) t_emission->releaseAll();
+    g_postEvent(receiver, event, priority);
+  }
+
   // Blocks Qt frees after their reference count dropped to zero (a QString's, a QByteArray's, a
   // QVector's, a QList's): the count is the block's first word, and every drop of the library's
   // (an atomic decrement the sanitizer sees) released there, so the free acquires it.
@@ -564,6 +582,8 @@ namespace {
          code(hookSemTryAcquireFor), slot(g_semTryAcquireFor)},
         {"_ZN10QSemaphore7releaseEi", {0x48, 0x89, 0xf0, 0x89, 0xf2}, code(hookSemRelease),
          slot(g_semRelease)},
+        {"_ZN16QCoreApplication9postEventEP7QObjectP6QEventi", {0x41, 0x56, 0x41, 0x55, 0x41, 0x54},
+         code(hookPostEvent), slot(g_postEvent)},
         {"_ZN10QArrayData10deallocateEPS_mm", {0x48, 0x8d, 0x05, 0x21, 0x0b, 0x2c, 0x00},
          code(hookArrayDeallocate), slot(g_arrayDeallocate), {Relative::LoadAddress, 0, 7}},
         {"_ZN9QListData7disposeEPNS_4DataE", {0xe9, 0xcb, 0x4b, 0xf8, 0xff},
@@ -1008,7 +1028,6 @@ void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiPPv)(QObject *, int, void **)
 void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv)(QObject *, const QMetaObject *, int,
                                                              void **);
 void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv)(QObject *, int, int, void **);
-void ORVA_REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(QObject *, QEvent *, int);
 bool ORVA_REAL(
     _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_)(
     QObject *, const char *, Qt::ConnectionType, QGenericReturnArgument, QGenericArgument,
@@ -1050,11 +1069,6 @@ void ORVA_WRAP(_ZN11QMetaObject8activateEP7QObjectiiPPv)(QObject *sender, int si
                                                           int signal, void **args) {
   Emit emit_(sender, signalOffset + signal);
   ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv)(sender, signalOffset, signal, args);
-}
-void ORVA_WRAP(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(QObject *receiver,
-                                                                   QEvent *event, int priority) {
-  if (event) release(event);
-  ORVA_REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(receiver, event, priority);
 }
 bool ORVA_WRAP(
     _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_)(

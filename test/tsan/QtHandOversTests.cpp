@@ -358,6 +358,28 @@ namespace {
     QThreadPool::globalInstance()->waitForDone();
   }
 
+  // Another thread's emission queues the first call of a connection (Qt fills the connection's
+  // argument types there); the main thread then destroys the receiver, and Qt frees the
+  // connection with it, before the call is ever delivered.
+  TEST(QtHandOvers, AConnectionFirstQueuedByAnotherThreadGoesWithItsReceiver) {
+    App app;
+    Sender sender;
+    auto receiver = std::make_unique<QObject>();
+    QObject::connect(&sender, &Sender::sent, receiver.get(), [](Payload *) {},
+                     Qt::QueuedConnection);
+    std::atomic<bool> emitted{false}, done{false};
+    std::thread emitter([&] {
+      Payload payload;
+      emit sender.sent(&payload);
+      emitted.store(true, std::memory_order_relaxed);
+      while (!done.load(std::memory_order_relaxed)) {}
+    });
+    while (!emitted.load(std::memory_order_relaxed)) {}
+    receiver.reset();
+    done.store(true, std::memory_order_relaxed);
+    emitter.join();
+  }
+
   // One thread emits without pause while another connects and disconnects: Qt frees the removed
   // connections (made by the connecting thread) in whichever thread emits next.
   TEST(QtHandOvers, ConnectionsRemovedWhileAnotherThreadEmits) {
