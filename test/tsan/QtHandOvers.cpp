@@ -1,29 +1,33 @@
 // The ThreadSanitizer build's view of Qt's synchronisation.
 //
 // Qt is not built with ThreadSanitizer: its locks, waits, queued signals, posted events and
-// thread-pool and future hand-overs order the library's memory accesses, but the sanitizer sees
-// none of it and would report every object handed from one thread to another. In that build the
-// linker routes each call of the library (and of every program linked with it) into the Qt
-// functions below to a wrapper here (`-Wl,--wrap=<symbol>` for every ORVA_WRAP name of this
-// file, which the top CMakeLists.txt reads); the wrapper calls Qt's function and tells the
-// sanitizer what it orders. Each release names one hand-over and is acquired only where that
-// hand-over arrives:
-//   - Qt's mutexes and read-write locks are the sanitizer's mutexes (its lock-order checks
-//     included); waits, semaphores and a thread's end release and acquire their own object.
+// thread-pool and future hand-overs order the library's memory accesses (and Qt's own, which the
+// sanitizer sees where Qt calls the C library: allocations, copies, frees), but the sanitizer sees
+// none of it and would report every object handed from one thread to another. In that build:
+//   - Qt's mutexes, read-write locks and semaphores are the sanitizer's mutexes and hand-overs
+//     wherever they are taken, Qt's own code included (its event queues, thread pools, futures and
+//     waits are guarded by them): Qt's libraries call these functions directly, so each is entered
+//     through a jump written over its first instructions ("Qt's lock functions" below). Qt's waits
+//     are pthread waits, which the sanitizer sees. The frees of shared blocks whose count Qt's
+//     code dropped, and the connection tables Qt replaces and frees, are entered the same way.
+//   - The linker routes each call of the library (and of every program linked with it) into the
+//     other Qt functions below to a wrapper here (`-Wl,--wrap=<symbol>` for every ORVA_WRAP name
+//     of this file, which the top CMakeLists.txt reads); the wrapper calls Qt's function and tells
+//     the sanitizer what it orders. Each release names one hand-over and is acquired only where
+//     that hand-over arrives.
 //   - A posted event is released at its address and acquired as it is delivered. A queued
 //     signal or call is released to its connection (sender, signal, receiver), found in the
 //     sender's connection lists, and acquired as Qt delivers that connection's call; a direct
 //     emission releases nothing. The copies Qt makes of a queued call's arguments through a
 //     registered constructor release to the same connections, before Qt posts the call.
 //   - A future's reports are acquired as its watcher's call-out events arrive; its end by
-//     whoever waits for it or asks whether it finished.
+//     whoever waits for it or asks whether it finished; its shared state by the interface that
+//     drops the last reference to it.
 //   - A QtConcurrent engine's workers release as they leave its thread function, and the
 //     worker that finishes the engine acquires before it ends the engine (its finish()), which
-//     Qt orders through its own barrier.
-//   - The library's calls that make Qt reallocate or free a container's block are announced as
-//     writes of that block (what Qt's own code does with memory is not checked: test/tsan.supp).
-// Calls inside Qt itself are bound within Qt and are not seen here. The bookkeeping below runs
-// unseen by the sanitizer, so that its own locks order nothing of the library's.
+//     Qt orders through its own barrier (atomics inside Qt).
+// The bookkeeping below runs unseen by the sanitizer, so that its own locks order nothing of the
+// library's.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -44,6 +48,7 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtConcurrent/qtconcurrentthreadengine.h>
+#include <QtCore/private/qfutureinterface_p.h>
 #include <QtCore/private/qmetaobject_p.h>
 #include <QtCore/private/qobject_p.h>
 #include <QtCore/private/qthread_p.h>
@@ -59,6 +64,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <initializer_list>
+#include <vector>
+
 #include <sanitizer/tsan_interface.h>
 
 static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
@@ -71,6 +83,8 @@ void AnnotateIgnoreWritesBegin(const char *file, int line);
 void AnnotateIgnoreWritesEnd(const char *file, int line);
 void AnnotateIgnoreSyncBegin(const char *file, int line);
 void AnnotateIgnoreSyncEnd(const char *file, int line);
+// Qt's destructor of a future's interface, past the wrapper below.
+void __real__ZN20QFutureInterfaceBaseD2Ev(QFutureInterfaceBase *);
 }
 
 namespace {
@@ -119,18 +133,25 @@ namespace {
   }
 
   //! The connections an emission or a queued call of this thread reaches, innermost last: the
-  //! argument copies made while it runs release to them too.
+  //! argument copies and posts made while it runs release to them too, and to Qt's connection
+  //! objects, which Qt fills as it queues a call (their argument types) and frees elsewhere.
   struct Emission {
     static constexpr int Most = 64;
     std::array<const void *, Most> targets;
     int count = 0;
+    std::array<const void *, Most> connections;
+    int connectionCount = 0;
     Emission *outer = nullptr;
 
     void add(const void *target) {
       if (count < Most) targets[count++] = target;
     }
+    void addConnection(const void *connection) {
+      if (connectionCount < Most) connections[connectionCount++] = connection;
+    }
     void releaseAll() const {
       for (int i = 0; i < count; i++) release(targets[i]);
+      for (int i = 0; i < connectionCount; i++) release(connections[i]);
     }
   };
   __attribute__((tls_model("initial-exec"))) thread_local Emission *t_emission = nullptr;
@@ -171,6 +192,7 @@ namespace {
         if ((type == Qt::AutoConnection && !sameThread) || type == Qt::QueuedConnection ||
             type == Qt::BlockingQueuedConnection) {
           emission.add(queuedCall(sender, signal, receiver));
+          emission.addConnection(c);
         }
       }
       if (list == &vector->at(-1)) break;
@@ -236,27 +258,73 @@ namespace {
     friend type member(WatchedInterface);
   };
   template struct Named<WatchedInterface, &QFutureWatcherBase::futureInterface>;
+  struct SharedState {
+    using type = QFutureInterfaceBasePrivate *QFutureInterfaceBase::*;
+    friend type member(SharedState);
+  };
+  template struct Named<SharedState, &QFutureInterfaceBase::d>;
+
+  //! Deletes a future's shared state whose only reference is the caller's, through Qt's own
+  //! destructor of an interface (set just as far as that destructor reads it).
+  void deleteSharedState(QFutureInterfaceBasePrivate *d) {
+    alignas(QFutureInterfaceBase) unsigned char shell[sizeof(QFutureInterfaceBase)] = {};
+    auto *interface = reinterpret_cast<QFutureInterfaceBase *>(shell);
+    interface->*member(SharedState()) = d;
+    __real__ZN20QFutureInterfaceBaseD2Ev(interface);
+  }
+
+  //! A hold of a future's shared state taken while Qt drops an interface's reference to it (the
+  //! interface's destructor or assignment), so that Qt cannot delete the state there: each
+  //! holder releases before it drops its reference, and the one that drops the last acquires
+  //! what the others released before Qt deletes the state.
+  class StateHold {
+    public:
+      explicit StateHold(QFutureInterfaceBase *interface)
+          : m_state(interface->*member(SharedState())) {
+        release(life());
+        count().ref();
+      }
+      ~StateHold() {
+        for (;;) {
+          const int n = count().loadAcquire();
+          if (n == 1) {
+            acquire(life());
+            deleteSharedState(m_state);
+            return;
+          }
+          if (count().testAndSetOrdered(n, n - 1)) return;
+        }
+      }
+      StateHold(const StateHold &) = delete;
+      StateHold &operator=(const StateHold &) = delete;
+
+    private:
+      //! The count of the interfaces that refer to the state (the first of its two counts).
+      QAtomicInt &count() { return *reinterpret_cast<QAtomicInt *>(&m_state->refCount); }
+      const void *life() const { return offset(&m_state->m_mutex, 5); }
+      QFutureInterfaceBasePrivate *m_state;
+  };
+  static_assert(sizeof(QFutureInterfaceBasePrivate::RefCount) == 2 * sizeof(QAtomicInt),
+                "a future's state counts its interfaces first, then its typed ones");
 
   // ---------------------------------------------------------------------------------------------
-  // Locks.
+  // Locks: Qt's mutexes, read-write locks and semaphores, wherever they are taken (the library's
+  // code and Qt's own, which guards its event queues, thread pools, futures and every other
+  // structure it shares between threads with them). Qt's libraries call these functions directly,
+  // not through the dynamic linker, so each is entered through a jump written over the first
+  // instructions of Qt's function (below, "Qt's lock functions").
 
-  unsigned mutexFlags(const QMutex *mutex) {
-    return mutex->isRecursive() ? __tsan_mutex_write_reentrant : 0;
-  }
   //! Read-write locks may be recursive; Qt keeps no public record of which.
   constexpr unsigned RwFlags = __tsan_mutex_write_reentrant | __tsan_mutex_read_reentrant;
 
-  void mutexLocked(QMutex *mutex, unsigned flags) {
-    __tsan_mutex_post_lock(mutex, flags, 0);
-  }
-  void mutexUnlocking(QMutex *mutex, unsigned flags) {
-    __tsan_mutex_pre_unlock(mutex, flags);
-    __tsan_mutex_post_unlock(mutex, flags);
-  }
-  void mutexRelocked(QMutex *mutex, unsigned flags) {
-    __tsan_mutex_pre_lock(mutex, flags);
-    __tsan_mutex_post_lock(mutex, flags, 0);
-  }
+  //! How deep this thread is in Qt's lock functions: only the outermost call is the caller's
+  //! (a read-write lock's lockForRead() goes on in tryLockForRead(), a recursive mutex locks a
+  //! mutex of its own inside).
+  __attribute__((tls_model("initial-exec"))) thread_local int t_lockDepth = 0;
+  struct LockCall {
+    const bool outermost = t_lockDepth++ == 0;
+    ~LockCall() { t_lockDepth--; }
+  };
 
   //! The read-write locks this thread holds and how, most recent last: plain thread-local data
   //! without a destructor, as locks are still taken while a thread's other thread-locals go.
@@ -268,7 +336,7 @@ namespace {
   __attribute__((tls_model("initial-exec"))) thread_local Hold t_holds[MostHolds];
   __attribute__((tls_model("initial-exec"))) thread_local int t_holdCount = 0;
 
-  //! This thread's latest hold of the lock, or null (taken inside Qt, or past the last slot).
+  //! This thread's latest hold of the lock, or null (past the last slot).
   Hold *holdOf(const QReadWriteLock *lock) {
     for (int i = std::min(t_holdCount, MostHolds) - 1; i >= 0; i--) {
       if (t_holds[i].lock == lock) return &t_holds[i];
@@ -290,40 +358,364 @@ namespace {
     }
   }
   unsigned rwMode(bool write) { return RwFlags | (write ? 0 : __tsan_mutex_read_lock); }
+  //! A try with a negative timeout waits as long as it takes.
+  unsigned tryFlags(int timeout, bool locked) {
+    if (timeout < 0) return 0;
+    return __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed);
+  }
 
-  void rwLocking(QReadWriteLock *lock, bool write, bool trying) {
-    __tsan_mutex_pre_lock(lock, rwMode(write) | (trying ? __tsan_mutex_try_lock : 0));
+  // The functions of Qt's that the hooks below go on to: copies of their first instructions that
+  // jump back into Qt's function.
+  void (*g_mutexLock)(QMutex *);
+  bool (*g_mutexTryLock)(QMutex *, int);
+  void (*g_mutexUnlock)(QMutex *);
+  void (*g_rwLockForRead)(QReadWriteLock *);
+  bool (*g_rwTryLockForRead)(QReadWriteLock *, int);
+  bool (*g_rwTryLockForWrite)(QReadWriteLock *, int);
+  void (*g_rwUnlock)(QReadWriteLock *);
+  void (*g_semAcquire)(QSemaphore *, int);
+  bool (*g_semTryAcquire)(QSemaphore *, int);
+  bool (*g_semTryAcquireFor)(QSemaphore *, int, int);
+  void (*g_semRelease)(QSemaphore *, int);
+
+  unsigned mutexFlags(const QMutex *mutex) {
+    return mutex->isRecursive() ? __tsan_mutex_write_reentrant : 0;
   }
-  void rwLocked(QReadWriteLock *lock, bool write, bool trying, bool locked) {
-    unsigned flags = rwMode(write);
-    if (trying) flags |= __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed);
-    __tsan_mutex_post_lock(lock, flags, 0);
+
+  void hookMutexLock(QMutex *mutex) {
+    LockCall call;
+    if (!call.outermost) return g_mutexLock(mutex);
+    const unsigned flags = mutexFlags(mutex);
+    __tsan_mutex_pre_lock(mutex, flags);
+    g_mutexLock(mutex);
+    __tsan_mutex_post_lock(mutex, flags, 0);
+  }
+  bool hookMutexTryLock(QMutex *mutex, int timeout) {
+    LockCall call;
+    if (!call.outermost) return g_mutexTryLock(mutex, timeout);
+    const unsigned flags = mutexFlags(mutex);
+    __tsan_mutex_pre_lock(mutex, flags | tryFlags(timeout, true));
+    const bool locked = g_mutexTryLock(mutex, timeout);
+    __tsan_mutex_post_lock(mutex, flags | tryFlags(timeout, locked), 0);
+    return locked;
+  }
+  void hookMutexUnlock(QMutex *mutex) {
+    LockCall call;
+    if (!call.outermost) return g_mutexUnlock(mutex);
+    __tsan_mutex_pre_unlock(mutex, 0);
+    g_mutexUnlock(mutex);
+    __tsan_mutex_post_unlock(mutex, 0);
+  }
+
+  void hookRwLockForRead(QReadWriteLock *lock) {
+    LockCall call;
+    if (!call.outermost) return g_rwLockForRead(lock);
+    __tsan_mutex_pre_lock(lock, rwMode(false));
+    g_rwLockForRead(lock);
+    __tsan_mutex_post_lock(lock, rwMode(false), 0);
+    remember(lock, false);
+  }
+  bool rwTry(QReadWriteLock *lock, int timeout, bool write) {
+    LockCall call;
+    auto *original = write ? g_rwTryLockForWrite : g_rwTryLockForRead;
+    if (!call.outermost) return original(lock, timeout);
+    __tsan_mutex_pre_lock(lock, rwMode(write) | tryFlags(timeout, true));
+    const bool locked = original(lock, timeout);
+    __tsan_mutex_post_lock(lock, rwMode(write) | tryFlags(timeout, locked), 0);
     if (locked) remember(lock, write);
+    return locked;
   }
-  //! Unlocks this thread's latest hold as the sanitizer's mutex; a hold this thread did not
-  //! record (taken inside Qt, or past the last slot) is released plainly, as both kinds.
-  void rwUnlocking(QReadWriteLock *lock, bool forgetHold) {
+  bool hookRwTryLockForRead(QReadWriteLock *lock, int timeout) { return rwTry(lock, timeout, false); }
+  bool hookRwTryLockForWrite(QReadWriteLock *lock, int timeout) { return rwTry(lock, timeout, true); }
+  //! Unlocks this thread's latest hold; one past the last slot is released plainly, as both kinds.
+  void hookRwUnlock(QReadWriteLock *lock) {
+    LockCall call;
+    if (!call.outermost) return g_rwUnlock(lock);
     Hold *held = holdOf(lock);
     if (!held) {
       release(lock);
       release(offset(lock, 1));
-      if (forgetHold) forget(held);
-      return;
+      forget(held);
+      return g_rwUnlock(lock);
     }
     const unsigned flags = held->write ? 0 : __tsan_mutex_read_lock;
+    forget(held);
     __tsan_mutex_pre_unlock(lock, flags);
+    g_rwUnlock(lock);
     __tsan_mutex_post_unlock(lock, flags);
-    if (forgetHold) forget(held);
   }
-  void rwRelocked(QReadWriteLock *lock) {
-    Hold *held = holdOf(lock);
-    if (!held) {
-      acquire(lock);
-      acquire(offset(lock, 1));
-      return;
+
+  void hookSemAcquire(QSemaphore *semaphore, int n) {
+    g_semAcquire(semaphore, n);
+    acquire(semaphore);
+  }
+  bool hookSemTryAcquire(QSemaphore *semaphore, int n) {
+    const bool taken = g_semTryAcquire(semaphore, n);
+    if (taken) acquire(semaphore);
+    return taken;
+  }
+  bool hookSemTryAcquireFor(QSemaphore *semaphore, int n, int timeout) {
+    const bool taken = g_semTryAcquireFor(semaphore, n, timeout);
+    if (taken) acquire(semaphore);
+    return taken;
+  }
+  void hookSemRelease(QSemaphore *semaphore, int n) {
+    release(semaphore);
+    g_semRelease(semaphore, n);
+  }
+
+  // Posted events, Qt's own posts included (a queued call's event, which Qt makes and fills after
+  // the emission's release): the event is released as it is posted, with the connections of this
+  // thread's current emission.
+  void (*g_postEvent)(QObject *, QEvent *, int);
+  void hookPostEvent(QObject *receiver, QEvent *event, int priority) {
+    if (event) release(event);
+    if (t_emission) t_emission->releaseAll();
+    g_postEvent(receiver, event, priority);
+  }
+
+  // Blocks Qt frees after their reference count dropped to zero (a QString's, a QByteArray's, a
+  // QVector's, a QList's): the count is the block's first word, and every drop of the library's
+  // (an atomic decrement the sanitizer sees) released there, so the free acquires it.
+  void (*g_arrayDeallocate)(QArrayData *, std::size_t, std::size_t);
+  void (*g_listDispose)(QListData::Data *);
+
+  void hookArrayDeallocate(QArrayData *d, std::size_t objectSize, std::size_t alignment) {
+    if (d) acquire(d);
+    g_arrayDeallocate(d, objectSize, alignment);
+  }
+  void hookListDispose(QListData::Data *d) {
+    if (d) acquire(d);
+    g_listDispose(d);
+  }
+
+  // Connection lists: a sender's connections and its table of them are made and replaced under
+  // the sender's signal-slot lock (one of Qt's inline mutexes, which the sanitizer cannot see),
+  // and a replaced table or a removed connection is freed later, under that lock again, by
+  // whichever thread emits or connects next. Each connection and table is released as
+  // addConnection() leaves and acquired before it is read there again or freed.
+  void (*g_addConnection)(QObjectPrivate *, int, QObjectPrivate::Connection *);
+  void (*g_deleteOrphaned)(QObjectPrivate::ConnectionOrSignalVector *);
+
+  const void *signalTable(QObjectPrivate *sender) {
+    Unseen unseen;
+    QObjectPrivate::ConnectionData *connections = sender->connections.loadRelaxed();
+    return connections ? connections->signalVector.loadRelaxed() : nullptr;
+  }
+  void hookAddConnection(QObjectPrivate *sender, int signal, QObjectPrivate::Connection *c) {
+    const void *before = signalTable(sender);
+    if (before) acquire(before);
+    g_addConnection(sender, signal, c);
+    if (before) release(before);
+    if (const void *after = signalTable(sender)) release(after);
+    if (c) release(c);
+  }
+  void hookDeleteOrphaned(QObjectPrivate::ConnectionOrSignalVector *orphans) {
+    using Entry = QObjectPrivate::ConnectionOrSignalVector;
+    for (Entry *o = orphans; o;) {
+      const void *freed;
+      {
+        Unseen unseen;
+        if (QObjectPrivate::SignalVector *v = Entry::asSignalVector(o)) {
+          freed = v;
+          o = v->nextInOrphanList;
+        }
+        else {
+          freed = o;
+          o = static_cast<QObjectPrivate::Connection *>(o)->nextInOrphanList;
+        }
+      }
+      acquire(freed);
     }
-    __tsan_mutex_pre_lock(lock, rwMode(held->write));
-    __tsan_mutex_post_lock(lock, rwMode(held->write), 0);
+    g_deleteOrphaned(orphans);
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Qt's lock functions (and the other functions of Qt's above that Qt calls within itself). Each
+  // is entered through a five-byte jump written over its first whole instructions, to a stub that
+  // jumps on to the hook; the hook goes on to a copy of those instructions that jumps back behind
+  // them. The copied instructions are known byte for byte (Qt 5.15.8 of Debian 12, checked in its
+  // machine code: nothing in the function jumps back into them, and the few that refer to their
+  // own address are moved with their target); on a build of Qt whose instructions differ, no
+  // function is rewritten and orvaTsanSeesQtLocks() says so.
+
+  //! An instruction among the copied ones that refers to its own address: a jump or conditional
+  //! jump with a 32-bit displacement, or a load of an address relative to the instruction.
+  struct Relative {
+    enum Kind { None, Jump, ConditionalJump, LoadAddress } kind = None;
+    int at = 0;      //!< where the instruction starts among the copied bytes
+    int length = 0;  //!< its length; its 32-bit displacement is its last four bytes
+  };
+
+  struct Hooked {
+    const char *symbol;
+    std::initializer_list<unsigned char> entry;  //!< whole instructions, five bytes or more
+    void *hook;
+    void **original;
+    Relative relative = {};
+  };
+
+  template <typename F> void **slot(F *&function) { return reinterpret_cast<void **>(&function); }
+  template <typename F> void *code(F *function) { return reinterpret_cast<void *>(function); }
+
+  const std::initializer_list<Hooked> &hookedFunctions() {
+    static const std::initializer_list<Hooked> functions = {
+        {"_ZN6QMutex4lockEv", {0x31, 0xc0, 0xba, 0x01, 0x00, 0x00, 0x00}, code(hookMutexLock),
+         slot(g_mutexLock)},
+        {"_ZN6QMutex7tryLockEi", {0x31, 0xc0, 0xba, 0x01, 0x00, 0x00, 0x00},
+         code(hookMutexTryLock), slot(g_mutexTryLock)},
+        {"_ZN6QMutex6unlockEv", {0xba, 0x01, 0x00, 0x00, 0x00}, code(hookMutexUnlock),
+         slot(g_mutexUnlock)},
+        {"_ZN14QReadWriteLock11lockForReadEv", {0x31, 0xc0, 0xba, 0x01, 0x00, 0x00, 0x00},
+         code(hookRwLockForRead), slot(g_rwLockForRead)},
+        {"_ZN14QReadWriteLock14tryLockForReadEi", {0x41, 0x55, 0xba, 0x01, 0x00, 0x00, 0x00},
+         code(hookRwTryLockForRead), slot(g_rwTryLockForRead)},
+        {"_ZN14QReadWriteLock15tryLockForWriteEi", {0x41, 0x56, 0xba, 0x02, 0x00, 0x00, 0x00},
+         code(hookRwTryLockForWrite), slot(g_rwTryLockForWrite)},
+        {"_ZN14QReadWriteLock6unlockEv", {0x41, 0x54, 0x55, 0x48, 0x89, 0xfd},
+         code(hookRwUnlock), slot(g_rwUnlock)},
+        {"_ZN10QSemaphore7acquireEi", {0x41, 0x54, 0x48, 0x89, 0xf0}, code(hookSemAcquire),
+         slot(g_semAcquire)},
+        {"_ZN10QSemaphore10tryAcquireEi", {0x48, 0x89, 0xf0, 0x89, 0xf2},
+         code(hookSemTryAcquire), slot(g_semTryAcquire)},
+        {"_ZN10QSemaphore10tryAcquireEii", {0x53, 0x48, 0x89, 0xf0, 0x48, 0x89, 0xfb},
+         code(hookSemTryAcquireFor), slot(g_semTryAcquireFor)},
+        {"_ZN10QSemaphore7releaseEi", {0x48, 0x89, 0xf0, 0x89, 0xf2}, code(hookSemRelease),
+         slot(g_semRelease)},
+        {"_ZN16QCoreApplication9postEventEP7QObjectP6QEventi", {0x41, 0x56, 0x41, 0x55, 0x41, 0x54},
+         code(hookPostEvent), slot(g_postEvent)},
+        {"_ZN10QArrayData10deallocateEPS_mm", {0x48, 0x8d, 0x05, 0x21, 0x0b, 0x2c, 0x00},
+         code(hookArrayDeallocate), slot(g_arrayDeallocate), {Relative::LoadAddress, 0, 7}},
+        {"_ZN9QListData7disposeEPNS_4DataE", {0xe9, 0xcb, 0x4b, 0xf8, 0xff},
+         code(hookListDispose), slot(g_listDispose), {Relative::Jump, 0, 5}},
+        {"_ZN14QObjectPrivate13addConnectionEiPNS_10ConnectionE",
+         {0x41, 0x57, 0x41, 0x56, 0x41, 0x55}, code(hookAddConnection), slot(g_addConnection)},
+        {"_ZN14QObjectPrivate14ConnectionData14deleteOrphanedEPNS_24ConnectionOrSignalVectorE",
+         {0x48, 0x85, 0xff, 0x0f, 0x84, 0x8f, 0x00, 0x00, 0x00}, code(hookDeleteOrphaned),
+         slot(g_deleteOrphaned), {Relative::ConditionalJump, 3, 6}},
+    };
+    return functions;
+  }
+
+  bool g_hooksInstalled = false;
+
+  //! Writes `bytes` at `at` in Qt's code, which is mapped readable and executable only.
+  bool writeCode(unsigned char *at, const unsigned char *bytes, std::size_t count) {
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = std::uintptr_t(at) & ~(page - 1);
+    const std::uintptr_t last = (std::uintptr_t(at) + count + page - 1) & ~(page - 1);
+    void *range = reinterpret_cast<void *>(first);
+    if (mprotect(range, last - first, PROT_READ | PROT_WRITE | PROT_EXEC) != 0) return false;
+    std::memcpy(at, bytes, count);
+    __builtin___clear_cache(reinterpret_cast<char *>(at), reinterpret_cast<char *>(at + count));
+    return mprotect(range, last - first, PROT_READ | PROT_EXEC) == 0;
+  }
+
+  //! Memory for the stubs and copies within reach of a five-byte jump from `near`.
+  unsigned char *codeNear(const void *near, std::size_t size) {
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::intptr_t origin = std::intptr_t(near) & ~std::intptr_t(page - 1);
+    for (std::intptr_t step = 1; step < 4096; step++) {
+      for (int side : {-1, 1}) {
+        const std::intptr_t hint = origin + side * step * std::intptr_t(1 << 20);
+        void *made = mmap(reinterpret_cast<void *>(hint), size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (made == MAP_FAILED) continue;
+        const std::intptr_t distance = std::intptr_t(made) - origin;
+        if (distance > -(std::intptr_t(1) << 30) && distance < (std::intptr_t(1) << 30)) {
+          return static_cast<unsigned char *>(made);
+        }
+        munmap(made, size);
+      }
+    }
+    return nullptr;
+  }
+
+  void putJump64(unsigned char *&at, const void *to, unsigned char reg /* 0 rax, 3 r11 */) {
+    // movabs reg, imm64; jmp reg
+    *at++ = reg >= 8 ? 0x49 : 0x48;
+    *at++ = 0xb8 + (reg & 7);
+    const std::uint64_t target = std::uint64_t(std::uintptr_t(to));
+    std::memcpy(at, &target, 8);
+    at += 8;
+    if (reg >= 8) *at++ = 0x41;
+    *at++ = 0xff;
+    *at++ = 0xe0 + (reg & 7);
+  }
+
+  //! Rewrites Qt's lock functions, or none of them.
+  void installHooks() {
+    void *core = dlopen("libQt5Core.so.5", RTLD_NOW | RTLD_NOLOAD);
+    if (!core) return;
+    struct Found {
+      unsigned char *function;
+      const Hooked *lock;
+    };
+    std::vector<Found> found;
+    for (const Hooked &lock : hookedFunctions()) {
+      auto *function = static_cast<unsigned char *>(dlsym(core, lock.symbol));
+      if (!function || lock.entry.size() < 5 ||
+          !std::equal(lock.entry.begin(), lock.entry.end(), function)) {
+        return;
+      }
+      found.push_back(Found{function, &lock});
+    }
+    constexpr std::size_t StubSize = 80;
+    const std::size_t size = (found.size() * StubSize + 4095) & ~std::size_t(4095);
+    unsigned char *stubs = codeNear(found.front().function, size);
+    if (!stubs) return;
+    for (std::size_t i = 0; i < found.size(); i++) {
+      unsigned char *function = found[i].function;
+      const Hooked &lock = *found[i].lock;
+      const auto *entry = lock.entry.begin();
+      const int length = int(lock.entry.size());
+      const Relative &rel = lock.relative;
+      unsigned char *at = stubs + i * StubSize;
+      putJump64(at, lock.hook, 0);
+      *lock.original = at;
+      at = std::copy(entry, entry + (rel.kind == Relative::None ? length : rel.at), at);
+      if (rel.kind != Relative::None) {
+        std::int32_t displacement;
+        std::memcpy(&displacement, entry + rel.at + rel.length - 4, 4);
+        const unsigned char *target = function + rel.at + rel.length + displacement;
+        if (rel.kind == Relative::Jump) {
+          putJump64(at, target, 11);
+        }
+        else if (rel.kind == Relative::LoadAddress) {
+          // lea reg, [rip + displacement] becomes movabs reg, address
+          const unsigned char reg = (entry[rel.at + 2] >> 3) & 7;
+          *at++ = 0x48;
+          *at++ = 0xb8 + reg;
+          const std::uint64_t address = std::uint64_t(std::uintptr_t(target));
+          std::memcpy(at, &address, 8);
+          at += 8;
+        }
+        else {
+          // the conditional jump goes to an island behind the jump back, which jumps on
+          at = std::copy(entry + rel.at, entry + rel.at + rel.length - 4, at);
+          unsigned char *field = at;
+          at += 4;
+          at = std::copy(entry + rel.at + rel.length, entry + length, at);
+          putJump64(at, function + length, 11);
+          const std::int32_t toIsland = std::int32_t(at - (field + 4));
+          std::memcpy(field, &toIsland, 4);
+          putJump64(at, target, 11);
+          continue;
+        }
+        at = std::copy(entry + rel.at + rel.length, entry + length, at);
+      }
+      if (rel.kind != Relative::Jump) putJump64(at, function + length, 11);
+    }
+    if (mprotect(stubs, size, PROT_READ | PROT_EXEC) != 0) return;
+    for (std::size_t i = 0; i < found.size(); i++) {
+      unsigned char *function = found[i].function;
+      const std::int64_t rel = std::intptr_t(stubs + i * StubSize) - std::intptr_t(function + 5);
+      unsigned char jump[5] = {0xe9};
+      const std::int32_t rel32 = std::int32_t(rel);
+      std::memcpy(jump + 1, &rel32, 4);
+      if (!writeCode(function, jump, sizeof jump)) return;
+    }
+    g_hooksInstalled = true;
   }
 
   // ---------------------------------------------------------------------------------------------
@@ -550,27 +942,9 @@ namespace {
     if (auto *future = dynamic_cast<QFutureInterfaceBase *>(task)) release(futureStarted(future));
   }
 
-  // ---------------------------------------------------------------------------------------------
-  // Containers. Qt's own calls of the C library (allocation, copies, frees) are not checked in this
-  // build (test/tsan.supp): Qt moves, reallocates and frees its containers' blocks inside its own
-  // code. The calls of the library that may do so to a QList's block, or free a QVector's, a
-  // QString's or a QByteArray's, are announced as writes of the whole block by the calling thread,
-  // so that they race, as they do, with another thread's unordered access to that block.
-
-  void announceWrite(const void *from, std::size_t size) {
-    if (from && size) __tsan_write_range(const_cast<void *>(from), size);
-  }
-  void announceList(const QListData::Data *d) {
-    if (!d || d == &QListData::shared_null || d->ref.isStatic()) return;
-    announceWrite(d, offsetof(QListData::Data, array) + std::size_t(d->alloc) * sizeof(void *));
-  }
-  void announceArray(const QArrayData *d, std::size_t objectSize) {
-    if (!d || d->ref.isStatic() || d->offset < qptrdiff(sizeof(QArrayData))) return;
-    announceWrite(d, std::size_t(d->offset) + std::size_t(d->alloc) * objectSize);
-  }
-
   struct Registration {
     Registration() {
+      installHooks();
       QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
     }
   } g_registration;
@@ -581,35 +955,11 @@ namespace {
 
 extern "C" {
 
-// QMutex and QRecursiveMutex, as the sanitizer's mutexes. QBasicMutex's fast paths are inline
-// atomics the sanitizer sees on the same address; its slow paths release and acquire plainly.
-void ORVA_REAL(_ZN6QMutex4lockEv)(QMutex *);
-bool ORVA_REAL(_ZN6QMutex7tryLockEi)(QMutex *, int);
-void ORVA_REAL(_ZN6QMutex6unlockEv)(QMutex *);
+// The destructors of the library's mutexes and read-write locks end the sanitizer's mutexes.
 void ORVA_REAL(_ZN6QMutexD1Ev)(QMutex *);
 void ORVA_REAL(_ZN6QMutexD2Ev)(QMutex *);
-void ORVA_REAL(_ZN11QBasicMutex12lockInternalEv)(QBasicMutex *);
-bool ORVA_REAL(_ZN11QBasicMutex12lockInternalEi)(QBasicMutex *, int);
-void ORVA_REAL(_ZN11QBasicMutex14unlockInternalEv)(QBasicMutex *);
-
-void ORVA_WRAP(_ZN6QMutex4lockEv)(QMutex *mutex) {
-  const unsigned flags = mutexFlags(mutex);
-  __tsan_mutex_pre_lock(mutex, flags);
-  ORVA_REAL(_ZN6QMutex4lockEv)(mutex);
-  mutexLocked(mutex, flags);
-}
-bool ORVA_WRAP(_ZN6QMutex7tryLockEi)(QMutex *mutex, int timeout) {
-  const unsigned flags = mutexFlags(mutex) | __tsan_mutex_try_lock;
-  __tsan_mutex_pre_lock(mutex, flags);
-  bool locked = ORVA_REAL(_ZN6QMutex7tryLockEi)(mutex, timeout);
-  mutexLocked(mutex, flags | (locked ? 0 : __tsan_mutex_try_lock_failed));
-  return locked;
-}
-void ORVA_WRAP(_ZN6QMutex6unlockEv)(QMutex *mutex) {
-  __tsan_mutex_pre_unlock(mutex, 0);
-  ORVA_REAL(_ZN6QMutex6unlockEv)(mutex);
-  __tsan_mutex_post_unlock(mutex, 0);
-}
+void ORVA_REAL(_ZN14QReadWriteLockD1Ev)(QReadWriteLock *);
+void ORVA_REAL(_ZN14QReadWriteLockD2Ev)(QReadWriteLock *);
 void ORVA_WRAP(_ZN6QMutexD1Ev)(QMutex *mutex) {
   __tsan_mutex_destroy(mutex, 0);
   ORVA_REAL(_ZN6QMutexD1Ev)(mutex);
@@ -618,6 +968,21 @@ void ORVA_WRAP(_ZN6QMutexD2Ev)(QMutex *mutex) {
   __tsan_mutex_destroy(mutex, 0);
   ORVA_REAL(_ZN6QMutexD2Ev)(mutex);
 }
+void ORVA_WRAP(_ZN14QReadWriteLockD1Ev)(QReadWriteLock *lock) {
+  __tsan_mutex_destroy(lock, 0);
+  ORVA_REAL(_ZN14QReadWriteLockD1Ev)(lock);
+}
+void ORVA_WRAP(_ZN14QReadWriteLockD2Ev)(QReadWriteLock *lock) {
+  __tsan_mutex_destroy(lock, 0);
+  ORVA_REAL(_ZN14QReadWriteLockD2Ev)(lock);
+}
+
+// The slow paths of the inline QBasicMutex::lock()/unlock() the library's own code compiles (a
+// static QBasicMutex locked directly): their fast paths are atomics the sanitizer sees on the
+// same address, their slow paths release and acquire plainly.
+void ORVA_REAL(_ZN11QBasicMutex12lockInternalEv)(QBasicMutex *);
+bool ORVA_REAL(_ZN11QBasicMutex12lockInternalEi)(QBasicMutex *, int);
+void ORVA_REAL(_ZN11QBasicMutex14unlockInternalEv)(QBasicMutex *);
 void ORVA_WRAP(_ZN11QBasicMutex12lockInternalEv)(QBasicMutex *mutex) {
   ORVA_REAL(_ZN11QBasicMutex12lockInternalEv)(mutex);
   acquire(mutex);
@@ -630,148 +995,6 @@ bool ORVA_WRAP(_ZN11QBasicMutex12lockInternalEi)(QBasicMutex *mutex, int timeout
 void ORVA_WRAP(_ZN11QBasicMutex14unlockInternalEv)(QBasicMutex *mutex) {
   release(mutex);
   ORVA_REAL(_ZN11QBasicMutex14unlockInternalEv)(mutex);
-}
-
-// QReadWriteLock, as the sanitizer's reader-writer mutex.
-void ORVA_REAL(_ZN14QReadWriteLock11lockForReadEv)(QReadWriteLock *);
-bool ORVA_REAL(_ZN14QReadWriteLock14tryLockForReadEv)(QReadWriteLock *);
-bool ORVA_REAL(_ZN14QReadWriteLock14tryLockForReadEi)(QReadWriteLock *, int);
-void ORVA_REAL(_ZN14QReadWriteLock12lockForWriteEv)(QReadWriteLock *);
-bool ORVA_REAL(_ZN14QReadWriteLock15tryLockForWriteEv)(QReadWriteLock *);
-bool ORVA_REAL(_ZN14QReadWriteLock15tryLockForWriteEi)(QReadWriteLock *, int);
-void ORVA_REAL(_ZN14QReadWriteLock6unlockEv)(QReadWriteLock *);
-void ORVA_REAL(_ZN14QReadWriteLockD1Ev)(QReadWriteLock *);
-void ORVA_REAL(_ZN14QReadWriteLockD2Ev)(QReadWriteLock *);
-
-void ORVA_WRAP(_ZN14QReadWriteLock11lockForReadEv)(QReadWriteLock *lock) {
-  rwLocking(lock, false, false);
-  ORVA_REAL(_ZN14QReadWriteLock11lockForReadEv)(lock);
-  rwLocked(lock, false, false, true);
-}
-bool ORVA_WRAP(_ZN14QReadWriteLock14tryLockForReadEv)(QReadWriteLock *lock) {
-  rwLocking(lock, false, true);
-  bool locked = ORVA_REAL(_ZN14QReadWriteLock14tryLockForReadEv)(lock);
-  rwLocked(lock, false, true, locked);
-  return locked;
-}
-bool ORVA_WRAP(_ZN14QReadWriteLock14tryLockForReadEi)(QReadWriteLock *lock, int timeout) {
-  rwLocking(lock, false, true);
-  bool locked = ORVA_REAL(_ZN14QReadWriteLock14tryLockForReadEi)(lock, timeout);
-  rwLocked(lock, false, true, locked);
-  return locked;
-}
-void ORVA_WRAP(_ZN14QReadWriteLock12lockForWriteEv)(QReadWriteLock *lock) {
-  rwLocking(lock, true, false);
-  ORVA_REAL(_ZN14QReadWriteLock12lockForWriteEv)(lock);
-  rwLocked(lock, true, false, true);
-}
-bool ORVA_WRAP(_ZN14QReadWriteLock15tryLockForWriteEv)(QReadWriteLock *lock) {
-  rwLocking(lock, true, true);
-  bool locked = ORVA_REAL(_ZN14QReadWriteLock15tryLockForWriteEv)(lock);
-  rwLocked(lock, true, true, locked);
-  return locked;
-}
-bool ORVA_WRAP(_ZN14QReadWriteLock15tryLockForWriteEi)(QReadWriteLock *lock, int timeout) {
-  rwLocking(lock, true, true);
-  bool locked = ORVA_REAL(_ZN14QReadWriteLock15tryLockForWriteEi)(lock, timeout);
-  rwLocked(lock, true, true, locked);
-  return locked;
-}
-void ORVA_WRAP(_ZN14QReadWriteLock6unlockEv)(QReadWriteLock *lock) {
-  rwUnlocking(lock, true);
-  ORVA_REAL(_ZN14QReadWriteLock6unlockEv)(lock);
-}
-void ORVA_WRAP(_ZN14QReadWriteLockD1Ev)(QReadWriteLock *lock) {
-  __tsan_mutex_destroy(lock, 0);
-  ORVA_REAL(_ZN14QReadWriteLockD1Ev)(lock);
-}
-void ORVA_WRAP(_ZN14QReadWriteLockD2Ev)(QReadWriteLock *lock) {
-  __tsan_mutex_destroy(lock, 0);
-  ORVA_REAL(_ZN14QReadWriteLockD2Ev)(lock);
-}
-
-// QWaitCondition: the wait unlocks and relocks the caller's lock inside Qt (not a recursive
-// mutex, which Qt refuses to wait on).
-bool ORVA_REAL(_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer)(QWaitCondition *, QMutex *,
-                                                                    QDeadlineTimer);
-bool ORVA_REAL(_ZN14QWaitCondition4waitEP6QMutexm)(QWaitCondition *, QMutex *, unsigned long);
-bool ORVA_REAL(_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer)(
-    QWaitCondition *, QReadWriteLock *, QDeadlineTimer);
-bool ORVA_REAL(_ZN14QWaitCondition4waitEP14QReadWriteLockm)(QWaitCondition *, QReadWriteLock *,
-                                                             unsigned long);
-void ORVA_REAL(_ZN14QWaitCondition7wakeOneEv)(QWaitCondition *);
-void ORVA_REAL(_ZN14QWaitCondition7wakeAllEv)(QWaitCondition *);
-
-bool ORVA_WRAP(_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer)(QWaitCondition *condition,
-                                                                    QMutex *mutex,
-                                                                    QDeadlineTimer deadline) {
-  const bool waits = mutex && !mutex->isRecursive();
-  if (waits) mutexUnlocking(mutex, 0);
-  bool woken = ORVA_REAL(_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer)(condition, mutex,
-                                                                             deadline);
-  if (waits) mutexRelocked(mutex, 0);
-  if (woken) acquire(condition);
-  return woken;
-}
-bool ORVA_WRAP(_ZN14QWaitCondition4waitEP6QMutexm)(QWaitCondition *condition, QMutex *mutex,
-                                                     unsigned long time) {
-  const bool waits = mutex && !mutex->isRecursive();
-  if (waits) mutexUnlocking(mutex, 0);
-  bool woken = ORVA_REAL(_ZN14QWaitCondition4waitEP6QMutexm)(condition, mutex, time);
-  if (waits) mutexRelocked(mutex, 0);
-  if (woken) acquire(condition);
-  return woken;
-}
-bool ORVA_WRAP(_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer)(
-    QWaitCondition *condition, QReadWriteLock *lock, QDeadlineTimer deadline) {
-  rwUnlocking(lock, false);
-  bool woken = ORVA_REAL(_ZN14QWaitCondition4waitEP14QReadWriteLock14QDeadlineTimer)(
-      condition, lock, deadline);
-  rwRelocked(lock);
-  if (woken) acquire(condition);
-  return woken;
-}
-bool ORVA_WRAP(_ZN14QWaitCondition4waitEP14QReadWriteLockm)(QWaitCondition *condition,
-                                                             QReadWriteLock *lock,
-                                                             unsigned long time) {
-  rwUnlocking(lock, false);
-  bool woken = ORVA_REAL(_ZN14QWaitCondition4waitEP14QReadWriteLockm)(condition, lock, time);
-  rwRelocked(lock);
-  if (woken) acquire(condition);
-  return woken;
-}
-void ORVA_WRAP(_ZN14QWaitCondition7wakeOneEv)(QWaitCondition *condition) {
-  release(condition);
-  ORVA_REAL(_ZN14QWaitCondition7wakeOneEv)(condition);
-}
-void ORVA_WRAP(_ZN14QWaitCondition7wakeAllEv)(QWaitCondition *condition) {
-  release(condition);
-  ORVA_REAL(_ZN14QWaitCondition7wakeAllEv)(condition);
-}
-
-// QSemaphore.
-void ORVA_REAL(_ZN10QSemaphore7acquireEi)(QSemaphore *, int);
-bool ORVA_REAL(_ZN10QSemaphore10tryAcquireEi)(QSemaphore *, int);
-bool ORVA_REAL(_ZN10QSemaphore10tryAcquireEii)(QSemaphore *, int, int);
-void ORVA_REAL(_ZN10QSemaphore7releaseEi)(QSemaphore *, int);
-
-void ORVA_WRAP(_ZN10QSemaphore7acquireEi)(QSemaphore *semaphore, int n) {
-  ORVA_REAL(_ZN10QSemaphore7acquireEi)(semaphore, n);
-  acquire(semaphore);
-}
-bool ORVA_WRAP(_ZN10QSemaphore10tryAcquireEi)(QSemaphore *semaphore, int n) {
-  bool taken = ORVA_REAL(_ZN10QSemaphore10tryAcquireEi)(semaphore, n);
-  if (taken) acquire(semaphore);
-  return taken;
-}
-bool ORVA_WRAP(_ZN10QSemaphore10tryAcquireEii)(QSemaphore *semaphore, int n, int timeout) {
-  bool taken = ORVA_REAL(_ZN10QSemaphore10tryAcquireEii)(semaphore, n, timeout);
-  if (taken) acquire(semaphore);
-  return taken;
-}
-void ORVA_WRAP(_ZN10QSemaphore7releaseEi)(QSemaphore *semaphore, int n) {
-  release(semaphore);
-  ORVA_REAL(_ZN10QSemaphore7releaseEi)(semaphore, n);
 }
 
 // QThread: starting is a pthread_create the sanitizer sees; the end is Qt's own flag.
@@ -805,7 +1028,6 @@ void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiPPv)(QObject *, int, void **)
 void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectPKS_iPPv)(QObject *, const QMetaObject *, int,
                                                              void **);
 void ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv)(QObject *, int, int, void **);
-void ORVA_REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(QObject *, QEvent *, int);
 bool ORVA_REAL(
     _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_)(
     QObject *, const char *, Qt::ConnectionType, QGenericReturnArgument, QGenericArgument,
@@ -847,11 +1069,6 @@ void ORVA_WRAP(_ZN11QMetaObject8activateEP7QObjectiiPPv)(QObject *sender, int si
                                                           int signal, void **args) {
   Emit emit_(sender, signalOffset + signal);
   ORVA_REAL(_ZN11QMetaObject8activateEP7QObjectiiPPv)(sender, signalOffset, signal, args);
-}
-void ORVA_WRAP(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(QObject *receiver,
-                                                                   QEvent *event, int priority) {
-  if (event) release(event);
-  ORVA_REAL(_ZN16QCoreApplication9postEventEP7QObjectP6QEventi)(receiver, event, priority);
 }
 bool ORVA_WRAP(
     _ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_)(
@@ -986,6 +1203,25 @@ bool ORVA_WRAP(_ZNK20QFutureInterfaceBase6derefTEv)(const QFutureInterfaceBase *
   if (!referenced) acquire(results);
   return referenced;
 }
+// An interface of a future that goes or is assigned another future's state drops its reference
+// to its state under a hold of the library's (see StateHold).
+void ORVA_REAL(_ZN20QFutureInterfaceBaseD1Ev)(QFutureInterfaceBase *);
+void ORVA_REAL(_ZN20QFutureInterfaceBaseD2Ev)(QFutureInterfaceBase *);
+QFutureInterfaceBase &ORVA_REAL(_ZN20QFutureInterfaceBaseaSERKS_)(QFutureInterfaceBase *,
+                                                                  const QFutureInterfaceBase &);
+void ORVA_WRAP(_ZN20QFutureInterfaceBaseD1Ev)(QFutureInterfaceBase *future) {
+  StateHold hold(future);
+  ORVA_REAL(_ZN20QFutureInterfaceBaseD1Ev)(future);
+}
+void ORVA_WRAP(_ZN20QFutureInterfaceBaseD2Ev)(QFutureInterfaceBase *future) {
+  StateHold hold(future);
+  ORVA_REAL(_ZN20QFutureInterfaceBaseD2Ev)(future);
+}
+QFutureInterfaceBase &ORVA_WRAP(_ZN20QFutureInterfaceBaseaSERKS_)(
+    QFutureInterfaceBase *future, const QFutureInterfaceBase &other) {
+  StateHold hold(future);
+  return ORVA_REAL(_ZN20QFutureInterfaceBaseaSERKS_)(future, other);
+}
 // Reached through the vtables of the library's QtConcurrent kernels, on the worker thread.
 void ORVA_WRAP(_ZN12QtConcurrent16ThreadEngineBase3runEv)(QtConcurrent::ThreadEngineBase *engine) {
   acquire(static_cast<QRunnable *>(engine));
@@ -999,81 +1235,42 @@ void ORVA_WRAP(_ZN12QtConcurrent16ThreadEngineBase13startBlockingEv)(
   ORVA_REAL(_ZN12QtConcurrent16ThreadEngineBase13startBlockingEv)(engine);
 }
 
-// The blocks of the library's containers that Qt rewrites or frees (see announceList above).
-void **ORVA_REAL(_ZN9QListData6appendEv)(QListData *);
-void **ORVA_REAL(_ZN9QListData6appendEi)(QListData *, int);
-void **ORVA_REAL(_ZN9QListData6appendERKS_)(QListData *, const QListData &);
-void **ORVA_REAL(_ZN9QListData7prependEv)(QListData *);
-void **ORVA_REAL(_ZN9QListData6insertEi)(QListData *, int);
-void ORVA_REAL(_ZN9QListData7reallocEi)(QListData *, int);
-void ORVA_REAL(_ZN9QListData12realloc_growEi)(QListData *, int);
-void ORVA_REAL(_ZN9QListData6removeEi)(QListData *, int);
-void ORVA_REAL(_ZN9QListData6removeEii)(QListData *, int, int);
-void ORVA_REAL(_ZN9QListData4moveEii)(QListData *, int, int);
-void **ORVA_REAL(_ZN9QListData5eraseEPPv)(QListData *, void **);
-void ORVA_REAL(_ZN9QListData7disposeEPNS_4DataE)(QListData::Data *);
-void ORVA_REAL(_ZN10QArrayData10deallocateEPS_mm)(QArrayData *, size_t, size_t);
-QArrayData *ORVA_REAL(_ZN10QArrayData19reallocateUnalignedEPS_mm6QFlagsINS_16AllocationOptionEE)(
-    QArrayData *, size_t, size_t, QArrayData::AllocationOptions);
-
-void **ORVA_WRAP(_ZN9QListData6appendEv)(QListData *list) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData6appendEv)(list);
-}
-void **ORVA_WRAP(_ZN9QListData6appendEi)(QListData *list, int n) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData6appendEi)(list, n);
-}
-void **ORVA_WRAP(_ZN9QListData6appendERKS_)(QListData *list, const QListData &other) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData6appendERKS_)(list, other);
-}
-void **ORVA_WRAP(_ZN9QListData7prependEv)(QListData *list) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData7prependEv)(list);
-}
-void **ORVA_WRAP(_ZN9QListData6insertEi)(QListData *list, int i) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData6insertEi)(list, i);
-}
-void ORVA_WRAP(_ZN9QListData7reallocEi)(QListData *list, int alloc) {
-  announceList(list->d);
-  ORVA_REAL(_ZN9QListData7reallocEi)(list, alloc);
-}
-void ORVA_WRAP(_ZN9QListData12realloc_growEi)(QListData *list, int growth) {
-  announceList(list->d);
-  ORVA_REAL(_ZN9QListData12realloc_growEi)(list, growth);
-}
-void ORVA_WRAP(_ZN9QListData6removeEi)(QListData *list, int i) {
-  announceList(list->d);
-  ORVA_REAL(_ZN9QListData6removeEi)(list, i);
-}
-void ORVA_WRAP(_ZN9QListData6removeEii)(QListData *list, int i, int n) {
-  announceList(list->d);
-  ORVA_REAL(_ZN9QListData6removeEii)(list, i, n);
-}
-void ORVA_WRAP(_ZN9QListData4moveEii)(QListData *list, int from, int to) {
-  announceList(list->d);
-  ORVA_REAL(_ZN9QListData4moveEii)(list, from, to);
-}
-void **ORVA_WRAP(_ZN9QListData5eraseEPPv)(QListData *list, void **at) {
-  announceList(list->d);
-  return ORVA_REAL(_ZN9QListData5eraseEPPv)(list, at);
-}
-void ORVA_WRAP(_ZN9QListData7disposeEPNS_4DataE)(QListData::Data *d) {
-  announceList(d);
-  ORVA_REAL(_ZN9QListData7disposeEPNS_4DataE)(d);
-}
-void ORVA_WRAP(_ZN10QArrayData10deallocateEPS_mm)(QArrayData *d, size_t objectSize,
-                                                  size_t alignment) {
-  announceArray(d, objectSize);
-  ORVA_REAL(_ZN10QArrayData10deallocateEPS_mm)(d, objectSize, alignment);
-}
-QArrayData *ORVA_WRAP(_ZN10QArrayData19reallocateUnalignedEPS_mm6QFlagsINS_16AllocationOptionEE)(
-    QArrayData *d, size_t objectSize, size_t capacity, QArrayData::AllocationOptions options) {
-  announceArray(d, objectSize);
-  return ORVA_REAL(_ZN10QArrayData19reallocateUnalignedEPS_mm6QFlagsINS_16AllocationOptionEE)(
-      d, objectSize, capacity, options);
-}
-
 }  // extern "C"
+
+// The events of an X display: the platform plugin's reader thread takes each from libxcb, which
+// allocates and fills it, and hands it to the window thread through atomics of Qt's, which frees
+// it. The memory libxcb allocates, copies and frees while it reads events is not checked (its
+// lock and file descriptors are): the plugin calls these functions of libxcb's through the
+// dynamic linker, so the library's definitions here come first and run libxcb's own.
+namespace {
+  using EventRead = void *(*)(void *);
+  EventRead xcbFunction(const char *name) {
+    return reinterpret_cast<EventRead>(dlsym(RTLD_NEXT, name));
+  }
+  const EventRead g_xcbWaitForEvent = xcbFunction("xcb_wait_for_event");
+  const EventRead g_xcbPollForEvent = xcbFunction("xcb_poll_for_event");
+  const EventRead g_xcbPollForQueuedEvent = xcbFunction("xcb_poll_for_queued_event");
+
+  void *readUnchecked(EventRead read, void *connection) {
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    void *event = read(connection);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+    return event;
+  }
+}
+extern "C" {
+void *xcb_wait_for_event(void *connection) {
+  return readUnchecked(g_xcbWaitForEvent, connection);
+}
+void *xcb_poll_for_event(void *connection) {
+  return readUnchecked(g_xcbPollForEvent, connection);
+}
+void *xcb_poll_for_queued_event(void *connection) {
+  return readUnchecked(g_xcbPollForQueuedEvent, connection);
+}
+}
+
+//! Whether Qt's lock functions were rewritten to be seen (the mode's self-tests ask).
+extern "C" bool orvaTsanSeesQtLocks() { return g_hooksInstalled; }

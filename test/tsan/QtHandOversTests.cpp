@@ -16,15 +16,20 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QSemaphore>
+#include <QString>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <QtConcurrent>
+
+//! Whether the build rewrote Qt's lock functions so that the sanitizer sees them.
+extern "C" bool orvaTsanSeesQtLocks();
 
 namespace {
 
@@ -52,6 +57,7 @@ namespace {
       void sent(Payload *payload);
       void parcel(Parcel parcel);
       void ping();
+      void text(const QString &text);
   };
 
   //! Runs its action on each user event, in its own thread.
@@ -291,6 +297,108 @@ namespace {
     }
   }
 
+  TEST(QtHandOvers, QtsOwnLocksAreSeen) {
+    EXPECT_TRUE(orvaTsanSeesQtLocks())
+        << "the first instructions of this Qt's lock functions are not the ones the mode knows";
+  }
+
+  //! Sets its flag as a copy of it goes on another thread than the one that made it (relaxed:
+  //! the flag orders nothing).
+  struct Farewell {
+    std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+    std::thread::id maker = std::this_thread::get_id();
+    ~Farewell() {
+      if (std::this_thread::get_id() != maker) gone->store(true, std::memory_order_relaxed);
+    }
+  };
+
+  // The emitting thread drops its string after the emit and goes on; the receiving thread,
+  // started only then, reads the queued copy and Qt frees the block there.
+  TEST(QtHandOvers, AStringTheSenderDroppedIsFreedByQtOnTheReceiver) {
+    App app;
+    Sender sender;
+    QThread thread;
+    QObject receiver;
+    receiver.moveToThread(&thread);
+    int length = 0;
+    QObject::connect(&sender, &Sender::text, &receiver, [&](const QString &text) {
+      length = text.size();
+      QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    std::atomic<bool> dropped{false}, done{false};
+    std::thread emitter([&] {
+      {
+        QString text = QString::number(12345) + QStringLiteral(" degrees");
+        emit sender.text(text);
+      }
+      dropped.store(true, std::memory_order_relaxed);
+      while (!done.load(std::memory_order_relaxed)) {}
+    });
+    while (!dropped.load(std::memory_order_relaxed)) {}
+    thread.start();
+    ASSERT_TRUE(thread.wait());
+    EXPECT_EQ(length, 13);
+    done.store(true, std::memory_order_relaxed);
+    emitter.join();
+  }
+
+  // The main thread drops its copy of a future as soon as the worker's task has gone (a flag
+  // that orders nothing), while the worker may still be leaving the future's lock and dropping
+  // its own copy: Qt deletes the shared state after both, in whichever thread drops last.
+  TEST(QtHandOvers, AFuturesStateGoesWithItsLastCopy) {
+    App app;
+    for (int round = 0; round < 20; round++) {
+      SCOPED_TRACE(round);
+      Farewell farewell;
+      std::shared_ptr<std::atomic<bool>> taskGone = farewell.gone;
+      QFuture<void> future = QtConcurrent::run([farewell] {});
+      while (!taskGone->load(std::memory_order_relaxed)) {}
+      future = QFuture<void>();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+  }
+
+  // Another thread's emission queues the first call of a connection (Qt fills the connection's
+  // argument types there); the main thread then destroys the receiver, and Qt frees the
+  // connection with it, before the call is ever delivered.
+  TEST(QtHandOvers, AConnectionFirstQueuedByAnotherThreadGoesWithItsReceiver) {
+    App app;
+    Sender sender;
+    auto receiver = std::make_unique<QObject>();
+    QObject::connect(&sender, &Sender::sent, receiver.get(), [](Payload *) {},
+                     Qt::QueuedConnection);
+    std::atomic<bool> emitted{false}, done{false};
+    std::thread emitter([&] {
+      Payload payload;
+      emit sender.sent(&payload);
+      emitted.store(true, std::memory_order_relaxed);
+      while (!done.load(std::memory_order_relaxed)) {}
+    });
+    while (!emitted.load(std::memory_order_relaxed)) {}
+    receiver.reset();
+    done.store(true, std::memory_order_relaxed);
+    emitter.join();
+  }
+
+  // One thread emits without pause while another connects and disconnects: Qt frees the removed
+  // connections (made by the connecting thread) in whichever thread emits next.
+  TEST(QtHandOvers, ConnectionsRemovedWhileAnotherThreadEmits) {
+    Sender sender;
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    QObject::connect(&sender, &Sender::ping, [&calls] { calls.fetch_add(1); });
+    std::thread emitter([&] {
+      while (!stop.load(std::memory_order_relaxed)) emit sender.ping();
+    });
+    while (calls.load() == 0) {}
+    for (int i = 0; i < 300; i++) {
+      QMetaObject::Connection made = QObject::connect(&sender, &Sender::ping, [] {});
+      QObject::disconnect(made);
+    }
+    stop.store(true, std::memory_order_relaxed);
+    emitter.join();
+  }
+
   // Races the annotations must leave visible: each runs in a child process, whose sanitizer
   // report fails it (exit status 66) and names the racing function.
 
@@ -398,6 +506,54 @@ namespace {
     runInAChild();
     EXPECT_EXIT({ listGrownUnderAReader(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
                 "ThreadSanitizer: data race.*readFirst");
+  }
+
+  __attribute__((noinline)) int readHashed(const QHash<int, int> &hash) { return hash.value(1); }
+
+  // One thread reads a hash while another, without a lock, inserts until Qt rehashes it.
+  void hashGrownUnderAReader() {
+    QHash<int, int> hash;
+    hash.insert(1, 1);
+    std::atomic<bool> read{false};
+    int seen = 0;
+    std::thread reader([&] {
+      seen = readHashed(hash);
+      read.store(true, std::memory_order_relaxed);
+    });
+    while (!read.load(std::memory_order_relaxed)) {}
+    for (int i = 2; i < 1000; i++) hash.insert(i, i);
+    reader.join();
+  }
+
+  TEST(QtHandOversRaces, AQHashRehashedUnderAReaderIsReported) {
+    runInAChild();
+    EXPECT_EXIT({ hashGrownUnderAReader(); std::exit(0); }, testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: data race.*readHashed");
+  }
+
+  __attribute__((noinline)) QChar readFirstCharacter(const QString &text) { return text.at(0); }
+
+  // One thread reads a string while another, without a lock, appends to it through Qt's own
+  // methods until Qt reallocates its block.
+  void stringGrownUnderAReader() {
+    QString text(QStringLiteral("first"));
+    text.detach();
+    std::atomic<bool> read{false};
+    QChar seen;
+    std::thread reader([&] {
+      seen = readFirstCharacter(text);
+      read.store(true, std::memory_order_relaxed);
+    });
+    while (!read.load(std::memory_order_relaxed)) {}
+    for (int i = 0; i < 1000; i++) text.append(QLatin1String("more"));
+    reader.join();
+  }
+
+  TEST(QtHandOversRaces, AQStringGrownByItsOwnMethodsUnderAReaderIsReported) {
+    runInAChild();
+    EXPECT_EXIT({ stringGrownUnderAReader(); std::exit(0); },
+                testing::ExitedWithCode(ReportedRace),
+                "ThreadSanitizer: data race.*readFirstCharacter");
   }
 
   // Two QMutexes taken in both orders, by two threads one after the other (no real deadlock).
