@@ -155,7 +155,13 @@ namespace Orva {
                                     " [" + p_blobName + "]: it must be a file name without a directory",
                                     "Blob", __LINE__);
         }
-        std::string dir = !p_labelFile.empty() ? directoryOf(p_labelFile) : p_readDirectory;
+        // Beside the file being read; the label file of the constructor only
+        // when no file is (a label and a stream alone), so that a blob, or a
+        // copy of one, read from a file once reads a later file's bytes from
+        // beside that file.
+        std::string dir = !p_readDirectory.empty() ? p_readDirectory
+                          : !p_labelFile.empty()   ? directoryOf(p_labelFile)
+                                                   : std::string();
         detached = joinPath(dir, file);
         found.DeleteKeyword(pointer);
       }

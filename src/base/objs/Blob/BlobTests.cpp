@@ -1,5 +1,6 @@
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Blob.h"
 #include "iException.h"
+#include "iString.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
@@ -603,4 +605,57 @@ TEST(Blob, IsBlobOnlyForTables) {
     PvlObject obj(c.first);
     EXPECT_EQ(c.second, IsBlob(obj)) << c.first;
   }
+}
+
+// A blob read from a file, and every copy of it, reads a later file's detached
+// bytes from beside that file, not from beside the first one: two detached
+// cubes of one name in two directories give each its own bytes (of one length here, so that
+// bytes from the wrong file would read without an error). Each copy is
+// written as a file of its own and read back, to compare with the blob read
+// fresh from the second file, written and read back the same way.
+TEST(Blob, CopiesOfABlobReadFromAFileReadLaterFilesBesideThem) {
+  OrvaTest::TempDir first, second, out;
+  auto detachedCube = [](OrvaTest::TempDir const &dir, std::string const &bytes) {
+    std::ofstream(dir.file("x.Table.Camera"), std::ios::binary) << bytes;
+    parse("Object = Table\n  Name = Camera\n  StartByte = 1\n  Bytes = " +
+          iString((int) bytes.size()) + "\n  ^Table = x.Table.Camera\nEnd_Object\nEnd\n")
+        .Write(dir.file("x.lbl"));
+    return dir.file("x.lbl");
+  };
+  std::string const firstLabel = detachedCube(first, "bytes, first");
+  std::string const secondLabel = detachedCube(second, "bytes, other");
+
+  auto writtenAndRead = [&out](Blob &blob, std::string const &name) {
+    blob.Write(out.file(name));
+    Blob back("Camera", "Table", out.file(name));
+    return std::string(back.Data(), back.Size());
+  };
+  Blob fresh("Camera", "Table", secondLabel);
+  std::string const expected = writtenAndRead(fresh, "fresh.tbl");
+  ASSERT_EQ("bytes, other", expected);
+
+  Blob fromFirst("Camera", "Table", firstLabel);
+  ASSERT_EQ("bytes, first", std::string(fromFirst.Data(), fromFirst.Size()));
+
+  struct Case {
+    char const *how;
+    std::function<void(Blob &)> read;
+  };
+  std::vector<Case> cases = {
+    {"its own file", [&](Blob &b) { b.Read(secondLabel); }},
+    {"a file and its label", [&](Blob &b) { b.Read(secondLabel, Pvl(secondLabel)); }},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.how);
+    Blob copied(fromFirst);
+    Blob assigned("Other", "Table");
+    assigned = fromFirst;
+    Blob itself("Camera", "Table", firstLabel);
+    for (Blob *b : {&copied, &assigned, &itself}) {
+      c.read(*b);
+      EXPECT_EQ(expected, writtenAndRead(*b, "copy.tbl"));
+    }
+  }
+  // The first blob is left as it was.
+  EXPECT_EQ("bytes, first", std::string(fromFirst.Data(), fromFirst.Size()));
 }
