@@ -60,10 +60,19 @@ namespace {
         return lstat(path.c_str(), &info) == 0;
       }
 
+      //! Whether the server takes connections: its socket file appears as it binds, a moment
+      //! before it listens, so a client is answered only once a connection of its own is.
       bool listening() {
         return ViewportTest::waitUntil([this] {
           struct stat info;
-          return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+          if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+          int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+          sockaddr_un address{};
+          address.sun_family = AF_UNIX;
+          strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+          bool answered = ::connect(probe, (sockaddr *) &address, sizeof(address)) == 0;
+          close(probe);
+          return answered;
         });
       }
 
