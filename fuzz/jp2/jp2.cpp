@@ -107,11 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (!imported) return 0;
   FUZZ_CHECK(!samples.empty(), "a file the decoder could not read was imported");
 
-  // The cube holds what the decoder delivered; special pixels stand for raw extremes.
+  // The cube holds what the decoder delivered: the import sets no special-pixel ranges, so
+  // every sample of the real cube is the decoder's integer itself.
   OrvaFuzz::checkImportedCube(cubeFile, ns, nl, nb, [&](LineManager &line) {
     size_t at = ((size_t) (line.Band() - 1) * nl + (line.Line() - 1)) * ns;
     for (int s = 0; s < ns; s++) {
-      FUZZ_CHECK(IsSpecial(line[s]) || line[s] == samples[at + s],
+      FUZZ_CHECK(!IsSpecial(line[s]) && line[s] == samples[at + s],
                  "the imported cube holds other samples than the decoder read");
     }
   });

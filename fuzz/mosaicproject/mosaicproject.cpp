@@ -210,7 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
       mosaic.controller->saveProject(QString::fromStdString(saved));
       wasSaved = true;
     }
-    catch (iException &) {
+    catch (iException &e) {
+      // A project that read saves into the scratch folder, or is refused as a user error that
+      // names what its file cannot hold; a failed write is a fault.
+      if (e.Type() != iException::UserError) std::fprintf(stderr, "%s\n", iException::Errors().c_str());
+      FUZZ_CHECK(e.Type() == iException::UserError, "a project that read does not save");
       OrvaFuzz::forget();
     }
   }

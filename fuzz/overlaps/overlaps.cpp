@@ -108,6 +108,9 @@ namespace {
       for (size_t k = 0; k < records.size(); k++) {
         FUZZ_CHECK(reread[k].serials == records[k].serials,
                    "a record read back has other serial numbers");
+        // The polygon is written as WKB, which keeps every vertex exactly.
+        FUZZ_CHECK(reread[k].polygon->equalsExact(records[k].polygon.get(), 0.0),
+                   "a record read back has another polygon");
       }
     }
 

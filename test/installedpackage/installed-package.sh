@@ -137,7 +137,8 @@ case "$cmd" in
       manifest_lists "$tmp/readonly/lib/pkgconfig/orva.pc" "$tmp/manifest.txt"
       echo "a read-only build tree installs"
     else
-      echo "no mount namespace here: the install from a read-only build tree is not tried"
+      echo "no mount namespace here (unshare -rm): the install from a read-only build tree cannot be tried"
+      exit 1
     fi
     # Two installs of the build at once, to prefixes of their own.
     pids=()

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -58,7 +59,9 @@ namespace XTest {
 
       /**
        * Runs this test program on the display with only the named test and
-       * the variable `marker` set, and returns its exit status.
+       * the variable `marker` set, and returns its exit status; a run that
+       * did not pass exactly one test (a name that matches none, a test that
+       * skipped) counts as failed, with -2.
        */
       int runTest(const std::string &test, const std::string &marker) const {
         std::string self(4096, '\0');
@@ -66,9 +69,19 @@ namespace XTest {
         if (n <= 0) return -1;
         self.resize(n);
         std::string command = "env QT_QPA_PLATFORM=xcb DISPLAY=" + m_display + " " + marker +
-                              "=1 '" + self + "' --gtest_filter='" + test + "' > /dev/null 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                              "=1 '" + self + "' --gtest_filter='" + test + "' 2>&1";
+        FILE *pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        std::string output;
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
+        int status = ::pclose(pipe);
+        if (!WIFEXITED(status)) return -1;
+        if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
+        bool passedOne = output.find("[  PASSED  ] 1 test.") != std::string::npos &&
+                         output.find("[  SKIPPED ]") == std::string::npos;
+        return passedOne ? 0 : -2;
       }
 
     private:

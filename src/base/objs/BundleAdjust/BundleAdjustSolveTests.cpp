@@ -374,7 +374,8 @@ TEST(BundleSolveMethods, DenseAndSparseAgreeIterationByIteration) {
   ublas::vector<double> const &b = sparse.bundle->ImageSolution();
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); i++) EXPECT_NEAR(a(i), b(i), 1e-12) << i;
-  EXPECT_DOUBLE_EQ(dense.bundle->Sigma0(), dense.bundle->Sigma0());
+  // The perturbed pointing leaves residuals: a sigma0 of 0 would make the tolerance below 0.
+  EXPECT_GT(dense.bundle->Sigma0(), 0.0);
   EXPECT_NEAR(dense.bundle->Sigma0(), sparse.bundle->Sigma0(), 1e-9 * dense.bundle->Sigma0());
   for (int p = 0; p < dense.net.GetNumPoints(); p++) {
     SurfacePoint x = dense.net.GetPoint(p)->GetAdjustedSurfacePoint();

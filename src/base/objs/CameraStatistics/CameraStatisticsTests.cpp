@@ -196,10 +196,10 @@ TEST_F(CameraStats, TheFileConstructorAndIncrementsBelowOne) {
   EXPECT_EQ(a.str(), b.str());
 
   for (auto const &inc : std::vector<std::pair<int, int> >{{0, 1}, {1, 0}, {-2, 3}}) {
-    EXPECT_NE(OrvaTest::errorsOf([&]() {
-                CameraStatistics(camera.get(), inc.first, inc.second);
-              }).find("USER ERROR"),
-              std::string::npos);
+    OrvaTest::expectError([&]() { CameraStatistics(camera.get(), inc.first, inc.second); },
+                          iException::UserError,
+                          "The sample and line increments must be at least 1, not [" +
+                          std::to_string(inc.first) + "] and [" + std::to_string(inc.second) + "]");
   }
   EXPECT_NE(OrvaTest::errorsOf([&]() { CameraStatistics(dir.file("none.cub"), 1, 1); }), "");
 }

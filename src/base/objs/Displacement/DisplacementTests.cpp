@@ -72,7 +72,9 @@ TEST(Displacement, Errors) {
 TEST(Displacement, Length) {
   EXPECT_EQ(4.0, Displacement(-4.0, Displacement::Meters).GetLength());
   EXPECT_EQ(4.0, Displacement(4.0, Displacement::Meters).GetLength());
-  EXPECT_EQ(Displacement().GetLength(), Displacement().GetLength());
+  // An invalid displacement has the magnitude of Null, so two invalid ones have equal lengths.
+  EXPECT_EQ(std::fabs(Null), Displacement().GetLength());
+  EXPECT_EQ(Displacement().GetLength(), Displacement(Null, Displacement::Meters).GetLength());
 }
 
 TEST(Displacement, Arithmetic) {

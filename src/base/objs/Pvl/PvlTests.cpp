@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -1403,14 +1404,42 @@ TEST(PvlWrite, ReplacedFilesKeepPermissionsAndLinks) {
 }
 
 TEST(PvlWrite, ReadOnlyFilesAreNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   OrvaTest::TempDir dir;
   const std::string name = dir.file("locked.pvl");
   OrvaTest::writeFile(name, "Old = 1\n");
   ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
-  Pvl pvl;
-  OrvaTest::expectError([&]() { pvl.Write(name); }, iException::IoError,
-                        "Unable to create [" + name + "]");
+  const std::string expected = "**I/O ERROR** Unable to create [" + name + "]";
+  if (::geteuid() != 0) {
+    Pvl pvl;
+    OrvaTest::expectError([&]() { pvl.Write(name); }, iException::IoError,
+                          "Unable to create [" + name + "]");
+  }
+  else {
+    // Permissions do not bind the superuser: the write is tried by another user, who may
+    // write into the folder (so a replacement beside the file would succeed) but not the file.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      int code = 1;  // written
+      try {
+        Pvl pvl;
+        pvl.Write(name);
+      }
+      catch (iException &e) {
+        std::string errors = iException::Errors();
+        std::string newest = errors.substr(0, errors.find('\n'));
+        bool named = newest == expected || newest.rfind(expected + " in ", 0) == 0;
+        code = (e.Type() == iException::IoError && named) ? 0 : 2;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was written, 2: another error, 3: no other user";
+  }
   EXPECT_EQ(OrvaTest::readFile(name), "Old = 1\n");
 }
 

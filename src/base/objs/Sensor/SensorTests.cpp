@@ -590,8 +590,11 @@ TEST_F(SensorCubes, ModelsThatCannotServeAreRefused) {
     std::string path = constantDem(std::string("bad") + std::to_string(count), 3401000.0, options);
     Pvl badLab = cubeWithDem(path);
     std::string errors = OrvaTest::errorsOf([&] { Sensor sensor(badLab); });
-    EXPECT_NE(errors.find("USER ERROR"), std::string::npos) << b.name << errors;
-    EXPECT_NE(errors.find("[" + path + "]"), std::string::npos) << b.name << errors;
+    EXPECT_NE(errors.find("**USER ERROR** The shape model [" + path + "] must have a "
+                          "MinimumRadius and MaximumRadius in its ShapeModelStatistics table and "
+                          "a Mapping Scale that are finite numbers above 0, with the "
+                          "MinimumRadius not above the MaximumRadius"),
+              std::string::npos) << b.name << errors;
   }
 
   Pvl missing = cubeWithDem(dir.file("missing.cub"));

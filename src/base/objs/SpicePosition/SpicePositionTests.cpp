@@ -650,7 +650,10 @@ TEST_F(SpicePositionTest, BaseTimeRules) {
   OrvaTest::expectError([&] { fresh.SetPolynomial({1, 2, 3}, {1, 2, 3}, {1, 2, 3}); }, Programmer,
                         "The base time of the SpicePosition polynomial needs cache times");
   EXPECT_EQ(SpicePosition::Spice, fresh.GetSource());
+  // Given values need no cache: they are kept.
   EXPECT_NO_THROW(range->ComputeBaseTime());
+  EXPECT_EQ(120.0, range->GetBaseTime());
+  EXPECT_EQ(10.0, range->GetTimeScale());
 }
 
 TEST_F(SpicePositionTest, OverrideBaseTimeDefinesTheVariable) {

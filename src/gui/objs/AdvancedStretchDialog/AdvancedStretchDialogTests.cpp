@@ -513,7 +513,7 @@ TEST_F(AdvancedStretchDialogTest, AxisTitlesOnAnXDisplayChild) {
 TEST_F(AdvancedStretchDialogTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_STRETCH_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("AdvancedStretchDialogTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_STRETCH_X_CHILD"), 0);
 }

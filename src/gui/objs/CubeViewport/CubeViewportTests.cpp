@@ -780,7 +780,7 @@ TEST_F(CubeViewportTest, ChangedBrickOfTheOwnCubeIsCopiedIn) {
 // xvfb-run, where the part below the check does the work.
 TEST_F(CubeViewportTest, PointerMovesStayInside) {
   if (!getenv("ORVA_VIEWPORT_UNDER_X")) {
-    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "needs xvfb-run";
+    ASSERT_EQ(access("/usr/bin/xvfb-run", X_OK), 0) << "needs xvfb-run (package xvfb)";
     std::string out = dir.file("x.out");
     std::string command = "/usr/bin/xvfb-run -a env -u QT_QPA_PLATFORM ORVA_VIEWPORT_UNDER_X=1 "
                           "/proc/" + std::to_string(getpid()) + "/exe "

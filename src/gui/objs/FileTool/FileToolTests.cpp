@@ -1410,7 +1410,7 @@ TEST_F(FileToolTest, TypedNamesOnAnXDisplayChild) {
 TEST(FileToolXTest, TypedNamesOpenTheirCubesOnceOnAnXDisplay) {
   if (std::getenv("ORVA_FILETOOL_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("FileToolTest.TypedNamesOnAnXDisplayChild", "ORVA_FILETOOL_X_CHILD"),
             0);
 }

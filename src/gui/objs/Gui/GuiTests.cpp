@@ -983,7 +983,7 @@ namespace {
       void SetUp() override {
         for (char const *tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xwininfo",
                                  "/usr/bin/import"}) {
-          if (!installed(tool)) GTEST_SKIP() << "missing " << tool;
+          ASSERT_TRUE(installed(tool)) << "missing " << tool;
         }
         int fds[2];
         ASSERT_EQ(0, ::pipe(fds));
@@ -1178,7 +1178,7 @@ TEST_F(XProgram, AbortEndsTheProgramWithTheErrorType) {
 }
 
 TEST(GuitestDescription, IsWellFormedXml) {
-  if (::access("/usr/bin/xmllint", X_OK) != 0) GTEST_SKIP() << "no xmllint";
+  ASSERT_EQ(::access("/usr/bin/xmllint", X_OK), 0) << "no xmllint (package libxml2-utils)";
   std::string command = "xmllint --noout '" + ProgramRun::description("guitest") + "' 2>&1";
   EXPECT_EQ("", shell(command));
   EXPECT_EQ(0, std::system((command + " > /dev/null").c_str()));

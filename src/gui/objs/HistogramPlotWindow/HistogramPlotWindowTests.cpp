@@ -176,7 +176,7 @@ TEST_F(HistogramPlotWindowTest, AxisTitlesOnAnXDisplayChild) {
 TEST_F(HistogramPlotWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_HISTOGRAM_WINDOW_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("HistogramPlotWindowTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_HISTOGRAM_WINDOW_X_CHILD"), 0);
 }

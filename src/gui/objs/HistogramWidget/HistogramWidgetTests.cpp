@@ -78,7 +78,7 @@ TEST(HistogramWidgetTest, AxisTitlesOnAnXDisplayChild) {
 TEST(HistogramWidgetTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_HISTOGRAM_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("HistogramWidgetTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_HISTOGRAM_X_CHILD"), 0);
 }
@@ -162,7 +162,7 @@ TEST(HistogramWidgetTest, AxisTitlesFollowAFontChangeOnAnXDisplayChild) {
 TEST(HistogramWidgetTest, AxisTitlesFollowAFontChangeOnAnXDisplay) {
   if (std::getenv("ORVA_HISTOGRAM_FONT_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("HistogramWidgetTest.AxisTitlesFollowAFontChangeOnAnXDisplayChild",
                            "ORVA_HISTOGRAM_FONT_X_CHILD"), 0);
 }

@@ -331,7 +331,7 @@ TEST(MosaicAreaToolWindowTest, FieldsOnAnXDisplayChild) {
 TEST(MosaicAreaToolWindowTest, FieldsOpenWideEnoughOnAnXDisplay) {
   if (std::getenv("ORVA_AREA_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("MosaicAreaToolWindowTest.FieldsOnAnXDisplayChild", "ORVA_AREA_X_CHILD"),
             0);
 }

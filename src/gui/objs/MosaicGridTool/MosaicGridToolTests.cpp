@@ -373,7 +373,7 @@ TEST(MosaicGridToolWindowTest, FieldsOnAnXDisplayChild) {
 TEST(MosaicGridToolWindowTest, FieldsOpenWideEnoughOnAnXDisplay) {
   if (std::getenv("ORVA_GRID_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("MosaicGridToolWindowTest.FieldsOnAnXDisplayChild", "ORVA_GRID_X_CHILD"),
             0);
 }

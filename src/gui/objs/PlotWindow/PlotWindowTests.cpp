@@ -921,7 +921,7 @@ TEST_F(PlotWindowTest, AxisTitlesOnAnXDisplayChild) {
 TEST_F(PlotWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_PLOTWINDOW_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("PlotWindowTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_PLOTWINDOW_X_CHILD"), 0);
 }

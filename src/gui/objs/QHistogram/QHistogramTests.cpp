@@ -310,7 +310,7 @@ TEST(QHistogramTitleTest, AxisTitlesOnAnXDisplayChild) {
 TEST(QHistogramTitleTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_QHISTOGRAM_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("QHistogramTitleTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_QHISTOGRAM_X_CHILD"), 0);
 }

@@ -644,7 +644,7 @@ TEST_F(ScatterWindowTest, AxisTitlesOnAnXDisplayChild) {
 TEST_F(ScatterWindowTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   if (std::getenv("ORVA_SCATTER_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("ScatterWindowTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_SCATTER_X_CHILD"), 0);
 }

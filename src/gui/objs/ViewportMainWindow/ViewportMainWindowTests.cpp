@@ -386,6 +386,6 @@ TEST_F(ViewportMainWindowTest, RealWindowChild) {
 TEST_F(ViewportMainWindowTest, RealWindowUnderXvfb) {
   if (std::getenv("ORVA_VIEWER_X_CHILD")) GTEST_SKIP() << "the child itself";
   XTest::XvfbDisplay server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("ViewportMainWindowTest.RealWindowChild", "ORVA_VIEWER_X_CHILD"), 0);
 }
