@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QMetaObject>
+#include <QThread>
 
 #include "CubeManager.h"
 #include "Environment.h"
@@ -456,6 +458,17 @@ namespace Orva {
   }
 
 
+  namespace {
+    /**
+     * Whether the calling thread is the window's. Reports made on another
+     * thread (a library object's own worker, during a run) reach the window's
+     * widgets through its thread's event queue, and process no events.
+     */
+    bool onWindowThread(Gui *gui) {
+      return QThread::currentThread() == gui->thread();
+    }
+  }
+
   /**
    * A progress percentage: to the parent when print is on, else to the
    * program window's bar, else on standard output when print is on
@@ -463,7 +476,11 @@ namespace Orva {
    */
   void Application::UpdateProgress(int percent, bool print) {
     if (HasParent() && print) SendParentData("PROGRESS", iString(percent));
-    else if (Gui *gui = window()) gui->Progress(percent);
+    else if (Gui *gui = window()) {
+      if (onWindowThread(gui)) gui->Progress(percent);
+      else QMetaObject::invokeMethod(gui, [gui, percent] { gui->Progress(percent); },
+                                     Qt::QueuedConnection);
+    }
     else if (print && !HasParent()) Progress::WriteTerminalPercent(std::cout, percent);
   }
 
@@ -474,7 +491,9 @@ namespace Orva {
       SendParentData("PROGRESSTEXT", text);
     }
     else if (Gui *gui = window()) {
-      gui->ProgressText(text);
+      if (onWindowThread(gui)) gui->ProgressText(text);
+      else QMetaObject::invokeMethod(gui, [gui, text] { gui->ProgressText(text); },
+                                     Qt::QueuedConnection);
     }
     else if (print && !HasParent()) {
       string program = p_ui ? p_ui->ProgramName() : string(Name());
@@ -486,11 +505,11 @@ namespace Orva {
 
   /**
    * Lets the program window handle pending events; a stop requested there
-   * becomes a cancel with empty text.
+   * becomes a cancel with empty text. Off the window's thread it does nothing.
    */
   void Application::ProcessGuiEvents() {
     Gui *gui = window();
-    if (gui && gui->ProcessEvents()) {
+    if (gui && onWindowThread(gui) && gui->ProcessEvents()) {
       throw iException::Message(iException::Cancel, "", "Application", __LINE__);
     }
   }

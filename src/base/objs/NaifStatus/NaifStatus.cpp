@@ -1,5 +1,7 @@
 #include "NaifStatus.h"
 
+#include <mutex>
+
 #include "iException.h"
 #include "NaifToolkit.h"
 #include "Pvl.h"
@@ -10,7 +12,7 @@
 using std::string;
 
 namespace Orva {
-  bool NaifStatus::initialized = false;
+  std::atomic<bool> NaifStatus::initialized(false);
 
   /**
    * Throws a SPICE ERROR when the toolkit has an error pending. The first
@@ -19,12 +21,17 @@ namespace Orva {
    * the error stays pending.
    */
   void NaifStatus::raisePending(bool reset) {
-    if (!initialized) {
-      SpiceChar action[32] = "RETURN";
-      SpiceChar print[32] = "NONE";
-      erract_c("SET", 32, action);
-      errprt_c("SET", 32, print);
-      initialized = true;
+    if (!initialized.load(std::memory_order_acquire)) {
+      // Threads that check first at the same time set the modes once; each
+      // goes on only once they are set.
+      static std::once_flag once;
+      std::call_once(once, [] {
+        SpiceChar action[32] = "RETURN";
+        SpiceChar print[32] = "NONE";
+        erract_c("SET", 32, action);
+        errprt_c("SET", 32, print);
+        initialized.store(true, std::memory_order_release);
+      });
     }
 
     if (!failed_c()) return;

@@ -1,6 +1,8 @@
 #ifndef NaifStatus_h
 #define NaifStatus_h
 
+#include <atomic>
+
 // The toolkit layer's failed_c (NaifToolkit.h), which the check below asks first.
 extern "C" int failed_c(void);
 
@@ -17,7 +19,7 @@ namespace Orva {
     public:
       //! Raises a pending toolkit error (see raisePending); inline for the common case of none.
       static void CheckErrors(bool reset = true) {
-        if (initialized && !failed_c()) return;
+        if (initialized.load(std::memory_order_acquire) && !failed_c()) return;
         raisePending(reset);
       }
 
@@ -26,8 +28,12 @@ namespace Orva {
 
       static void raisePending(bool reset);
 
-      //! The toolkit's error action and printing have been set for this process.
-      static bool initialized;
+      /**
+       * The toolkit's error action and printing have been set for this
+       * process. Set once, by whichever thread checks first; others may read
+       * it meanwhile.
+       */
+      static std::atomic<bool> initialized;
   };
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -136,4 +137,38 @@ TEST(NaifStatusFirstUse, FirstCheckSetsReturnModeEvenWithoutAnError) {
   // In a freshly started process, so that this check is the process's first.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(firstCheck(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+  /**
+   * In a fresh process: the first checks, made on several threads at once,
+   * raise nothing and leave RETURN and NONE set; exits with 0 when they did.
+   */
+  void firstChecksOnSeveralThreads() {
+    char report[32] = "REPORT";
+    erract_c("SET", 32, report);
+    std::atomic<int> raised(0);
+    OrvaTest::runTogether(8, [&raised](int) {
+      for (int pass = 0; pass < 20; pass++) {
+        try {
+          NaifStatus::CheckErrors();
+        }
+        catch (iException &) {
+          iException::Clear();
+          raised++;
+        }
+      }
+    });
+    char action[32];
+    char print[32];
+    erract_c("GET", 32, action);
+    errprt_c("GET", 32, print);
+    bool set = std::string(action) == "RETURN" && std::string(print) == "NONE";
+    std::exit(set && raised == 0 ? 0 : 1);
+  }
+}
+
+TEST(NaifStatusFirstUse, FirstChecksOnSeveralThreadsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(firstChecksOnSeveralThreads(), ::testing::ExitedWithCode(0), "");
 }

@@ -83,7 +83,9 @@ namespace Orva {
 
   //! The time of a number of ephemeris seconds, stored unchanged.
   iTime::iTime(double time) : p_et(0.0) {
-    if (!p_lpInitialized) LoadLeapSecondKernel();
+    // The flag is only read under the loading lock: another thread may be
+    // setting it.
+    LoadLeapSecondKernel();
     p_et = time;
     UnloadLeapSecondKernel();
   }

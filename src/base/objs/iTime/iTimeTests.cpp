@@ -215,3 +215,32 @@ TEST(iTimeFirstUse, FailedKernelSearchIsRetried) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(failedLoadIsRetried(), ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+  /**
+   * In a fresh process: times made on several threads at once, from numbers
+   * and from texts, while the first of them loads the leap-second kernel.
+   * Exits 0 when every thread got its time and one kernel was loaded.
+   */
+  void firstUseOnSeveralThreads() {
+    std::vector<double> seconds(8, 0.0);
+    OrvaTest::runTogether(8, [&](int i) {
+      for (int pass = 0; pass < 20; pass++) {
+        if (i % 2 == 0) {
+          seconds[i] = iTime(100.0 * i + pass).Et();
+        }
+        else {
+          seconds[i] = iTime("2000-01-01T12:00:00 TDB").Et() + 100.0 * i + pass;
+        }
+      }
+    });
+    bool right = true;
+    for (int i = 0; i < 8; i++) right = right && seconds[i] == 100.0 * i + 19;
+    std::exit(right && loadedKernels() == 1 && !failed_c() ? 0 : 1);
+  }
+}
+
+TEST(iTimeFirstUse, ConstructedOnSeveralThreadsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(firstUseOnSeveralThreads(), ::testing::ExitedWithCode(0), "");
+}

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
@@ -47,6 +49,7 @@
 #include "GuiParameter.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
+#include "Progress.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
@@ -74,6 +77,7 @@ namespace Orva {
       static QAction *resetAction(Gui &g) { return g.p_resetAction; }
       static QString status(Gui &g) { return g.p_statusText->text(); }
       static int progress(Gui &g) { return g.p_progressBar->value(); }
+      static QProgressBar *progressBar(Gui &g) { return g.p_progressBar; }
       static QString commandLine(Gui &g) { return g.p_commandLine->text(); }
       static QString pending(Gui &g) { return g.p_pendingWarning; }
       static int historyEntry(Gui &g) { return g.p_historyEntry; }
@@ -512,6 +516,36 @@ TEST_F(Window, ApplicationRoutesToTheWindow) {
             text(boxes.shown()[0].text));
   EXPECT_EQ("Error", text(Access::status(gui())));
   EXPECT_EQ("", iException::Errors());
+}
+
+// Progress that a worker thread reports while the window is up (as a
+// library object's own thread does during a run) is shown by the window's
+// thread; the worker neither touches the widgets nor processes events.
+TEST_F(Window, ProgressOfAnotherThreadIsShownByTheWindowsThread) {
+  std::vector<QThread *> shownOn;
+  QProgressBar *bar = Access::progressBar(gui());
+  QMetaObject::Connection watch = QObject::connect(
+      bar, &QProgressBar::valueChanged, bar,
+      [&shownOn](int) { shownOn.push_back(QThread::currentThread()); }, Qt::DirectConnection);
+  iApp->UpdateProgress(0, false);
+  shownOn.clear();
+
+  std::thread worker([] {
+    Progress progress;
+    progress.SetText("Searching");
+    progress.SetMaximumSteps(4);
+    for (int step = 0; step <= 4; step++) progress.CheckStatus();
+  });
+  worker.join();
+  for (int pass = 0; pass < 10 && Access::progress(gui()) != 100; pass++) {
+    QCoreApplication::processEvents();
+  }
+  QObject::disconnect(watch);
+
+  EXPECT_EQ(100, Access::progress(gui()));
+  EXPECT_EQ("Searching", text(Access::status(gui())));
+  ASSERT_FALSE(shownOn.empty());
+  for (QThread *thread : shownOn) EXPECT_EQ(gui().thread(), thread);
 }
 
 TEST_F(Window, ExecRunsTheEventLoopUntilExit) {
