@@ -1,8 +1,11 @@
 #ifndef OrvaTestSupport_h
 #define OrvaTestSupport_h
 
+#include <csignal>
 #include <functional>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "iException.h"
 
@@ -88,6 +91,36 @@ namespace OrvaTest {
    * at once when every thread has started, and returns when all have ended.
    */
   void runTogether(int threads, std::function<void(int)> const &work);
+
+  /**
+   * Limits the size of the files this process writes while it lives (a
+   * full disk's stand-in). The signal that exceeding the limit sends is
+   * ignored, so the write fails.
+   */
+  class FileSizeLimit {
+    public:
+      explicit FileSizeLimit(long long bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      }
+      ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+      }
+      FileSizeLimit(FileSizeLimit const &) = delete;
+      FileSizeLimit &operator=(FileSizeLimit const &) = delete;
+
+      //! Whether the limit took hold.
+      bool set() const { return m_set; }
+
+    private:
+      rlimit m_old;
+      void (*m_handler)(int);
+      bool m_set = false;
+  };
 }
 
 #endif

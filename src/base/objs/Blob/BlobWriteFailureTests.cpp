@@ -24,29 +24,7 @@ using namespace Orva;
 
 namespace {
 
-  /**
-   * Limits the size of the files this process writes for its lifetime. The
-   * signal that exceeding the limit sends is ignored, so the write fails.
-   */
-  class FileSizeLimit {
-    public:
-      explicit FileSizeLimit(long long bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-      }
-      ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-      }
-      FileSizeLimit(FileSizeLimit const &) = delete;
-      FileSizeLimit &operator=(FileSizeLimit const &) = delete;
-    private:
-      rlimit m_old;
-      void (*m_handler)(int);
-  };
+  using OrvaTest::FileSizeLimit;
 
   long long sizeOf(std::string const &file) {
     struct stat info;

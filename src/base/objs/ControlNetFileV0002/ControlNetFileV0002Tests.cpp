@@ -387,6 +387,17 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"net.net"});
   }
 
+  {
+    // The disk fills just before the last byte of the new file.
+    SCOPED_TRACE("disk full");
+    OrvaTest::FileSizeLimit limit((long long) before.size() - 1);
+    ASSERT_TRUE(limit.set());
+    expectError([&] { good.Write(Filename(file)); }, iException::IoError,
+                "Failed to write output control network file [net.net]");
+  }
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"net.net"});
+
   std::string const fresh = dir.file("fresh.net");
   expectError([&] { thirdIncomplete.Write(Filename(fresh)); }, iException::IoError,
               "Failed to write output control network file [fresh.net] because control "

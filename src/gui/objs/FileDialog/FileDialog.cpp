@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 
 #include "Filename.h"
+#include "iException.h"
 #include "MainWindow.h"
 
 namespace Orva {
@@ -77,6 +79,65 @@ namespace Orva {
     ReplaceAskingDialog dialog(parent, caption, start, filter, written);
     if (dialog.exec() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
+  }
+
+  /**
+   * Writes the file whole or not at all: write fills a new file beside it,
+   * which takes the name only when every byte went, so a write that fails
+   * or is given up leaves a file of that name as it was (a link is followed,
+   * the file's permissions kept). A device or a pipe of that name is
+   * written as it is. False when the file was not written; opened, when
+   * given, tells whether it could be opened for the write.
+   */
+  bool FileDialog::writeWhole(QString const &file, std::function<bool(QIODevice &)> write,
+                              bool *opened) {
+    if (opened) *opened = false;
+    QFileInfo info(file);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+      QFile special(file);
+      if (!special.open(QIODevice::WriteOnly)) return false;
+      if (opened) *opened = true;
+      bool written = write(special) && special.flush();
+      special.close();
+      return written && special.error() == QFileDevice::NoError;
+    }
+
+    QSaveFile replacement(file);
+    if (!replacement.open(QIODevice::WriteOnly)) return false;
+    if (opened) *opened = true;
+    // The buffered bytes are flushed here: a failure to write them while the
+    // commit closes the file would still let the short file replace the old.
+    if (!write(replacement) || !replacement.flush() ||
+        replacement.error() != QFileDevice::NoError) {
+      replacement.cancelWriting();
+      return false;
+    }
+    return replacement.commit();
+  }
+
+  /**
+   * Writes the lines, each ended by a line feed, to the file (its name
+   * expanded), whole or not at all. A file that cannot be opened, or whose
+   * lines cannot all be written, is the text file's I/O error naming it.
+   */
+  void FileDialog::writeLines(QString const &file, QStringList const &lines) {
+    std::string expanded = Filename(Filename::ToStd(file)).Expanded();
+    std::string text;
+    for (QString const &line : lines) text += Filename::ToStd(line) + "\n";
+    bool opened = false;
+    bool written = writeWhole(Filename::ToQt(expanded), [&text](QIODevice &out) {
+      return out.write(text.data(), (qint64) text.size()) == (qint64) text.size();
+    }, &opened);
+    if (!opened) {
+      throw iException::Message(iException::IoError,
+                                "TextFile:Open:-> Unable to open: [" + expanded + "]", "TextFile",
+                                __LINE__);
+    }
+    if (!written) {
+      throw iException::Message(iException::IoError,
+                                "TextFile:PutLine: -> Error writing text file: [" + expanded + "]",
+                                "TextFile", __LINE__);
+    }
   }
 
   FileDialog::FileDialog(QString title, QStringList &filterList, QDir &directory,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QDir>
+#include <QIODevice>
 #include <QFileDialog>
 #include <QList>
 #include <QString>
@@ -43,6 +44,9 @@ namespace Orva {
       static QString getSaveFileName(QWidget *parent, QString const &caption,
                                      QString const &start, QString const &filter,
                                      std::function<QString(QString const &)> written = nullptr);
+      static bool writeWhole(QString const &file, std::function<bool(QIODevice &)> write,
+                             bool *opened = nullptr);
+      static void writeLines(QString const &file, QStringList const &lines);
 
       //! The application name: the folder of the settings file.
       std::string applicationName() const { return p_appName; }

@@ -1,13 +1,19 @@
 // The file dialog: settings file and default geometry, the open and cancel
 // buttons, acceptance by the dialog itself, typed filters kept in the
-// caller's list, a missing start folder, and saving the geometry when the
-// parent window is hidden.
+// caller's list, a missing start folder, saving the geometry when the
+// parent window is hidden, and writes that replace a file only when whole.
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -207,4 +213,61 @@ TEST_F(FileDialogTest, Screenshot) {
   d.resize(640, 420);
   QApplication::processEvents();
   GuiTest::screenshot(&d, "FileDialog_open");
+}
+
+TEST_F(FileDialogTest, WritesReplaceAFileOnlyWhenWhole) {
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("kept.txt");
+  QString name = QString::fromStdString(file);
+  auto text = [](QByteArray bytes, bool ok = true) {
+    return [bytes, ok](QIODevice &out) { return out.write(bytes) == bytes.size() && ok; };
+  };
+
+  EXPECT_TRUE(FileDialog::writeWhole(name, text("first")));
+  EXPECT_EQ(OrvaTest::readFile(file), "first");
+
+  // A write that gives up, or runs out of room, leaves the file as it was.
+  EXPECT_FALSE(FileDialog::writeWhole(name, text("second", false)));
+  EXPECT_EQ(OrvaTest::readFile(file), "first");
+  {
+    OrvaTest::FileSizeLimit limit(2);
+    ASSERT_TRUE(limit.set());
+    EXPECT_FALSE(FileDialog::writeWhole(name, text("second")));
+  }
+  EXPECT_EQ(OrvaTest::readFile(file), "first");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files),
+            QStringList{"kept.txt"});
+
+  // A link is written through, and the file keeps its permissions.
+  ASSERT_EQ(0, ::chmod(file.c_str(), 0640));
+  std::string link = dir.file("link.txt");
+  ASSERT_EQ(0, ::symlink(file.c_str(), link.c_str()));
+  EXPECT_TRUE(FileDialog::writeWhole(QString::fromStdString(link), text("third")));
+  EXPECT_EQ(OrvaTest::readFile(file), "third");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+  struct stat info;
+  ASSERT_EQ(0, ::stat(file.c_str(), &info));
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  // A device of that name is written as it is, never replaced by a file.
+  std::string device = dir.file("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_TRUE(FileDialog::writeWhole(QString::fromStdString(device), text("gone")));
+    ASSERT_EQ(0, ::stat(device.c_str(), &info));
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+
+  // Lines each end with a line feed; a file that cannot be written is an I/O error.
+  FileDialog::writeLines(name, {"a.cub", "b c.cub"});
+  EXPECT_EQ(OrvaTest::readFile(file), "a.cub\nb c.cub\n");
+  std::string missing = dir.file("no/such.lis");
+  OrvaTest::expectError([&] { FileDialog::writeLines(QString::fromStdString(missing), {"a"}); },
+                        iException::IoError, "TextFile:Open:-> Unable to open: [" + missing + "]");
+  {
+    OrvaTest::FileSizeLimit limit(2);
+    ASSERT_TRUE(limit.set());
+    OrvaTest::expectError([&] { FileDialog::writeLines(name, {"a.cub"}); }, iException::IoError,
+                          "TextFile:PutLine: -> Error writing text file: [" + file + "]");
+  }
+  EXPECT_EQ(OrvaTest::readFile(file), "a.cub\nb c.cub\n");
 }

@@ -612,7 +612,11 @@ namespace Orva {
     name = image;
 
     QPixmap view = vp->viewport()->grab();
-    if (!view.save(name)) showError("Unable to save " + name);
+    QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    bool saved = FileDialog::writeWhole(name, [&](QIODevice &file) {
+      return view.save(&file, format.constData());
+    });
+    if (!saved) showError("Unable to save " + name);
   }
 
   void FileTool::saveInfo() {

@@ -1333,6 +1333,34 @@ TEST_F(FileToolTest, ExportViewAndSaveInfoAskBeforeReplacingTheFileTheyWrite) {
   }
 }
 
+TEST_F(FileToolTest, AFailedExportViewOrSaveInfoLeavesTheFileItWasToReplaceWhole) {
+  open("shown.cub");
+  struct Case { char const *command, *written; } const cases[] = {
+    {"Export View", "view.png"},
+    {"Save Info", "info.pvl"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string written = dir.file(c.written);
+    OrvaTest::writeFile(written, "old");
+    QAction *action = std::string(c.command) == "Export View" ? tool->exportViewAction()
+                                                              : tool->saveInfoAction();
+    GuiTest::SaveAsked asked;
+    std::string errors;
+    {
+      // The disk fills after a few bytes of the new file.
+      OrvaTest::FileSizeLimit limit(8);
+      ASSERT_TRUE(limit.set());
+      asked = GuiTest::saveUnder([&] { errors = OrvaTest::errorsOf([&] { action->trigger(); }); },
+                                 QString::fromStdString(written), "Yes");
+    }
+    // The replace question, then the failure: a box or an error.
+    ASSERT_FALSE(asked.shown.isEmpty());
+    EXPECT_TRUE(asked.shown.size() == 2 || !errors.empty()) << errors;
+    EXPECT_EQ(bytesOf(written), "old");
+  }
+}
+
 TEST_F(FileToolTest, ClosingTheMainWindowAsksBeforeClosingAnyView) {
   EditTool *edit = editTool();
   // The viewer program ends itself through Exit when its window is closed.

@@ -434,6 +434,27 @@ namespace {
   }
 
 
+  TEST_F(Editor, SaveOnAFullDiskWarnsAndLeavesTheFileWhole) {
+    std::string path = dir.file("kept.txt");
+    OrvaTest::writeFile(path, "kept\n");
+    GuiEditFile &e = edit(path);
+    type(e, " and more text than the disk holds");
+
+    GuiTest::Shown shown;
+    {
+      // The disk fills after four bytes of the new text.
+      OrvaTest::FileSizeLimit limit(4);
+      ASSERT_TRUE(limit.set());
+      ModalAnswer answer(ModalAnswer::button("OK", &shown));
+      Access::action(e, Save)->trigger();
+      EXPECT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_EQ(OrvaTest::readFile(path), "kept\n");
+    EXPECT_TRUE(Access::changed(e));
+  }
+
+
   TEST_F(Editor, FileThatCannotBeOpened) {
     GuiEditFile &e = edit(dir.file("no/such/dir.txt"));
     EXPECT_EQ(paragraphs(e), (QStringList{"", "This file cannot be edited. Please check the file's "

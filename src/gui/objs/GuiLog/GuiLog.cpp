@@ -6,6 +6,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "FileDialog.h"
+
 namespace Orva {
 
   GuiLog::GuiLog(QWidget *parent) : QWidget(parent) {
@@ -50,12 +52,10 @@ namespace Orva {
     QString name = QFileDialog::getSaveFileName(this, "Save log to file", "", "");
     if (name.isEmpty()) return;
 
-    QFile file(name);
     QByteArray text = p_textEdit->toPlainText().toLatin1();
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                   file.write(text) == text.size();
-    if (file.isOpen()) written = file.flush() && written;
-    file.close();
+    bool written = FileDialog::writeWhole(name, [&text](QIODevice &file) {
+      return file.write(text) == text.size();
+    });
     if (!written) {
       QMessageBox::warning(this, "Save log to file",
                            "Unable to write the log to the file [" + name + "]");

@@ -121,3 +121,25 @@ TEST_F(Log, HelperActionEmitsItsRoutineName) {
   EXPECT_EQ("fillTitle", names.at(0).at(0).toString().toStdString());
   EXPECT_EQ("fillTitle", names.at(1).at(0).toString().toStdString());
 }
+
+TEST_F(Log, AFailedSaveLeavesTheFileItReplacesWhole) {
+  GuiLog log(nullptr);
+  log.Write("a log longer than the files this process may write");
+  std::string file = dir.file("log.txt");
+  OrvaTest::writeFile(file, "old log\n");
+  Replies replies;
+  GuiTest::answerChooser(file);
+  {
+    OrvaTest::FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.set());
+    log.Save();
+  }
+  EXPECT_EQ(QStringList{"Unable to write the log to the file [" + QString::fromStdString(file) + "]"},
+            replies.shown);
+  EXPECT_EQ("old log\n", OrvaTest::readFile(file));
+
+  // Once the write can go through, the file is replaced.
+  GuiTest::answerChooser(file);
+  log.Save();
+  EXPECT_EQ("a log longer than the files this process may write", OrvaTest::readFile(file));
+}

@@ -21,7 +21,7 @@
 #include "ProgressBar.h"
 #include "Pvl.h"
 #include "PvlKeyword.h"
-#include "TextFile.h"
+#include "FileDialog.h"
 
 namespace Orva {
 
@@ -425,10 +425,9 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (output.isEmpty()) return;
 
-    TextFile file(Filename::ToStd(output), "overwrite", "");
-    for (CubeDisplayProperties *display : m_displays) {
-      file.PutLine(Filename::ToStd(display->fileName()));
-    }
+    QStringList lines;
+    for (CubeDisplayProperties *display : m_displays) lines << display->fileName();
+    FileDialog::writeLines(output, lines);
   }
 
   MosaicController::FilenameToDisplayFunctor::FilenameToDisplayFunctor(

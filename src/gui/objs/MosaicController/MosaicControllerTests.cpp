@@ -639,6 +639,30 @@ namespace {
     EXPECT_EQ(OrvaTest::readFile(out), expected);
   }
 
+  TEST_F(MosaicControllerTest, AFailedListSaveLeavesTheFileItWasToReplaceWhole) {
+    QString a = cube("a.cub");
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    c.openCubes({a});
+    waitIdle(c);
+    std::string out = dir.file("out.lis");
+    OrvaTest::writeFile(out, "old.cub\n");
+    std::string errors;
+    GuiTest::SaveAsked asked;
+    {
+      // The disk fills after four bytes of the new list.
+      OrvaTest::FileSizeLimit limit(4);
+      ASSERT_TRUE(limit.set());
+      asked = GuiTest::saveUnder([&] {
+        errors = OrvaTest::errorsOf([&] { QMetaObject::invokeMethod(&c, "saveList"); });
+      }, QString::fromStdString(out), "Yes");
+    }
+    ASSERT_EQ(asked.shown.size(), 1);
+    EXPECT_EQ(asked.shown[0].text, "out.lis already exists.\nDo you want to replace it?");
+    EXPECT_NE(errors.find("Error writing text file: [" + out + "]"), std::string::npos) << errors;
+    EXPECT_EQ(OrvaTest::readFile(out), "old.cub\n");
+  }
+
   QStringList names(MosaicController &c) {
     QStringList list;
     for (CubeDisplayProperties *d : c.displays()) list << d->displayName();

@@ -19,7 +19,7 @@
 #include "MosaicTreeWidgetItem.h"
 #include "PvlKeyword.h"
 #include "PvlObject.h"
-#include "TextFile.h"
+#include "FileDialog.h"
 
 namespace Orva {
 
@@ -95,12 +95,13 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (output.isEmpty()) return;
 
-    TextFile file(Filename::ToStd(output), "overwrite", "");
+    QStringList lines;
     for (int g = 0; g < m_tree->topLevelItemCount(); g++) {
       for (MosaicTreeWidgetItem *row : cubeRows(m_tree->topLevelItem(g))) {
-        if (row->cubeDisplay()) file.PutLine(Filename::ToStd(row->cubeDisplay()->fileName()));
+        if (row->cubeDisplay()) lines << row->cubeDisplay()->fileName();
       }
     }
+    FileDialog::writeLines(output, lines);
   }
 
   //! The object "MosaicFileList": column visibility, sort column and the groups with their cubes.

@@ -27,7 +27,6 @@
 #include "Projection.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
-#include "TextFile.h"
 #include "FileDialog.h"
 
 namespace Orva {
@@ -212,7 +211,10 @@ namespace Orva {
     name = written(name);
 
     QPixmap picture = m_scene->getView()->grab();
-    if (!picture.save(name, QFileInfo(name).suffix().toLatin1().constData())) {
+    QByteArray format = QFileInfo(name).suffix().toLatin1();
+    if (!FileDialog::writeWhole(name, [&](QIODevice &file) {
+          return picture.save(&file, format.constData());
+        })) {
       QMessageBox::information(m_scene, "Error", "Unable to save [" + name + "]",
                                QMessageBox::Ok);
     }
@@ -225,11 +227,12 @@ namespace Orva {
         "List File (*.lis);;Text File (*.txt);;All Files (*.*)");
     if (name.isEmpty()) return;
 
-    TextFile file(Filename::ToStd(name), "overwrite", "");
+    QStringList lines;
     QList<MosaicSceneItem *> sorted = m_scene->items();
     std::stable_sort(sorted.begin(), sorted.end(), &MosaicSceneWidget::zOrderGreaterThan);
     for (MosaicSceneItem *item : sorted) {
-      if (item->cubeDisplay()) file.PutLine(Filename::ToStd(item->cubeDisplay()->fileName()));
+      if (item->cubeDisplay()) lines << item->cubeDisplay()->fileName();
     }
+    FileDialog::writeLines(name, lines);
   }
 }

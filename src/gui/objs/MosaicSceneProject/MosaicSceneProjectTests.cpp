@@ -185,6 +185,36 @@ TEST_F(MosaicSceneProjectTest, SavedRestoredAndSavedAgain) {
   EXPECT_EQ(mx.str(), my.str());
 }
 
+TEST_F(MosaicSceneProjectTest, FailedExportsLeaveTheFilesTheyWereToReplaceWhole) {
+  // Export View, then the cube list, over files that exist; the disk fills
+  // after a few bytes of each new file.
+  for (int action = 0; action < 2; action++) {
+    SCOPED_TRACE(action);
+    std::string file = dir.file(action == 0 ? "view.png" : "files.lis");
+    OrvaTest::writeFile(file, "old");
+    GuiTest::SaveAsked asked;
+    std::string errors;
+    {
+      OrvaTest::FileSizeLimit limit(8);
+      ASSERT_TRUE(limit.set());
+      asked = GuiTest::saveUnder([&] {
+        errors = OrvaTest::errorsOf([&] { project->getExportActions()[action]->trigger(); });
+      }, QString::fromStdString(file), "Yes");
+    }
+    ASSERT_FALSE(asked.shown.isEmpty());
+    EXPECT_TRUE(asked.shown[0].text.contains("already exists"));
+    if (action == 0) {
+      ASSERT_EQ(asked.shown.size(), 2);
+      EXPECT_EQ(asked.shown[1].text, "Unable to save [" + QString::fromStdString(file) + "]");
+    }
+    else {
+      EXPECT_NE(errors.find("Error writing text file: [" + file + "]"), std::string::npos)
+          << errors;
+    }
+    EXPECT_EQ(OrvaTest::readFile(file), "old");
+  }
+}
+
 TEST_F(MosaicSceneProjectTest, ZOrderingAndTheCubeList) {
   QList<MosaicSceneItem *> items = scene().items();
   items[0]->setZValue(1);

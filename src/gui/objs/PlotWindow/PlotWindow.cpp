@@ -923,7 +923,9 @@ namespace Orva {
     output = written(output);
     QString format = output.mid(output.lastIndexOf('.') + 1);
     QPixmap picture = m_plot->grab();
-    if (!picture.save(output, format.toLatin1().constData())) {
+    if (!FileDialog::writeWhole(output, [&](QIODevice &file) {
+          return picture.save(&file, format.toLatin1().constData());
+        })) {
       QMessageBox::information(m_parent, "Error", "Unable to save " + output);
     }
   }

@@ -734,6 +734,27 @@ TEST_F(PlotWindowTest, SavePlotAsksBeforeReplacingThePictureItWrites) {
 }
 
 
+TEST_F(PlotWindowTest, AFailedSaveLeavesThePictureItWasToReplaceWhole) {
+  OrvaTest::TempDir dir;
+  std::unique_ptr<PlotWindow> w(window());
+  w->add(curve(PlotCurve::Band, PlotCurve::PixelValue, "a", {{1, 1}, {2, 4}}));
+  std::string picture = dir.file("plain.png");
+  OrvaTest::writeFile(picture, "old");
+  QAction *save = action(w.get(), "&Save Plot As");
+  GuiTest::SaveAsked asked;
+  {
+    // The disk fills after a few bytes of the new picture.
+    OrvaTest::FileSizeLimit limit(8);
+    ASSERT_TRUE(limit.set());
+    asked = GuiTest::saveUnder([save] { save->trigger(); }, QString::fromStdString(picture),
+                               "Yes");
+  }
+  ASSERT_EQ(asked.shown.size(), 2);
+  EXPECT_EQ(asked.shown[1].text, "Unable to save " + QString::fromStdString(picture));
+  EXPECT_EQ(OrvaTest::readFile(picture), "old");
+}
+
+
 TEST_F(PlotWindowTest, ScreenshotOfThreeCurvesWithTheGrid) {
   std::unique_ptr<PlotWindow> w(window());
   QColor colours[] = {Qt::red, Qt::green, Qt::cyan};

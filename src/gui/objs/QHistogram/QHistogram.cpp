@@ -18,6 +18,7 @@
 #include <qwt_plot_zoomer.h>
 #include <qwt_text.h>
 
+#include "FileDialog.h"
 #include "Histogram.h"
 #include "PagePrinter.h"
 #include "QwtAdapter.h"
@@ -151,7 +152,9 @@ namespace Orva {
 
     QString format = QFileInfo(output).suffix();
     QPixmap pixmap = grab();
-    if (!pixmap.save(output, format.toLatin1().constData())) {
+    if (!FileDialog::writeWhole(output, [&](QIODevice &file) {
+          return pixmap.save(&file, format.toLatin1().constData());
+        })) {
       QMessageBox::information(parentWidget(), "Error", "Unable to save" + output,
                                QMessageBox::Ok);
     }

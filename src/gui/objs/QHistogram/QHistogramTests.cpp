@@ -314,3 +314,29 @@ TEST(QHistogramTitleTest, AxisTitlesAreDrawnWholeOnAnXDisplay) {
   EXPECT_EQ(server.runTest("QHistogramTitleTest.AxisTitlesOnAnXDisplayChild",
                            "ORVA_QHISTOGRAM_X_CHILD"), 0);
 }
+
+TEST_F(QHistogramTest, ASaveOverAFileAsksAndAFailureLeavesItWhole) {
+  OrvaTest::TempDir dir;
+  Histogram hist(0.0, 2.0, 3);
+  plot->Load(hist);
+
+  // An unknown suffix cannot be written: the file the user agreed to replace stays as it was.
+  std::string bad = dir.file("plot.nosuchformat");
+  OrvaTest::writeFile(bad, "old picture");
+  GuiTest::SaveAsked asked =
+      GuiTest::saveUnder([this] { plot->savePlot(); }, QString::fromStdString(bad), "Yes");
+  ASSERT_EQ(asked.shown.size(), 2);
+  EXPECT_TRUE(asked.shown[0].text.contains("already exists")) << asked.shown[0].text.toStdString();
+  EXPECT_EQ(asked.shown[1].text, "Unable to save" + QString::fromStdString(bad));
+  EXPECT_EQ(OrvaTest::readFile(bad), "old picture");
+
+  // "No" keeps the file and the chooser; "Yes" replaces it.
+  std::string png = dir.file("plot.png");
+  OrvaTest::writeFile(png, "old picture");
+  asked = GuiTest::saveUnder([this] { plot->savePlot(); }, QString::fromStdString(png), "No");
+  EXPECT_TRUE(asked.stayedOpen);
+  EXPECT_EQ(OrvaTest::readFile(png), "old picture");
+  asked = GuiTest::saveUnder([this] { plot->savePlot(); }, QString::fromStdString(png), "Yes");
+  EXPECT_EQ(asked.shown.size(), 1);
+  EXPECT_EQ(QImage(QString::fromStdString(png)).size(), plot->size());
+}

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "FileDialog.h"
 #include "Histogram.h"
 #include "HistogramWidget.h"
 #include "Stretch.h"
@@ -98,16 +99,11 @@ namespace Orva {
         "Choose filename to save under", ".", "Text Files (*.txt)");
     if (fileName.isEmpty()) return;
 
-    QFile file(fileName);
-    bool saved = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      QByteArray line = QByteArray::fromStdString(getStretch().Text()) + "\n";
-      // A short write or a failed flush on close is not a saved file.
-      saved = file.write(line) == line.size();
-      saved = file.flush() && saved;
-      file.close();
-      saved = saved && file.error() == QFileDevice::NoError;
-    }
+    QByteArray line = QByteArray::fromStdString(getStretch().Text()) + "\n";
+    // A short write or a failed flush on close is not a saved file.
+    bool saved = FileDialog::writeWhole(fileName, [&line](QIODevice &file) {
+      return file.write(line) == line.size();
+    });
     if (!saved) {
       QMessageBox::critical(parentWidget(), "Error", "Cannot open file, please check permissions",
                             QMessageBox::Ok);

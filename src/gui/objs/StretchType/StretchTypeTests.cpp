@@ -217,6 +217,26 @@ TEST_F(StretchEditors, AWriteRefusedAfterTheOpenIsNotASave) {
 }
 
 
+TEST_F(StretchEditors, AFailedSaveLeavesTheFileItWasToReplaceWhole) {
+  Histogram histogram = ramp(0, 100, 101);
+  LinearStretchType editor(histogram, pairs({{10, 0}, {90, 255}}), "Gray", Qt::gray);
+  std::string file = dir.file("pairs.txt");
+  OrvaTest::writeFile(file, "1:2 3:4\n");
+  GuiTest::SaveAsked asked;
+  {
+    // The disk fills after four bytes of the new pairs.
+    OrvaTest::FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.set());
+    asked = GuiTest::saveUnder([&editor] { button(&editor, "Save Stretch Pairs...")->click(); },
+                               QString::fromStdString(file), "Yes");
+  }
+  ASSERT_EQ(asked.shown.size(), 2);
+  EXPECT_EQ("pairs.txt already exists.\nDo you want to replace it?", asked.shown[0].text);
+  EXPECT_EQ("Error", asked.shown[1].title);
+  EXPECT_EQ("1:2 3:4\n", OrvaTest::readFile(file));
+}
+
+
 TEST_F(StretchEditors, LinearStartsFromTheGivenPairsOrTheBestBounds) {
   Histogram histogram = ramp(0, 100, 101);
   Histogram single(30, 50, 21);

@@ -338,36 +338,39 @@ namespace Orva {
 
   void TableMainWindow::saveTable() {
     if (p_currentFile.fileName().isEmpty()) return;
-    if (!p_currentFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The table replaces the file only once all of it is written.
+    bool written = FileDialog::writeWhole(p_currentFile.fileName(), [this](QIODevice &file) {
+      QTextStream stream(&file);
+
+      QStringList headings;
+      for (int c = 0; c < p_table->columnCount(); c++) {
+        if (p_table->isColumnHidden(c)) continue;
+        QTableWidgetItem *header = p_table->horizontalHeaderItem(c);
+        QString text = header ? header->text() : QString();
+        text.replace("\n", " ");
+        headings << "\"" + text + "\"";
+      }
+      stream << headings.join(",") << "\n";
+
+      for (int r = 0; r < p_table->rowCount(); r++) {
+        QStringList cells;
+        bool anyText = false;
+        for (int c = 0; c < p_table->columnCount(); c++) {
+          if (p_table->isColumnHidden(c)) continue;
+          QTableWidgetItem *item = p_table->item(r, c);
+          if (!item) break;
+          if (!item->text().isEmpty()) anyText = true;
+          cells << fieldText(item->text());
+        }
+        if (anyText) stream << cells.join(",") << "\n";
+      }
+      stream.flush();
+      return stream.status() == QTextStream::Ok;
+    });
+    if (!written) {
       cannotOpen();
       return;
     }
-    QTextStream stream(&p_currentFile);
-
-    QStringList headings;
-    for (int c = 0; c < p_table->columnCount(); c++) {
-      if (p_table->isColumnHidden(c)) continue;
-      QTableWidgetItem *header = p_table->horizontalHeaderItem(c);
-      QString text = header ? header->text() : QString();
-      text.replace("\n", " ");
-      headings << "\"" + text + "\"";
-    }
-    stream << headings.join(",") << "\n";
-
-    for (int r = 0; r < p_table->rowCount(); r++) {
-      QStringList cells;
-      bool anyText = false;
-      for (int c = 0; c < p_table->columnCount(); c++) {
-        if (p_table->isColumnHidden(c)) continue;
-        QTableWidgetItem *item = p_table->item(r, c);
-        if (!item) break;
-        if (!item->text().isEmpty()) anyText = true;
-        cells << fieldText(item->text());
-      }
-      if (anyText) stream << cells.join(",") << "\n";
-    }
-    stream.flush();
-    p_currentFile.close();
     setWindowTitle(p_title + " : " + p_currentFile.fileName());
   }
 

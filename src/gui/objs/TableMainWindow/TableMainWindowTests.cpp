@@ -354,6 +354,29 @@ TEST_F(TableMainWindowTest, UnwritableFileShowsTheError) {
   EXPECT_EQ(w->windowTitle(), "Measurements");
 }
 
+TEST_F(TableMainWindowTest, AFailedSaveLeavesTheSavedFileWhole) {
+  auto w = measureWindow();
+  setRow(*w, 0, {"1", "10", "20"});
+  saveAs(*w, "kept");
+  std::string path = dir.file("kept.txt");
+  std::string saved = OrvaTest::readFile(path);
+  ASSERT_FALSE(saved.empty());
+
+  // "Save..." again once more rows are in and the disk is full after a few bytes.
+  setRow(*w, 1, {"2", "11", "21"});
+  QAction *save = w->menuBar()->actions()[0]->menu()->actions()[0];
+  ASSERT_EQ(save->text(), "Save...");
+  GuiTest::Shown shown;
+  {
+    OrvaTest::FileSizeLimit limit(8);
+    ASSERT_TRUE(limit.set());
+    ModalAnswer box(ModalAnswer::button("OK", &shown));
+    save->trigger();
+  }
+  EXPECT_EQ(shown.text, "Cannot open file, please check permissions");
+  EXPECT_EQ(OrvaTest::readFile(path), saved);
+}
+
 TEST_F(TableMainWindowTest, LoadMatchesHeadingsToColumnsAndEntries) {
   auto w = measureWindow();
   w->showTable();
