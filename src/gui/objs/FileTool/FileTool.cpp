@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPair>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -260,6 +263,51 @@ namespace Orva {
     }
   }
 
+  namespace {
+    /**
+     * The files a save under a name may replace (its cube file and a separate
+     * label beside it), moved aside while the save writes its own: put back
+     * when the save fails, so that a failed save leaves the cube it was to
+     * replace as it was; once the save is whole, the replaced ones go. A link,
+     * or a file that cannot be moved, is written over as before.
+     */
+    class FilesAside {
+      public:
+        explicit FilesAside(QString const &name) {
+          QFileInfo cube(SaveAsDialog::cubeFileOf(name));
+          QString label = cube.dir().filePath(cube.completeBaseName() + ".lbl");
+          for (QString const &path : {cube.filePath(), label}) {
+            QFileInfo info(path);
+            if (!info.exists() || info.isSymLink()) continue;
+            QString aside;
+            for (int n = 0; aside.isEmpty() || QFileInfo::exists(aside); n++) {
+              aside = path + ".replaced" + (n ? QString::number(n) : QString());
+            }
+            if (QFile::rename(path, aside)) m_moved.append({path, aside});
+          }
+        }
+        //! The save is whole: what it wrote stays, and the files it replaced go.
+        void keep() {
+          for (auto const &moved : m_moved) {
+            if (QFileInfo::exists(moved.first)) QFile::remove(moved.second);
+            else QFile::rename(moved.second, moved.first);
+          }
+          m_moved.clear();
+        }
+        ~FilesAside() {
+          for (auto const &moved : m_moved) {
+            QFile::remove(moved.first);
+            QFile::rename(moved.second, moved.first);
+          }
+        }
+        FilesAside(FilesAside const &) = delete;
+        FilesAside &operator=(FilesAside const &) = delete;
+
+      private:
+        QList<QPair<QString, QString>> m_moved;
+    };
+  }
+
   /**
    * Whether the file a save under the name would write is the label or the
    * data file of a cube open in the workspace. The name is compared as it
@@ -303,6 +351,7 @@ namespace Orva {
     // Unsaved edits sit in the viewport cube's cache until it writes them to
     // the file; the copy is read from the file, so they go there first.
     vp->cube()->clearIoCache();
+    FilesAside replaced(name);
 
     // The source is read only: a read-write handle would rewrite its label on close.
     std::unique_ptr<Cube> source(new Cube);
@@ -352,6 +401,7 @@ namespace Orva {
       if (!saveAs_AsIs(source.release(), name)) return;
     }
 
+    replaced.keep();
     // The copy opens under its file name; output attributes mean nothing to an open.
     emit fileSelected(withoutAttributes(name));
     p_save->setEnabled(false);

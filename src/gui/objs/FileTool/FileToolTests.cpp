@@ -697,6 +697,40 @@ TEST_F(FileToolTest, SaveAsFullImageAndAtFullResolutionOpenTheCopy) {
   EXPECT_EQ(bytesOf(file), before);
 }
 
+// A Save As over an existing cube that fails (here the disk fills) leaves that cube as it was;
+// one that succeeds replaces it; neither leaves anything of its own beside it.
+TEST_F(FileToolTest, AFailedSaveAsOverACubeLeavesTheCubeItWasToReplace) {
+  std::string file = cube("source.cub");
+  MdiCubeViewport *vp = open("source.cub");
+  std::string old = dir.file("old.cub");
+  std::ofstream(old, std::ios::binary) << "the cube to replace";
+  auto files = [&] {
+    return QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden);
+  };
+  const QStringList before = files();
+  ASSERT_TRUE(before.contains("old.cub"));
+  chooseSaveAs(vp, 0);
+  {
+    OrvaTest::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.set());
+    bool refused = false;
+    try {
+      tool->saveAsCubeByOption(QString::fromStdString(old));
+    }
+    catch (iException &) {
+      refused = true;
+      iException::Clear();
+    }
+    EXPECT_TRUE(refused);
+  }
+  EXPECT_EQ(bytesOf(old), "the cube to replace");
+  EXPECT_EQ(files(), before);
+
+  tool->saveAsCubeByOption(QString::fromStdString(old));
+  EXPECT_EQ(pixels(old), pixels(file));
+  EXPECT_EQ(files(), before);
+}
+
 TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
   std::string file = cube("open.cub");
   open("open.cub");
