@@ -44,6 +44,8 @@
 #include <QReadWriteLock>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -489,6 +491,39 @@ namespace {
     g_listDispose(d);
   }
 
+  // A queued call's arguments, which Qt destroys with the call's event on the receiving thread:
+  // the reference to a shared block an argument held is dropped there inside Qt, so the drop
+  // releases at the block's count, as the library's own drops do, for the thread that frees it.
+  void (*g_metaTypeDestroy)(int, void *);
+  void hookMetaTypeDestroy(int type, void *data) {
+    constexpr int Most = 64;
+    std::array<const QArrayData *, Most> shared;
+    int count = 0;
+    if (data) {
+      Unseen unseen;
+      auto add = [&](const QArrayData *d) {
+        if (d && !d->ref.isStatic() && count < Most) shared[count++] = d;
+      };
+      switch (type) {
+        case QMetaType::QString:
+          add(static_cast<QString *>(data)->data_ptr());
+          break;
+        case QMetaType::QByteArray:
+          add(static_cast<QByteArray *>(data)->data_ptr());
+          break;
+        case QMetaType::QStringList:
+          for (const QString &text : *static_cast<const QStringList *>(data)) {
+            add(const_cast<QString &>(text).data_ptr());
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    for (int i = 0; i < count; i++) release(shared[i]);
+    g_metaTypeDestroy(type, data);
+  }
+
   // Connection lists: a sender's connections and its table of them are made and replaced under
   // the sender's signal-slot lock (one of Qt's inline mutexes, which the sanitizer cannot see),
   // and a replaced table or a removed connection is freed later, under that lock again, by
@@ -584,6 +619,8 @@ namespace {
          slot(g_semRelease)},
         {"_ZN16QCoreApplication9postEventEP7QObjectP6QEventi", {0x41, 0x56, 0x41, 0x55, 0x41, 0x54},
          code(hookPostEvent), slot(g_postEvent)},
+        {"_ZN9QMetaType7destroyEiPv", {0x55, 0x53, 0x48, 0x89, 0xf3}, code(hookMetaTypeDestroy),
+         slot(g_metaTypeDestroy)},
         {"_ZN10QArrayData10deallocateEPS_mm", {0x48, 0x8d, 0x05, 0x21, 0x0b, 0x2c, 0x00},
          code(hookArrayDeallocate), slot(g_arrayDeallocate), {Relative::LoadAddress, 0, 7}},
         {"_ZN9QListData7disposeEPNS_4DataE", {0xe9, 0xcb, 0x4b, 0xf8, 0xff},

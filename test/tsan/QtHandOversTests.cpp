@@ -342,6 +342,30 @@ namespace {
     emitter.join();
   }
 
+  // The receiving thread reads a queued string through Qt's own code, and Qt drops the call's
+  // copy there; the emitting thread drops its own copy after that, the last, and frees the block.
+  TEST(QtHandOvers, AStringTheReceiverReadIsFreedByTheSendersLastCopy) {
+    App app;
+    Sender sender;
+    QObject receiver;
+    QString seen;
+    QObject::connect(&sender, &Sender::text, &receiver, [&](const QString &text) {
+      seen = QStringLiteral("image:") + text;
+    }, Qt::QueuedConnection);
+    std::atomic<bool> posted{false}, delivered{false};
+    std::thread emitter([&] {
+      QString text = QString::number(12345) + QStringLiteral(" degrees");
+      emit sender.text(text);
+      posted.store(true, std::memory_order_relaxed);
+      while (!delivered.load(std::memory_order_relaxed)) {}
+    });
+    while (!posted.load(std::memory_order_relaxed)) {}
+    QCoreApplication::sendPostedEvents(&receiver);
+    delivered.store(true, std::memory_order_relaxed);
+    emitter.join();
+    EXPECT_EQ(seen, QStringLiteral("image:12345 degrees"));
+  }
+
   // The main thread drops its copy of a future as soon as the worker's task has gone (a flag
   // that orders nothing), while the worker may still be leaving the future's lock and dropping
   // its own copy: Qt deletes the shared state after both, in whichever thread drops last.

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -923,8 +925,13 @@ namespace Orva {
     output = written(output);
     QString format = output.mid(output.lastIndexOf('.') + 1);
     QPixmap picture = m_plot->grab();
-    if (!FileDialog::writeWhole(output, [&](QIODevice &file) {
-          return picture.save(&file, format.toLatin1().constData());
+    // Encoded in memory first: the image writers are not left to meet a failing file.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format.toLatin1().constData()) ||
+        !FileDialog::writeWhole(output, [&](QIODevice &file) {
+          return file.write(encoded) == encoded.size();
         })) {
       QMessageBox::information(m_parent, "Error", "Unable to save " + output);
     }
