@@ -470,8 +470,38 @@ namespace {
   // the emission's release): the event is released as it is posted, with the connections of this
   // thread's current emission.
   void (*g_postEvent)(QObject *, QEvent *, int);
+
+  //! Releases each connection of the sender's signal to the receiver: what Qt filled in them as
+  //! it queued this call (an emission inside Qt itself has no emission of this thread's).
+  void releaseConnectionsTo(const QObject *sender, int signal, const QObject *receiver) {
+    std::array<const void *, Emission::Most> found;
+    int count = 0;
+    {
+      Unseen unseen;
+      QObjectPrivate *sp = QObjectPrivate::get(const_cast<QObject *>(sender));
+      QObjectPrivate::ConnectionDataPointer connections(sp->connections.loadAcquire());
+      QObjectPrivate::SignalVector *vector = connections ? connections->signalVector.loadAcquire()
+                                                         : nullptr;
+      if (vector && signal < vector->count()) {
+        for (QObjectPrivate::Connection *c = vector->at(signal).first.loadAcquire(); c;
+             c = c->nextConnectionList.loadAcquire()) {
+          if (c->receiver.loadAcquire() == receiver && count < Emission::Most) found[count++] = c;
+        }
+      }
+    }
+    for (int i = 0; i < count; i++) release(found[i]);
+  }
+
   void hookPostEvent(QObject *receiver, QEvent *event, int priority) {
-    if (event) release(event);
+    if (event) {
+      release(event);
+      if (event->type() == QEvent::MetaCall) {
+        auto *call = static_cast<QAbstractMetaCallEvent *>(event);
+        if (call->sender() && call->signalId() >= 0) {
+          releaseConnectionsTo(call->sender(), call->signalId(), receiver);
+        }
+      }
+    }
     if (t_emission) t_emission->releaseAll();
     g_postEvent(receiver, event, priority);
   }
