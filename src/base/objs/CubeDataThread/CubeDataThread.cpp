@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadWriteLock>

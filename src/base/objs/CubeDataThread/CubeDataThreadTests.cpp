@@ -839,6 +839,90 @@ TEST_F(CubeDataThreadTest, FourRequestersIncrementOneBand) {
 }
 
 
+TEST_F(CubeDataThreadTest, ReadersAskingWhileTheyHoldAndWritersAllFinish) {
+  // Two readers each hold a brick while they ask for a second one; two writers
+  // add to the band meanwhile. While a reader holds its first brick nobody can
+  // write the band, so both its bricks agree wherever they share pixels.
+  const int ns = 8, nl = 6, rounds = 60;
+  makeBsqCube(dir.file("h.cub"), ns, nl, 1, [](int, int, int) { return 0.0; });
+  std::vector<double> total(ns * nl, 0.0);
+  std::atomic<int> unanswered(0), disagreeing(0);
+  {
+    CubeDataThread thread;
+    Replies replies(&thread);
+    int id = thread.AddCube(dir.file("h.cub"), true);
+    std::vector<std::vector<double>> added(2, std::vector<double>(ns * nl, 0.0));
+    auto area = [&](std::mt19937 &random, int &s1, int &l1, int &s2, int &l2) {
+      s1 = 1 + random() % ns;
+      s2 = s1 + random() % (ns - s1 + 1);
+      l1 = 1 + random() % nl;
+      l2 = std::min(nl, l1 + (int) (random() % 3));
+    };
+
+    std::vector<std::thread> requesters;
+    for (int r = 0; r < 4; r++) {
+      requesters.emplace_back([&, r] {
+        std::mt19937 random(99 + r);
+        char me;
+        bool writer = r >= 2;
+        for (int round = 0; round < rounds; round++) {
+          int s1, l1, s2, l2;
+          area(random, s1, l1, s2, l2);
+          request(&thread, writer, id, s1, l1, s2, l2, 1, &me);
+          std::optional<Replies::Reply> first = replies.take(&me);
+          if (!first) {
+            unanswered++;
+            return;
+          }
+          Brick *brick = first->brick;
+          if (writer) {
+            for (int i = 0; i < brick->size(); i++) {
+              (*brick)[i] += r;
+              added[r - 2][(brick->Line(i) - 1) * ns + brick->Sample(i) - 1] += r;
+            }
+            handBack(&thread, id, brick);
+            continue;
+          }
+          area(random, s1, l1, s2, l2);
+          request(&thread, false, id, s1, l1, s2, l2, 1, &me);
+          std::optional<Replies::Reply> second = replies.take(&me);
+          if (!second) {
+            unanswered++;
+            return;
+          }
+          for (int i = 0; i < second->brick->size(); i++) {
+            for (int j = 0; j < brick->size(); j++) {
+              if (brick->Sample(j) == second->brick->Sample(i) &&
+                  brick->Line(j) == second->brick->Line(i) &&
+                  (*brick)[j] != (*second->brick)[i]) {
+                disagreeing++;
+              }
+            }
+          }
+          handBack(&thread, id, second->brick);
+          handBack(&thread, id, brick);
+        }
+      });
+    }
+    for (std::thread &t : requesters) t.join();
+    ASSERT_EQ(unanswered.load(), 0);
+    EXPECT_EQ(disagreeing.load(), 0);
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_EQ(thread.BricksInMemory(), 0);
+    for (int w = 0; w < 2; w++) {
+      for (int i = 0; i < ns * nl; i++) total[i] += added[w][i];
+    }
+  }
+  Cube cube;
+  cube.open(dir.file("h.cub"), "r");
+  Brick all(cube, ns, nl, 1);
+  all.SetBasePosition(1, 1, 1);
+  cube.read(all);
+  EXPECT_EQ(std::vector<double>(all.DoubleBuffer(), all.DoubleBuffer() + all.size()), total)
+      << "every write reached the file";
+}
+
+
 // --- Changing a cube the thread reads ----------------------------------------------
 
 TEST_F(CubeDataThreadTest, ReopensHeldBetweenReadsLeaveEveryBrickRight) {
