@@ -349,13 +349,15 @@ namespace Orva {
 
     m_waiting.append(Request{cubeId, startSample, startLine, endSample, endLine, band,
                              caller, sharedLock});
-    serveWaiting();
+    // A new request releases no hold, so only it can have become answerable.
+    serveWaiting(m_waiting.size() - 1);
   }
 
 
   /**
-   * Answers, in the order asked, every waiting request that its locks allow
-   * and that waits for no earlier request of its own requester.
+   * Answers, in the order asked, every waiting request from index first on
+   * that its locks allow and that waits for no earlier request of its own
+   * requester.
    *
    * Answering only adds holds and frees bricks nobody holds, so a request
    * passed over stays unanswerable for the rest of the pass; taking one out
@@ -363,8 +365,8 @@ namespace Orva {
    * therefore answers all there is to answer until the next request or
    * hand-back comes.
    */
-  void CubeDataThread::serveWaiting() {
-    int i = 0;
+  void CubeDataThread::serveWaiting(int first) {
+    int i = first;
     while (!m_stopping && i < m_waiting.size()) {
       int shared = -1;
       if (waitsForOwnEarlier(i) || !locksAllow(m_waiting.at(i), shared)) {

@@ -120,7 +120,7 @@ namespace Orva {
 
       void request(int cubeId, int startSample, int startLine, int endSample,
                    int endLine, int band, void *caller, bool sharedLock);
-      void serveWaiting();
+      void serveWaiting(int first = 0);
       bool waitsForOwnEarlier(int index) const;
       bool locksAllow(const Request &r, int &shared) const;
       void GetCubeData(const Request &r, int shared);
