@@ -10,7 +10,7 @@
 // yardstick's.
 //
 // "WaitBehindWrite" holds a read-write brick of line 1 while a read of
-// line 2 waits for it (the data thread spins: try, yield, serve its queue)
+// line 2 waits for it (queued on the data thread, which idles meanwhile)
 // and reports the process's CPU time over the wall time of that wait
 // ("cpu_per_wall"; 1 means one core busy).
 //

@@ -111,13 +111,18 @@ namespace OrvaTest {
         return found;
       }
 
-      //! The first reply to requester not yet taken, waiting for it and taking it.
-      std::optional<Reply> take(void *requester) {
+      //! Which of a requester's replies a wait is for; none means any.
+      using Match = std::function<bool(const Reply &)>;
+
+      //! The first reply to requester (that which matches) not yet taken, waiting for it and
+      //! taking it.
+      std::optional<Reply> take(void *requester, const Match &which = nullptr) {
         std::unique_lock<std::mutex> lock(m_mutex);
         std::optional<Reply> found;
         m_changed.wait_for(lock, patience, [&] {
           for (size_t i = 0; i < m_replies.size(); i++) {
             if (m_replies[i].requester != requester) continue;
+            if (which && !which(m_replies[i])) continue;
             found = m_replies[i];
             m_replies.erase(m_replies.begin() + (long) i);
             return true;
@@ -131,6 +136,15 @@ namespace OrvaTest {
       std::optional<Reply> peek(void *requester) {
         std::lock_guard<std::mutex> lock(m_mutex);
         return find(requester);
+      }
+
+      //! Whether a reply to requester that matches has come.
+      bool has(void *requester, const Match &which) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Reply &r : m_replies) {
+          if (r.requester == requester && which(r)) return true;
+        }
+        return false;
       }
 
       //! Forgets the replies to requester, so it can ask again.

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadWriteLock>
@@ -64,9 +63,7 @@ namespace Orva {
     m_managedDataSources(new QList<int>),
     m_numChangeListeners(0),
     m_nextCubeId(1),
-    m_stopping(false),
-    m_currentLocksWaiting(0),
-    m_nextRequestSerial(0) {
+    m_stopping(false) {
     qRegisterMetaType<Orva::Brick *>();
     qRegisterMetaType<const Orva::Brick *>();
     moveToThread(this);
@@ -269,8 +266,7 @@ namespace Orva {
     };
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
-    // Delivered in turn by the event loop, or nested inside a request's
-    // wait for a brick lock (AcquireLock), which lies between cube accesses.
+    // Delivered in turn by the event loop, between two cube accesses.
     QMetaObject::invokeMethod(this, [gate] {
       std::unique_lock<std::mutex> lock(gate->mutex);
       gate->held = true;
@@ -327,12 +323,13 @@ namespace Orva {
     catch (std::exception &e) {
       std::cerr << e.what() << std::endl;
     }
+    serveWaiting();
   }
 
 
   /**
-   * Takes up a brick request, to be served in turn; its errors are reported
-   * here, on the data thread.
+   * Queues a brick request and answers what can be answered; its errors are
+   * reported here, on the data thread.
    */
   void CubeDataThread::request(int cubeId, int startSample, int startLine, int endSample,
                                int endLine, int band, void *caller, bool sharedLock) {
@@ -350,34 +347,35 @@ namespace Orva {
       return;
     }
 
-    m_unanswered.append(Request{cubeId, startSample, startLine, endSample, endLine, band,
-                                caller, sharedLock, false, m_nextRequestSerial++});
-    serveInTurn();
+    m_waiting.append(Request{cubeId, startSample, startLine, endSample, endLine, band,
+                             caller, sharedLock});
+    // A new request releases no hold, so only it can have become answerable.
+    serveWaiting(m_waiting.size() - 1);
   }
 
 
   /**
-   * Serves, in the order asked, every request not yet taken up that waits
-   * behind no earlier unanswered request of an overlapping area.
+   * Answers, in the order asked, every waiting request from index first on
+   * that its locks allow and that waits for no earlier request of its own
+   * requester.
    *
-   * Requests run nested inside another request's lock wait (AcquireLock),
-   * where an inner one would take its lock first: a request of an area
-   * overlapping an earlier one still waiting therefore stays queued until
-   * that one is answered. Otherwise a later write would reach the cube
-   * before an earlier one, and a read could see a write asked after it.
+   * Answering only adds holds and frees bricks nobody holds, so a request
+   * passed over stays unanswerable for the rest of the pass; taking one out
+   * of the queue can only let later requests of its requester go. One pass
+   * therefore answers all there is to answer until the next request or
+   * hand-back comes.
    */
-  void CubeDataThread::serveInTurn() {
-    int i = 0;
-    while (!m_stopping && i < m_unanswered.size()) {
-      if (m_unanswered.at(i).serving || waitsBehindEarlier(i)) {
+  void CubeDataThread::serveWaiting(int first) {
+    int i = first;
+    while (!m_stopping && i < m_waiting.size()) {
+      int shared = -1;
+      if (waitsForOwnEarlier(i) || !locksAllow(m_waiting.at(i), shared)) {
         i++;
         continue;
       }
-      m_unanswered[i].serving = true;
-      Request taken = m_unanswered.at(i);
+      Request taken = m_waiting.takeAt(i);
       try {
-        GetCubeData(taken.cubeId, taken.startSample, taken.startLine, taken.endSample,
-                    taken.endLine, taken.band, taken.caller, taken.sharedLock);
+        GetCubeData(taken, shared);
       }
       catch (iException &) {
         iException::Report();
@@ -385,30 +383,21 @@ namespace Orva {
       catch (std::exception &e) {
         std::cerr << e.what() << std::endl;
       }
-      if (m_stopping) return;
-      // Nested requests changed the list meanwhile: find it again, then
-      // look again from the start for requests that waited behind it.
-      for (int j = 0; j < m_unanswered.size(); j++) {
-        if (m_unanswered.at(j).serial == taken.serial) {
-          m_unanswered.removeAt(j);
-          break;
-        }
-      }
-      i = 0;
     }
   }
 
 
   /**
-   * Whether unanswered request i must wait for an earlier unanswered one:
-   * one of the same cube whose area overlaps its own (either way round).
+   * Whether waiting request i must wait for an earlier waiting request of
+   * the same requester and cube whose area overlaps its own (either way
+   * round), so that one requester's requests are answered as it asked them.
    */
-  bool CubeDataThread::waitsBehindEarlier(int index) const {
-    const Request &r = m_unanswered.at(index);
+  bool CubeDataThread::waitsForOwnEarlier(int index) const {
+    const Request &r = m_waiting.at(index);
     Extent mine{r.startSample, r.startLine, r.band, r.endSample, r.endLine, r.band};
     for (int j = 0; j < index; j++) {
-      const Request &e = m_unanswered.at(j);
-      if (e.cubeId != r.cubeId) continue;
+      const Request &e = m_waiting.at(j);
+      if (e.caller != r.caller || e.cubeId != r.cubeId) continue;
       Extent earlier{e.startSample, e.startLine, e.band, e.endSample, e.endLine, e.band};
       if (overlaps(earlier, mine) || overlaps(mine, earlier)) return true;
     }
@@ -417,115 +406,77 @@ namespace Orva {
 
 
   /**
-   * Serves one brick request.
-   *
-   * A read waits until no overlapping brick is held for writing and then,
-   * in one step without waiting, shares the newest brick of exactly the same
-   * area that other readers still hold, or reads a brick of its own. A write
-   * waits for each overlapping brick until none is held at all, freeing them
-   * as it goes, and then reads a brick of its own. Nothing is held while
-   * waiting, so a request waiting nested inside another one never waits
-   * for a lock that the outer request holds. A request is abandoned when the
-   * thread is being destroyed.
+   * Whether the brick locks allow a request now: a read while no
+   * overlapping brick is held for writing, a write while no overlapping
+   * brick is held at all. For a read, shared becomes the newest brick of
+   * exactly its area that others hold for reading, or stays -1. A brick
+   * nobody holds is never shared: it may predate a write whose freeing of
+   * it a waiting request deferred. No lock is left taken.
    */
-  void CubeDataThread::GetCubeData(int cubeId, int startSample, int startLine,
-                                   int endSample, int endLine, int band, void *caller,
-                                   bool sharedLock) {
-    std::unique_ptr<Brick> probe;
-    {
-      QMutexLocker locker(m_managedDataMutex);
-      Cube *cube = cubeOf(cubeId);
-      probe.reset(new Brick(*cube, endSample - startSample + 1, endLine - startLine + 1, 1));
-      probe->SetBasePosition(startSample, startLine, band);
-    }
-
-    int chosen = -1;
+  bool CubeDataThread::locksAllow(const Request &r, int &shared) const {
+    shared = -1;
     bool exact = false;
-    while (true) {
-      int blocked = -1;
-      for (int instance = 0; ; instance++) {
-        int i = OverlapIndex(probe.get(), cubeId, instance, exact);
-        if (i == -1) break;
-        QReadWriteLock *lock = m_managedData->at(i).first;
-        if (sharedLock) {
-          // A brick nobody holds is never shared: it may predate a write
-          // whose freeing of it a waiting request deferred.
-          if (lock->tryLockForWrite()) {
-            lock->unlock();
-            continue;
-          }
-          if (!lock->tryLockForRead()) {
-            blocked = i;
-            break;
-          }
-          if (exact) {
-            // Of two bricks of this area the newer is kept, the other released.
-            if (chosen != -1) m_managedData->at(chosen).first->unlock();
-            chosen = i;
-          }
-          else {
-            lock->unlock();
-          }
-        }
-        else {
-          if (!lock->tryLockForWrite()) {
-            blocked = i;
-            break;
-          }
-          lock->unlock();
-        }
+    for (int instance = 0; ; instance++) {
+      int i = OverlapIndex(r, instance, exact);
+      if (i == -1) return true;
+      QReadWriteLock *lock = m_managedData->at(i).first;
+      if (lock->tryLockForWrite()) {
+        lock->unlock();
+        continue;
       }
-
-      if (blocked == -1) break;
-
-      if (chosen != -1) {
-        m_managedData->at(chosen).first->unlock();
-        chosen = -1;
-      }
-
-      QReadWriteLock *lock = m_managedData->at(blocked).first;
-      if (!AcquireLock(lock, sharedLock)) return;
+      if (!r.sharedLock || !lock->tryLockForRead()) return false;
       lock->unlock();
-      if (!sharedLock) FreeBrick(blocked);
-      if (m_stopping) return;
+      if (exact) shared = i;
     }
+  }
 
-    // Bricks of the area nobody holds are freed before a write takes its own.
-    if (!sharedLock) {
-      int first = OverlapIndex(probe.get(), cubeId, 0, exact);
-      if (first != -1) FreeBrick(first);
+
+  /**
+   * Answers a request that its locks allow (see locksAllow): a read shares
+   * brick shared, when there is one, or like a write gets a brick of its
+   * own, read from the cube. A write first frees the bricks of its area
+   * that nobody holds.
+   */
+  void CubeDataThread::GetCubeData(const Request &r, int shared) {
+    int chosen = shared;
+    if (chosen != -1) {
+      m_managedData->at(chosen).first->tryLockForRead();
     }
+    else {
+      if (!r.sharedLock) {
+        bool exact = false;
+        int first = OverlapIndex(r, 0, exact);
+        if (first != -1) FreeBrick(first);
+      }
 
-    if (chosen == -1) {
       // The new brick's lock is taken before the managed data's mutex (nobody else can hold it
       // yet), so that no brick lock is ever taken under that mutex while bricks held for their
       // requesters take it.
-      QReadWriteLock *lock = new QReadWriteLock(QReadWriteLock::NonRecursive);
-      if (sharedLock) lock->lockForRead();
+      std::unique_ptr<QReadWriteLock> lock(new QReadWriteLock(QReadWriteLock::NonRecursive));
+      if (r.sharedLock) lock->lockForRead();
       else lock->lockForWrite();
-      bool managed = false;
       try {
         QMutexLocker locker(m_managedDataMutex);
-        Cube *cube = cubeOf(cubeId);
+        Cube *cube = cubeOf(r.cubeId);
+        std::unique_ptr<Brick> probe(new Brick(*cube, r.endSample - r.startSample + 1,
+                                               r.endLine - r.startLine + 1, 1));
+        probe->SetBasePosition(r.startSample, r.startLine, r.band);
         cube->read(*probe);
-        m_managedData->append(qMakePair(lock, probe.get()));
-        managed = true;
+        m_managedData->append(qMakePair(lock.get(), probe.get()));
+        lock.release();
         probe.release();
-        m_managedDataSources->append(cubeId);
+        m_managedDataSources->append(r.cubeId);
         chosen = m_managedData->size() - 1;
       }
       catch (...) {
-        if (!managed) {
-          lock->unlock();
-          delete lock;
-        }
+        if (lock) lock->unlock();
         throw;
       }
     }
 
     Brick *brick = m_managedData->at(chosen).second;
-    if (sharedLock) emit ReadReady(caller, cubeId, brick);
-    else emit ReadWriteReady(caller, cubeId, brick);
+    if (r.sharedLock) emit ReadReady(r.caller, r.cubeId, brick);
+    else emit ReadWriteReady(r.caller, r.cubeId, brick);
   }
 
 
@@ -585,27 +536,26 @@ namespace Orva {
       return;
     }
 
-    for (int i = 0; i < listeners; i++) {
-      if (!AcquireLock(lock, true)) return;
-    }
+    // Just released by this thread, the only one that takes brick locks, so free.
+    for (int i = 0; i < listeners; i++) lock->tryLockForRead();
     emit BrickChanged(m_managedDataSources->at(index), brick);
   }
 
 
   /**
-   * The index of the managed brick of a cube that is the instanceNum-th
-   * (from 0) to overlap a brick, or -1. Two bricks overlap when the ends of
-   * the managed one fall inside the other's range on any one axis, so all
-   * bricks of one band of a cube overlap. exact tells whether all six ends
-   * are equal.
+   * The index of the managed brick of a request's cube that is the
+   * instanceNum-th (from 0) to overlap the request's area, or -1. Two areas
+   * overlap when the ends of the managed brick fall inside the request's
+   * range on any one axis, so all bricks of one band of a cube overlap.
+   * exact tells whether all six ends are equal.
    */
-  int CubeDataThread::OverlapIndex(const Brick *overlapping, int cubeId, int instanceNum,
-                                   bool &exact) const {
+  int CubeDataThread::OverlapIndex(const Request &request, int instanceNum, bool &exact) const {
     exact = false;
-    Extent r = extentOf(*overlapping);
+    Extent r{request.startSample, request.startLine, request.band,
+             request.endSample, request.endLine, request.band};
     int found = 0;
     for (int i = 0; i < m_managedData->size(); i++) {
-      if (m_managedDataSources->at(i) != cubeId) continue;
+      if (m_managedDataSources->at(i) != request.cubeId) continue;
       Extent m = extentOf(*m_managedData->at(i).second);
       if (!overlaps(m, r)) continue;
       if (found == instanceNum) {
@@ -620,29 +570,8 @@ namespace Orva {
 
 
   /**
-   * Takes a brick lock without blocking the thread: between tries it yields
-   * and delivers the posted events of this object, so hand-backs and other
-   * requests run nested inside the wait.
-   *
-   * @return false, without the lock, when the thread is being destroyed
-   */
-  bool CubeDataThread::AcquireLock(QReadWriteLock *lockObject, bool readLock) {
-    while (true) {
-      bool taken = readLock ? lockObject->tryLockForRead() : lockObject->tryLockForWrite();
-      if (taken) return true;
-
-      QThread::yieldCurrentThread();
-      m_currentLocksWaiting++;
-      QCoreApplication::sendPostedEvents(this, 0);
-      m_currentLocksWaiting--;
-      if (m_stopping) return false;
-    }
-  }
-
-
-  /**
    * Frees a brick nobody holds and then every other brick nobody holds,
-   * unless a request is waiting for a lock (it holds indices into the list).
+   * unless a request is waiting.
    *
    * @return whether anything was freed
    */
@@ -656,7 +585,7 @@ namespace Orva {
     lock->unlock();
 
     QMutexLocker locker(m_managedDataMutex);
-    if (m_currentLocksWaiting > 0) return false;
+    if (!m_waiting.isEmpty()) return false;
 
     freeBrickAt(brickIndex);
     int i = 0;

@@ -43,13 +43,16 @@ namespace Orva {
    *     listener holds it until it hands it back with DoneWithData.
    * Bricks of one band always overlap, so the holds serialise a band.
    *
-   * A wait never blocks the data thread: it tries the lock, yields and
-   * delivers the posted events of this object nested inside the wait, so
-   * hand-backs and further requests keep being served. Requests of an
-   * overlapping area of one cube are served in the order asked: one waits
-   * behind every earlier one of such an area that has not been answered, so
-   * the last write asked is the last to reach the cube. Bricks nobody holds
-   * are freed at the next freeing, unless a request is waiting.
+   * A request its locks do not allow yet is kept in a queue, and the queue
+   * is looked through in the order asked whenever a request comes or a
+   * brick comes back; every request its locks allow is answered then,
+   * whatever else waits. The thread never waits inside a request, so it
+   * serves hand-backs and requests of any cube meanwhile and idles in its
+   * event loop while nothing can be answered. One requester's requests of
+   * overlapping areas of a cube are answered in the order it asked them, so
+   * its last write asked is the last to reach the cube; a request never
+   * waits for another requester's request that holds nothing. Bricks nobody
+   * holds are freed at the next freeing, unless a request is waiting.
    *
    * Errors of the queued calls are written to standard error on the data
    * thread; they never reach its event loop.
@@ -108,26 +111,21 @@ namespace Orva {
       CubeDataThread(const CubeDataThread &) = delete;
       CubeDataThread &operator=(const CubeDataThread &) = delete;
 
-      //! A request taken up and not yet answered.
+      //! A request not yet answered.
       struct Request {
         int cubeId, startSample, startLine, endSample, endLine, band;
         void *caller;
         bool sharedLock;
-        bool serving;        //!< taken up by GetCubeData (perhaps waiting there)
-        unsigned long serial;
       };
 
       void request(int cubeId, int startSample, int startLine, int endSample,
                    int endLine, int band, void *caller, bool sharedLock);
-      void serveInTurn();
-      bool waitsBehindEarlier(int index) const;
-      void GetCubeData(int cubeId, int startSample, int startLine,
-                       int endSample, int endLine, int band, void *caller,
-                       bool sharedLock);
+      void serveWaiting(int first = 0);
+      bool waitsForOwnEarlier(int index) const;
+      bool locksAllow(const Request &r, int &shared) const;
+      void GetCubeData(const Request &r, int shared);
       void handBack(int cubeId, const Brick *brickDone);
-      int OverlapIndex(const Brick *overlapping, int cubeId, int instanceNum,
-                       bool &exact) const;
-      bool AcquireLock(QReadWriteLock *lockObject, bool readLock);
+      int OverlapIndex(const Request &r, int instanceNum, bool &exact) const;
       bool FreeBrick(int brickIndex);
       void freeBrickAt(int brickIndex);
       Cube *cubeOf(int cubeId) const;
@@ -143,10 +141,8 @@ namespace Orva {
       std::atomic<int> m_numChangeListeners;
       int m_nextCubeId;            //!< under the mutex
       std::atomic<bool> m_stopping;
-      int m_currentLocksWaiting;   //!< nesting depth of lock waits; data thread only
       //! Requests not yet answered, in the order asked; data thread only.
-      QList<Request> m_unanswered;
-      unsigned long m_nextRequestSerial; //!< data thread only
+      QList<Request> m_waiting;
   };
 }
 

@@ -585,6 +585,199 @@ TEST_F(CubeDataThreadTest, OneRequestersOverlappingWritesLandInTheOrderAsked) {
 }
 
 
+// --- Holding while asking ----------------------------------------------------------
+
+namespace {
+
+  // A move of requesters that hold bricks while they ask for more. Requests are
+  // numbered from 0 in the order asked; cube 1 is a.cub (6 x 8 x 2, owned), cube 2
+  // is b.cub (6 x 8 x 1, borrowed).
+  struct Move {
+    enum Kind { Read, Write, Answer, Waits, Back } kind;
+    int n = 0;             // Answer, Waits, Back: the request's number
+    int who = 0, cube = 1, s1 = 1, l1 = 1, s2 = 1, l2 = 1, band = 1;
+  };
+
+  Move asks(Move::Kind kind, int who, int cube, int l1, int l2, int band = 1) {
+    Move m{kind};
+    m.who = who; m.cube = cube; m.s1 = 1; m.l1 = l1; m.s2 = 6; m.l2 = l2; m.band = band;
+    return m;
+  }
+  Move rd(int who, int cube, int l1, int l2, int band = 1) {
+    return asks(Move::Read, who, cube, l1, l2, band);
+  }
+  Move wr(int who, int cube, int l1, int l2) {
+    return asks(Move::Write, who, cube, l1, l2);
+  }
+  Move answer(int n) { Move m{Move::Answer}; m.n = n; return m; }
+  Move waits(int n) { Move m{Move::Waits}; m.n = n; return m; }
+  Move back(int n) { Move m{Move::Back}; m.n = n; return m; }
+
+  struct HoldCase {
+    const char *name;
+    std::vector<Move> moves;
+  };
+
+  const std::vector<HoldCase> holdCases = {
+    // One cube.
+    {"one requester's read of its held write's area waits for its hand back", {
+      wr(0, 1, 1, 2), answer(0), rd(0, 1, 1, 4), waits(1), back(0), answer(1), back(1)}},
+    {"a holder's second read of its lines while another's write waits", {
+      rd(0, 1, 1, 4), answer(0), wr(1, 1, 3, 6), waits(1), rd(0, 1, 1, 4), answer(2),
+      back(0), waits(1), back(2), answer(1), back(1)}},
+    {"a holder's read of other lines of the band while another's write waits", {
+      rd(0, 1, 1, 4), answer(0), wr(1, 1, 3, 6), waits(1), rd(0, 1, 7, 8), answer(2),
+      back(0), back(2), answer(1), back(1)}},
+    {"a holder's read of the other band while another's write waits", {
+      rd(0, 1, 1, 4), answer(0), wr(1, 1, 3, 6), waits(1), rd(0, 1, 1, 4, 2), answer(2),
+      back(2), back(0), answer(1), back(1)}},
+    {"a newcomer's read while another's write waits for a holder", {
+      rd(0, 1, 1, 2), answer(0), wr(1, 1, 1, 8), waits(1), rd(2, 1, 5, 6), answer(2),
+      back(2), back(0), answer(1), back(1)}},
+    {"two holders read each other's lines while a third's write waits", {
+      rd(0, 1, 1, 2), answer(0), rd(1, 1, 5, 6), answer(1), wr(2, 1, 1, 8), waits(2),
+      rd(0, 1, 5, 6), answer(3), rd(1, 1, 1, 2), answer(4), back(0), back(1), waits(2),
+      back(3), back(4), answer(2), back(2)}},
+    {"one requester's read waits behind its own write that waits for its read", {
+      rd(0, 1, 1, 2), answer(0), wr(0, 1, 1, 5), waits(1), rd(0, 1, 5, 5), waits(2),
+      back(0), answer(1), waits(2), back(1), answer(2), back(2)}},
+    {"one requester's writes land in turn while another's read waits for them", {
+      wr(0, 1, 1, 2), answer(0), wr(0, 1, 2, 3), wr(0, 1, 3, 4), rd(1, 1, 1, 4), waits(1),
+      waits(2), waits(3), back(0), answer(1), waits(2), waits(3), back(1), answer(2),
+      waits(3), back(2), answer(3), back(3)}},
+    // Two cubes.
+    {"a holder of both cubes hands one back while writes of both wait", {
+      rd(0, 1, 1, 2), answer(0), rd(0, 2, 1, 2), answer(1), wr(1, 1, 1, 4), waits(2),
+      wr(1, 2, 1, 4), waits(3), back(0), answer(2), back(2), back(1), answer(3), back(3)}},
+    {"a holder of one cube reads the other whose write went ahead of another", {
+      rd(0, 2, 1, 2), answer(0), rd(1, 1, 1, 2), answer(1), wr(2, 1, 1, 4), waits(2),
+      wr(2, 2, 3, 6), waits(3), back(1), answer(2), rd(0, 1, 2, 3), waits(4), back(2),
+      answer(4), back(4), back(0), answer(3), back(3)}},
+    {"writes of two cubes wait for holders that hand back in the order the writes came", {
+      rd(0, 1, 1, 2), answer(0), rd(1, 2, 1, 2), answer(1), wr(2, 1, 1, 4), waits(2),
+      wr(2, 2, 1, 4), waits(3), back(0), answer(2), waits(3), back(1), answer(3), back(3),
+      back(2)}},
+  };
+
+  void PrintTo(const HoldCase &c, std::ostream *os) {
+    *os << c.name;
+  }
+
+  class CubeDataThreadHold : public CubeDataThreadTest,
+                             public ::testing::WithParamInterface<HoldCase> {};
+
+  //! Index of pixel (s, l, b) in a band-sequential 6 x 8 cube's values.
+  size_t at(int s, int l, int b) {
+    return ((size_t) (b - 1) * 8 + (l - 1)) * 6 + (s - 1);
+  }
+
+  std::vector<double> valuesOf(const std::string &file, int bands) {
+    Cube cube;
+    cube.open(file, "r");
+    Brick all(cube, 6, 8, bands);
+    all.SetBasePosition(1, 1, 1);
+    cube.read(all);
+    return std::vector<double>(all.DoubleBuffer(), all.DoubleBuffer() + all.size());
+  }
+
+  TEST_P(CubeDataThreadHold, EveryRequestTheLocksAllowIsAnswered) {
+    const HoldCase &c = GetParam();
+    // What each cube file holds by now: the writes handed back so far.
+    std::map<int, std::vector<double>> file = {{1, valuesOf(dir.file("a.cub"), 2)},
+                                               {2, valuesOf(dir.file("b.cub"), 1)}};
+    Cube borrowed;
+    borrowed.open(dir.file("b.cub"), "rw");
+    {
+      CubeDataThread thread;
+      Replies replies(&thread);
+      std::map<int, int> ids = {{1, thread.AddCube(dir.file("a.cub"))},
+                                {2, thread.AddCube(&borrowed)}};
+      int marker = thread.AddCube(dir.file("c.cub"));
+      char requesters[3], markerRequester;
+      std::vector<Move> asked;
+      std::map<int, Replies::Reply> held;
+
+      auto replyTo = [&](const Move &m) {
+        return [&, m](const Replies::Reply &r) {
+          const Brick &b = *r.brick;
+          int last = b.size() - 1;
+          return r.cubeId == ids.at(m.cube) && r.write == (m.kind == Move::Write) &&
+                 b.Sample(0) == m.s1 && b.Line(0) == m.l1 && b.Band(0) == m.band &&
+                 b.Sample(last) == m.s2 && b.Line(last) == m.l2 && b.Band(last) == m.band;
+        };
+      };
+
+      for (size_t k = 0; k < c.moves.size(); k++) {
+        const Move &move = c.moves[k];
+        SCOPED_TRACE("move " + std::to_string(k) + ", request " + std::to_string(move.n));
+        switch (move.kind) {
+          case Move::Read:
+          case Move::Write:
+            request(&thread, move.kind == Move::Write, ids.at(move.cube), move.s1, move.l1,
+                    move.s2, move.l2, move.band, &requesters[move.who]);
+            asked.push_back(move);
+            break;
+          case Move::Answer: {
+            const Move &m = asked.at(move.n);
+            std::optional<Replies::Reply> reply = replies.take(&requesters[m.who], replyTo(m));
+            ASSERT_TRUE(reply.has_value()) << "not answered";
+            Brick &b = *reply->brick;
+            for (int i = 0; i < b.size(); i++) {
+              ASSERT_EQ(b[i], file.at(m.cube).at(at(b.Sample(i), b.Line(i), b.Band(i))))
+                  << "pixel " << i << ": the brick holds what the file holds";
+            }
+            if (m.kind == Move::Write) {
+              for (int i = 0; i < b.size(); i++) b[i] = 1000.0 * (move.n + 1) + i;
+            }
+            held[move.n] = *reply;
+            break;
+          }
+          case Move::Waits: {
+            // Another cube's request is answered after the waiting one was looked at.
+            request(&thread, false, marker, 1, 1, 1, 1, 1, &markerRequester);
+            std::optional<Replies::Reply> reply = replies.take(&markerRequester);
+            ASSERT_TRUE(reply.has_value()) << "another cube waited";
+            handBack(&thread, marker, reply->brick);
+            const Move &m = asked.at(move.n);
+            EXPECT_FALSE(replies.has(&requesters[m.who], replyTo(m))) << "did not wait";
+            break;
+          }
+          case Move::Back: {
+            const Move &m = asked.at(move.n);
+            const Replies::Reply &r = held.at(move.n);
+            if (m.kind == Move::Write) {
+              const Brick &b = *r.brick;
+              for (int i = 0; i < b.size(); i++) {
+                file.at(m.cube).at(at(b.Sample(i), b.Line(i), b.Band(i))) = b[i];
+              }
+            }
+            handBack(&thread, r.cubeId, r.brick);
+            held.erase(move.n);
+            break;
+          }
+        }
+        if (HasFatalFailure()) return;
+      }
+      ASSERT_TRUE(drain(&thread));
+      EXPECT_EQ(thread.BricksInMemory(), 0);
+    }
+    borrowed.close();
+    // Every requester's last write asked is what each file holds.
+    EXPECT_EQ(valuesOf(dir.file("a.cub"), 2), file.at(1));
+    EXPECT_EQ(valuesOf(dir.file("b.cub"), 1), file.at(2));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, CubeDataThreadHold, ::testing::ValuesIn(holdCases),
+                           [](const ::testing::TestParamInfo<HoldCase> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; c++) {
+                               if (isalnum((unsigned char) *c)) name += *c;
+                             }
+                             return name;
+                           });
+}
+
+
 // --- Stress ----------------------------------------------------------------------
 
 TEST_F(CubeDataThreadTest, FourRequestersIncrementOneBand) {
@@ -643,6 +836,90 @@ TEST_F(CubeDataThreadTest, FourRequestersIncrementOneBand) {
   std::vector<double> file = numpyPixels(dir.file("s.cub"));
   ASSERT_EQ(file.size(), increments.size());
   EXPECT_EQ(file, increments);
+}
+
+
+TEST_F(CubeDataThreadTest, ReadersAskingWhileTheyHoldAndWritersAllFinish) {
+  // Two readers each hold a brick while they ask for a second one; two writers
+  // add to the band meanwhile. While a reader holds its first brick nobody can
+  // write the band, so both its bricks agree wherever they share pixels.
+  const int ns = 8, nl = 6, rounds = 60;
+  makeBsqCube(dir.file("h.cub"), ns, nl, 1, [](int, int, int) { return 0.0; });
+  std::vector<double> total(ns * nl, 0.0);
+  std::atomic<int> unanswered(0), disagreeing(0);
+  {
+    CubeDataThread thread;
+    Replies replies(&thread);
+    int id = thread.AddCube(dir.file("h.cub"), true);
+    std::vector<std::vector<double>> added(2, std::vector<double>(ns * nl, 0.0));
+    auto area = [&](std::mt19937 &random, int &s1, int &l1, int &s2, int &l2) {
+      s1 = 1 + random() % ns;
+      s2 = s1 + random() % (ns - s1 + 1);
+      l1 = 1 + random() % nl;
+      l2 = std::min(nl, l1 + (int) (random() % 3));
+    };
+
+    std::vector<std::thread> requesters;
+    for (int r = 0; r < 4; r++) {
+      requesters.emplace_back([&, r] {
+        std::mt19937 random(99 + r);
+        char me;
+        bool writer = r >= 2;
+        for (int round = 0; round < rounds; round++) {
+          int s1, l1, s2, l2;
+          area(random, s1, l1, s2, l2);
+          request(&thread, writer, id, s1, l1, s2, l2, 1, &me);
+          std::optional<Replies::Reply> first = replies.take(&me);
+          if (!first) {
+            unanswered++;
+            return;
+          }
+          Brick *brick = first->brick;
+          if (writer) {
+            for (int i = 0; i < brick->size(); i++) {
+              (*brick)[i] += r;
+              added[r - 2][(brick->Line(i) - 1) * ns + brick->Sample(i) - 1] += r;
+            }
+            handBack(&thread, id, brick);
+            continue;
+          }
+          area(random, s1, l1, s2, l2);
+          request(&thread, false, id, s1, l1, s2, l2, 1, &me);
+          std::optional<Replies::Reply> second = replies.take(&me);
+          if (!second) {
+            unanswered++;
+            return;
+          }
+          for (int i = 0; i < second->brick->size(); i++) {
+            for (int j = 0; j < brick->size(); j++) {
+              if (brick->Sample(j) == second->brick->Sample(i) &&
+                  brick->Line(j) == second->brick->Line(i) &&
+                  (*brick)[j] != (*second->brick)[i]) {
+                disagreeing++;
+              }
+            }
+          }
+          handBack(&thread, id, second->brick);
+          handBack(&thread, id, brick);
+        }
+      });
+    }
+    for (std::thread &t : requesters) t.join();
+    ASSERT_EQ(unanswered.load(), 0);
+    EXPECT_EQ(disagreeing.load(), 0);
+    ASSERT_TRUE(drain(&thread));
+    EXPECT_EQ(thread.BricksInMemory(), 0);
+    for (int w = 0; w < 2; w++) {
+      for (int i = 0; i < ns * nl; i++) total[i] += added[w][i];
+    }
+  }
+  Cube cube;
+  cube.open(dir.file("h.cub"), "r");
+  Brick all(cube, ns, nl, 1);
+  all.SetBasePosition(1, 1, 1);
+  cube.read(all);
+  EXPECT_EQ(std::vector<double>(all.DoubleBuffer(), all.DoubleBuffer() + all.size()), total)
+      << "every write reached the file";
 }
 
 
