@@ -308,6 +308,9 @@ TEST_F(DatabaseTest, TablesAndViewsOfAnSqliteFile) {
 // connections: each thread's rows land in its own file.
 TEST_F(DatabaseTest, ConnectionsMadeOnSeveralThreadsKeepTheirNames) {
   int const threads = 6, rounds = 150;
+  // Qt loads its driver plug-ins on first use, under locks of its own that
+  // ThreadSanitizer cannot see in the uninstrumented Qt: load them here.
+  ASSERT_TRUE(m_factory->isDriverAvailable("QSQLITE"));
   for (int t = 0; t < threads; t++) {
     sqlite("own" + std::to_string(t), "ownfile" + std::to_string(t));
   }
