@@ -6,6 +6,8 @@
 // message box opening meanwhile (however many follow one another) and
 // records what each showed.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,10 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -36,6 +41,52 @@
 #include "Workspace.h"
 
 namespace NavTest {
+
+  /**
+   * A rectangle dragged at a zoom between two cube positions (sample, line)
+   * whose fractions within their pixels fall on either side of the centre.
+   */
+  struct FractionalDrag {
+    double scale;
+    QPointF from, to;
+  };
+
+  /**
+   * Drags over the pixels first to last (whole cube pixels) at several
+   * zooms, the press and the release each off its pixel's centre toward
+   * either side, in both drag directions; among them the release's fraction
+   * smaller than the press's, and the other way round.
+   */
+  inline std::vector<FractionalDrag> fractionalDrags(QPoint first, QPoint last) {
+    struct Offsets {
+      double press, release;
+    } offsets[] = {{0.0, -0.35}, {0.3, -0.3}, {-0.3, 0.3}, {0.45, -0.05}, {-0.4, -0.1},
+                   {0.2, 0.4}};
+    std::vector<FractionalDrag> drags;
+    for (double scale : {0.6, 1.0, 1.5, 2.0, 3.0, 4.7}) {
+      for (Offsets const &o : offsets) {
+        QPointF from(first.x() + o.press, first.y() + o.press);
+        QPointF to(last.x() + o.release, last.y() + o.release);
+        drags.push_back({scale, from, to});
+        drags.push_back({scale, to, from});
+      }
+    }
+    return drags;
+  }
+
+  /**
+   * The cube pixels, edges inclusive (x samples, y lines), from the pixel one
+   * viewport position's cube position rounds to through the other's.
+   */
+  inline QRect roundedCorners(Orva::MdiCubeViewport *vp, QPoint a, QPoint b) {
+    double s1, l1, s2, l2;
+    vp->viewportToCube(a.x(), a.y(), s1, l1);
+    vp->viewportToCube(b.x(), b.y(), s2, l2);
+    int samples[] = {(int) std::floor(s1 + 0.5), (int) std::floor(s2 + 0.5)};
+    int lines[] = {(int) std::floor(l1 + 0.5), (int) std::floor(l2 + 0.5)};
+    return QRect(QPoint(std::min(samples[0], samples[1]), std::min(lines[0], lines[1])),
+                 QPoint(std::max(samples[0], samples[1]), std::max(lines[0], lines[1])));
+  }
 
   //! Closes every message box that opens while it lives, recording title and text.
   class BoxCatcher {

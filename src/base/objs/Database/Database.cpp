@@ -14,8 +14,6 @@
 
 namespace Orva {
 
-  std::string Database::_actualConnectionName = "";
-
   namespace {
     /**
      * Raises PROGRAMMER ERROR with the message and the connection's last
@@ -24,7 +22,7 @@ namespace Orva {
     void raiseDbError(QSqlDatabase const &db, std::string const &message, char const *file,
                       int line) {
       std::string text = message + " - DatabaseError = " +
-                         iString::ToStd(db.lastError().text());
+                         db.lastError().text().toStdString();
       throw iException::Message(iException::ProgrammerError, text, file, line);
     }
 
@@ -42,20 +40,36 @@ namespace Orva {
     }
 
     std::vector<std::string> tableNames(QSqlDatabase const &db, QSql::TableType type) {
-      return iString::ToStd(db.tables(type));
+      std::vector<std::string> names;
+      for (QString const &name : db.tables(type)) names.push_back(name.toStdString());
+      return names;
     }
   }
 
+  /**
+   * A connection and the name it was set up under, as init() settles them.
+   * The name travels with the connection to the object being made, so that
+   * objects made at the same time on other threads keep their own names.
+   */
+  struct Database::Setup {
+    QSqlDatabase db;
+    std::string name;
+  };
+
   //! An empty, invalid connection with an empty name; the factory is not used.
   Database::Database() : QSqlDatabase(), _name(""), _shared(nullptr) {
+  }
+
+  //! The connection and name of a set-up, not yet opened nor counted.
+  Database::Database(Setup const &setup) : QSqlDatabase(setup.db), _name(setup.name),
+      _shared(nullptr) {
   }
 
   /**
    * The default connection: the factory's default connection when Qt knows
    * it, else the factory's default profile.
    */
-  Database::Database(Access dbconn) : QSqlDatabase(init("", "")),
-      _name(_actualConnectionName), _shared(nullptr) {
+  Database::Database(Access dbconn) : Database(setUp("", "")) {
     openOrThrow(dbconn, "Failed to open database default database [" + _name + "]");
   }
 
@@ -63,21 +77,19 @@ namespace Orva {
    * The persistent connection of that name (case ignored), else the
    * connection described by the factory's profile of that name.
    */
-  Database::Database(std::string const &name, Access dbconn) : QSqlDatabase(init(name, "")),
-      _name(_actualConnectionName), _shared(nullptr) {
+  Database::Database(std::string const &name, Access dbconn) : Database(setUp(name, "")) {
     openOrThrow(dbconn, "Failed to open database specified as " + _name);
   }
 
   //! A new, unopened connection of that name for a driver (Qt or display name).
   Database::Database(std::string const &name, std::string const &driverType)
-      : QSqlDatabase(init(name, driverType)), _name(_actualConnectionName), _shared(nullptr) {
+      : Database(setUp(name, driverType)) {
     share();
   }
 
   //! The connection a profile describes, named by its Name keyword.
   Database::Database(DbProfile const &profile, Access dbconn)
-      : QSqlDatabase(init(profile, DoNotConnect)), _name(_actualConnectionName),
-        _shared(nullptr) {
+      : Database(setUp(profile, DoNotConnect)) {
     openOrThrow(dbconn, "Failed to open database with profile " + _name);
   }
 
@@ -170,28 +182,28 @@ namespace Orva {
    *   factory's profile of that name.
    */
   QSqlDatabase Database::init(std::string const &name, std::string const &driverType) {
-    _actualConnectionName = name;
+    return setUp(name, driverType).db;
+  }
+
+  //! As init(name, driverType), with the connection name it settled on.
+  Database::Setup Database::setUp(std::string const &name, std::string const &driverType) {
     DatabaseFactory *factory = DatabaseFactory::getInstance();
 
     if (name.empty() && driverType.empty()) {
       std::string defaultName = factory->_defDbName;
-      if (factory->isAvailable(defaultName)) {
-        _actualConnectionName = defaultName;
-        return factory->create(defaultName);
-      }
+      if (factory->isAvailable(defaultName)) return {factory->create(defaultName), defaultName};
       DbProfile profile = factory->getProfile("");
-      if (profile.size() > 0) return init(profile, DoNotConnect);
+      if (profile.size() > 0) return setUp(profile, DoNotConnect);
     }
 
-    if (name.empty() || !driverType.empty()) return factory->create(driverType, name);
+    if (name.empty() || !driverType.empty()) return {factory->create(driverType, name), name};
 
     // A name Qt knows but the factory does not keep (a profile's connection
     // used before) is set up again from its profile.
     if (factory->isAvailable(name) && factory->isPersistant(name)) {
-      _actualConnectionName = name;
-      return factory->create(name);
+      return {factory->create(name), name};
     }
-    return init(factory->getProfile(name), DoNotConnect);
+    return setUp(factory->getProfile(name), DoNotConnect);
   }
 
   /**
@@ -199,23 +211,26 @@ namespace Orva {
    * describes: driver Type, connection name Name, and the access keywords.
    */
   QSqlDatabase Database::init(DbProfile const &profile, Access dbconn) {
+    return setUp(profile, dbconn).db;
+  }
+
+  //! As init(profile, dbconn), with the connection name (the profile's Name).
+  Database::Setup Database::setUp(DbProfile const &profile, Access dbconn) {
     if (profile.size() == 0) {
       std::string message = "Database/profile [" + profile.name() + "] is not valid!";
       throw iException::Message(iException::ProgrammerError, message, "Database", __LINE__);
     }
 
-    _actualConnectionName = profile.name();
     try {
       std::string type = profile("Type");
       std::string name = profile("Name");
       QSqlDatabase db = DatabaseFactory::getInstance()->create(type, name);
-      _actualConnectionName = name;
       configureAccess(db, profile);
       if (dbconn == Connect && !db.open()) {
         raiseDbError(db, "Failed to connect to database using profile " + name, "Database",
                      __LINE__);
       }
-      return db;
+      return {db, name};
     }
     catch (iException &) {
       std::string message = "Unable to create database from " + profile.name();
@@ -233,11 +248,12 @@ namespace Orva {
    * the connection, each only when the profile has it.
    */
   void Database::configureAccess(QSqlDatabase &db, DbProfile const &profile) {
-    if (profile.exists("Host")) db.setHostName(iString::ToQt(profile("Host")));
+    // What reaches the server is UTF-8 text, as everything exchanged with it.
+    if (profile.exists("Host")) db.setHostName(QString::fromStdString(profile("Host")));
     // For the file-based drivers (SQLite) the database name is a path.
     if (profile.exists("DbName")) db.setDatabaseName(Filename::ToQt(profile("DbName")));
-    if (profile.exists("User")) db.setUserName(iString::ToQt(profile("User")));
-    if (profile.exists("Password")) db.setPassword(iString::ToQt(profile("Password")));
+    if (profile.exists("User")) db.setUserName(QString::fromStdString(profile("User")));
+    if (profile.exists("Password")) db.setPassword(QString::fromStdString(profile("Password")));
     if (profile.exists("Port")) {
       std::string port = profile("Port");
       bool ok = false;
@@ -249,7 +265,7 @@ namespace Orva {
       }
       db.setPort(number);
     }
-    if (profile.exists("Options")) db.setConnectOptions(iString::ToQt(profile("Options")));
+    if (profile.exists("Options")) db.setConnectOptions(QString::fromStdString(profile("Options")));
   }
 
   //! Raises PROGRAMMER ERROR with the message and the connection's last error.

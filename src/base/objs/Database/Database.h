@@ -68,15 +68,17 @@ namespace Orva {
       void tossDbError(std::string const &message, char const *file, int line) const;
 
     private:
+      struct Setup;
+      explicit Database(Setup const &setup);
+      static Setup setUp(std::string const &name, std::string const &driverType);
+      static Setup setUp(DbProfile const &profile, Access dbconn);
+
       void openOrThrow(Access dbconn, std::string const &what);
       void share();
       void release();
 
       std::string _name;      //!< connection name the object was set up under
       QSqlDriver *_shared;    //!< the shared connection's driver while counted, or null
-
-      //! The connection name the last init() settled on.
-      static std::string _actualConnectionName;
   };
 }
 

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -298,6 +302,83 @@ TEST_F(DatabaseTest, TablesAndViewsOfAnSqliteFile) {
   EXPECT_EQ("images,targets", joined(tables));
   EXPECT_EQ("big", joined(db.getViews()));
   EXPECT_EQ("sqlite_master", joined(db.getSystemTables()));
+}
+
+// Objects made at the same time on several threads keep their own names and
+// connections: each thread's rows land in its own file.
+TEST_F(DatabaseTest, ConnectionsMadeOnSeveralThreadsKeepTheirNames) {
+  int const threads = 6, rounds = 150;
+  // Qt loads its driver plug-ins on first use, under locks of its own that
+  // ThreadSanitizer cannot see in the uninstrumented Qt: load them here.
+  ASSERT_TRUE(m_factory->isDriverAvailable("QSQLITE"));
+  for (int t = 0; t < threads; t++) {
+    sqlite("own" + std::to_string(t), "ownfile" + std::to_string(t));
+  }
+
+  // What each thread saw: names that were not its own, and its first failure.
+  struct Outcome {
+    int wrongNames = 0;
+    std::string failure;
+  };
+  std::vector<std::shared_ptr<std::promise<Outcome>>> promises;
+  std::vector<std::future<Outcome>> outcomes;
+  for (int t = 0; t < threads; t++) {
+    promises.push_back(std::make_shared<std::promise<Outcome>>());
+    outcomes.push_back(promises.back()->get_future());
+    std::thread([t, rounds, done = promises.back()] {
+      Outcome outcome;
+      try {
+        for (int k = 0; k < rounds; k++) {
+          std::string name = "thread" + std::to_string(t) + "-" + std::to_string(k);
+          {
+            Database db(name, "QSQLITE");
+            if (db.name() != name || db.connectionName().toStdString() != name) {
+              outcome.wrongNames++;
+            }
+          }
+          QSqlDatabase::removeDatabase(QString::fromStdString(name));
+        }
+        std::string connection = "ownfile" + std::to_string(t);
+        for (int k = 0; k < 20; k++) {
+          {
+            Database db("own" + std::to_string(t), Database::Connect);
+            if (db.name() != connection) outcome.wrongNames++;
+            SqlQuery query(db);
+            query.exec("create table if not exists rows (thread integer, round integer)");
+            query.exec("insert into rows values (" + std::to_string(t) + ", " +
+                       std::to_string(k) + ")");
+          }
+          QSqlDatabase::removeDatabase(QString::fromStdString(connection));
+        }
+      }
+      catch (iException &e) {
+        outcome.failure = e.what();
+        iException::Clear();
+      }
+      done->set_value(outcome);
+    }).detach();
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int t = 0; t < threads; t++) {
+    ASSERT_EQ(std::future_status::ready, outcomes[t].wait_until(deadline)) << "thread " << t;
+    Outcome outcome = outcomes[t].get();
+    EXPECT_EQ(0, outcome.wrongNames) << "thread " << t;
+    EXPECT_EQ("", outcome.failure) << "thread " << t;
+  }
+
+  for (int t = 0; t < threads; t++) {
+    OrvaTest::CommandResult rows = OrvaTest::runCommand(
+        {"/usr/bin/python3", "-c",
+         "import sqlite3, sys\n"
+         "c = sqlite3.connect(sys.argv[1])\n"
+         "print(c.execute('select count(*), min(thread), max(thread) from rows')"
+         ".fetchone())\n", m_dir.file("ownfile" + std::to_string(t) + ".db")},
+        {}, m_dir.path());
+    EXPECT_EQ(0, rows.status) << rows.errors;
+    EXPECT_EQ("(20, " + std::to_string(t) + ", " + std::to_string(t) + ")\n", rows.output)
+        << "thread " << t << "'s file";
+  }
 }
 
 TEST_F(DatabaseTest, ClassWideForwards) {

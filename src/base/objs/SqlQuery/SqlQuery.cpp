@@ -1,13 +1,41 @@
 #include "SqlQuery.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTextCodec>
 
 #include "iException.h"
 #include "iString.h"
 #include "SqlRecord.h"
 
 namespace Orva {
+
+  namespace {
+    /**
+     * Raises USER ERROR when a statement cannot reach the driver as it is: a
+     * NUL byte would end the statement there, so that the driver runs only
+     * its beginning, and bytes that are not UTF-8 would reach the server
+     * changed. Nothing is run then.
+     */
+    void checkStatement(std::string const &query) {
+      std::string::size_type nul = query.find('\0');
+      if (nul != std::string::npos) {
+        throw iException::Message(iException::UserError,
+                                  "Query holds a NUL byte at byte [" +
+                                  iString((long long) nul + 1) + "]; it was not run",
+                                  "SqlQuery", __LINE__);
+      }
+      QTextCodec::ConverterState state;
+      QTextCodec::codecForMib(106)->toUnicode(query.data(), static_cast<int>(query.size()),
+                                              &state);
+      if (state.invalidChars > 0 || state.remainingChars > 0) {
+        throw iException::Message(iException::UserError,
+                                  "Query is not UTF-8 text; it was not run",
+                                  "SqlQuery", __LINE__);
+      }
+    }
+  }
 
   //! A query on Qt's default connection.
   SqlQuery::SqlQuery() : QSqlQuery(QString(), Database()), _throwIfFailed(true) {
@@ -40,13 +68,17 @@ namespace Orva {
   }
 
   /**
-   * Runs a statement. When it fails and raising is on, USER ERROR
-   * "Query '<statement>' failed to execute" with the driver's error.
+   * Runs a statement, UTF-8 text like all text exchanged with the database.
+   * When it fails and raising is on, USER ERROR "Query '<statement>' failed
+   * to execute" with the driver's error. A statement holding a NUL byte or
+   * bytes that are not UTF-8 is refused with a USER ERROR whatever the
+   * switch, and nothing is run.
    *
    * @return true on success; false on failure when raising is off
    */
   bool SqlQuery::exec(std::string const &query) {
-    bool ok = QSqlQuery::exec(iString::ToQt(query));
+    checkStatement(query);
+    bool ok = QSqlQuery::exec(QString::fromStdString(query));
     if (!ok && _throwIfFailed) {
       tossQueryError("Query '" + query + "' failed to execute", "SqlQuery", __LINE__);
     }
@@ -57,7 +89,7 @@ namespace Orva {
   std::string SqlQuery::getQuery() const {
     QString text = lastQuery();
     if (text.isEmpty()) text = executedQuery();
-    return iString::ToStd(text);
+    return text.toStdString();
   }
 
   //! The number of rows of the result; -1 when unknown or no result is active.
@@ -72,19 +104,19 @@ namespace Orva {
 
   //! The position of the named field, -1 when absent.
   int SqlQuery::fieldIndex(std::string const &name) const {
-    return record().indexOf(iString::ToQt(name));
+    return record().indexOf(QString::fromStdString(name));
   }
 
   //! The name of the field at a position; empty when out of range.
   std::string SqlQuery::fieldName(int index) const {
-    return iString::ToStd(record().fieldName(index));
+    return record().fieldName(index).toStdString();
   }
 
   //! The names of the result's fields, in field order.
   std::vector<std::string> SqlQuery::fieldNameList() const {
     QSqlRecord rec = record();
     std::vector<std::string> names;
-    for (int i = 0; i < rec.count(); i++) names.push_back(iString::ToStd(rec.fieldName(i)));
+    for (int i = 0; i < rec.count(); i++) names.push_back(rec.fieldName(i).toStdString());
     return names;
   }
 
@@ -101,9 +133,22 @@ namespace Orva {
     return SqlRecord(*this);
   }
 
-  //! Raises USER ERROR with the message and the query's last driver error.
+  /**
+   * Raises USER ERROR with the message and why the statement failed: the
+   * query's last driver error, else the driver's own, else (Qt refuses a
+   * statement on a closed connection without an error, as after the server
+   * dropped it) that the connection is not open.
+   */
   void SqlQuery::tossQueryError(std::string const &message, char const *file, int line) const {
-    std::string text = message + " - QueryError = " + iString::ToStd(lastError().text());
+    QString why = lastError().text();
+    QSqlDriver const *connection = driver();
+    if (why.trimmed().isEmpty() && (connection == nullptr || !connection->isOpen() ||
+                          connection->isOpenError())) {
+      why = "the connection to the database is not open";
+    }
+    if (why.trimmed().isEmpty() && connection != nullptr) why = connection->lastError().text();
+    if (why.trimmed().isEmpty()) why = "the driver gave no reason";
+    std::string text = message + " - QueryError = " + why.toStdString();
     throw iException::Message(iException::UserError, text, file, line);
   }
 }

@@ -18,7 +18,8 @@ namespace Orva {
    *
    * The whole QSqlQuery interface stays available: rows are stepped through
    * and values read the Qt way, and values from outside are best bound through
-   * prepare() and bindValue() so that they stay data.
+   * prepare() and bindValue() so that they stay data. Statements, values and
+   * field names pass to and from the database as UTF-8 text.
    */
   class SqlQuery : public QSqlQuery {
     public:

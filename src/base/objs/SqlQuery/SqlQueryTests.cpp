@@ -285,6 +285,128 @@ TEST_P(SqlQueryTest, TemporaryDatabaseLeavesTheConnectionOpen) {
   EXPECT_FALSE(QSqlDatabase::database(QString::fromStdString(name), false).isOpen());
 }
 
+// A NUL byte would end the statement for the driver: "delete ... where
+// count = 1" would run without the rest of its condition.
+TEST_P(SqlQueryTest, StatementWithNulIsRefused) {
+  createItems();
+  peer("insert into items (name, count) values ('a', 1), ('b', 1), ('c', 2)");
+  std::string head = "delete from items where count = 1";
+  std::string statement = head + std::string(1, '\0') + " and name = 'a'";
+
+  SqlQuery query(m_db);
+  OrvaTest::expectError([&] { query.exec(statement); }, iException::UserError,
+                        "Query holds a NUL byte at byte [34]; it was not run");
+  OrvaTest::expectError([&] { SqlQuery q(statement, m_db); }, iException::UserError,
+                        "Query holds a NUL byte at byte [34]; it was not run");
+  query.setThrowOnFailure(false);
+  OrvaTest::expectError([&] { query.exec(statement); }, iException::UserError,
+                        "Query holds a NUL byte at byte [34]; it was not run");
+  OrvaTest::expectError([&] { query.exec(std::string("\0", 1)); }, iException::UserError,
+                        "Query holds a NUL byte at byte [1]; it was not run");
+  EXPECT_EQ("a|1\nb|1\nc|2\n", peer("select name, count from items order by name"))
+      << "no row deleted";
+
+  // Bytes that are not UTF-8 would reach the server changed: refused too.
+  OrvaTest::expectError([&] { query.exec("delete from items where name = '\xe9'"); },
+                        iException::UserError,
+                        "Query is not UTF-8 text; it was not run");
+  EXPECT_EQ("3\n", peer("select count(*) from items"));
+}
+
+// Text exchanged with the database is UTF-8 both ways; the independent
+// client reads and writes the same characters.
+TEST_P(SqlQueryTest, TextKeepsItsCharactersBothWays) {
+  createItems();
+  std::string const written = "\xc3\x86r\xc3\xb8 \xe2\x80\x93 \xc4\x8c\x61pek \xe2\x9c\x93";
+  std::string const read = "\xce\xa3\xce\xb5\xce\xbb\xce\xae\xce\xbd\xce\xb7 \xe2\x98\xbe";
+  std::string hexOf = postgres() ? "encode(convert_to(name, 'UTF8'), 'hex')" : "lower(hex(name))";
+  auto hex = [](std::string const &text) {
+    std::string digits;
+    char const *h = "0123456789abcdef";
+    for (unsigned char c : text) {
+      digits += h[c >> 4];
+      digits += h[c & 15];
+    }
+    return digits;
+  };
+
+  SqlQuery query(m_db);
+  query.exec("insert into items (name, count) values ('" + written + "', 1)");
+  EXPECT_EQ(hex(written) + "\n", peer("select " + hexOf + " from items where count = 1"));
+
+  peer("insert into items (name, count) values ('" + read + "', 2)");
+  query.exec("select name, count from items where name = '" + read + "'");
+  ASSERT_TRUE(query.next()) << "the statement's text reaches the server as it is";
+  SqlRecord row = query.getRecord();
+  EXPECT_EQ(read, std::string(row.getValue("name")));
+  EXPECT_EQ(read, std::string(row.getValue(0)));
+  EXPECT_EQ(read, query.value(0).toString().toStdString());
+
+  query.exec("select name from items where count = 1");
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(written, std::string(query.getRecord().getValue("name")));
+
+  // Field names too.
+  std::string field = "gr\xc3\xb6\xc3\x9f\x65";
+  query.exec("select count as \"" + field + "\" from items where count = 2");
+  EXPECT_EQ(field, query.fieldName(0));
+  EXPECT_EQ(field, joined(query.fieldNameList()));
+  EXPECT_EQ(0, query.fieldIndex(field));
+  ASSERT_TRUE(query.next());
+  SqlRecord named = query.getRecord();
+  EXPECT_TRUE(named.hasField(field));
+  EXPECT_EQ(field, named.getFieldName(0));
+  EXPECT_EQ("2", std::string(named.getValue(field)));
+
+  // Bound values keep their characters as they did.
+  SqlQuery insert(m_db);
+  ASSERT_TRUE(insert.prepare("insert into items (name, count) values (:name, 3)"));
+  insert.bindValue(":name", QString::fromStdString(read));
+  ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+  EXPECT_EQ(hex(read) + "\n", peer("select " + hexOf + " from items where count = 3"));
+
+  // The driver's own messages keep theirs: the statement appears in the error.
+  std::string report = OrvaTest::errorsOf([&] {
+    query.exec("select * from \"" + written + "\"");
+  });
+  EXPECT_NE(std::string::npos, report.find("Query 'select * from \"" + written + "\"'"))
+      << report;
+}
+
+// A statement on a connection that is gone says why it failed.
+TEST_P(SqlQueryTest, ErrorsAfterTheConnectionIsGoneSayWhy) {
+  SqlQuery query(m_db);
+  auto expectReason = [&](std::string const &statement, std::string const &reason) {
+    std::string report = OrvaTest::errorsOf([&] { query.exec(statement); });
+    std::string start = "**USER ERROR** Query '" + statement +
+                        "' failed to execute - QueryError = ";
+    ASSERT_EQ(0u, report.rfind(start, 0)) << report;
+    std::string after = report.substr(start.size());
+    EXPECT_NE(std::string::npos, after.find_first_not_of(" \n")) << "no reason: " << report;
+    if (!reason.empty()) {
+      EXPECT_EQ(0u, after.rfind(reason, 0)) << report;
+    }
+  };
+
+  if (postgres()) {
+    // The server ends this connection's session.
+    ASSERT_TRUE(query.exec("select pg_backend_pid()"));
+    ASSERT_TRUE(query.next());
+    std::string pid = query.value(0).toString().toStdString();
+    EXPECT_EQ("t\n", peer("select pg_terminate_backend(" + pid + ")"));
+    expectReason("select 1", "");
+    expectReason("select 2", "");
+    expectReason("select 3", "");
+  }
+
+  m_db.close();
+  expectReason("select 4", "the connection to the database is not open");
+  SqlQuery fresh(m_db);
+  std::string report = OrvaTest::errorsOf([&] { fresh.exec("select 5"); });
+  EXPECT_NE(std::string::npos,
+            report.find("QueryError = the connection to the database is not open")) << report;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SqlQueryTest,
                          ::testing::Values(sqliteBackend, postgresBackend),
                          [](::testing::TestParamInfo<Backend> const &info) {

@@ -20,16 +20,16 @@ namespace Orva {
 
   //! The position of the named field, -1 when absent.
   int SqlRecord::getFieldIndex(std::string const &name) const {
-    return indexOf(iString::ToQt(name));
+    return indexOf(QString::fromStdString(name));
   }
 
   //! The name of the field at a position; empty when out of range.
   std::string SqlRecord::getFieldName(int index) const {
-    return iString::ToStd(fieldName(index));
+    return fieldName(index).toStdString();
   }
 
   bool SqlRecord::hasField(std::string const &name) const {
-    return contains(iString::ToQt(name));
+    return contains(QString::fromStdString(name));
   }
 
   //! Whether the named field's value is null; true for a name that is not a field.
@@ -47,7 +47,7 @@ namespace Orva {
   //! The value at a position as text; empty when out of range.
   iString SqlRecord::getValue(int index) const {
     if (index < 0 || index >= count()) return iString();
-    return iString::ToStd(value(index).toString());
+    return value(index).toString().toStdString();
   }
 
   //! The type name of the field at a position; empty when out of range.

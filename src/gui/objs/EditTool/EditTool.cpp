@@ -279,11 +279,12 @@ namespace Orva {
     if (!RubberBandTool::isValid()) return;
     QRect r = RubberBandTool::rectangle();
     if (r.width() <= 0 || r.height() <= 0) return;
-    double ss, sl, es, el;
-    vp->viewportToCube(r.left(), r.top(), ss, sl);
-    vp->viewportToCube(r.right(), r.bottom(), es, el);
-    int issamp = (int) (ss + 0.5), isline = (int) (sl + 0.5);
-    int iesamp = (int) (es + 0.5), ieline = (int) (el + 0.5);
+    // The rectangle's width and height are the distances between the dragged
+    // corners, so the second corner is one past right() and bottom().
+    QRect pixels = RubberBandTool::cubePixels(vp, r.topLeft(),
+                                              r.topLeft() + QPoint(r.width(), r.height()));
+    int issamp = pixels.left(), isline = pixels.top();
+    int iesamp = pixels.right(), ieline = pixels.bottom();
     // A rectangle with no pixel on the image is refused; the rest is clamped onto it.
     if (issamp > vp->cubeSamples() || iesamp < 1 || isline > vp->cubeLines() || ieline < 1) {
       showError("Rectangle is out of bounds");

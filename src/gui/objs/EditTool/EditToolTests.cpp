@@ -275,6 +275,42 @@ TEST_F(EditToolTest, EveryShapeAndValueWritesTheFile) {
   }
 }
 
+// A rectangle edits every pixel from the one its first corner rounds to
+// through the one its last corner rounds to, whatever the corners'
+// fractions within their pixels and the zoom.
+TEST_F(EditToolTest, RectangleEditsEveryPixelItsCornersRoundTo) {
+  MdiCubeViewport *vp = openCube("frac.cub");
+  choose(EditTool::Rectangle, 1);
+  double value = tool->replacementValue();
+  for (NavTest::FractionalDrag const &d : NavTest::fractionalDrags({3, 2}, {9, 6})) {
+    vp->setScale(d.scale, 6.5, 4.5);
+    ASSERT_TRUE(loaded(vp));
+    QPoint from, to;
+    vp->cubeToViewport(d.from.x(), d.from.y(), from.rx(), from.ry());
+    vp->cubeToViewport(d.to.x(), d.to.y(), to.rx(), to.ry());
+    drag(vp, from, to);
+    QRect pixels = NavTest::roundedCorners(vp, from, to);
+    SCOPED_TRACE(::testing::Message() << "scale " << d.scale << " from (" << d.from.x() << ", "
+                 << d.from.y() << ") to (" << d.to.x() << ", " << d.to.y() << ")");
+
+    ASSERT_EQ(tool->undoDepth(vp), 1);
+    Model model(12, 8, 1);
+    model.box(pixels.left(), pixels.top(), pixels.right(), pixels.bottom(), value);
+    Brick band(12, 8, 1, vp->cube()->getPixelType());
+    band.SetBasePosition(1, 1, 1);
+    vp->cube()->read(band);
+    int wrong = 0;
+    for (int l = 1; l <= 8; l++) {
+      for (int s = 1; s <= 12; s++) {
+        if (band[(l - 1) * 12 + s - 1] != model.at(s, l)) wrong++;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    tool->undoEdit();
+  }
+  EXPECT_EQ(fileNow(), expected(Real, Model(12, 8, 1)));
+}
+
 TEST_F(EditToolTest, HorizontalLineUndoBrickHoldsTheWholeLine) {
   path = OrvaTest::makeBsqCube(dir.file("wide.cub"), 500, 20, 1, original);
   MdiCubeViewport *vp = open(path);

@@ -83,18 +83,10 @@ namespace Orva {
       Region region;
       region.rows = true;
       if (vertices.size() < 3) return region;
-      double s1, l1, s2, l2;
-      viewport->viewportToCube(vertices[0].x(), vertices[0].y(), s1, l1);
-      viewport->viewportToCube(vertices[2].x(), vertices[2].y(), s2, l2);
-      s1 += 0.5;
-      l1 += 0.5;
-      s2 += 0.5;
-      l2 += 0.5;
-      region.width = (int) (std::fabs(s2 - s1) + 1);
-      region.firstSample = (int) std::min(s1, s2);
-      for (int line = (int) std::min(l1, l2); line <= (int) std::max(l1, l2); line++) {
-        region.lines << line;
-      }
+      QRect pixels = RubberBandTool::cubePixels(viewport, vertices[0], vertices[2]);
+      region.width = pixels.width();
+      region.firstSample = pixels.left();
+      for (int line = pixels.top(); line <= pixels.bottom(); line++) region.lines << line;
       return region;
     }
 

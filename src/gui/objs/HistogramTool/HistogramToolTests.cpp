@@ -238,6 +238,42 @@ TEST_F(HistogramToolTest, RectangleAgreesWithNumpyInBothDragDirections) {
 }
 
 
+// A rectangle holds every pixel from the one its first corner rounds to
+// through the one its last corner rounds to, columns as rows, whatever the
+// corners' fractions within their pixels and the zoom.
+TEST_F(HistogramToolTest, RectangleHoldsEveryPixelItsCornersRoundTo) {
+  MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("frac.cub"), 40, 30, 1,
+                                                      [](int s, int l, int) {
+                                                        return s + 100.0 * l;
+                                                      }));
+  for (NavTest::FractionalDrag const &d : NavTest::fractionalDrags({12, 8}, {18, 15})) {
+    ASSERT_TRUE(ShellTest::loaded(vp));
+    vp->setScale(d.scale, 15.0, 12.0);
+    ASSERT_TRUE(ShellTest::loaded(vp));
+    QPoint from = at(vp, d.from.x(), d.from.y()), to = at(vp, d.to.x(), d.to.y());
+    drag(vp, from, to);
+    QRect pixels = NavTest::roundedCorners(vp, from, to);
+    SCOPED_TRACE(::testing::Message() << "scale " << d.scale << " from (" << d.from.x() << ", "
+                 << d.from.y() << ") to (" << d.to.x() << ", " << d.to.y() << ")");
+
+    std::vector<QPoint> expected = rectanglePixels(pixels.left(), pixels.top(), pixels.right(),
+                                                   pixels.bottom());
+    QList<QPoint> region = HistogramTool::regionPixels(vp);
+    EXPECT_EQ(std::vector<QPoint>(region.begin(), region.end()), expected);
+
+    double sum = 0;
+    for (QPoint const &p : expected) sum += p.x() + 100.0 * p.y();
+    HistogramPlotWindow *w = selected();
+    ASSERT_NE(w, nullptr);
+    std::vector<double> stats = statisticsOf(dockText(w));
+    ASSERT_EQ(stats.size(), 8u) << dockText(w).toStdString();
+    EXPECT_NEAR(stats[0], sum / expected.size(), 1e-6) << "average";
+    EXPECT_EQ(stats[1], pixels.left() + 100.0 * pixels.top()) << "minimum";
+    EXPECT_EQ(stats[2], pixels.right() + 100.0 * pixels.bottom()) << "maximum";
+  }
+}
+
+
 TEST_F(HistogramToolTest, LineReadsTruncatedEndsAndByteBars) {
   // Line 5 holds 17 at sample 14 and 40 elsewhere; everything else is 3.
   auto bytes = [](int s, int l, int) -> double {

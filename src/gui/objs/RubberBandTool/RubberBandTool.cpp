@@ -89,6 +89,24 @@ namespace Orva {
   bool RubberBandTool::isPoint() { return getInstance()->figureIsPoint(); }
   geos::geom::Geometry *RubberBandTool::geometry() { return getInstance()->getGeometry(); }
   QRect RubberBandTool::rectangle() { return getInstance()->getRectangle(); }
+
+  /**
+   * The cube pixels of a rectangle whose opposite corners are the viewport
+   * pixels corner1 and corner2, in either order: every pixel from the one
+   * the first corner's cube position rounds to through the one the second's
+   * rounds to, columns and rows alike. The result's x is the sample and its
+   * y the line, its edges inclusive (right() is the last sample).
+   */
+  QRect RubberBandTool::cubePixels(CubeViewport const *vp, QPoint const &corner1,
+                                   QPoint const &corner2) {
+    double s1, l1, s2, l2;
+    vp->viewportToCube(corner1.x(), corner1.y(), s1, l1);
+    vp->viewportToCube(corner2.x(), corner2.y(), s2, l2);
+    int sample1 = (int) std::floor(s1 + 0.5), line1 = (int) std::floor(l1 + 0.5);
+    int sample2 = (int) std::floor(s2 + 0.5), line2 = (int) std::floor(l2 + 0.5);
+    return QRect(QPoint(std::min(sample1, sample2), std::min(line1, line2)),
+                 QPoint(std::max(sample1, sample2), std::max(line1, line2)));
+  }
   double RubberBandTool::getAngle() { return getInstance()->getAngleMeasure(); }
   double RubberBandTool::getArea() { return getInstance()->getAreaMeasure(); }
 

@@ -15,6 +15,8 @@ namespace geos {
 
 namespace Orva {
 
+  class CubeViewport;
+
   /**
    * The one figure-drawing tool of the viewer process. A tool enables it in
    * the figure kind it wants, the user draws the figure on the current
@@ -54,6 +56,8 @@ namespace Orva {
       static QRect rectangle();
       static double getAngle();
       static double getArea();
+      static QRect cubePixels(CubeViewport const *vp, QPoint const &corner1,
+                              QPoint const &corner2);
 
       void enableBanding(RubberBandMode mode, bool markFirstSide);
       void disableBanding();

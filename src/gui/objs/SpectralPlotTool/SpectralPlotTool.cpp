@@ -325,17 +325,13 @@ namespace Orva {
     Cube *cube = viewport->cube();
     RubberBandTool::RubberBandMode mode = RubberBandTool::getMode();
 
-    double s0 = 0, l0 = 0, s2 = 0, l2 = 0;
-    if (vertices.size() > 2) {
-      viewport->viewportToCube(vertices[0].x(), vertices[0].y(), s0, l0);
-      viewport->viewportToCube(vertices[2].x(), vertices[2].y(), s2, l2);
-      s0 += 0.5;
-      l0 += 0.5;
-      s2 += 0.5;
-      l2 += 0.5;
+    // A rectangle's pixels run from one rounded corner to the other; other
+    // figures are read one pixel at a time.
+    QRect rectangle;
+    if (mode == RubberBandTool::RectangleMode && vertices.size() > 2) {
+      rectangle = RubberBandTool::cubePixels(viewport, vertices[0], vertices[2]);
     }
-    int width = std::max(1, (int) (std::fabs(s2 - s0) + 1));
-    Brick buffer(width, 1, 1, cube->getPixelType());
+    Brick buffer(std::max(1, rectangle.width()), 1, 1, cube->getPixelType());
 
     QList<QPoint> region;
     if (mode == RubberBandTool::PolygonMode) {
@@ -364,9 +360,8 @@ namespace Orva {
     for (int band = 1; band <= cube->getBandCount(); band++) {
       Statistics stats;
       if (mode == RubberBandTool::RectangleMode) {
-        int first = (int) std::min(s0, s2);
-        for (int line = (int) std::min(l0, l2); line <= (int) std::max(l0, l2); line++) {
-          buffer.SetBasePosition(first, line, band);
+        for (int line = rectangle.top(); line <= rectangle.bottom(); line++) {
+          buffer.SetBasePosition(rectangle.left(), line, band);
           cube->read(buffer);
           stats.AddData(buffer.DoubleBuffer(), buffer.size());
         }

@@ -223,6 +223,41 @@ TEST_F(SpectralPlotToolTest, RectangleSpectraAgreeWithNumpyAndGdal) {
 }
 
 
+// A rectangle's statistics hold every pixel from the one its first corner
+// rounds to through the one its last corner rounds to, columns as rows.
+TEST_F(SpectralPlotToolTest, RectangleHoldsEveryPixelItsCornersRoundTo) {
+  auto value = [](int s, int l, int b) { return s + 100.0 * l + 10000.0 * b; };
+  MdiCubeViewport *vp = openActive(PlotToolTest::cube(dir.file("frac.cub"), 40, 30, 2, value));
+  for (NavTest::FractionalDrag const &d : NavTest::fractionalDrags({12, 8}, {18, 15})) {
+    ASSERT_TRUE(ShellTest::loaded(vp));
+    vp->setScale(d.scale, 15.0, 12.0);
+    ASSERT_TRUE(ShellTest::loaded(vp));
+    QPoint from = at(vp, d.from.x(), d.from.y()), to = at(vp, d.to.x(), d.to.y());
+    drag(vp, from, to);
+    QRect pixels = NavTest::roundedCorners(vp, from, to);
+    SCOPED_TRACE(::testing::Message() << "scale " << d.scale << " from (" << d.from.x() << ", "
+                 << d.from.y() << ") to (" << d.to.x() << ", " << d.to.y() << ")");
+
+    QVector<double> labels;
+    std::vector<Statistics> data;
+    tool->getSpectralStatistics(labels, data, vp);
+    ASSERT_EQ(data.size(), 2u);
+    for (int b = 1; b <= 2; b++) {
+      double sum = 0;
+      for (int l = pixels.top(); l <= pixels.bottom(); l++) {
+        for (int s = pixels.left(); s <= pixels.right(); s++) sum += value(s, l, b);
+      }
+      Statistics const &stats = data[b - 1];
+      EXPECT_EQ(stats.ValidPixels(), (std::int64_t) pixels.width() * pixels.height()) << b;
+      EXPECT_EQ(stats.TotalPixels(), (std::int64_t) pixels.width() * pixels.height()) << b;
+      EXPECT_NEAR(stats.Average(), sum / (pixels.width() * pixels.height()), 1e-6) << b;
+      EXPECT_EQ(stats.Minimum(), value(pixels.left(), pixels.top(), b)) << b;
+      EXPECT_EQ(stats.Maximum(), value(pixels.right(), pixels.bottom(), b)) << b;
+    }
+  }
+}
+
+
 TEST_F(SpectralPlotToolTest, SinglePixelsOneBandAndNullBands) {
   // A band of Nulls between valid ones.
   auto withNullBand = [](int s, int l, int b) { return b == 2 ? Null : pattern(s, l, b); };
