@@ -685,6 +685,26 @@ TEST_F(Window, ClosingOrExitDuringARunAsksAndClosesOnceStopped) {
   EXPECT_TRUE(none.shown().empty());
 }
 
+TEST_F(Window, AnOutputTypedAsItsInputIsRefusedAndTheInputKept) {
+  std::string in = inputCube("same.cub");
+  std::vector<double> const before = pixels(in);
+  BoxWatcher boxes;
+  for (std::string const to : {"same.cub", "./same.cub", "same.cub+8bit+0:255", "same"}) {
+    SCOPED_TRACE(to);
+    type("FROM", "same.cub");
+    type("TO", to);
+    run();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ("**USER ERROR** The output [<font color=#ff0000>TO</font>] names the same file "
+              "[<font color=#ff0000>" + in + "</font>] as the input [<font color=#ff0000>FROM"
+              "</font>]; choose another output file, as writing it would destroy the input the "
+              "run reads", text(boxes.shown().back().text));
+    EXPECT_EQ("Error", text(Access::status(gui())));
+    EXPECT_EQ(before, pixels(in));
+  }
+  EXPECT_EQ(4u, boxes.shown().size());
+}
+
 TEST_F(Window, ExecRunsTheEventLoopUntilExit) {
   inputCube();
   widget("FROM").Set("in.cub");
