@@ -805,7 +805,7 @@ namespace Orva {
       std::vector<std::pair<std::string, std::string>> values;
       for (int k = 0; k < entry.Keywords(); k++) {
         std::string name = entry[k].Name();
-        p_ui->WasEntered(name);
+        p_ui->WasEntered(name);  // raises the model's error for a name it does not know
         values.emplace_back(name, std::string(entry[k][0]));
       }
       // That run's parameters exactly: what it left without a value has none now.
