@@ -19,6 +19,11 @@
 #   installed-package.sh dataarea WORK_DIR             a program built with orva.pc's flags finds
 #                                                      the data area ORVA3DATA names, and says
 #                                                      clearly when it is not set
+#   installed-package.sh plugins  WORK_DIR             every installed plug-in table names routines its
+#                                                      libraries export, every factory routine of the
+#                                                      library is in a table, and a program built with
+#                                                      orva.pc's flags, run from another folder, creates
+#                                                      and runs the default matcher of the installation
 #   installed-package.sh cleanup  WORK_DIR             remove WORK_DIR
 #
 # A failure names what failed (the header, the example) and its first error.
@@ -326,6 +331,107 @@ EOF2
       exit 1
     fi
     echo "the data area follows ORVA3DATA; without it: $(tail -n 1 "$dir/unset.log")"
+    ;;
+
+  plugins)
+    work=$1
+    dir="$work/plugins"
+    rm -rf "$dir"
+    mkdir -p "$dir/elsewhere"
+    lib="$work/prefix/lib"
+    # Each group of each installed table: its library is installed beside the table and
+    # exports the routine.
+    listed=""
+    for table in "$lib"/*.plugin; do
+      [ -e "$table" ] || continue
+      while read -r group library routine; do
+        if [ ! -e "$lib/$library" ]; then
+          echo "$(basename "$table") [$group] names the library $library, which $lib does not hold"
+          exit 1
+        fi
+        # (Read whole first: grep -q ending the pipe early would fail it under pipefail.)
+        exported=$(nm -D --defined-only "$lib/$library" | awk '{print $NF}')
+        if ! grep -qx "$routine" <<<"$exported"; then
+          echo "$(basename "$table") [$group]: $library does not export the routine $routine"
+          exit 1
+        fi
+        listed="$listed $routine"
+      done < <(awk '/^ *Group *=/ {g=$3} /^ *Library *=/ {l=$3} /^ *Routine *=/ {r=$3}
+                    /^ *End_?Group/ {print g, l, r}' "$table")
+    done
+    # Each factory routine the library exports (PluginPlugin is the loader's own check, no
+    # model) is in an installed table, so that the factories find it.
+    for routine in $(nm -D --defined-only "$lib/liborva.so" | awk '{print $NF}' | grep 'Plugin$'); do
+      [ "$routine" = PluginPlugin ] && continue
+      case " $listed " in
+        *" $routine "*) ;;
+        *) echo "The library exports the factory routine $routine, which no table in $lib lists"
+           exit 1 ;;
+      esac
+    done
+    export PKG_CONFIG_PATH="$lib/pkgconfig"
+    cflags=$(pkg-config --cflags orva)
+    libs=$(pkg-config --libs orva)
+    # A program that creates the matcher of the installation's default registration
+    # definitions (the control-point editor's and the pair aligner's) and registers a chip
+    # against itself with it.
+    cat >"$dir/register.cpp" <<'EOF2'
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include "AutoReg.h"
+#include "AutoRegFactory.h"
+#include "Chip.h"
+#include "iException.h"
+#include "Pvl.h"
+int main() {
+  try {
+    for (const char *definition : {"$base/templates/autoreg/tiedeskReg.def",
+                                   "$base/templates/autoreg/alignpair.adaptgruen.p1515s3030.def"}) {
+      Orva::Pvl pvl(definition);
+      std::unique_ptr<Orva::AutoReg> matcher(Orva::AutoRegFactory::Create(pvl));
+      Orva::Chip *pattern = matcher->PatternChip();
+      Orva::Chip *search = matcher->SearchChip();
+      // One smooth blob, the pattern cut from the search chip's middle.
+      auto value = [](double s, double l) {
+        return 100.0 + 50.0 * std::exp(-0.02 * (s * s + 0.5 * l * l + 0.3 * s * l));
+      };
+      int ps = pattern->Samples(), pl = pattern->Lines();
+      int ss = search->Samples(), sl = search->Lines();
+      for (int l = 1; l <= sl; l++) {
+        for (int s = 1; s <= ss; s++) search->SetValue(s, l, value(s - (ss + 1) / 2.0, l - (sl + 1) / 2.0));
+      }
+      for (int l = 1; l <= pl; l++) {
+        for (int s = 1; s <= ps; s++) pattern->SetValue(s, l, value(s - (ps + 1) / 2.0, l - (pl + 1) / 2.0));
+      }
+      Orva::AutoReg::RegistrationOutcome outcome = matcher->Register();
+      std::cout << definition << ": " << matcher->AlgorithmName() << " " << (int) outcome << std::endl;
+      if (outcome != Orva::AutoReg::SuccessPixel && outcome != Orva::AutoReg::SuccessSubPixel) {
+        std::cerr << "The registration of a chip against itself failed" << std::endl;
+        return 3;
+      }
+    }
+  }
+  catch (Orva::iException &e) {
+    return e.Report(false);
+  }
+  return 0;
+}
+EOF2
+    # shellcheck disable=SC2086
+    if ! c++ -std=c++17 ${ORVA_PROGRAM_FLAGS:-} $cflags "$dir/register.cpp" -o "$dir/register" $libs >"$dir/build.log" 2>&1; then
+      echo "The registration probe does not build with orva.pc's flags:"
+      grep -m 5 "error\|undefined" "$dir/build.log" || tail -n 20 "$dir/build.log"
+      exit 1
+    fi
+    # From a folder of its own without tables, so that the installed table is the one read.
+    if ! out=$(cd "$dir/elsewhere" && env ZEZUZODU="$work/prefix" ORVA3DATA="$work/prefix/data" \
+               QT_QPA_PLATFORM=offscreen timeout 120 "$dir/register" 2>&1); then
+      echo "The installed default matcher cannot be created or run from $dir/elsewhere:"
+      echo "$out"
+      exit 1
+    fi
+    echo "$out"
     ;;
 
   cleanup)

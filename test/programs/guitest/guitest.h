@@ -4,8 +4,16 @@
 // routine and the in-process window tests.
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "Application.h"
 #include "Buffer.h"
@@ -31,8 +39,34 @@ namespace guitest {
     return s;
   }
 
+  /**
+   * With the variable GUITEST_HOLD naming a folder, the run holds at its
+   * first line: it writes "held" into the folder and handles the window's
+   * events (a stop cancels it there) until a file "release" appears in the
+   * folder, for 20 s at most.
+   */
+  inline void hold() {
+    char const *folder = std::getenv("GUITEST_HOLD");
+    if (!folder || !*folder) return;
+    std::string const dir = folder;
+    std::ofstream(dir + "/held") << "held\n";
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;  // wakes the wait below
+    tick.start(20);
+    while (::access((dir + "/release").c_str(), F_OK) != 0) {
+      if (clock.elapsed() > 20000) {
+        throw Orva::iException::Message(Orva::iException::UserError,
+            "The run was held for 20 s and never released", "guitest", __LINE__);
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      Orva::iApp->ProcessGuiEvents();
+    }
+  }
+
   inline void walk(Orva::Buffer &in, Orva::Buffer &out) {
     Settings const &s = settings();
+    if (in.Line() == 1) hold();
     if (s.mode == "FAIL" && in.Line() > 1) {
       throw Orva::iException::Message(Orva::iException::UserError,
           "Requested failure after line [1]", "guitest", __LINE__);

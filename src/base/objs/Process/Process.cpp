@@ -3,6 +3,10 @@
 #include <exception>
 #include <memory>
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "Application.h"
 #include "Blob.h"
 #include "Cube.h"
@@ -29,6 +33,27 @@ namespace Orva {
     //! The first value of an object's Name keyword.
     std::string blobName(const PvlObject &object) {
       return object.FindKeyword("Name")[0];
+    }
+
+    //! Whether two names lead to one existing file (links and other spellings included).
+    bool sameFile(const std::string &a, const std::string &b) {
+      struct stat first, second;
+      if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+      return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+
+    //! How an error names a cube: by its parameter, else by its file.
+    std::string named(const std::string &parameter, const std::string &file) {
+      return "[" + (parameter.empty() ? file : parameter) + "]";
+    }
+
+    //! The refusal of an output that would replace an input the run reads.
+    iException &sameAsInput(const std::string &output, const std::string &input,
+                            const std::string &file, int line) {
+      std::string msg = "The output " + output + " names the same file [" + file +
+                        "] as the input " + input + "; choose another output file, as "
+                        "writing it would destroy the input the run reads";
+      return iException::Message(iException::UserError, msg, "Process", line);
     }
 
     //! The error of a cube size that is not positive.
@@ -80,6 +105,7 @@ namespace Orva {
       throw iException::Message(iException::UserError, "Input cube does not exist",
                                 "Process", __LINE__);
     }
+    refuseOutputAsInput(*inCube, "");
     p_inputCubes.push_back(inCube);
   }
 
@@ -92,7 +118,7 @@ namespace Orva {
     UserInterface &ui = Application::GetUserInterface();
     std::string fname = ui.GetFilename(parameter, "");
     DidoDidributeInput &att = ui.GetInputAttribute(parameter);
-    return SetInputCube(fname, att, requirements);
+    return openInput(fname, att, requirements, parameter);
   }
 
 
@@ -104,15 +130,87 @@ namespace Orva {
    */
   Cube *Process::SetInputCube(const std::string &fname, const DidoDidributeInput &att,
                               int requirements) {
+    return openInput(fname, att, requirements, "");
+  }
+
+
+  //! SetInputCube by name, the parameter that named the cube (or none) kept for messages.
+  Cube *Process::openInput(const std::string &fname, const DidoDidributeInput &att,
+                           int requirements, const std::string &parameter) {
     std::unique_ptr<Cube> cube(new Cube());
     std::vector<std::string> bands = att.Bands();
     if (!bands.empty()) cube->setVirtualBands(bands);
     cube->open(fname, (requirements & OpenReadWrite) ? "rw" : "r");
 
     checkRequirements(cube.get(), fname, requirements);
+    refuseOutputAsInput(*cube, parameter);
 
     p_inputCubes.push_back(cube.get());
+    if (!parameter.empty()) p_cubeParameters[cube.get()] = parameter;
     return cube.release();
+  }
+
+
+  /**
+   * Refuses, before any file is written, an output whose files include a
+   * file of an input of the run (an input cube's label or data file, or
+   * another input file): the output would destroy what the run reads. The
+   * files are compared as files, so other spellings and links count too.
+   * `output` is the output's parameter, or empty when it has none.
+   */
+  void Process::RefuseInputAsOutput(const std::vector<std::string> &outputFiles,
+                                    const std::string &output) const {
+    for (const std::string &out : outputFiles) {
+      for (Cube *input : p_inputCubes) {
+        for (const std::string &in : CubeFiles(*input)) {
+          if (sameFile(out, in)) {
+            throw sameAsInput(named(output, out), nameOf(input), in, __LINE__);
+          }
+        }
+      }
+      for (const std::string &in : p_inputFiles) {
+        if (sameFile(out, in)) throw sameAsInput(named(output, out), "[" + in + "]", in, __LINE__);
+      }
+    }
+  }
+
+
+  //! Refuses an input that is a file of an output cube already set (a mosaic, say).
+  void Process::refuseOutputAsInput(Cube &input, const std::string &parameter) const {
+    for (const std::string &in : CubeFiles(input)) {
+      for (Cube *output : p_outputCubes) {
+        for (const std::string &out : CubeFiles(*output)) {
+          if (sameFile(in, out)) {
+            throw sameAsInput(nameOf(output), named(parameter, in), in, __LINE__);
+          }
+        }
+      }
+    }
+  }
+
+
+  //! The files of an open cube: its label file, and its data file when detached.
+  std::vector<std::string> Process::CubeFiles(Cube &cube) {
+    std::vector<std::string> files{cube.getFilename()};
+    if (QFile *data = cube.getDataFile()) {
+      std::string name = Filename::ToStd(data->fileName());
+      if (name != files[0]) files.push_back(name);
+    }
+    return files;
+  }
+
+
+  //! A cube of this process as an error names it: by its parameter, else by its file.
+  std::string Process::nameOf(const Cube *cube) const {
+    std::map<const Cube *, std::string>::const_iterator found = p_cubeParameters.find(cube);
+    return named(found == p_cubeParameters.end() ? std::string() : found->second,
+                 cube->getFilename());
+  }
+
+
+  //! Drops the parameter names of cubes that leave the process.
+  void Process::forget(const std::vector<Cube *> &cubes) {
+    for (Cube *cube : cubes) p_cubeParameters.erase(cube);
   }
 
 
@@ -202,7 +300,7 @@ namespace Orva {
     UserInterface &ui = Application::GetUserInterface();
     std::string fname = ui.GetFilename(parameter, "");
     DidoDidributeOutput &att = ui.GetOutputAttribute(parameter);
-    return SetOutputCube(fname, att, ns, nl, nb);
+    return createOutput(fname, att, ns, nl, nb, parameter);
   }
 
 
@@ -214,7 +312,27 @@ namespace Orva {
    */
   Cube *Process::SetOutputCube(const std::string &fname, const DidoDidributeOutput &att,
                                const int ns, const int nl, const int nb) {
+    return createOutput(fname, att, ns, nl, nb, "");
+  }
+
+
+  //! SetOutputCube by name, the parameter that named the cube (or none) kept for messages.
+  Cube *Process::createOutput(const std::string &fname, const DidoDidributeOutput &att,
+                              int ns, int nl, int nb, const std::string &parameter) {
     if (ns <= 0 || nl <= 0 || nb <= 0) throw invalidSize(ns, nl, nb, __LINE__);
+
+    // The files the cube will be created as (the names Cube::create gives
+    // them): none may be a file the run reads.
+    Filename dataFile(fname);
+    dataFile.AddExtension("cub");
+    std::vector<std::string> files{dataFile.Expanded()};
+    if (att.Attachment() == DidoDidributeOutput::Detached) {
+      Filename labelFile(dataFile);
+      labelFile.RemoveExtension();
+      labelFile.AddExtension("lbl");
+      files.push_back(labelFile.Expanded());
+    }
+    RefuseInputAsOutput(files, parameter);
 
     Cube *first = p_inputCubes.empty() ? nullptr : p_inputCubes[0];
 
@@ -272,6 +390,7 @@ namespace Orva {
     WriteHistory(*cube);
 
     p_outputCubes.push_back(cube.get());
+    if (!parameter.empty()) p_cubeParameters[cube.get()] = parameter;
     return cube.release();
   }
 
@@ -474,12 +593,14 @@ namespace Orva {
 
   //! Closes every input cube (keeping its files), deletes it and empties the list.
   void Process::ClearInputCubes() {
+    forget(p_inputCubes);
     closeAll(p_inputCubes);
   }
 
 
   //! Closes every output cube (keeping its files), deletes it and empties the list.
   void Process::ClearOutputCubes() {
+    forget(p_outputCubes);
     closeAll(p_outputCubes);
   }
 

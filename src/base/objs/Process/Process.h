@@ -1,6 +1,7 @@
 #ifndef Process_h
 #define Process_h
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,15 +111,31 @@ namespace Orva {
 
       std::vector<Cube *> p_inputCubes;   //!< Owned; the first entry is the first input.
       std::vector<Cube *> p_outputCubes;  //!< Owned; in the order created.
+      //! Files other than cubes that the run reads (an imported file); no output may be one.
+      std::vector<std::string> p_inputFiles;
+
+      void RefuseInputAsOutput(const std::vector<std::string> &outputFiles,
+                               const std::string &output) const;
+      static std::vector<std::string> CubeFiles(Cube &cube);
 
     private:
       Process(const Process &other);
       Process &operator=(const Process &other);
 
+      Cube *openInput(const std::string &fname, const DidoDidributeInput &att, int requirements,
+                      const std::string &parameter);
+      Cube *createOutput(const std::string &fname, const DidoDidributeOutput &att, int ns,
+                         int nl, int nb, const std::string &parameter);
+      void refuseOutputAsInput(Cube &input, const std::string &parameter) const;
+      std::string nameOf(const Cube *cube) const;
+      void forget(const std::vector<Cube *> &cubes);
       void checkRequirements(Cube *cube, const std::string &fname, int requirements) const;
       void propagate(Cube *cube);
       static void copyBlobs(Cube *from, Cube *to, const std::string &type);
       static void closeAll(std::vector<Cube *> &cubes);
+
+      //! The parameter that named each cube opened or created by parameter.
+      std::map<const Cube *, std::string> p_cubeParameters;
   };
 }
 

@@ -797,6 +797,81 @@ TEST_F(ProcessTest, CubesByParameter) {
               "The number of lines in the input cubes must match");
 }
 
+namespace {
+  //! The refusal of an output that is the same file as an input.
+  std::string sameFileMessage(const std::string &output, const std::string &file,
+                              const std::string &input) {
+    return "The output [" + output + "] names the same file [" + file + "] as the input [" +
+           input + "]; choose another output file, as writing it would destroy the input the "
+           "run reads";
+  }
+}
+
+TEST_F(ProcessTest, AnOutputThatIsAnInputsFileIsRefusedBeforeAnythingIsWritten) {
+  std::string in = makeCube("in.cub", 4, 3, 2, [](int s, int l, int b) {
+    return s + 10.0 * l + 100.0 * b; });
+  ASSERT_EQ(::symlink(in.c_str(), dir.file("link.cub").c_str()), 0);
+  ASSERT_EQ(::link(in.c_str(), dir.file("hard.cub").c_str()), 0);
+  // A detached cube: its label in det.lbl, its pixels in det.cub.
+  {
+    Cube detached;
+    detached.setDimensions(2, 2, 1);
+    detached.setLabelsAttached(false);
+    detached.create(dir.file("det.cub"));
+  }
+  std::string const before = OrvaTest::readFile(in);
+  std::string const detachedBefore = OrvaTest::readFile(dir.file("det.cub"));
+
+  struct Case { std::string from, to, file; };
+  std::vector<Case> const cases = {
+    {in, in, in},                                            // typed twice
+    {in, dir.path() + "/./in.cub", in},                      // another spelling
+    {in, dir.file("in"), in},                                // ".cub" added by the output
+    {in + "+2", in + "+8bit+0:255+bsq", in},                 // attributes of one file
+    {in, dir.file("link.cub"), in},                          // a symbolic link
+    {in, dir.file("hard.cub"), in},                          // a hard link
+    {dir.file("det.lbl"), dir.file("det.cub"), dir.file("det.cub")},  // a detached data file
+    {dir.file("det.lbl"), dir.file("det.lbl") + "+detached", dir.file("det.lbl")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to);
+    RunningApplication app(dir.path(), {"FROM=" + c.from, "TO=" + c.to});
+    TestProcess p;
+    p.SetInputCube("FROM");
+    expectError([&] { p.SetOutputCube("TO"); }, iException::UserError,
+                sameFileMessage("TO", c.file, "FROM"));
+    EXPECT_TRUE(p.outputs().empty());
+    p.EndProcess();
+    EXPECT_EQ(OrvaTest::readFile(in), before);
+    EXPECT_EQ(OrvaTest::readFile(dir.file("det.cub")), detachedBefore);
+    EXPECT_FALSE(Filename(dir.file("det.lbl.cub")).Exists());
+  }
+
+  // By file name, the cubes are named by their files; an input added after an output
+  // (a mosaic opened first) is refused as well.
+  TestProcess q;
+  q.SetInputCube(in, DidoDidributeInput(), 0);
+  expectError([&] { q.SetOutputCube(dir.file("link.cub"), DidoDidributeOutput(), 4, 3, 2); },
+              iException::UserError, sameFileMessage(dir.file("link.cub"), in, in));
+  q.EndProcess();
+  TestProcess r;
+  std::string out = dir.file("out.cub");
+  r.SetOutputCube(out, DidoDidributeOutput("+Real"), 4, 3, 2);
+  expectError([&] { r.SetInputCube(out, DidoDidributeInput(), 0); }, iException::UserError,
+              sameFileMessage(out, out, out));
+  EXPECT_TRUE(r.inputs().empty());
+  r.EndProcess();
+  EXPECT_EQ(OrvaTest::readFile(in), before);
+
+  // Another file of the same directory is an output like any other.
+  RunningApplication app(dir.path(), {"FROM=" + in, "TO=" + dir.file("other.cub")});
+  TestProcess fine;
+  fine.SetInputCube("FROM");
+  fine.SetOutputCube("TO");
+  fine.EndProcess();
+  EXPECT_TRUE(Filename(dir.file("other.cub")).Exists());
+}
+
 TEST_F(ProcessTest, ANewHistoryWhenTheInputHasNone) {
   std::string in = makeCube("in.cub", 2, 2, 1);
   std::string out = dir.file("out.cub");
@@ -1016,6 +1091,33 @@ TEST_F(ProcessPrograms, CubeAttributesOnTheCommandLine) {
   // 0..253 in steps of 1: every whole value is kept.
   EXPECT_EQ(pixel(out, 3, 2, 1), value(3, 2, 2));
   EXPECT_EQ(pixel(out, 1, 1, 1), value(1, 1, 2));
+}
+
+TEST_F(ProcessPrograms, EveryProcessRefusesAnOutputThatIsItsInput) {
+  std::string in = cube("same.cub", 4, 3, 2);
+  std::string other = cube("other.cub", 4, 3, 2);
+  std::string const before = OrvaTest::readFile(in);
+  struct Case { std::string mode, to, input; std::vector<std::string> extra; };
+  std::vector<Case> const cases = {
+    {"line", in, "FROM", {}},
+    {"sample", dir.path() + "/./same.cub", "FROM", {}},
+    {"spectra", dir.file("same"), "FROM", {}},
+    {"tile", in + "+8bit+0:255", "FROM", {"TILE=2"}},
+    {"boxcar", in, "FROM", {}},
+    {"quickfilter", in + "+bsq", "FROM", {}},
+    {"list", in, "FROM2", {"FROM=" + other, "FROM2=" + in}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode + " " + c.to);
+    std::vector<std::string> args{"MODE=" + c.mode, "TO=" + c.to};
+    if (c.extra.empty() || c.extra[0].rfind("FROM=", 0) != 0) args.push_back("FROM=" + in);
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    ProgramResult r = run(args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("**USER ERROR** " + sameFileMessage("TO", in, c.input)),
+              std::string::npos) << r.err;
+    EXPECT_EQ(OrvaTest::readFile(in), before);
+  }
 }
 
 TEST_F(ProcessPrograms, InPlaceChangesTheInput) {

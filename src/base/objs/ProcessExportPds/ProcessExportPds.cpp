@@ -563,6 +563,7 @@ namespace Orva {
   //! Writes the label, with its size keywords and padding, to the detached label file.
   void ProcessExportPds::OutputDetatchedLabel() {
     label();
+    RefuseInputAsOutput({m_detachedPdsLabelFile}, "");
     std::ofstream os(m_detachedPdsLabelFile.c_str(),
                      std::ios::out | std::ios::binary | std::ios::trunc);
     if (!os) {

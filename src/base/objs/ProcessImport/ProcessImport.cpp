@@ -741,6 +741,8 @@ namespace Orva {
       throw iException::Message(iException::UserError, "File [" + file + "] does not exist",
                                 "ProcessImport", __LINE__);
     }
+    // The output cube may not be the file the import reads.
+    p_inputFiles.assign(1, Filename(file).Expanded());
   }
 
 

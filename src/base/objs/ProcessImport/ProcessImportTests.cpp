@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -358,6 +360,27 @@ TEST_F(ProcessImportTest, TheSameBytesInEachOrganisation) {
     std::vector<double> want;
     for (const std::vector<double> &line : c.lines) want.insert(want.end(), line.begin(), line.end());
     EXPECT_EQ(cubeValues(out), want);
+  }
+}
+
+TEST_F(ProcessImportTest, TheOutputCannotBeTheFileItImports) {
+  std::string bytes;
+  for (int i = 1; i <= 12; i++) bytes += (char) i;
+  // Raw bytes under a cube's name, and a link to them.
+  std::string file = rawFile("raw.cub", bytes);
+  ASSERT_EQ(::symlink(file.c_str(), dir.file("link.cub").c_str()), 0);
+  for (std::string const &out : {file, dir.file("raw"), dir.file("link.cub")}) {
+    SCOPED_TRACE(out);
+    ProcessImport p;
+    p.SetInputFile(file);
+    p.SetPixelType(UnsignedByte);
+    p.SetDimensions(3, 2, 2);
+    expectError([&] { p.SetOutputCube(out, DidoDidributeOutput("+Real")); },
+                iException::UserError,
+                "The output [" + out + (out == dir.file("raw") ? ".cub" : "") +
+                "] names the same file [" + file + "] as the input [" + file + "]; choose "
+                "another output file, as writing it would destroy the input the run reads");
+    EXPECT_EQ(OrvaTest::readFile(file), bytes);
   }
 }
 

@@ -164,9 +164,16 @@ namespace Orva {
     if (p_outputCubes.size() > 0) {
       throw programmer("You must specify exactly one output cube", __LINE__);
     }
+    std::string name = Application::GetUserInterface().GetFilename(parameter, "");
+    {
+      // A mosaic that is an input of the run would be written while it is read: refused
+      // before the mosaic is opened for writing.
+      Cube existing;
+      existing.open(name, "r");
+      RefuseInputAsOutput(CubeFiles(existing), parameter);
+    }
     Cube *cube = new Cube;
     try {
-      std::string name = Application::GetUserInterface().GetFilename(parameter, "");
       cube->open(name, "rw");
       // Each placed line reads and writes an image line and an auxiliary line
       // of other bands: keep the chunks of both.

@@ -870,15 +870,27 @@ namespace Orva {
   }
 
   /**
-   * Stores what is on screen: the right measure as a sub-pixel registration
-   * while a result is shown, else as a manual measure at the right tack
-   * point; the left one too when it may be moved. An edit-locked measure is
-   * left wholly as it is.
+   * Saves the right measure as shown (a registration result on screen as a
+   * sub-pixel registration, else a manual measure at the tack point), and
+   * the left one when the left view may be moved; a left measure on the
+   * right's cube becomes a copy of the saved right one. An edit-locked
+   * measure is not changed: the user is told so, and its view shows it
+   * again where the network holds it. measureSaved() is emitted only when
+   * a measure was saved.
    */
   void ControlPointEdit::saveMeasure() {
+    bool rightSaved = false;
+    bool leftSaved = false;
+    std::vector<std::string> locked;
+
     if (m_rightMeasure) {
       bool registered = m_autoRegShown;
-      if (!m_rightMeasure->IsEditLocked()) {
+      if (registered) hideRegistration();
+      if (m_rightMeasure->IsEditLocked()) {
+        locked.push_back(m_rightMeasure->GetCubeSerialNumber());
+        emit updateRightView(m_rightMeasure->GetSample(), m_rightMeasure->GetLine());
+      }
+      else {
         if (registered) {
           m_rightMeasure->SetAprioriSample(m_rightMeasure->GetSample());
           m_rightMeasure->SetAprioriLine(m_rightMeasure->GetLine());
@@ -905,26 +917,42 @@ namespace Orva {
         m_rightMeasure->SetChooserName(registered ? iString("Application tiedesk")
                                                   : Application::UserName());
         m_rightMeasure->SetDateTime();
+        rightSaved = true;
       }
-      if (registered) hideRegistration();
     }
 
-    if (m_allowLeftMouse && m_leftMeasure && !m_leftMeasure->IsEditLocked()) {
-      m_leftMeasure->SetCoordinate(m_leftView->tackSample(), m_leftView->tackLine());
-      m_leftMeasure->SetType(ControlMeasure::Manual);
-      m_leftMeasure->SetChooserName(Application::UserName());
-      m_leftMeasure->SetDateTime();
+    if (m_allowLeftMouse && m_leftMeasure) {
+      if (m_leftMeasure->IsEditLocked()) {
+        locked.push_back(m_leftMeasure->GetCubeSerialNumber());
+        emit updateLeftView(m_leftMeasure->GetSample(), m_leftMeasure->GetLine());
+      }
+      else {
+        m_leftMeasure->SetCoordinate(m_leftView->tackSample(), m_leftView->tackLine());
+        m_leftMeasure->SetType(ControlMeasure::Manual);
+        m_leftMeasure->SetChooserName(Application::UserName());
+        m_leftMeasure->SetDateTime();
+        leftSaved = true;
+      }
     }
 
-    if (m_leftMeasure && m_rightMeasure && !m_leftMeasure->IsEditLocked() &&
+    if (rightSaved && m_leftMeasure && !m_leftMeasure->IsEditLocked() &&
         m_leftMeasure->GetCubeSerialNumber() == m_rightMeasure->GetCubeSerialNumber()) {
       *m_leftMeasure = *m_rightMeasure;
       setLeftMeasure(m_leftMeasure, m_leftCube, m_pointId);
     }
 
     restoreSaveButton();
-    emit measureSaved();
+    if (!locked.empty()) {
+      QString text;
+      for (std::string const &serial : locked) {
+        text += "The measure [" + QString::fromStdString(serial) + "] of point [" +
+                QString::fromStdString(m_pointId) + "] is edit locked and was not saved.\n";
+      }
+      QMessageBox::information(m_parent, "Measure Locked", text.trimmed(), QMessageBox::Ok);
+    }
+    if (rightSaved || leftSaved) emit measureSaved();
   }
+
 
   /**
    * Writes the chips of the last registration as cubes in the working

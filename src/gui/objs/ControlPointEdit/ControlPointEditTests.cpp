@@ -737,23 +737,52 @@ TEST(ControlPointEdit, SavingRespectsLocksAndCopiesOnTheSameCube) {
                   .GetNumericalValue(), 0.7);
     EXPECT_DOUBLE_EQ(desk.rightMeasure->GetSample(), desk.editor->autoReg()->CubeSample());
   }
-  // An edit-locked right measure stays wholly as it was; measureSaved still comes.
-  {
+  // An edit-locked right measure stays wholly as it was, after a registration or a move of
+  // its tack by the user: the user is told it was not saved, the view shows it where the
+  // network holds it, and no save is reported.
+  for (char const *move : {"register", "rightPanRight"}) {
+    SCOPED_TRACE(move);
     Desk desk;
     desk.load();
     desk.rightMeasure->SetLogData(ControlMeasureLogData(ControlMeasureLogData::GoodnessOfFit, 0.5));
     desk.rightMeasure->SetEditLock(true);
     QSignalSpy saved(desk.editor, SIGNAL(measureSaved()));
-    desk.click("register");
-    ASSERT_TRUE(desk.editor->registrationShown());
+    desk.click(move);
+    ASSERT_NE(desk.editor->rightView()->tackSample(), 80.0);
+    BoxWatch box;
     desk.click("saveMeasure");
-    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(box.shown.title, "Measure Locked");
+    EXPECT_EQ(box.shown.text, "The measure [ALPHA_ORBITER/PLAIN/2] of point [P1] is edit locked "
+                              "and was not saved.");
     EXPECT_EQ(desk.rightMeasure->GetSample(), 80.0);
     EXPECT_EQ(desk.rightMeasure->GetType(), ControlMeasure::Candidate);
     EXPECT_EQ(desk.rightMeasure->GetLogData(ControlMeasureLogData::GoodnessOfFit)
                   .GetNumericalValue(), 0.5);
     EXPECT_FALSE(desk.rightMeasure->HasLogData(ControlMeasureLogData::MinimumPixelZScore));
     EXPECT_FALSE(desk.editor->registrationShown());
+    EXPECT_DOUBLE_EQ(desk.editor->rightView()->tackSample(), 80.0);
+    EXPECT_DOUBLE_EQ(desk.editor->rightView()->tackLine(), 80.0);
+    EXPECT_FALSE(desk.saveIsRed());
+  }
+  // Left mouse allowed and the left measure locked: the right one is saved, the left one
+  // is shown where it is held and named in the message.
+  {
+    Desk desk(true);
+    desk.load();
+    desk.leftMeasure->SetEditLock(true);
+    QSignalSpy saved(desk.editor, SIGNAL(measureSaved()));
+    desk.click("leftPanRight");
+    desk.click("rightPanDown");
+    BoxWatch box;
+    desk.click("saveMeasure");
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(box.shown.text, "The measure [ALPHA_ORBITER/PLAIN/1] of point [P1] is edit locked "
+                              "and was not saved.");
+    EXPECT_EQ(desk.leftMeasure->GetSample(), 80.0);
+    EXPECT_DOUBLE_EQ(desk.editor->leftView()->tackSample(), 80.0);
+    EXPECT_EQ(desk.rightMeasure->GetLine(), 81.0);
+    EXPECT_EQ(desk.rightMeasure->GetType(), ControlMeasure::Manual);
   }
   // Left mouse allowed: the left measure is saved as a manual measure at its tack point.
   {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -137,7 +139,7 @@ namespace Orva {
 
   Gui::Gui(UserInterface &ui)
       : QMainWindow(nullptr, Qt::Window), p_programFunction(nullptr), p_stopRequested(false),
-        p_historyEntry(-1), p_commandLine(nullptr), p_ui(&ui) {
+        p_closeWhenIdle(false), p_historyEntry(-1), p_commandLine(nullptr), p_ui(&ui) {
     CreateAreas();
 
     try {
@@ -319,7 +321,7 @@ namespace Orva {
     QAction *action = newAction("/guiExit.png", "&Exit", "Exit", Qt::CTRL + Qt::Key_Q,
         "<p><b>Function: </b>                Closes the program window </p> "
         "<p><b>Shortcut: </b> Ctrl+Q</p>");
-    connect(action, SIGNAL(triggered()), qApp, SLOT(quit()));
+    connect(action, SIGNAL(triggered()), this, SLOT(ExitProgram()));
     return action;
   }
 
@@ -473,7 +475,9 @@ namespace Orva {
 
   /**
    * Shows the pending warning with the buttons "Ok" and "Abort" and empties
-   * it; returns 0 for "Ok", 1 for "Abort".
+   * it; returns 1 when "Abort" was pressed, else 0. Escape and the box's
+   * close button dismiss it as "Ok" does: the program ends only when the
+   * user asks for it.
    */
   int Gui::ShowWarning() {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(p_ui->ProgramName()),
@@ -482,16 +486,88 @@ namespace Orva {
     QPushButton *ok = box.addButton("Ok", QMessageBox::ActionRole);
     QPushButton *abort = box.addButton("Abort", QMessageBox::ActionRole);
     box.setDefaultButton(ok);
-    box.setEscapeButton(abort);
+    box.setEscapeButton(ok);
     box.exec();
     p_pendingWarning.clear();
-    return box.clickedButton() == ok ? 0 : 1;
+    return box.clickedButton() == abort ? 1 : 0;
   }
 
 
   //! Busy while a run or a helper call is in progress: Run is disabled then.
   bool Gui::busy() const {
     return !p_runAction->isEnabled();
+  }
+
+
+  /**
+   * The end of a run or helper call: Run is enabled again, and when the
+   * user asked to close the window during it, the window closes and the
+   * event loop ends now that nothing runs.
+   */
+  void Gui::becomeIdle() {
+    p_runAction->setEnabled(true);
+    if (p_closeWhenIdle) closeNow();
+  }
+
+
+  //! Closes the window and ends the event loop.
+  void Gui::closeNow() {
+    p_closeWhenIdle = false;
+    close();
+    QApplication::quit();
+  }
+
+
+  /**
+   * Asked when the window is to close or the program to end while a run or
+   * helper call is in progress: continue it, or stop it (as Stop does) and
+   * close the window and end the program once it has stopped. True when the
+   * user chose to stop.
+   */
+  bool Gui::stopToClose() {
+    if (p_closeWhenIdle) return true;
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(p_ui->ProgramName()),
+                    "The program is running. Continue processing, or stop processing and "
+                    "close the program once it has stopped?", QMessageBox::NoButton, this);
+    QPushButton *resume = box.addButton("Continue", QMessageBox::ActionRole);
+    QPushButton *stop = box.addButton("&Stop and Close", QMessageBox::ActionRole);
+    box.setDefaultButton(resume);
+    box.setEscapeButton(resume);
+    box.exec();
+    if (box.clickedButton() != stop) return false;
+    p_closeWhenIdle = true;
+    if (busy()) {
+      p_stopRequested = true;
+    }
+    else {
+      // The run ended while the box was open: close as soon as this event is done.
+      QTimer::singleShot(0, this, [this] { if (p_closeWhenIdle && !busy()) closeNow(); });
+    }
+    return true;
+  }
+
+
+  /**
+   * Closing the window: at once while idle; during a run only after the
+   * user chose to stop it, and then once it has stopped.
+   */
+  void Gui::closeEvent(QCloseEvent *event) {
+    if (!busy()) {
+      QMainWindow::closeEvent(event);
+      return;
+    }
+    event->ignore();
+    stopToClose();
+  }
+
+
+  //! The Exit action: ends the program, during a run once the user chose to stop it.
+  void Gui::ExitProgram() {
+    if (!busy()) {
+      QApplication::quit();
+      return;
+    }
+    stopToClose();
   }
 
 
@@ -549,7 +625,7 @@ namespace Orva {
       if (waiting) QApplication::restoreOverrideCursor();
       runFailed(iException::Message(iException::ProgrammerError, e.what(), "Gui", __LINE__));
     }
-    p_runAction->setEnabled(true);
+    becomeIdle();
   }
 
 
@@ -651,7 +727,7 @@ namespace Orva {
       reinterpret_cast<void (*)()>(helper->second)();
     });
     Guarded([this] { UpdateParameters(); });
-    p_runAction->setEnabled(true);
+    becomeIdle();
   }
 
 
@@ -670,9 +746,10 @@ namespace Orva {
 
 
   /**
-   * Applies the saved run at the history position (0 the newest); -1 resets
-   * the parameters. Past either end the bell sounds and the position stays
-   * at the last valid one.
+   * Applies the saved run at the history position (0 the newest): every
+   * parameter is cleared, then the entry's values are put, so the window
+   * shows that run's parameters exactly. -1 resets the parameters. Past
+   * either end the bell sounds and the position stays at the last valid one.
    */
   void Gui::UpdateHistory() {
     if (p_historyEntry < -1) {
@@ -722,10 +799,20 @@ namespace Orva {
         throw iException::Message(iException::UserError, "No such history entry", "Gui",
                                   __LINE__);
       }
+      // The entry is read whole before the model changes: an entry that
+      // cannot be applied leaves every parameter as it was.
       PvlGroup &entry = history.Group(entries[position]);
+      std::vector<std::pair<std::string, std::string>> values;
       for (int k = 0; k < entry.Keywords(); k++) {
-        p_ui->Clear(entry[k].Name());
-        p_ui->PutAsString(entry[k].Name(), std::string(entry[k][0]));
+        std::string name = entry[k].Name();
+        p_ui->WasEntered(name);  // raises the model's error for a name it does not know
+        values.emplace_back(name, std::string(entry[k][0]));
+      }
+      // That run's parameters exactly: what it left without a value has none now.
+      for (GuiParameter *parameter : p_parameters) p_ui->Clear(parameter->Name());
+      for (std::pair<std::string, std::string> const &value : values) {
+        p_ui->Clear(value.first);
+        p_ui->PutAsString(value.first, value.second);
       }
       UpdateParameters();
     }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAction;
+class QCloseEvent;
 class QEvent;
 class QGridLayout;
 class QLabel;
@@ -59,10 +60,12 @@ namespace Orva {
 
     protected:
       bool eventFilter(QObject *o, QEvent *e) override;
+      void closeEvent(QCloseEvent *event) override;
 
     private slots:
       void StartProcess();
       void StopProcessing();
+      void ExitProgram();
       void ResetParameters();
       void UpdateParameters();
       void UpdateExclusions();
@@ -98,6 +101,9 @@ namespace Orva {
       void copyValuesToModel();
       void runFailed(iException &e);
       bool busy() const;
+      bool stopToClose();
+      void becomeIdle();
+      void closeNow();
       void runHelpBrowser(std::string const &arguments);
 
       void (*p_programFunction)();          //!< The program function, stored by Exec.
@@ -119,6 +125,7 @@ namespace Orva {
       std::vector<GuiParameter *> p_parameters;      //!< Every parameter widget, in model order; owned.
       QString p_pendingWarning;             //!< Rich text for the next warning box.
       bool p_stopRequested;                 //!< Set by the Stop box, cleared at each run.
+      bool p_closeWhenIdle;                 //!< Close and quit once the run has stopped.
       int p_historyEntry;                   //!< History position; -1 when none is applied.
       QLineEdit *p_commandLine;             //!< Read-only command-line view.
       UserInterface *p_ui;                  //!< The parameter model; not owned.

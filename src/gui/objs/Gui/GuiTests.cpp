@@ -3,6 +3,8 @@
 // helpers, help commands and the cube widget's chooser, dialogs and views.
 // At the end, a few checks of the real program under an X server of the
 // test's own.
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -135,7 +137,8 @@ namespace {
         QString choice = m_rule ? m_rule(seen.buttons) : QString();
         if (choice.isEmpty()) choice = "Ok";
         if (choice == "Escape") QTest::keyClick(box, Qt::Key_Escape);
-        else GuiTest::click(box, choice);
+        else if (choice == "Close") box->close();  // as the title bar's close button does
+        else if (!GuiTest::click(box, choice)) GuiTest::click(box, "Ok");
       }
 
       Rule m_rule;
@@ -548,6 +551,160 @@ TEST_F(Window, ProgressOfAnotherThreadIsShownByTheWindowsThread) {
   for (QThread *thread : shownOn) EXPECT_EQ(gui().thread(), thread);
 }
 
+TEST_F(Window, HistoryGivesBackThatRunsParametersExactly) {
+  inputCube();
+  // Three runs as a user types them; the third leaves NOTES and OFFSET empty.
+  struct Typed { char const *to, *notes, *offset; };
+  std::vector<Typed> const runs = {
+    {"one.cub", "rep1.txt", "1"}, {"two.cub", "rep2.txt", "2"}, {"three.cub", "", ""},
+  };
+  std::vector<std::vector<std::string>> shown;  // every widget's value after each run
+  auto values = [this] {
+    std::vector<std::string> all;
+    for (GuiParameter *p : Access::parameters(gui())) all.push_back(p->Name() + "=" + p->Value());
+    return all;
+  };
+  BoxWatcher boxes;
+  for (Typed const &r : runs) {
+    type("FROM", "in.cub");
+    type("TO", r.to);
+    type("NOTES", r.notes);
+    type("OFFSET", r.offset);
+    run();
+    ASSERT_EQ("Done", text(Access::status(gui()))) << r.to;
+    shown.push_back(values());
+  }
+  EXPECT_EQ("None", widget("NOTES").Value());
+
+  // Previous, Previous, Next: back at the third run, with no NOTES and the default OFFSET.
+  Access::previousAction(gui())->trigger();
+  EXPECT_EQ(shown[2], values());
+  Access::previousAction(gui())->trigger();
+  EXPECT_EQ(shown[1], values());
+  EXPECT_EQ("rep2.txt", widget("NOTES").Value());
+  Access::nextAction(gui())->trigger();
+  EXPECT_EQ(0, Access::historyEntry(gui()));
+  EXPECT_EQ(shown[2], values());
+  EXPECT_FALSE(ui().WasEntered("NOTES"));
+  EXPECT_EQ("0", widget("OFFSET").Value());
+
+  // Run writes what the third run named, and no other run's report.
+  std::remove(dir.file("rep1.txt").c_str());
+  std::remove(dir.file("rep2.txt").c_str());
+  run();
+  EXPECT_EQ("Done", text(Access::status(gui())));
+  EXPECT_NE(0, ::access(dir.file("rep1.txt").c_str(), F_OK));
+  EXPECT_NE(0, ::access(dir.file("rep2.txt").c_str(), F_OK));
+  EXPECT_EQ(pixels(dir.file("in.cub")), pixels(dir.file("three.cub")));
+  EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Window, ClosingOrEscapingTheWarningKeepsTheProgramAndItsValues) {
+  inputCube();
+  type("FROM", "in.cub");
+  type("TO", "out.cub");
+  type("FACTOR", "-2");  // outside the range: the run is refused before it starts
+  // Escape and the box's close button dismiss it as Ok does; only Abort would end the program.
+  for (QString const how : {"Escape", "Close", "Ok"}) {
+    SCOPED_TRACE(text(how));
+    BoxWatcher boxes([how](QStringList const &) { return how; });
+    run();
+    ASSERT_EQ(1u, boxes.shown().size());
+    EXPECT_EQ((QStringList{"Ok", "Abort"}), boxes.shown()[0].buttons);
+    EXPECT_TRUE(boxes.shown()[0].text.contains("FACTOR")) << text(boxes.shown()[0].text);
+    EXPECT_EQ("Error", text(Access::status(gui())));
+    EXPECT_TRUE(Access::runAction(gui())->isEnabled());
+    EXPECT_EQ("-2", widget("FACTOR").Value());
+    EXPECT_EQ("in.cub", widget("FROM").Value());
+    EXPECT_EQ("out.cub", widget("TO").Value());
+    EXPECT_EQ("", iException::Errors());
+  }
+  // The window goes on: with a value in range the run is done.
+  type("FACTOR", "2");
+  run();
+  EXPECT_EQ("Done", text(Access::status(gui())));
+}
+
+TEST_F(Window, ClosingOrExitDuringARunAsksAndClosesOnceStopped) {
+  inputCube();
+  widget("FROM").Set("in.cub");
+  widget("TO").Set("out.cub");
+  // The run holds at its first line until released or stopped.
+  ::setenv("GUITEST_HOLD", dir.path().c_str(), 1);
+  std::string const held = dir.file("held");
+  std::string const release = dir.file("release");
+
+  struct Case { bool exitAction; QString answer; char const *status; bool open; };
+  std::vector<Case> const cases = {
+    {false, "Continue", "Done", true}, {false, "Stop and Close", "Stopped", false},
+    {true, "Continue", "Done", true}, {true, "Stop and Close", "Stopped", false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.exitAction ? "Exit " : "close ") + text(c.answer));
+    std::remove(held.c_str());
+    std::remove(release.c_str());
+    gui().show();
+    bool openWhileAsked = false;
+    BoxWatcher boxes([&](QStringList const &) {
+      openWhileAsked = gui().isVisible();
+      if (c.answer == "Continue") OrvaTest::writeFile(release, "");
+      return c.answer;
+    });
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (::access(held.c_str(), F_OK) != 0) return;
+      press.stop();
+      if (c.exitAction) Access::exitAction(gui())->trigger();
+      else gui().close();
+      // The window stays while the run goes on.
+      EXPECT_TRUE(gui().isVisible());
+    });
+    press.start(0);
+    run();
+    press.stop();
+    ASSERT_EQ(1u, boxes.shown().size());
+    EXPECT_EQ("guitest", text(boxes.shown()[0].title));
+    EXPECT_EQ((QStringList{"Continue", "Stop and Close"}), boxes.shown()[0].buttons);
+    EXPECT_TRUE(openWhileAsked);
+    EXPECT_EQ(c.status, text(Access::status(gui())));
+    EXPECT_EQ(c.open, gui().isVisible());
+    EXPECT_TRUE(Access::runAction(gui())->isEnabled());
+    EXPECT_EQ("", iException::Errors());
+    // A loop told to end runs and ends once, so that later boxes open.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+  }
+  ::unsetenv("GUITEST_HOLD");
+
+  // While idle the window closes at once, without a question.
+  BoxWatcher none;
+  gui().show();
+  gui().close();
+  EXPECT_FALSE(gui().isVisible());
+  QTest::qWait(20);
+  EXPECT_TRUE(none.shown().empty());
+}
+
+TEST_F(Window, AnOutputTypedAsItsInputIsRefusedAndTheInputKept) {
+  std::string in = inputCube("same.cub");
+  std::vector<double> const before = pixels(in);
+  BoxWatcher boxes;
+  for (std::string const to : {"same.cub", "./same.cub", "same.cub+8bit+0:255", "same"}) {
+    SCOPED_TRACE(to);
+    type("FROM", "same.cub");
+    type("TO", to);
+    run();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ("**USER ERROR** The output [<font color=#ff0000>TO</font>] names the same file "
+              "[<font color=#ff0000>" + in + "</font>] as the input [<font color=#ff0000>FROM"
+              "</font>]; choose another output file, as writing it would destroy the input the "
+              "run reads", text(boxes.shown().back().text));
+    EXPECT_EQ("Error", text(Access::status(gui())));
+    EXPECT_EQ(before, pixels(in));
+  }
+  EXPECT_EQ(4u, boxes.shown().size());
+}
+
 TEST_F(Window, ExecRunsTheEventLoopUntilExit) {
   inputCube();
   widget("FROM").Set("in.cub");
@@ -622,13 +779,15 @@ TEST_F(Window, ResetAndHistorySteps) {
   }
   EXPECT_TRUE(boxes.shown().empty());
 
-  // Parameters an entry does not name keep their values.
+  // An entry gives back its run's parameters exactly: one that names no
+  // TITLE leaves TITLE without a value.
   Access::previousAction(gui())->trigger();
   Access::previousAction(gui())->trigger();
   EXPECT_EQ("old", widget("TITLE").Value());
   Access::nextAction(gui())->trigger();
   EXPECT_EQ("2", widget("OFFSET").Value());
-  EXPECT_EQ("old", widget("TITLE").Value());
+  EXPECT_EQ("None", widget("TITLE").Value());
+  EXPECT_FALSE(ui().WasEntered("TITLE"));
 
   // Reset brings every parameter back and leaves the position alone.
   Access::resetAction(gui())->trigger();
@@ -705,9 +864,12 @@ TEST_F(Window, MessagesBecomeRichText) {
     EXPECT_EQ("", text(Access::pending(gui())));
   }
 
-  gui().LoadMessage("x");
-  BoxWatcher escape([](QStringList const &) { return QString("Escape"); });
-  EXPECT_EQ(1, gui().ShowWarning());
+  // Only "Abort" answers 1; Escape and the box's close button dismiss it as "Ok" does.
+  for (QString const how : {"Abort", "Escape", "Close"}) {
+    gui().LoadMessage("x");
+    BoxWatcher boxes([how](QStringList const &) { return how; });
+    EXPECT_EQ(how == "Abort" ? 1 : 0, gui().ShowWarning()) << text(how);
+  }
 }
 
 
@@ -1008,6 +1170,8 @@ namespace {
     return ::access(program, X_OK) == 0;
   }
 
+  bool closeAsTheWindowManagerDoes(std::string const &display, std::string const &window);
+
   /**
    * guitest run as a real process under an X server of the test's own
    * (Xvfb on a free display, 1280 x 1024 x 24), which is stopped at the end.
@@ -1075,6 +1239,7 @@ namespace {
           ::dup2(out, 2);
           ::setenv("DISPLAY", m_display.c_str(), 1);
           ::setenv("HOME", dir.file("home").c_str(), 1);
+          if (m_hold) ::setenv("GUITEST_HOLD", dir.path().c_str(), 1);
           ::unsetenv("QT_QPA_PLATFORM");
           std::vector<char *> argv;
           for (std::string &w : words) argv.push_back(&w[0]);
@@ -1094,6 +1259,45 @@ namespace {
           found.push_back(ids.substr(start, end - start));
         }
         return found;
+      }
+
+      //! True while the program has not ended (its status is left to collect).
+      bool alive() {
+        siginfo_t info{};
+        return ::waitid(P_PID, m_program, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+      }
+
+      //! The program's visible windows now, without waiting for one.
+      std::vector<std::string> visibleNow() {
+        std::string ids = shell(env() + "xdotool search --onlyvisible --pid " +
+                                std::to_string(m_program) + " 2>/dev/null");
+        std::vector<std::string> found;
+        for (size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+          found.push_back(ids.substr(start, end - start));
+        }
+        return found;
+      }
+
+      //! A visible window of the program other than main, once one shows (empty when none did).
+      std::string otherWindow(std::string const &main) {
+        for (int tries = 0; tries < 300 && alive(); tries++) {
+          for (std::string const &w : visibleNow()) {
+            if (w != main) return w;
+          }
+          ::usleep(100000);
+        }
+        return "";
+      }
+
+      //! Whether, with the program still running, main is again its only visible window.
+      bool onlyWindow(std::string const &main) {
+        for (int tries = 0; tries < 300 && alive(); tries++) {
+          if (visibleNow() == std::vector<std::string>{main}) return alive();
+          ::usleep(100000);
+        }
+        return false;
       }
 
       //! The id of the program's window.
@@ -1129,6 +1333,7 @@ namespace {
 
       OrvaTest::TempDir dir;
       std::string m_display;
+      bool m_hold = false;  //!< Runs hold at their first line (GUITEST_HOLD).
 
     private:
       pid_t m_server = 0;
@@ -1192,23 +1397,55 @@ TEST_F(XProgram, CommandLineRunsAndNoDisplay) {
             "connect to the X display []\n", out.err);
 }
 
-TEST_F(XProgram, AbortEndsTheProgramWithTheErrorType) {
+TEST_F(XProgram, OnlyAbortInTheWarningEndsTheProgram) {
   start({"-GUI", "FROM=in.cub", "TO=out.cub", "MODE=FAIL"});
   std::string id = window();
   ASSERT_FALSE(id.empty()) << OrvaTest::readFile(dir.file("program.out"));
-  keys(id, "ctrl+r");
 
-  // The warning box is a second window; Escape there chooses "Abort".
-  std::string box;
-  for (int tries = 0; tries < 600 && box.empty(); tries++) {
-    for (std::string const &w : windows()) {
-      if (w != id) box = w;
-    }
-    if (box.empty()) ::usleep(100000);
-  }
+  // The warning box is a second window; Escape and the window manager's close
+  // dismiss it as Ok does, and the program goes on.
+  keys(id, "ctrl+r");
+  std::string box = otherWindow(id);
   ASSERT_FALSE(box.empty());
   keys(box, "Escape");
+  ASSERT_TRUE(onlyWindow(id)) << "Escape ended the program";
+
+  keys(id, "ctrl+r");
+  box = otherWindow(id);
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(m_display, box));
+  ASSERT_TRUE(onlyWindow(id)) << "closing the box ended the program";
+
+  // "Abort" (the button after "Ok") ends it with the error's type.
+  keys(id, "ctrl+r");
+  box = otherWindow(id);
+  ASSERT_FALSE(box.empty());
+  keys(box, "Tab space");
   EXPECT_EQ(1, waitForExit());
+}
+
+TEST_F(XProgram, ClosingTheWindowDuringARunAsksAndClosesOnceStopped) {
+  m_hold = true;
+  start({"-GUI", "FROM=in.cub", "TO=out.cub"});
+  std::string id = window();
+  ASSERT_FALSE(id.empty()) << OrvaTest::readFile(dir.file("program.out"));
+  keys(id, "ctrl+r");
+  ASSERT_TRUE(waitForFile(dir.file("held")));
+
+  // The window manager's close during the run asks; Escape continues, window and run kept.
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(m_display, id));
+  std::string box = otherWindow(id);
+  ASSERT_FALSE(box.empty()) << "the window closed without a question";
+  EXPECT_NE(std::string::npos, shell(env() + "xwininfo -id " + id).find("IsViewable"));
+  keys(box, "Escape");
+  ASSERT_TRUE(onlyWindow(id));
+
+  // Asked again, "Stop and Close" stops the run, then the window closes and the program ends.
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(m_display, id));
+  box = otherWindow(id);
+  ASSERT_FALSE(box.empty());
+  keys(box, "alt+s");
+  EXPECT_EQ(0, waitForExit());
 }
 
 TEST(GuitestDescription, IsWellFormedXml) {
@@ -1216,4 +1453,41 @@ TEST(GuitestDescription, IsWellFormedXml) {
   std::string command = "xmllint --noout '" + ProgramRun::description("guitest") + "' 2>&1";
   EXPECT_EQ("", shell(command));
   EXPECT_EQ(0, std::system((command + " > /dev/null").c_str()));
+}
+
+
+#include <xcb/xcb.h>
+
+namespace {
+  //! An atom of the X server by name (0 when the server gives none).
+  xcb_atom_t atom(xcb_connection_t *x, char const *name) {
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        x, xcb_intern_atom(x, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t found = reply ? reply->atom : 0;
+    std::free(reply);
+    return found;
+  }
+
+  //! Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+  bool closeAsTheWindowManagerDoes(std::string const &display, std::string const &window) {
+    xcb_connection_t *x = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(x)) {
+      xcb_disconnect(x);
+      return false;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.window = static_cast<xcb_window_t>(std::stoul(window));
+    event.type = atom(x, "WM_PROTOCOLS");
+    event.format = 32;
+    event.data.data32[0] = atom(x, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_void_cookie_t cookie = xcb_send_event_checked(x, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                      reinterpret_cast<char const *>(&event));
+    xcb_generic_error_t *error = xcb_request_check(x, cookie);
+    bool sent = error == nullptr && event.type != 0 && event.data.data32[0] != 0;
+    std::free(error);
+    xcb_disconnect(x);
+    return sent;
+  }
 }

@@ -44,15 +44,16 @@ namespace Orva {
 
 
   /**
-   * Asks for a file name and writes the plain text of the area to it, with
-   * no line end after the last line. A file that cannot be written is
-   * reported in a warning box.
+   * Asks for a file name and writes the plain text of the area to it in
+   * UTF-8, so that the file holds every letter the area shows, with no line
+   * end after the last line. A file that cannot be written is reported in a
+   * warning box.
    */
   void GuiLog::Save() {
     QString name = QFileDialog::getSaveFileName(this, "Save log to file", "", "");
     if (name.isEmpty()) return;
 
-    QByteArray text = p_textEdit->toPlainText().toLatin1();
+    QByteArray text = p_textEdit->toPlainText().toUtf8();
     bool written = FileDialog::writeWhole(name, [&text](QIODevice &file) {
       return file.write(text) == text.size();
     });

@@ -100,6 +100,22 @@ TEST_F(Log, SaveWritesThePlainText) {
   EXPECT_TRUE(replies.shown.isEmpty());
 }
 
+TEST_F(Log, SaveWritesEveryLetterTheAreaShowsInUtf8) {
+  GuiLog log(nullptr);
+  // Greek, an arrow, a Latin letter with an accent and a character beyond the first plane.
+  QString const shown = QString::fromUtf8("\xce\xa9 \xe2\x86\x92 caf\xc3\xa9 \xf0\x9f\x8c\x8d");
+  log.Write(shown);
+  log.Write("next line");
+  ASSERT_EQ(shown + "\nnext line", Access::text(log)->toPlainText());
+  std::string file = dir.file("log.txt");
+  Replies replies;
+  GuiTest::answerChooser(file);
+  log.Save();
+  EXPECT_EQ("\xce\xa9 \xe2\x86\x92 caf\xc3\xa9 \xf0\x9f\x8c\x8d\nnext line",
+            OrvaTest::readFile(file));
+  EXPECT_TRUE(replies.shown.isEmpty());
+}
+
 TEST_F(Log, UnwritableFileIsReported) {
   GuiLog log(nullptr);
   log.Write("text");
