@@ -131,6 +131,31 @@ V2_LINE_END_HEADER = ('networkId: "N" targetName: "Mars" description: "two\\nlin
                       'userName: "user\\r\\nname"\n')
 
 
+# Constrained points a program edits: a priori places with covariances and
+# the three flags (one of zeros), one with flags but no covariance, and one
+# whose X and Y variances are the special Null value; each with measures on
+# cubes the others share or not.
+NULL = '-1.7976931348623157e+308'
+V2_CONSTRAINED = [
+    'id: "C1" type: Constrained latitudeConstrained: true longitudeConstrained: true '
+    'radiusConstrained: true aprioriX: 2075942.557 aprioriY: 2075942.557 aprioriZ: 1695000 '
+    'aprioriCovar: [4, 0.5, 0, 9, 0.25, 16] '
+    'measures { serialnumber: "S1" type: Manual sample: 1 line: 2 } '
+    'measures { serialnumber: "S2" type: Manual sample: 3 line: 4 }',
+    'id: "C2" type: Constrained latitudeConstrained: true longitudeConstrained: true '
+    'radiusConstrained: true aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 '
+    'aprioriCovar: [0, 0, 0, 0, 0, 0] '
+    'measures { serialnumber: "S3" type: Candidate }',
+    'id: "C3" type: Free latitudeConstrained: true radiusConstrained: true '
+    'aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 '
+    'measures { serialnumber: "S1" type: Candidate } measures { serialnumber: "S3" type: Manual }',
+    'id: "C4" type: Constrained latitudeConstrained: true longitudeConstrained: true '
+    'radiusConstrained: true aprioriX: 1000 aprioriY: 2000 aprioriZ: 3000 '
+    'aprioriCovar: [%s, 0, 0, %s, 0, 16] '
+    'measures { serialnumber: "S4" type: Candidate }' % (NULL, NULL),
+]
+
+
 def v1(network_text=V1_NETWORK):
     proto = 'ControlNetFileV0001.proto'
     network = netfiles.encode(netfiles.V1_DIR, proto, 'ControlNetFileProtoV0001', network_text)
@@ -169,6 +194,7 @@ def main():
     write('regress_v2_unnamed_log_type.net', v2(V2_UNNAMED_LOG))
     write('regress_v2_line_end_ids.net', v2(V2_LINE_END_IDS))
     write('regress_v2_line_ends.net', v2(V2_LINE_ENDS, header_text=V2_LINE_END_HEADER))
+    write('regress_v2_constrained_edits.net', v2(V2_CONSTRAINED))
 
     m1 = ('      SerialNumber = S1\n      MeasureType = RegisteredSubPixel\n'
           '      ChooserName = m1\n      Sample = 10.5\n      Line = 20.5\n'
@@ -189,6 +215,16 @@ def main():
               '    AdjustedCovarianceMatrix = (6, 5, 4, 3, 2, 1)\n', m1, m2) +
         point('    PointId = P2\n    PointType = Fixed\n    Ignore = True\n', m2) +
         point('    PointId = P3\n    PointType = Free\n')))
+    write('regress_pvl4_constrained_edits', pvl('4',
+        point('    PointId = C1\n    PointType = Constrained\n'
+              '    AprioriX = 2075942.557 <meters>\n    AprioriY = 2075942.557 <meters>\n'
+              '    AprioriZ = 1695000 <meters>\n'
+              '    AprioriCovarianceMatrix = (4, 0.5, 0, 9, 0.25, 16)\n'
+              '    LatitudeConstrained = True\n    LongitudeConstrained = True\n'
+              '    RadiusConstrained = True\n', m1, m2) +
+        point('    PointId = C2\n    PointType = Free\n    AprioriX = 1000\n'
+              '    AprioriY = 2000\n    AprioriZ = 3000\n    LatitudeConstrained = True\n',
+              '      SerialNumber = S3\n      MeasureType = Candidate\n')))
     write('seed_pvl3', pvl('3',
         point('    PointId = A\n    PointType = Ground\n    AprioriX = 3396190\n'
               '    AprioriY = 0\n    AprioriZ = 0\n', m1) +

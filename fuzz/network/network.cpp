@@ -4,7 +4,12 @@
 // same messages; its PVL form must either read again to the same points,
 // measures, texts and log entries, or be refused with a user error. Then the
 // same through a ControlNet and a copy of it: each written in both forms and
-// read again to the same network, the same reference measures included.
+// read again to the same network, the same reference measures and
+// constraints included. Then edits a program makes: a priori places taken
+// without their covariance, and measures assigned others of another serial
+// number, which a point in a network refuses; the edited network reads back
+// as it is held, and written again from what was read it writes the same
+// points.
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +27,7 @@
 #include "ControlPoint.h"
 #include "Filename.h"
 #include "FuzzSupport.h"
+#include "SurfacePoint.h"
 
 using namespace Orva;
 using google::protobuf::Message;
@@ -196,6 +202,10 @@ namespace {
       FUZZ_CHECK(p->GetType() == q->GetType() && p->IsIgnored() == q->IsIgnored() &&
                  p->IsEditLocked() == q->IsEditLocked(),
                  "a network point reads back with another type or flags");
+      FUZZ_CHECK(p->IsLatitudeConstrained() == q->IsLatitudeConstrained() &&
+                 p->IsLongitudeConstrained() == q->IsLongitudeConstrained() &&
+                 p->IsRadiusConstrained() == q->IsRadiusConstrained(),
+                 "a network point reads back with other constraints");
       FUZZ_CHECK(p->GetNumMeasures() == q->GetNumMeasures(),
                  "a network point reads back with other measures");
       FUZZ_CHECK(p->GetNumMeasures() == 0 || p->GetReferenceSN() == q->GetReferenceSN(),
@@ -214,6 +224,97 @@ namespace {
         sameLogs(x->ToProtocolBuffer(), y->ToProtocolBuffer(), exact);
       }
     }
+  }
+
+  //! The cubes a network lists, in order.
+  QList<QString> cubesOf(ControlNet const &net) {
+    QList<QString> cubes = net.GetCubeSerials();
+    std::sort(cubes.begin(), cubes.end());
+    return cubes;
+  }
+
+  /**
+   * Written in a form, read and written again: the two files hold the same
+   * points (in binary the same messages, in PVL the same key fields and
+   * constraint flags).
+   */
+  void writesTheSameAgain(ControlNet &net, std::string const &dir, bool pvl) {
+    std::string const first = dir + (pvl ? "/e1.pvl" : "/e1.net");
+    std::string const second = dir + (pvl ? "/e2.pvl" : "/e2.net");
+    try {
+      net.Write(first, pvl);
+    }
+    catch (iException &) {
+      if (!pvl || !refusedFairly(true)) {
+        printErrors();
+        OrvaFuzz::fail(pvl ? "an edited network's PVL form is refused without a user error"
+                           : "an edited network does not write in binary", __FILE__, __LINE__);
+      }
+      OrvaFuzz::forget();
+      return;
+    }
+    std::unique_ptr<ControlNet> back;
+    try {
+      back.reset(new ControlNet(first));
+      back->Write(second, pvl);
+    }
+    catch (iException &) {
+      printErrors();
+      FUZZ_CHECK(false, "an edited network written does not read and write back");
+    }
+    sameNetwork(net, *back, !pvl);
+    FUZZ_CHECK(cubesOf(net) == cubesOf(*back), "an edited network reads back with other cubes");
+    std::unique_ptr<ControlNetFileV0002> one = readBack(first, "an edited network does not read");
+    std::unique_ptr<ControlNetFileV0002> two = readBack(second, "an edited network does not read");
+    FUZZ_CHECK(one->GetPointEntries().size() == two->GetPointEntries().size(),
+               "an edited network writes other points again");
+    for (int i = 0; i < one->GetPointEntries().size(); i++) {
+      PointEntry const &a = one->GetPointEntries()[i];
+      PointEntry const &b = two->GetPointEntries()[i];
+      if (pvl) {
+        sameKeyFields(a, b);
+        FUZZ_CHECK(a.latitudeconstrained() == b.latitudeconstrained() &&
+                   a.longitudeconstrained() == b.longitudeconstrained() &&
+                   a.radiusconstrained() == b.radiusconstrained(),
+                   "an edited network writes other constraint flags again");
+      }
+      else {
+        FUZZ_CHECK(sameMessage(a, b), "an edited network writes another point again");
+      }
+    }
+  }
+
+  //! The edits of a program, on a copy of the network, then its round trips.
+  void editedRoundTrip(ControlNet const &net, std::string const &dir) {
+    ControlNet edited(net);
+    for (int i = 0; i < edited.GetNumPoints(); i++) {
+      ControlPoint *point = edited.GetPoint(i);
+      // Every other point takes its a priori place again without covariance.
+      SurfacePoint const place = point->GetAprioriSurfacePoint();
+      if (i % 2 == 0 && place.Valid()) {
+        point->SetAprioriSurfacePoint(SurfacePoint(place.GetX(), place.GetY(), place.GetZ()));
+      }
+      if (point->GetNumMeasures() == 0) continue;
+      ControlMeasure *measure = point->GetMeasure(0);
+      iString const serial = measure->GetCubeSerialNumber();
+      ControlMeasure other;
+      other.SetCubeSerialNumber(serial + "~");
+      other.SetCoordinate(measure->GetSample() + 1, measure->GetLine() + 1);
+      bool refused = false;
+      try {
+        *measure = other;
+      }
+      catch (iException &) {
+        refused = true;
+        OrvaFuzz::forget();
+      }
+      FUZZ_CHECK(refused, "a measure of a point in a network takes another serial number");
+      FUZZ_CHECK(measure->GetCubeSerialNumber() == serial && point->GetMeasure(serial) == measure,
+                 "a refused assignment changes the measure");
+    }
+    FUZZ_CHECK(cubesOf(edited) == cubesOf(net), "edits change the cubes of a network");
+    writesTheSameAgain(edited, dir, false);
+    writesTheSameAgain(edited, dir, true);
   }
 
   void networkRoundTrip(std::string const &file, std::string const &dir) {
@@ -254,6 +355,7 @@ namespace {
       }
       sameNetwork(held, *back, !pvl);
     }
+    editedRoundTrip(*net, dir);
   }
 }
 

@@ -148,14 +148,19 @@ namespace Orva {
    */
   int ControlMeasure::SetCubeSerialNumber(iString serialNumber) {
     if (IsEditLocked()) return MeasureLocked;
+    checkSerialNumberChange(serialNumber);
+    p_serialNumber = serialNumber;
+    return Success;
+  }
+
+  //! Refuses another serial number while the measure's point belongs to a network.
+  void ControlMeasure::checkSerialNumberChange(iString const &serialNumber) const {
     if (parentPoint && parentPoint->Parent()) {
       throw iException::Message(iException::ProgrammerError,
           "Cannot change the cube serial number of a measure of point [" +
           parentPoint->GetId() + "] while the point belongs to a control network",
           kSource, __LINE__);
     }
-    p_serialNumber = serialNumber;
-    return Success;
   }
 
   int ControlMeasure::SetDateTime() {
@@ -464,8 +469,15 @@ namespace Orva {
     return entry;
   }
 
+  /**
+   * Takes everything of the other measure but its point, graph node and
+   * rejected flag. The serial number keys the measure in its point and in
+   * the image graph: another one is refused, as SetCubeSerialNumber refuses
+   * it, before anything changes.
+   */
   ControlMeasure &ControlMeasure::operator=(ControlMeasure const &other) {
     if (this == &other) return *this;
+    if (other.p_serialNumber != p_serialNumber) checkSerialNumberChange(other.p_serialNumber);
 
     p_serialNumber = other.p_serialNumber;
     p_chooserName = other.p_chooserName;

@@ -149,6 +149,7 @@ namespace Orva {
 
       void InitializeToNull();
       void MeasureModified();
+      void checkSerialNumberChange(iString const &serialNumber) const;
 
       ControlPoint *parentPoint;             //!< The point holding the measure; not owned.
       ControlCubeGraphNode *associatedCSN;   //!< The graph node of the cube; not owned.

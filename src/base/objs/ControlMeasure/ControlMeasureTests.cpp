@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include <QSignalSpy>
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "ControlNetFixtures.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlPoint.h"
 #include "iException.h"
@@ -386,6 +389,86 @@ TEST(ControlMeasure, CopyAssignmentAndEquality) {
   a.SetDateTime("t");
   b.SetDateTime("t");
   EXPECT_TRUE(a == b);
+}
+
+// A measure of a point in a network keeps its serial number when another
+// measure is assigned to it, as SetCubeSerialNumber keeps it; the network
+// lists the same cubes, in memory and read back from either form.
+TEST(ControlMeasure, AssignmentInANetworkKeepsTheSerialNumber) {
+  ControlNet net;
+  net.SetTarget("");
+  ControlPoint *first = new ControlPoint("P1");
+  first->Add(stamped("S1"));
+  first->Add(stamped("S2"));
+  net.AddPoint(first);
+  ControlPoint *second = new ControlPoint("P2");
+  second->Add(stamped("S1"));
+  second->Add(stamped("S3"));
+  net.AddPoint(second);
+  first->GetMeasure(1)->SetCoordinate(5, 6);
+
+  auto cubes = [](ControlNet const &network) {
+    QList<QString> serials = network.GetCubeSerials();
+    std::sort(serials.begin(), serials.end());
+    return serials;
+  };
+  auto serialsOf = [](ControlNet const &network) {
+    std::vector<std::string> serials;
+    for (int i = 0; i < network.GetNumPoints(); i++) {
+      for (int m = 0; m < network.GetPoint(i)->GetNumMeasures(); m++) {
+        serials.push_back(network.GetPoint(i)->GetMeasure(m)->GetCubeSerialNumber());
+      }
+    }
+    return serials;
+  };
+  QList<QString> const heldCubes = cubes(net);
+  std::vector<std::string> const heldSerials = serialsOf(net);
+  std::string const message =
+      "Cannot change the cube serial number of a measure of point [P1] while the point belongs "
+      "to a control network";
+
+  // Another serial number: refused by both, the measure as it was.
+  ControlMeasure other;
+  other.SetCubeSerialNumber("S9");
+  other.SetCoordinate(1, 2);
+  expectError([&] { *first->GetMeasure(1) = other; }, iException::ProgrammerError, message);
+  expectError([&] { first->GetMeasure(1)->SetCubeSerialNumber("S9"); },
+              iException::ProgrammerError, message);
+  // The other point's measure, of a cube the network already lists.
+  expectError([&] { *first->GetMeasure(1) = *second->GetMeasure(1); },
+              iException::ProgrammerError, message);
+  EXPECT_EQ(first->GetMeasure(1)->GetCubeSerialNumber(), "S2");
+  EXPECT_EQ(first->GetMeasure(1)->GetSample(), 5.0);
+  EXPECT_EQ(first->GetMeasure(1)->GetLine(), 6.0);
+  EXPECT_EQ(first->GetMeasure(iString("S2")), first->GetMeasure(1));
+  EXPECT_EQ(cubes(net), heldCubes);
+
+  // The same serial number: the assignment copies.
+  ControlMeasure same;
+  same.SetCubeSerialNumber("S2");
+  same.SetCoordinate(7, 8);
+  *first->GetMeasure(1) = same;
+  EXPECT_EQ(first->GetMeasure(1)->GetSample(), 7.0);
+
+  // A measure outside a point, or of a point outside a network, takes any.
+  ControlMeasure loose;
+  loose = other;
+  EXPECT_EQ(loose.GetCubeSerialNumber(), "S9");
+  ControlPoint freePoint("F");
+  freePoint.Add(stamped("S1"));
+  *freePoint.GetMeasure(0) = other;
+  EXPECT_EQ(freePoint.GetMeasure(0)->GetCubeSerialNumber(), "S9");
+
+  OrvaTest::TempDir dir;
+  for (bool pvl : {false, true}) {
+    SCOPED_TRACE(pvl ? "PVL" : "binary");
+    std::string const file = dir.file(pvl ? "net.pvl" : "net.net");
+    net.Write(file, pvl);
+    ControlNet back(file);
+    EXPECT_EQ(cubes(back), heldCubes);
+    EXPECT_EQ(serialsOf(back), heldSerials);
+    EXPECT_EQ(back.GetPoint(0)->GetMeasure(1)->GetSample(), 7.0);
+  }
 }
 
 TEST(ControlMeasure, ErrorsNameTheirSourceFile) {

@@ -185,7 +185,7 @@ TEST(ControlNetFileV0002, LabelTextsThatPvlCannotHold) {
     {"both quotes, apostrophe first", "it's \"x\"", "it's 'x'"},
     {"both quotes, double quote first", "\"x\" isn't", "\"x\" isn\"t"},
     {"a NUL byte", std::string("a\0b", 3), "ab"},
-    {"a block comment", "a/*b*/c", "Null"},
+    {"a block comment, which a quoted text holds", "a/*b*/c", "a/*b*/c"},
     {"one kind of quote", "say \"x\"", "say \"x\""},
   };
   for (Case const &c : cases) {

@@ -17,9 +17,14 @@ namespace Orva {
       return iException::Message(iException::ProgrammerError, message, "ControlPoint.cpp", line);
     }
 
-    //! The six upper-triangle values of a covariance, row by row.
+    /**
+     * The six upper-triangle values of a covariance, row by row; none when
+     * all are 0, unless the point's constraint flags are written beside it
+     * (the reader honours them only beside a covariance).
+     */
     void appendCovariance(SurfacePoint const &point,
-                          google::protobuf::RepeatedField<double> *covariance) {
+                          google::protobuf::RepeatedField<double> *covariance,
+                          bool constrained = false) {
       SurfacePoint::CovarianceMatrix matrix = point.GetRectangularMatrix();
       double const values[6] = {matrix(0, 0), matrix(0, 1), matrix(0, 2),
                                 matrix(1, 1), matrix(1, 2), matrix(2, 2)};
@@ -27,7 +32,7 @@ namespace Orva {
       for (double value : values) {
         if (value != 0.0) allZero = false;
       }
-      if (allZero) return;
+      if (allZero && !constrained) return;
       for (double value : values) covariance->Add(value);
     }
 
@@ -172,18 +177,11 @@ namespace Orva {
         if (fileEntry.aprioricovar_size() > 0) {
           SurfacePoint::CovarianceMatrix matrix = covarianceOf(fileEntry.aprioricovar());
           apriori.SetRectangularMatrix(matrix);
-          bool xValid = Displacement(matrix(0, 0), Displacement::Meters).Valid();
-          bool yValid = Displacement(matrix(1, 1), Displacement::Meters).Valid();
-          bool zValid = Displacement(matrix(2, 2), Displacement::Meters).Valid();
-          if (xValid || yValid) {
-            if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
-            if (fileEntry.longitudeconstrained()) constraintStatus |= LongitudeBit;
-            if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
-          }
-          else if (zValid) {
-            if (fileEntry.latitudeconstrained()) constraintStatus |= LatitudeBit;
-            if (fileEntry.radiusconstrained()) constraintStatus |= RadiusBit;
-          }
+          unsigned int flags = 0;
+          if (fileEntry.latitudeconstrained()) flags |= LatitudeBit;
+          if (fileEntry.longitudeconstrained()) flags |= LongitudeBit;
+          if (fileEntry.radiusconstrained()) flags |= RadiusBit;
+          constraintStatus = constraintsBeside(matrix, flags);
         }
         aprioriSurfacePoint = apriori;
       }
@@ -238,6 +236,21 @@ namespace Orva {
   ControlPoint::~ControlPoint() {
     for (ControlMeasure *measure : measures) delete measure;
     referenceMeasure = nullptr;
+  }
+
+  /**
+   * The constraint bits, of the given ones, that hold beside an a priori
+   * covariance: all when its X or Y variance is a value, latitude and
+   * radius when only its Z variance is, none when no variance is.
+   */
+  unsigned int ControlPoint::constraintsBeside(SurfacePoint::CovarianceMatrix const &covariance,
+                                               unsigned int bits) {
+    bool xValid = Displacement(covariance(0, 0), Displacement::Meters).Valid();
+    bool yValid = Displacement(covariance(1, 1), Displacement::Meters).Valid();
+    bool zValid = Displacement(covariance(2, 2), Displacement::Meters).Valid();
+    if (xValid || yValid) return bits & (LatitudeBit | LongitudeBit | RadiusBit);
+    if (zValid) return bits & (LatitudeBit | RadiusBit);
+    return 0;
   }
 
   void ControlPoint::Init() {
@@ -606,6 +619,11 @@ namespace Orva {
   /**
    * In a network the point takes the network's target radii. A network whose
    * target was never set holds no radii; the point is then stored without.
+   *
+   * The constraint bits follow the sigmas of the new place: a place without
+   * a covariance leaves the point free. They are the bits that its file
+   * entry keeps (none without a valid place, those the covariance holds
+   * beside it), so that the point reads back from its file as it is held.
    */
   int ControlPoint::SetAprioriSurfacePoint(SurfacePoint aprioriSP) {
     if (parentNetwork) {
@@ -613,9 +631,12 @@ namespace Orva {
       if (radii.size() == 3) aprioriSP.SetRadii(radii[0], radii[1], radii[2]);
     }
     if (editLock) return PointLocked;
-    if (aprioriSP.GetLatSigma().Valid()) constraintStatus |= LatitudeBit;
-    if (aprioriSP.GetLonSigma().Valid()) constraintStatus |= LongitudeBit;
-    if (aprioriSP.GetLocalRadiusSigma().Valid()) constraintStatus |= RadiusBit;
+    unsigned int bits = 0;
+    if (aprioriSP.GetLatSigma().Valid()) bits |= LatitudeBit;
+    if (aprioriSP.GetLonSigma().Valid()) bits |= LongitudeBit;
+    if (aprioriSP.GetLocalRadiusSigma().Valid()) bits |= RadiusBit;
+    constraintStatus = aprioriSP.Valid() ?
+                       constraintsBeside(aprioriSP.GetRectangularMatrix(), bits) : 0;
     PointModified();
     aprioriSurfacePoint = aprioriSP;
     return Success;
@@ -882,7 +903,7 @@ namespace Orva {
       entry.set_apriorix(aprioriSurfacePoint.GetX().GetMeters());
       entry.set_aprioriy(aprioriSurfacePoint.GetY().GetMeters());
       entry.set_aprioriz(aprioriSurfacePoint.GetZ().GetMeters());
-      appendCovariance(aprioriSurfacePoint, entry.mutable_aprioricovar());
+      appendCovariance(aprioriSurfacePoint, entry.mutable_aprioricovar(), constraintStatus != 0);
       if (constraintStatus & LatitudeBit) entry.set_latitudeconstrained(true);
       if (constraintStatus & LongitudeBit) entry.set_longitudeconstrained(true);
       if (constraintStatus & RadiusBit) entry.set_radiusconstrained(true);

@@ -178,6 +178,8 @@ namespace Orva {
       friend class ControlNet;
 
       enum ConstraintBit { LatitudeBit = 1, LongitudeBit = 2, RadiusBit = 4 };
+      static unsigned int constraintsBeside(SurfacePoint::CovarianceMatrix const &covariance,
+                                            unsigned int bits);
 
       ControlPoint(ControlPointFileEntryV0002 const &fileEntry, Distance const &majorRad,
                    Distance const &minorRad, Distance const &polarRad,

@@ -8,11 +8,14 @@
 
 #include "ControlMeasure.h"
 #include "ControlNet.h"
+#include "ControlNetFileV0002.h"
 #include "ControlNetFileV0002.pb.h"
+#include "ControlNetVersioner.h"
 #include "ControlNetFixtures.h"
 #include "ControlPoint.h"
 #include "Displacement.h"
 #include "Distance.h"
+#include "Filename.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "SpecialPixel.h"
@@ -226,8 +229,9 @@ TEST(ControlPoint, ConstraintBitsAndApriori) {
   EXPECT_EQ(point.NumberOfConstrainedCoordinates(), 3);
   EXPECT_TRUE(point.IsLatitudeConstrained() && point.IsLongitudeConstrained() &&
               point.IsRadiusConstrained());
+  // The bits follow the sigmas of the place the point holds.
   point.SetAprioriSurfacePoint(at(1, 2, 3));
-  EXPECT_EQ(point.NumberOfConstrainedCoordinates(), 3);
+  EXPECT_FALSE(point.IsConstrained());
   point.SetAdjustedSurfacePoint(at(4, 5, 6));
   EXPECT_EQ(point.GetBestSurfacePoint().GetX().GetMeters(), 4.0);
   EXPECT_EQ(point.ResetApriori(), 1);
@@ -248,6 +252,68 @@ TEST(ControlPoint, ConstraintBitsAndApriori) {
               "Radii must be set to valid distances.  One or more radii have been set to an "
               "invalid distance.");
   EXPECT_EQ(inNet->GetAprioriSurfacePoint().GetX().GetMeters(), 1000.0);
+}
+
+namespace {
+  SurfacePoint withCovariance(double xx, double yy, double zz) {
+    SurfacePoint place = at(1000, 2000, 3000);
+    SurfacePoint::CovarianceMatrix covariance(3);
+    covariance.clear();
+    covariance(0, 0) = xx;
+    covariance(1, 1) = yy;
+    covariance(2, 2) = zz;
+    place.SetRectangularMatrix(covariance);
+    return place;
+  }
+
+  //! The constraint bits of a point: latitude 1, longitude 2, radius 4.
+  int constraintsOf(ControlPoint const &point) {
+    return (point.IsLatitudeConstrained() ? 1 : 0) | (point.IsLongitudeConstrained() ? 2 : 0) |
+           (point.IsRadiusConstrained() ? 4 : 0);
+  }
+}
+
+// The constraints a point holds come back from its file in both forms, and
+// the network read back writes the same point entries again.
+TEST(ControlPoint, ConstraintsReadBackAsHeld) {
+  struct Case {
+    char const *what;
+    std::vector<SurfacePoint> places;  //!< Given to SetAprioriSurfacePoint in turn.
+    int bits;
+  };
+  Case const cases[] = {
+    {"a place with a covariance", {withCovariance(4, 9, 16)}, 7},
+    {"then the same place without one", {withCovariance(4, 9, 16), at(1000, 2000, 3000)}, 0},
+    {"a place without one, then with one", {at(1000, 2000, 3000), withCovariance(4, 9, 16)}, 7},
+    {"a covariance of zeros", {withCovariance(0, 0, 0)}, 7},
+    {"no place at all after a covariance", {withCovariance(4, 9, 16), SurfacePoint()}, 0},
+  };
+  TempDir dir;
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlNet net;
+    net.SetTarget("");
+    ControlPoint *point = new ControlPoint("P");
+    point->Add(measure("S1"));
+    for (SurfacePoint const &place : c.places) point->SetAprioriSurfacePoint(place);
+    net.AddPoint(point);
+    EXPECT_EQ(constraintsOf(*point), c.bits);
+    for (bool pvl : {false, true}) {
+      SCOPED_TRACE(pvl ? "PVL" : "binary");
+      std::string const first = dir.file(pvl ? "first.pvl" : "first.net");
+      std::string const second = dir.file(pvl ? "second.pvl" : "second.net");
+      net.Write(first, pvl);
+      ControlNet back(first);
+      EXPECT_EQ(constraintsOf(*back.GetPoint(0)), c.bits);
+      back.Write(second, pvl);
+      EXPECT_EQ(constraintsOf(*ControlNet(second).GetPoint(0)), c.bits);
+      std::unique_ptr<ControlNetFileV0002> one(ControlNetVersioner::Read(Filename(first)));
+      std::unique_ptr<ControlNetFileV0002> two(ControlNetVersioner::Read(Filename(second)));
+      ASSERT_EQ(one->GetPointEntries().size(), 1);
+      ASSERT_EQ(two->GetPointEntries().size(), 1);
+      expectSameMessage(one->GetPointEntries()[0], two->GetPointEntries()[0]);
+    }
+  }
 }
 
 TEST(ControlPoint, TextConversions) {
@@ -434,15 +500,16 @@ TEST(ControlPoint, WritesFileEntries) {
     typed.SetType(c.type);
     EXPECT_EQ(typed.ToFileEntry().type(), c.written);
   }
-  // Constraint bits with a point that then loses its covariance: the flags
-  // are written without a covariance, and reading them back sets no bits.
+  // A point that then takes a place without covariance is free, as its
+  // entry, without covariance or flags, reads back.
   ControlPoint bits("B");
   bits.SetAprioriSurfacePoint(apriori);
   bits.SetAprioriSurfacePoint(at(1000, 2000, 3000));
+  EXPECT_FALSE(bits.IsConstrained());
   Entry flagsOnly = bits.ToFileEntry();
   EXPECT_EQ(flagsOnly.aprioricovar_size(), 0);
-  EXPECT_TRUE(flagsOnly.latitudeconstrained() && flagsOnly.longitudeconstrained() &&
-              flagsOnly.radiusconstrained());
+  EXPECT_FALSE(flagsOnly.has_latitudeconstrained() || flagsOnly.has_longitudeconstrained() ||
+               flagsOnly.has_radiusconstrained());
   EXPECT_FALSE(readEntry(flagsOnly).IsConstrained());
 
   ControlPoint plain("Q");

@@ -238,6 +238,10 @@ TEST(PvlRoundTrip, TextsThatOnceFailedToReadBack) {
     {"array element with parentheses", "K", {"(a, (b))", "c"}},
     {"value with a tab", "K", {"a\tb"}},
     {"value with a blank run and parentheses", "K", {"(a,  b)"}},
+    {"value holding a block comment", "K", {"a/*b*/c"}},
+    {"values holding comment marks", "K", {"/* note */", "/*not*/x", "*/", "// x", "# y"}},
+    {"long value holding block comments", "K",
+     {std::string(50, 'a') + " /* b */ " + std::string(50, 'c') + " /*d*/"}},
   };
   for (Case const &c : cases) {
     Pvl pvl;
@@ -322,8 +326,6 @@ TEST(PvlRoundTrip, WhatCannotBeWrittenIsAUserError) {
      }, "Unable to write keyword [Object]: no PVL text of it reads back as the same name and "
         "values"},
     {"a NUL byte", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", std::string("a\0b", 3))); },
-     "Unable to write keyword [K]: no PVL text of it reads back as the same name and values"},
-    {"a block comment in a value line", [](Pvl &p) { p.AddKeyword(PvlKeyword("K", "a/*b*/c")); },
      "Unable to write keyword [K]: no PVL text of it reads back as the same name and values"},
     {"an open block comment", [](Pvl &p) {
        PvlKeyword k("K", "1");

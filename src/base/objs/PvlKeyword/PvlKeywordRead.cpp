@@ -721,10 +721,35 @@ namespace Orva {
     }
 
     /**
+     * What the lines of a statement read so far leave open for the next
+     * one: a quoted text, or a comment after the values, and the last byte
+     * outside quotes of its keyword lines, which tells whether a quote that
+     * follows opens a quoted text (at the name, after "=", "(", "{" or ",")
+     * or is a byte of an unquoted token.
+     */
+    struct StatementLines {
+      enum Mode { Tokens, Quoted, Comment };
+      Mode mode = Tokens;
+      char quote = 0;
+      char last = 0;  //!< 0 before the keyword's first byte.
+
+      bool quoteOpen() const { return mode == Quoted; }
+      bool opensQuote() const { return last == 0 || std::strchr("=({,", last) != nullptr; }
+    };
+
+    /**
      * The work of PvlKeyword::ReadLine into a text the caller keeps, so that
      * its memory serves line after line.
+     *
+     * Given the state of a statement's lines, the line is read as a line of
+     * that statement: on its keyword lines a comment mark inside a quoted
+     * text is text, so that a closing mark there does not end the line, and
+     * a line that goes on with an open quoted text is read whole whatever it
+     * begins with. Comment lines, and the rest of a keyword line from a
+     * comment on, are read as ReadLine reads them.
      */
-    void readLineInto(std::istream &is, bool insideComment, string &line) {
+    void readLineInto(std::istream &is, bool insideComment, string &line,
+                      StatementLines *lines = nullptr) {
       line.clear();
       std::streambuf *buf = is.rdbuf();
       if (!buf) {
@@ -738,6 +763,8 @@ namespace Orva {
         char block[256];
         size_t used = 0;
         int previous = -1;
+        bool tracking = lines && !insideComment && lines->mode != StatementLines::Comment;
+        bool atStart = true;
         while (true) {
           int c = buf->sbumpc();
           if (c == traits::eof()) {
@@ -745,6 +772,48 @@ namespace Orva {
             is.setstate(std::ios::eofbit | std::ios::failbit);
             trimLineInPlace(line);
             return;
+          }
+          if (tracking && c != 0 && c != '\n') {
+            if (lines->mode == StatementLines::Quoted) {
+              if (c == lines->quote) {
+                lines->mode = StatementLines::Tokens;
+                lines->last = static_cast<char>(c);
+              }
+              block[used++] = static_cast<char>(c);
+              previous = c;
+              if (used == sizeof(block)) {
+                line.append(block, used);
+                used = 0;
+              }
+              continue;
+            }
+            const bool blank = c == ' ' || c == '\t' || c == '\r';
+            if (atStart && !blank) {
+              atStart = false;
+              // A comment line, read as ReadLine reads it.
+              if (c == '#' || (c == '/' && (buf->sgetc() == '/' || buf->sgetc() == '*'))) {
+                tracking = false;
+              }
+            }
+            if (tracking) {
+              if (c == '"' || c == '\'') {
+                if (lines->opensQuote()) {
+                  lines->mode = StatementLines::Quoted;
+                  lines->quote = static_cast<char>(c);
+                }
+                else {
+                  lines->last = static_cast<char>(c);
+                }
+              }
+              else if (c == '#' || (previous == '/' && (c == '/' || c == '*'))) {
+                // A comment after the values: the rest is read as ReadLine reads it.
+                lines->mode = StatementLines::Comment;
+                tracking = false;
+              }
+              else if (!blank) {
+                lines->last = static_cast<char>(c);
+              }
+            }
           }
           if (kLineStops.stop[c]) {
             if (c == 0) {
@@ -951,10 +1020,15 @@ namespace Orva {
     bool canResume = false;
     size_t parsedLength = 0;
 
+    // A line that goes on with an open quoted text is a keyword line,
+    // whatever it begins with.
+    StatementLines statementLines;
+
     if (is.good()) {
       while (true) {
         std::streampos lineStart = PvlReading::tellPosition(is);
-        readLineInto(is, insideBlock, line);
+        const bool inQuotes = statementLines.quoteOpen();
+        readLineInto(is, insideBlock, line, &statementLines);
 
         if (line.empty() && !is.good()) {
           if (!text.empty() && text.back() != '\n') {
@@ -969,7 +1043,10 @@ namespace Orva {
         if (!line.empty()) {
           bool comment = true;
           string commentLine;
-          if (insideBlock) {
+          if (inQuotes) {
+            comment = false;
+          }
+          else if (insideBlock) {
             commentLine = blockCommentText(line, insideBlock);
           }
           else if (startsWith(line, "#") || startsWith(line, "//")) {

@@ -607,6 +607,72 @@ TEST(PvlKeywordRead, StatementsFollowOneAnother) {
   EXPECT_EQ(restOf(in), "D\n");
 }
 
+// A quoted text reads as it stands, whatever comment marks it holds; marks
+// outside quotes keep their meaning.
+TEST(PvlKeywordRead, CommentMarksInsideQuotesAreText) {
+  struct Case { char const *text; char const *first; char const *second; };
+  Case const cases[] = {
+    {"K = \"/* note */\"\nNext = 1\n", "K|/* note */", "Next|1"},
+    {"K = '/*x*/'\nNext = 1\n", "K|/*x*/", "Next|1"},
+    {"K = (\"/*a*/\", b)\nNext = 1\n", "K|/*a*/|b", "Next|1"},
+    {"K = \"/*not*/x\"\nNext = 1\n", "K|/*not*/x", "Next|1"},
+    {"K = \"a */ b\" <m>\nNext = 1\n", "K|a */ b<m>", "Next|1"},
+    {"K = (1, '*/', \"//\", '#')\nNext = 1\n", "K|1|*/|//|#", "Next|1"},
+    {"\"K/*\" = 'x*/y'\nNext = 1\n", "K/*|x*/y", "Next|1"},
+    // A quoted text that goes on over lines, whatever they begin with.
+    {"K = \"first\n/* second */ third\"\nNext = 1\n", "K|first /* second */ third", "Next|1"},
+    {"K = ('first\n# second', b)\nNext = 1\n", "K|first # second|b", "Next|1"},
+    {"K = \"cut-\n/*here*/\"\nNext = 1\n", "K|cut/*here*/", "Next|1"},
+    // Comments beside quoted texts, and after an unquoted one holding a quote.
+    {"K = \"/*x*/\" /* c */\nNext = 1\n", "K|/*x*/ #|/* c */", "Next|1"},
+    {"# it's\nK = \"/*x*/\" # c \"/*\"\nNext = 1\n", "K|/*x*/ #|# it's #|# c \"/*\"", "Next|1"},
+    {"K = it's /* c */ Next = \"*/\"\n", "K|it's #|/* c */", "Next|*/"},
+    {"/* it's */ K = '/*y*/'\nNext = 1\n", "K|/*y*/ #|/* it's */", "Next|1"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    PvlKeyword k;
+    ASSERT_NO_THROW(in >> k) << iException::Errors();
+    EXPECT_EQ(describe(k), c.first);
+    ASSERT_NO_THROW(in >> k) << iException::Errors();
+    EXPECT_EQ(describe(k), c.second);
+  }
+}
+
+// Values set by a program that hold comment marks are written, and read
+// back as they were set, alone, in arrays and wrapped over lines.
+TEST(PvlKeywordWrite, ValuesHoldingCommentMarksReadBack) {
+  std::vector<std::string> const values = {
+    "/* note */", "/*x*/", "/*not*/x", "a */ b", "*/", "/*", "x /* y */ z", "# not",
+    "// not", "it's /*", "\"/*\"", "a*/b/*c", std::string(30, 'w') + " /*" + std::string(60, 'v') +
+    "*/ " + std::string(40, 'u'),
+  };
+  auto readsBack = [](PvlKeyword const &keyword) {
+    std::ostringstream out;
+    ASSERT_NO_THROW(out << keyword) << iException::Errors();
+    SCOPED_TRACE(out.str());
+    std::istringstream in(out.str() + "\nNext = 1\n");
+    PvlKeyword back;
+    ASSERT_NO_THROW(in >> back) << iException::Errors();
+    EXPECT_EQ(describe(back), describe(keyword));
+    ASSERT_NO_THROW(in >> back);
+    EXPECT_EQ(describe(back), "Next|1");
+  };
+  for (std::string const &value : values) {
+    SCOPED_TRACE(value);
+    readsBack(PvlKeyword("K", value, ""));
+    PvlKeyword array("K");
+    array.AddValue(value, "m");
+    array.AddValue("plain");
+    array.AddValue(value);
+    readsBack(array);
+    PvlKeyword indented("LongerName", value + " " + value + " " + value, "");
+    indented.SetIndent(30);
+    readsBack(indented);
+  }
+}
+
 TEST(PvlKeywordRead, BytesAboveTheAsciiRangeAreAnError) {
   for (char stop : {'\x80', '\xff'}) {
     std::string text = "A = 1";
@@ -833,6 +899,92 @@ namespace {
     return text;
   }
 
+  //! What the lines of a statement read so far leave open: a quoted text or a comment.
+  struct ReferenceLines {
+    bool quoted = false;
+    bool comment = false;
+    char quote = 0;
+    char last = 0;  //!< The last byte outside quotes of the keyword lines.
+  };
+
+  /**
+   * The next line of a statement, the plain way: the line of
+   * PvlKeyword::ReadLine, but on the keyword lines a comment mark inside a
+   * quoted text (one opened at the name or after "=", "(", "{" or ",") is
+   * text, and a line that goes on with an open quoted text is a keyword
+   * line whatever it begins with; comment lines, and a keyword line from a
+   * comment on, are as ReadLine reads them.
+   */
+  std::string referenceLine(std::istream &is, bool inside, ReferenceLines &lines) {
+    std::string line;
+    std::streambuf *buf = is.rdbuf();
+    while (is.good() && line.empty()) {
+      std::string raw;
+      bool block = inside;
+      bool follow = !inside && !lines.comment;
+      bool first = true;
+      while (true) {
+        int c = buf->sbumpc();
+        if (c == EOF || c == 0) {
+          if (c == 0) is.seekg(0, std::ios::end);
+          is.setstate(std::ios::eofbit | std::ios::failbit);
+          return trimmed(raw);
+        }
+        char ch = static_cast<char>(c);
+        char before = raw.empty() ? 0 : raw.back();
+        raw += ch;
+        if (ch == '\n') break;
+        if (follow && lines.quoted) {
+          if (ch == lines.quote) {
+            lines.quoted = false;
+            lines.last = ch;
+          }
+          continue;
+        }
+        if (follow) {
+          bool blank = ch == ' ' || ch == '\t' || ch == '\r';
+          if (first && !blank) {
+            first = false;
+            int next = buf->sgetc();
+            if (ch == '#' || (ch == '/' && (next == '/' || next == '*'))) follow = false;
+          }
+        }
+        if (follow) {
+          bool blank = ch == ' ' || ch == '\t' || ch == '\r';
+          if (ch == '"' || ch == '\'') {
+            if (lines.last == 0 || std::string("=({,").find(lines.last) != std::string::npos) {
+              lines.quoted = true;
+              lines.quote = ch;
+            }
+            else {
+              lines.last = ch;
+            }
+          }
+          else if (ch == '#' || (before == '/' && (ch == '/' || ch == '*'))) {
+            lines.comment = true;
+            follow = false;
+          }
+          else if (!blank) {
+            lines.last = ch;
+          }
+        }
+        if (block && before == '*' && ch == '/') break;
+        if (before == '/' && ch == '*') block = true;
+      }
+      line = trimmed(raw);
+      while (is.good()) {
+        int c = buf->sgetc();
+        if (c == EOF) {
+          is.setstate(std::ios::eofbit);
+          break;
+        }
+        if (c != ' ' && c != '\r' && c != '\n') break;
+        buf->sbumpc();
+      }
+    }
+    return line;
+  }
+
   /**
    * The statement reader written the plain way: the whole text gathered so
    * far is parsed again after every line. It is the yardstick for the
@@ -843,13 +995,15 @@ namespace {
     std::string text;
     bool inside = false;
     bool ended = false;
+    ReferenceLines lines;
     if (is.good()) {
       while (true) {
         std::ios::iostate state = is.rdstate();
         is.clear();
         std::streampos start = is.tellg();
         is.clear(state);
-        std::string line = PvlKeyword::ReadLine(is, inside);
+        bool const inQuotes = lines.quoted;
+        std::string line = referenceLine(is, inside, lines);
         if (line.empty() && !is.good()) {
           if (!text.empty() && text.back() != '\n') {
             ended = true;
@@ -862,7 +1016,8 @@ namespace {
         if (!line.empty()) {
           bool comment = true;
           std::string c;
-          if (inside) c = referenceBlockText(line, inside);
+          if (inQuotes) comment = false;
+          else if (inside) c = referenceBlockText(line, inside);
           else if (line.compare(0, 1, "#") == 0 || line.compare(0, 2, "//") == 0) c = line;
           else if (line.compare(0, 2, "/*") == 0) {
             text += "/*";
