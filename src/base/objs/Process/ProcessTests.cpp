@@ -547,7 +547,7 @@ TEST_F(ProcessPropagationTest, AnOutputKilledBeforeItIsClosedDoesNotOpen) {
           if (n != 0 && !check.hasGroup("Instrument")) {
             // Killed before the run touched it: the older cube, whole.
             check.close();
-            EXPECT_EQ(OrvaTest::readFile(out), old);
+            EXPECT_TRUE(OrvaTest::readFile(out) == old) << "a cube the run left, not the older one";
             return;
           }
           EXPECT_TRUE(check.hasGroup("Instrument"));
