@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <fcntl.h>
@@ -1004,7 +1005,7 @@ namespace Orva {
     bool failed = p_listLost;
     std::vector<int> written;
     int next = p_nextToWrite;
-    if (!failed && !p_listFile.empty() && p_listTarget != expanded) {
+    if (!failed && !p_listFile.empty() && p_listName != expanded) {
       // Another list is half written: its entries are not in this file.
       failed = true;
     }
@@ -1071,6 +1072,7 @@ namespace Orva {
             failed = true;
           }
           p_listFile.clear();
+          p_listName.clear();
           p_listTarget.clear();
           p_listInPlace = false;
           p_listBytes = 0;
@@ -1101,12 +1103,23 @@ namespace Orva {
    * to it (they appended), or, where no file can be made there, the target
    * itself (emptied for a list's first pass). False when neither can be made.
    */
-  bool ImageOverlapSet::startListFile(std::string const &target) {
+  bool ImageOverlapSet::startListFile(std::string const &name) {
     dropListFile();
+    // Through a link, the file it names is replaced; a folder is refused, and
+    // a device or a pipe is written as it is.
+    std::string target = name;
+    char *real = ::realpath(name.c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
     struct stat info;
-    const bool exists = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const bool found = ::stat(target.c_str(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) return false;
+    const bool exists = found && S_ISREG(info.st_mode);
     std::string beside;
-    int fd = CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, beside);
+    int fd = (found && !exists) ? -1 :
+             CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, beside);
     long long bytes = 0;
     if (fd >= 0) {
       if (exists && ::fchmod(fd, info.st_mode & 07777) != 0) {}
@@ -1139,6 +1152,7 @@ namespace Orva {
       p_listFile = target;
       p_listInPlace = true;
     }
+    p_listName = name;
     p_listTarget = target;
     p_listBytes = bytes;
     return true;
@@ -1148,6 +1162,7 @@ namespace Orva {
   void ImageOverlapSet::dropListFile() {
     if (!p_listFile.empty() && !p_listInPlace) ::unlink(p_listFile.c_str());
     p_listFile.clear();
+    p_listName.clear();
     p_listTarget.clear();
     p_listInPlace = false;
     p_listBytes = 0;

@@ -96,7 +96,7 @@ namespace Orva {
       void enterGate();
       void finishThreaded();
       void checkWritable();
-      bool startListFile(std::string const &target);
+      bool startListFile(std::string const &name);
       void dropListFile();
 
       std::vector<PvlGroup> p_errorGroups;
@@ -109,7 +109,8 @@ namespace Orva {
       //! The file the write passes go to: beside the target, or the target itself
       //! where no file can be made beside it; empty between lists.
       std::string p_listFile;
-      std::string p_listTarget;    //!< the expanded name the list is written to
+      std::string p_listName;      //!< the expanded name the list is written to
+      std::string p_listTarget;    //!< the file it names (a link followed)
       bool p_listInPlace;          //!< true when p_listFile is the target itself
       long long p_listBytes;       //!< the bytes of the whole records in p_listFile
       //! True when handed-over entries never reached the target: later passes refuse.

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
@@ -1167,4 +1170,33 @@ TEST_F(ImageOverlapSetTest, APassRefusedOnAFullDiskLosesNoOverlap) {
     EXPECT_NE(entry.path().filename().string().rfind(".overlaps.lis", 0), 0u)
         << entry.path().string();
   }
+}
+
+TEST_F(ImageOverlapSetTest, AListIsWrittenThroughALinkAndNeverOverAFolder) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet expected;
+  expected.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  expected.WriteImageOverlaps(dir.file("expected.lis"));
+
+  std::string real = dir.file("real.lis"), link = dir.file("link.lis");
+  OrvaTest::writeFile(real, "old");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  set.WriteImageOverlaps(link);
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(real), OrvaTest::readFile(dir.file("expected.lis")));
+
+  // A folder of that name is refused, and no overlap is handed over.
+  ImageOverlapSet other;
+  other.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  std::string folder = dir.file("folder.lis");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  OrvaTest::expectError([&] { other.WriteImageOverlaps(folder); }, iException::IoError,
+                        "Unable to write the image overlap list to [" + folder + "]");
+  for (int i = 0; i < other.OverlapCount(); i++) EXPECT_NE(other.OverlapAt(i), nullptr) << i;
+  other.WriteImageOverlaps(dir.file("after.lis"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("after.lis")), OrvaTest::readFile(dir.file("expected.lis")));
 }
