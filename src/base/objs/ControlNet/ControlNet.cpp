@@ -348,6 +348,8 @@ namespace Orva {
   }
 
   void ControlNet::Write(iString const &filename, bool pvl) {
+    // A network file takes no attributes: refused before anything is written.
+    RefuseAttributes(filename);
     ControlNetFileV0002 file;
     ControlNetFileHeaderV0002 &header = file.GetHeader();
     header.set_networkid(p_networkId);

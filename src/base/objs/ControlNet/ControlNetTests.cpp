@@ -1313,3 +1313,20 @@ TEST(ControlNet, PointsAreVisitedByIdWhateverTheTableOrder) {
               "ControlPoint [" + expected.first().toStdString() +
               "] is a fixed point and requires an apriori x/y/z");
 }
+
+TEST(ControlNet, NamesWithAPlusAreRefusedInBothForms) {
+  // A network file takes no attributes: such a name would have another file written.
+  TempDir dir;
+  OrvaTest::writeFile(dir.file("plus"), "unrelated");
+  ControlNet net;
+  fill(net, {"A S1 S2"});
+  for (bool pvl : {false, true}) {
+    SCOPED_TRACE(pvl ? "PVL" : "binary");
+    std::string name = dir.file("plus+sign.net");
+    OrvaTest::expectError([&] { net.Write(name, pvl); }, iException::UserError,
+                          "The file name [" + name + "] holds a \"+\", but this file takes no "
+                          "attributes; no file of another name is written");
+  }
+  EXPECT_EQ(OrvaTest::readFile(dir.file("plus")), "unrelated");
+  EXPECT_FALSE(std::ifstream(dir.file("plus+sign.net")).good());
+}

@@ -214,7 +214,16 @@ namespace Orva {
                 << std::endl;
     }
 
-    // A failed close leaves the cube open: release it without its label.
+    // A failed close leaves the cube open: release it without its label. A
+    // new cube whose label was never written keeps the label it was created
+    // with, so the file stays a cube.
+    try {
+      if (isOpen() && !m_createdLabelSpace.empty() && m_labelFile->seek(0)) {
+        m_labelFile->write(m_createdLabelSpace.data(), (qint64) m_createdLabelSpace.size());
+      }
+    }
+    catch (...) {
+    }
     try {
       release(false);
     }
@@ -265,14 +274,22 @@ namespace Orva {
 
 
   /**
-   * Closes the cube. A cube open for writing first gets its label written;
+   * Closes the cube. A cube open for writing first gets its pixels and then
+   * its label written;
    * when that fails (the label no longer fits its label space) the error is
    * raised and the cube stays open with its label, so the caller can shrink
    * the label and close again. With remove the cube's files are deleted and
    * no label is written into them.
    */
   void Cube::close(bool removeIt) {
-    if (isOpen() && !removeIt && isReadWrite()) writeLabels();
+    if (isOpen() && !removeIt && isReadWrite()) {
+      // The pixels reach the disk before the label that describes them.
+      {
+        QMutexLocker locker(m_mutex);
+        m_ioHandler->clearCache();
+      }
+      writeLabels();
+    }
     release(removeIt);
   }
 
@@ -426,7 +443,11 @@ namespace Orva {
       }
 
       m_ioHandler->updateLabels(*m_label);
-      writeLabels();
+      // The label reaches the file only as the cube is closed: until then the
+      // file does not open as a cube, so a run that never closes its output
+      // (a crash, a kill) leaves no file that passes for whole. A label that
+      // cannot fit is refused now.
+      if (m_attached) m_createdLabelSpace = labelSpace();
     }
     catch (...) {
       release(false);
@@ -828,6 +849,7 @@ namespace Orva {
     m_labelFileName.clear();
     m_dataFileName.clear();
     m_tempCube.clear();
+    m_createdLabelSpace.clear();
 
     delete m_label;
     m_label = NULL;
@@ -848,9 +870,42 @@ namespace Orva {
 
 
   /**
-   * Writes the label held in memory: attached, over the label space (all of
-   * it zeroed first, then the text); detached, as the label file. A label
-   * that does not fit its label space leaves the file as it was.
+   * The bytes of an attached cube's label space: the label text padded with
+   * zeros to its end. A label that does not fit its label space, or a label
+   * space that reaches into the pixels, is an I/O error naming the cube.
+   */
+  std::string Cube::labelSpace() {
+    m_label->SetFormatTemplate(m_formatTemplateFile);
+    std::string text = labelText();
+
+    if ((long long) text.length() >= (long long) m_labelBytes) {
+      std::string msg = "Label space is full in [" + nameOnly(m_labelFileName) +
+                        "] unable to write labels";
+      throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
+    }
+
+    // The zero fill must stay clear of the pixels.
+    PvlObject &core = m_label->FindObject("OrvaCube").FindObject("Core");
+    long long startByte = core["StartByte"][0].ToBigInteger();
+    if ((long long) m_labelBytes > startByte - 1) {
+      std::string msg = "The label space of [" + nameOnly(m_labelFileName) + "] is [" +
+                        iString(m_labelBytes) + "] bytes, which reaches into the pixel "
+                        "data at StartByte [" + iString(startByte) +
+                        "]; unable to write labels";
+      throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
+    }
+
+    text.resize((size_t) m_labelBytes, '\0');
+    return text;
+  }
+
+
+  /**
+   * Writes the label held in memory: attached, over the label space (the
+   * text padded with zeros to its end, in one write, so the label space
+   * never lacks a readable label whenever the write stops); detached, as the
+   * label file. A label that does not fit its label space leaves the file as
+   * it was.
    */
   void Cube::writeLabels() {
     if (!isOpen()) {
@@ -858,41 +913,20 @@ namespace Orva {
       throw iException::Message(iException::ProgrammerError, msg, "Cube", __LINE__);
     }
 
-    m_label->SetFormatTemplate(m_formatTemplateFile);
-
     if (m_attached) {
-      std::string text = labelText();
-
-      if ((long long) text.length() >= (long long) m_labelBytes) {
-        std::string msg = "Label space is full in [" + nameOnly(m_labelFileName) +
-                          "] unable to write labels";
-        throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
-      }
-
-      // The zero fill must stay clear of the pixels.
-      PvlObject &core = m_label->FindObject("OrvaCube").FindObject("Core");
-      long long startByte = core["StartByte"][0].ToBigInteger();
-      if ((long long) m_labelBytes > startByte - 1) {
-        std::string msg = "The label space of [" + nameOnly(m_labelFileName) + "] is [" +
-                          iString(m_labelBytes) + "] bytes, which reaches into the pixel "
-                          "data at StartByte [" + iString(startByte) +
-                          "]; unable to write labels";
-        throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
-      }
-
-      QByteArray zeros(m_labelBytes, '\0');
+      std::string space = labelSpace();
       bool ok = m_labelFile->seek(0);
-      ok = ok && m_labelFile->write(zeros) == (qint64) zeros.size();
-      ok = ok && m_labelFile->seek(0);
-      ok = ok && m_labelFile->write(text.data(), (qint64) text.length()) ==
-                 (qint64) text.length();
+      ok = ok && m_labelFile->write(space.data(), (qint64) space.size()) ==
+                 (qint64) space.size();
       ok = ok && m_labelFile->flush();
       if (!ok) {
         throw iException::Message(iException::IoError, Message::FileWrite(m_labelFileName),
                                   "Cube", __LINE__);
       }
+      m_createdLabelSpace.clear();
     }
     else {
+      m_label->SetFormatTemplate(m_formatTemplateFile);
       m_label->Write(m_labelFileName);
     }
   }

@@ -125,6 +125,7 @@ namespace Orva {
       void openCheck();
       void release(bool removeFiles);
       void writeLabels();
+      std::string labelSpace();
       void convertOldFormat(const iString &cfile);
       iString resolveDataFile(const iString &pointer, const iString &labelFile) const;
       void applyVirtualBands();
@@ -144,6 +145,8 @@ namespace Orva {
       iString m_dataFileName;        //!< Expanded data file; the label file when attached.
       iString m_tempCube;            //!< Expanded temporary cube of a converted older file.
       iString m_formatTemplateFile;  //!< Format template of the label.
+      //! The label space of a new attached cube as created, until its label is first written.
+      std::string m_createdLabelSpace;
       bool m_attached;               //!< Labels attached.
       Pvl *m_label;                  //!< Owned; the label held in memory, or null.
       int m_labelBytes;              //!< Label space in bytes.

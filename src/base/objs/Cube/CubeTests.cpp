@@ -26,6 +26,7 @@
 #include "CubeCachingAlgorithm.h"
 #include "Environment.h"
 #include "iException.h"
+#include "ChildWrites.h"
 #include "LineManager.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
@@ -2131,4 +2132,123 @@ TEST(Cube, CubeBoundBufferManagers) {
   EXPECT_EQ(virtualLine.MaxMap(), 7);
   BandManager virtualBand(cube);
   EXPECT_EQ(virtualBand.BandDimension(), 1);
+}
+
+
+// =======================================================================
+// Writes stopped at a system call, as a crash or a power loss stops them.
+// =======================================================================
+
+namespace {
+  //! Every pixel of a closed cube, band by band, line by line.
+  std::vector<double> allPixels(const std::string &path) {
+    Cube cube;
+    cube.open(path);
+    LineManager line(cube);
+    std::vector<double> values;
+    for (line.begin(); !line.end(); line.next()) {
+      cube.read(line);
+      for (int i = 0; i < line.size(); i++) values.push_back(line[i]);
+    }
+    return values;
+  }
+
+  //! The pixels makeCube gives a cube of n pixels.
+  std::vector<double> counting(int n) {
+    std::vector<double> values;
+    for (int i = 0; i < n; i++) values.push_back(1.0 + i);
+    return values;
+  }
+}
+
+
+TEST(CubeKilledWrites, ALabelRewriteStoppedAtAnyWriteLeavesAWholeLabel) {
+  TempDir dir;
+  const std::string path = dir.file("kept.cub");
+  makeCube(path, 3, 2, 1, Real, Cube::Tile);
+  const std::string original = OrvaTest::readFile(path);
+
+  OrvaTest::everyKilledWrite(
+      [&] { OrvaTest::writeFile(path, original); },
+      [&] {
+        Cube cube;
+        cube.open(path, "rw");
+        PvlGroup added("Added");
+        added.AddKeyword(PvlKeyword("Value", "1"));
+        cube.putGroup(added);
+        cube.close();
+      },
+      [&](int n) {
+        // The old label or the new one, never a label space of zeros.
+        Cube cube;
+        ASSERT_NO_THROW(cube.open(path)) << iException::Errors();
+        if (n == 0) {
+          EXPECT_TRUE(cube.hasGroup("Added"));
+        }
+        cube.close();
+        EXPECT_EQ(allPixels(path), counting(6));
+      });
+  iException::Clear();
+}
+
+
+TEST(CubeKilledWrites, ANewCubeOpensOnlyOnceItIsClosedWhole) {
+  // Attached and detached labels, tiled and band sequential: a cube killed at any write
+  // before its close has ended does not open, and the error names it; once closed it
+  // opens with every pixel and its groups.
+  struct Case { bool attached; Cube::Format format; } const cases[] = {
+    {true, Cube::Tile}, {true, Cube::Bsq}, {false, Cube::Tile}, {false, Cube::Bsq},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(std::string(c.attached ? "attached " : "detached ") +
+                 (c.format == Cube::Tile ? "tile" : "bsq"));
+    TempDir dir;
+    const std::string path = dir.file("new.cub");
+    const std::string label = c.attached ? path : dir.file("new.lbl");
+    // An older cube of that name: replaced in place, it must not pass for the new one.
+    makeCube(path, 2, 1, 1, Real, c.format, c.attached, 50.0);
+    const std::string oldLabel = OrvaTest::readFile(label);
+    const std::string oldData = OrvaTest::readFile(path);
+
+    OrvaTest::everyKilledWrite(
+        [&] {
+          OrvaTest::writeFile(label, oldLabel);
+          OrvaTest::writeFile(path, oldData);
+        },
+        [&] {
+          Cube cube;
+          cube.setDimensions(70, 40, 2);
+          cube.setPixelType(Real);
+          cube.setFormat(c.format);
+          cube.setLabelsAttached(c.attached);
+          cube.create(path);
+          PvlGroup added("Added");
+          added.AddKeyword(PvlKeyword("Value", "1"));
+          cube.putGroup(added);
+          LineManager line(cube);
+          double v = 1.0;
+          for (line.begin(); !line.end(); line.next()) {
+            for (int i = 0; i < line.size(); i++) line[i] = v++;
+            cube.write(line);
+          }
+          cube.close();
+        },
+        [&](int n) {
+          Cube cube;
+          try {
+            cube.open(path);
+          }
+          catch (iException &) {
+            std::string errors = iException::Errors();
+            iException::Clear();
+            EXPECT_NE(n, 0) << errors;
+            EXPECT_NE(errors.find("[" + path + "]"), std::string::npos) << errors;
+            return;
+          }
+          EXPECT_TRUE(cube.hasGroup("Added"));
+          EXPECT_EQ(cube.getLineCount(), 40);
+          cube.close();
+          EXPECT_EQ(allPixels(path), counting(70 * 40 * 2));
+        });
+  }
 }

@@ -11,7 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -483,26 +485,196 @@ namespace Orva {
     return expandVariables(copy, active, text);
   }
 
+  namespace {
+    //! A 64-bit FNV-1a hash of the bytes, as 16 hexadecimal digits.
+    std::string hashText(std::string const &bytes) {
+      unsigned long long hash = 1469598103934665603ULL;
+      for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+      }
+      static const char digits[] = "0123456789abcdef";
+      std::string text(16, '0');
+      for (int i = 15; i >= 0; i--, hash >>= 4) text[i] = digits[hash & 15];
+      return text;
+    }
+
+    //! Writes all the bytes at the descriptor's position; false when any failed.
+    bool writeAll(int fd, char const *data, size_t size) {
+      while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= (size_t) n;
+      }
+      return true;
+    }
+
+    /**
+     * True when a regular file open on fd can take size bytes without
+     * running out of room: the blocks it lacks are reserved where the file
+     * system can, and counted against its free space where it cannot; the
+     * process's file-size limit counts too. The file's size and bytes stay.
+     */
+    bool roomFor(int fd, long long oldSize, long long size) {
+      rlimit limit;
+      if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+          (unsigned long long) size > (unsigned long long) limit.rlim_cur) {
+        return false;
+      }
+      if (size == 0) return true;
+      if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, (off_t) size) == 0) return true;
+      if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+      struct statvfs disk;
+      if (::fstatvfs(fd, &disk) != 0) return true;
+      long long needed = size - oldSize;
+      return needed <= 0 ||
+             (unsigned long long) needed <= (unsigned long long) disk.f_bavail * disk.f_frsize;
+    }
+  }
+
   /**
    * Creates a new, empty file beside the given one, under a name no other
    * file has, with the given permissions (less the process's umask). Returns
    * its descriptor and name, or -1 when none can be made there. Writers that
    * replace a file whole write this one and rename it onto the target, so a
-   * failed write leaves the old file as it was.
+   * failed write leaves the old file as it was. The name is "." + the
+   * target's name + ".PID.N.tmp"; where that is longer than the folder
+   * allows, the target's name is cut and a hash of it keeps it apart.
    */
   int CreateFileBeside(std::string const &target, unsigned mode, std::string &name) {
     static std::atomic<unsigned> s_counter(0);
     const size_t slash = target.rfind('/');
     const std::string directory = (slash == std::string::npos) ? "" : target.substr(0, slash + 1);
     const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
+    long longest = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = NAME_MAX;
     for (int attempt = 0; attempt < 100; attempt++) {
-      name = directory + "." + base + "." + std::to_string(::getpid()) + "." +
-             std::to_string(s_counter.fetch_add(1)) + ".tmp";
+      const std::string tail = "." + std::to_string(::getpid()) + "." +
+                               std::to_string(s_counter.fetch_add(1)) + ".tmp";
+      std::string entry = "." + base + tail;
+      if ((long) entry.size() > longest) {
+        const std::string hash = "." + hashText(base);
+        long keep = longest - 1 - (long) hash.size() - (long) tail.size();
+        if (keep < 0) keep = 0;
+        entry = "." + base.substr(0, (size_t) keep) + hash + tail;
+      }
+      name = directory + entry;
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (mode_t) mode);
       if (fd >= 0) return fd;
       if (errno != EEXIST) break;
     }
     name.clear();
     return -1;
+  }
+
+  /**
+   * Replaces a file whole, or leaves it as it was. The new contents go to a
+   * file beside the target (writeNew writes them to its descriptor; replacing
+   * tells whether a file is being replaced), which takes the old file's
+   * permissions and, where the process may set it, its owner, and is then
+   * renamed over it. A link is followed: the file it names is replaced.
+   * Where no file can be made beside the target (a folder the user may not
+   * add to, a name too long), the target is written in place: the whole
+   * contents are made first (wholeContents), and the old bytes are touched
+   * only once the disk has room for them all. Files that are not regular
+   * (a device, a pipe) are written directly.
+   */
+  FileReplacement ReplaceFileWhole(std::string const &target,
+                                   std::function<bool(int fd, bool replacing)> const &writeNew,
+                                   std::function<std::string()> const &wholeContents) {
+    if (target.empty()) return FileReplacement::NotOpened;
+    std::string real = target;
+    struct stat info;
+    bool exists = (::lstat(target.c_str(), &info) == 0);
+    bool replace = true;
+    if (exists && S_ISLNK(info.st_mode)) {
+      char *resolved = ::realpath(target.c_str(), nullptr);
+      if (resolved) {
+        real = resolved;
+        std::free(resolved);
+        exists = (::stat(real.c_str(), &info) == 0);
+      }
+      else {
+        replace = false;
+      }
+    }
+    const bool regular = !exists || S_ISREG(info.st_mode);
+    if (exists && S_ISDIR(info.st_mode)) return FileReplacement::NotOpened;
+    if (!regular) replace = false;
+    if (exists && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
+
+    if (replace) {
+      std::string temp;
+      const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+      int fd = CreateFileBeside(real, mode, temp);
+      if (fd >= 0) {
+        if (exists) {
+          // Best effort: the new file keeps the old one's owner and
+          // permissions where this process may set them.
+          if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
+          if (::fchmod(fd, mode) != 0) {}
+        }
+        bool written = false;
+        try {
+          written = writeNew(fd, exists);
+        }
+        catch (...) {
+          ::close(fd);
+          ::unlink(temp.c_str());
+          throw;
+        }
+        if (::close(fd) != 0) written = false;
+        if (!written || ::rename(temp.c_str(), real.c_str()) != 0) {
+          ::unlink(temp.c_str());
+          return FileReplacement::NotWritten;
+        }
+        return FileReplacement::Written;
+      }
+    }
+
+    // In place: the whole contents first, so that a failure to make them
+    // leaves the file untouched.
+    const std::string contents = wholeContents();
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (regular ? 0 : O_TRUNC),
+                    0666);
+    if (fd < 0) return FileReplacement::NotOpened;
+    bool written;
+    if (regular) {
+      written = roomFor(fd, exists ? (long long) info.st_size : 0, (long long) contents.size());
+      if (!written) {
+        ::close(fd);
+        if (!exists) ::unlink(target.c_str());
+        return FileReplacement::NotWritten;
+      }
+      written = ::lseek(fd, 0, SEEK_SET) == 0 &&
+                writeAll(fd, contents.data(), contents.size()) &&
+                ::ftruncate(fd, (off_t) contents.size()) == 0;
+    }
+    else {
+      written = writeAll(fd, contents.data(), contents.size());
+    }
+    if (::close(fd) != 0) written = false;
+    return written ? FileReplacement::Written : FileReplacement::NotWritten;
+  }
+
+  //! Replaces a file whole with the given bytes, as the form above does.
+  FileReplacement ReplaceFileWhole(std::string const &target, std::string const &contents) {
+    return ReplaceFileWhole(target, [&contents](int fd, bool) {
+      return writeAll(fd, contents.data(), contents.size());
+    }, [&contents]() { return contents; });
+  }
+
+  /**
+   * Refuses a name that holds a "+" where the file written takes no
+   * attributes: expanding it would drop everything from the "+" and write
+   * a file of another name. A USER ERROR naming the name.
+   */
+  void RefuseAttributes(std::string const &name) {
+    if (name.find('+') == std::string::npos) return;
+    throw iException::Message(iException::UserError,
+        "The file name [" + name + "] holds a \"+\", but this file takes no attributes; "
+        "no file of another name is written", "Filename", __LINE__);
   }
 }

@@ -1,6 +1,7 @@
 #ifndef Filename_h
 #define Filename_h
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,20 @@ namespace Orva {
   };
 
   int CreateFileBeside(std::string const &target, unsigned mode, std::string &name);
+
+  //! How a replacement of a file whole ended.
+  enum class FileReplacement {
+    Written,     //!< the file holds the new contents
+    NotOpened,   //!< the file could not be opened or created for writing; it is unchanged
+    NotWritten   //!< the new contents could not be written whole; the file is unchanged
+  };
+
+  FileReplacement ReplaceFileWhole(std::string const &target,
+                                   std::function<bool(int fd, bool replacing)> const &writeNew,
+                                   std::function<std::string()> const &wholeContents);
+  FileReplacement ReplaceFileWhole(std::string const &target, std::string const &contents);
+
+  void RefuseAttributes(std::string const &name);
 }
 
 

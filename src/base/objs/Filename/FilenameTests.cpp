@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -516,4 +517,48 @@ TEST(FilenameQt, APathCrossesIntoAndOutOfQtAsItsBytes) {
 
   // A byte that is no UTF-8 (Latin-1 here) has no Qt name of its own.
   EXPECT_FALSE(Filename::QtCanName(dir.file("caf\xe9.cub")));
+}
+
+
+TEST(CreateFileBeside, NamesFitForEveryNameTheFolderAllows) {
+  // "." + name + ".PID.N.tmp" is too long for names of 245 bytes and more: such names
+  // are cut and a hash of the whole name keeps them apart.
+  OrvaTest::TempDir dir;
+  for (size_t length : {size_t(1), size_t(200), size_t(244), size_t(245), size_t(250),
+                        size_t(255)}) {
+    SCOPED_TRACE(length);
+    std::vector<std::string> made;
+    for (char last : {'1', '2'}) {
+      std::string target = dir.file(std::string(length - 1, 'x') + last);
+      OrvaTest::writeFile(target, "t");
+      for (int copy = 0; copy < 2; copy++) {
+        std::string name;
+        int fd = CreateFileBeside(target, 0600, name);
+        ASSERT_GE(fd, 0) << target.size();
+        ::close(fd);
+        ASSERT_EQ(name.rfind(dir.path() + "/.", 0), 0u) << name;
+        std::string entry = name.substr(dir.path().size() + 1);
+        EXPECT_LE(entry.size(), 255u);
+        EXPECT_EQ(entry.substr(entry.size() - 4), ".tmp");
+        // Without its ".PID.N.tmp".
+        std::string::size_type cut = entry.size();
+        for (int dots = 0; dots < 3; dots++) cut = entry.rfind('.', cut - 1);
+        made.push_back(entry.substr(0, cut));
+        ::unlink(name.c_str());
+      }
+      ::unlink(target.c_str());
+    }
+    // Names beside two targets that differ only in their last byte differ too.
+    EXPECT_NE(made[0], made[2]);
+  }
+}
+
+TEST(Filename, NamesWithAttributesAreRefusedWhereNoneAreTaken) {
+  for (std::string const name : {"plus+sign.pvl", "a+", "$HOME/x+y/z.pvl"}) {
+    OrvaTest::expectError([&] { RefuseAttributes(name); }, iException::UserError,
+                          "The file name [" + name + "] holds a \"+\", but this file takes no "
+                          "attributes; no file of another name is written");
+  }
+  EXPECT_NO_THROW(RefuseAttributes("plain.pvl"));
+  EXPECT_NO_THROW(RefuseAttributes(""));
 }

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -361,7 +366,8 @@ namespace Orva {
   //! An empty, idle set; continueOnError collects failures instead of ending.
   ImageOverlapSet::ImageOverlapSet(bool continueOnError)
       : p_collectErrors(continueOnError), p_threaded(false), p_nextToWrite(0),
-        p_lastFinal(-1), p_searchList(nullptr), p_searchIndex(nullptr), p_indexPairs(true),
+        p_lastFinal(-1), p_listInPlace(false), p_listBytes(0), p_listLost(false),
+        p_searchList(nullptr), p_searchIndex(nullptr), p_indexPairs(true),
         p_threadFailed(false),
         p_threadErrorType(0) {
   }
@@ -369,6 +375,7 @@ namespace Orva {
   //! Waits for the set's thread, then destroys the present overlaps.
   ImageOverlapSet::~ImageOverlapSet() {
     wait();
+    dropListFile();
     for (ImageOverlap *overlap : p_overlaps) delete overlap;
   }
 
@@ -479,6 +486,8 @@ namespace Orva {
     p_threaded = false;
     p_searchList = nullptr;
     p_calculationGate.isOpen = true;
+    dropListFile();
+    p_listLost = false;
     if (p_threadFailed) {
       p_threadFailed = false;
       throw iException::Message(static_cast<iException::errType>(p_threadErrorType),
@@ -989,41 +998,86 @@ namespace Orva {
       throw;
     }
 
-    bool failed = false;
-    try {
-      std::ofstream out;
-      std::ios::openmode mode = std::ios::out | std::ios::binary;
-      mode |= p_nextToWrite == 0 ? std::ios::trunc : std::ios::app;
-      out.open(expanded.c_str(), mode);
-      if (!out.is_open()) {
+    // The passes go to a file beside the target, renamed over it once the
+    // last entry is in. An entry is handed over (destroyed) only once the
+    // pass that wrote it has reached the disk; a failed pass is taken back
+    // from the file and its entries stay for the next one.
+    bool failed = p_listLost;
+    std::vector<int> written;
+    int next = p_nextToWrite;
+    if (!failed && !p_listFile.empty() && p_listName != expanded) {
+      // Another list is half written: its entries are not in this file.
+      failed = true;
+    }
+    else if (!failed && p_listFile.empty()) {
+      failed = !startListFile(expanded);
+    }
+    if (!failed) {
+      try {
+        std::ofstream out(p_listFile.c_str(), std::ios::out | std::ios::app | std::ios::binary);
+        if (!out.is_open()) {
+          failed = true;
+        }
+        else {
+          bool wroteAny = p_listBytes > 0;
+          for (int k = next;; k++) {
+            QMutexLocker locker(&p_listLock);
+            if (k > p_lastFinal) break;
+            if (k < p_overlaps.size() && p_overlaps[k] != nullptr) {
+              ImageOverlap *overlap = p_overlaps[k];
+              if (!overlap->AreaPolygon()->isEmpty()) {
+                if (wroteAny) out << "\n";
+                overlap->Write(out);
+                wroteAny = true;
+              }
+              written.push_back(k);
+              next = k + 1;
+            }
+            else if (k < p_overlaps.size()) {
+              next = std::max(next, k + 1);
+            }
+          }
+          out.flush();
+          long long end = out.good() ? (long long) out.tellp() : -1;
+          out.close();
+          if (out.fail() || end < 0) failed = true;
+          else p_listBytes = end;
+        }
+      }
+      catch (...) {
         failed = true;
       }
-      else {
-        bool wroteAny = out.tellp() > 0;
-        for (int k = p_nextToWrite;; k++) {
-          QMutexLocker locker(&p_listLock);
-          if (k > p_lastFinal) break;
-          if (k < p_overlaps.size() && p_overlaps[k] != nullptr) {
-            ImageOverlap *overlap = p_overlaps[k];
-            if (!overlap->AreaPolygon()->isEmpty()) {
-              if (wroteAny) out << "\n";
-              overlap->Write(out);
-              wroteAny = true;
-            }
-            delete overlap;
-            p_overlaps[k] = nullptr;
-            p_nextToWrite++;
-          }
-          else if (k < p_overlaps.size()) {
-            p_nextToWrite = std::max(p_nextToWrite, k + 1);
-          }
+
+      if (failed) {
+        // The records of this pass are taken back; its entries stay.
+        if (p_listInPlace || p_nextToWrite > 0) {
+          if (::truncate(p_listFile.c_str(), (off_t) p_listBytes) != 0) {}
         }
-        out.close();
-        if (out.fail()) failed = true;
+        else {
+          dropListFile();
+        }
       }
-    }
-    catch (...) {
-      failed = true;
+      else {
+        QMutexLocker locker(&p_listLock);
+        for (int k : written) {
+          delete p_overlaps[k];
+          p_overlaps[k] = nullptr;
+        }
+        p_nextToWrite = next;
+        if (p_lastFinal == p_overlaps.size() && p_nextToWrite >= p_overlaps.size()) {
+          // The last pass: the list takes the target's place.
+          if (!p_listInPlace && ::rename(p_listFile.c_str(), p_listTarget.c_str()) != 0) {
+            ::unlink(p_listFile.c_str());
+            p_listLost = true;
+            failed = true;
+          }
+          p_listFile.clear();
+          p_listName.clear();
+          p_listTarget.clear();
+          p_listInPlace = false;
+          p_listBytes = 0;
+        }
+      }
     }
 
     if (p_threaded) {
@@ -1041,6 +1095,77 @@ namespace Orva {
                                 "Unable to write the image overlap list to [" + filename + "]",
                                 "ImageOverlapSet", __LINE__);
     }
+  }
+
+  /**
+   * Makes the file the write passes of a list go to: a new file beside the
+   * target, holding what the target holds when earlier passes already went
+   * to it (they appended), or, where no file can be made there, the target
+   * itself (emptied for a list's first pass). False when neither can be made.
+   */
+  bool ImageOverlapSet::startListFile(std::string const &name) {
+    dropListFile();
+    // Through a link, the file it names is replaced; a folder is refused, and
+    // a device or a pipe is written as it is.
+    std::string target = name;
+    char *real = ::realpath(name.c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+    struct stat info;
+    const bool found = ::stat(target.c_str(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) return false;
+    const bool exists = found && S_ISREG(info.st_mode);
+    std::string beside;
+    int fd = (found && !exists) ? -1 :
+             CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, beside);
+    long long bytes = 0;
+    if (fd >= 0) {
+      if (exists && ::fchmod(fd, info.st_mode & 07777) != 0) {}
+      bool copied = true;
+      if (p_nextToWrite > 0 && exists) {
+        std::ifstream in(target.c_str(), std::ios::in | std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        copied = !in.bad();
+        for (size_t done = 0; copied && done < text.size();) {
+          ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+          if (n <= 0) copied = false;
+          else done += (size_t) n;
+        }
+        bytes = (long long) text.size();
+      }
+      if (::close(fd) != 0 || !copied) {
+        ::unlink(beside.c_str());
+        return false;
+      }
+      p_listFile = beside;
+      p_listInPlace = false;
+    }
+    else {
+      int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (p_nextToWrite == 0 ? O_TRUNC : 0);
+      fd = ::open(target.c_str(), flags, 0666);
+      if (fd < 0) return false;
+      struct stat now;
+      if (::fstat(fd, &now) == 0) bytes = (long long) now.st_size;
+      ::close(fd);
+      p_listFile = target;
+      p_listInPlace = true;
+    }
+    p_listName = name;
+    p_listTarget = target;
+    p_listBytes = bytes;
+    return true;
+  }
+
+  //! Forgets the list being written; a file made beside its target is removed.
+  void ImageOverlapSet::dropListFile() {
+    if (!p_listFile.empty() && !p_listInPlace) ::unlink(p_listFile.c_str());
+    p_listFile.clear();
+    p_listName.clear();
+    p_listTarget.clear();
+    p_listInPlace = false;
+    p_listBytes = 0;
   }
 
   /**

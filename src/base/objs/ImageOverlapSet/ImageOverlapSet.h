@@ -96,6 +96,8 @@ namespace Orva {
       void enterGate();
       void finishThreaded();
       void checkWritable();
+      bool startListFile(std::string const &name);
+      void dropListFile();
 
       std::vector<PvlGroup> p_errorGroups;
       QList<ImageOverlap *> p_overlaps;
@@ -103,6 +105,16 @@ namespace Orva {
       bool p_threaded;
       int p_nextToWrite;
       int p_lastFinal;
+
+      //! The file the write passes go to: beside the target, or the target itself
+      //! where no file can be made beside it; empty between lists.
+      std::string p_listFile;
+      std::string p_listName;      //!< the expanded name the list is written to
+      std::string p_listTarget;    //!< the file it names (a link followed)
+      bool p_listInPlace;          //!< true when p_listFile is the target itself
+      long long p_listBytes;       //!< the bytes of the whole records in p_listFile
+      //! True when handed-over entries never reached the target: later passes refuse.
+      bool p_listLost;
       SerialNumberList *p_searchList;
 
       //! A binary signal that starts open: write passes wait at it for the search.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <geos/geom/Geometry.h>
 #include <geos/geom/MultiPolygon.h>
 #include <geos/geom/Point.h>
@@ -19,6 +23,7 @@
 #include <geos/io/WKTReader.h>
 #include <geos/util/GEOSException.h>
 
+#include "ChildWrites.h"
 #include "Cube.h"
 #include "iException.h"
 #include "ImageOverlap.h"
@@ -1076,4 +1081,122 @@ TEST_F(ImageOverlapSetTest, SerialNumbersAListCannotHoldAreRefusedBeforeTheFileI
   EXPECT_FALSE(std::ifstream(file).good());
   EXPECT_EQ(0, threaded.OverlapCount());
   EXPECT_EQ((std::vector<int>{0, -1, 0, 0, 1}), ImageOverlapSetTester::state(threaded));
+}
+
+
+TEST_F(ImageOverlapSetTest, AListWriteKilledAtAnyWriteLeavesTheOldListOrTheNewOne) {
+  // The threaded search writes pass by pass: the passes go beside the list, which is
+  // replaced only after the last one.
+  SerialNumberList list(false);
+  for (int k = 0; k < 24; k++) {
+    list.Add(footprintCube("grid" + std::to_string(k) + ".cub", 10.0 + 3 * (k % 6),
+                           50.0 - 3 * (k / 6)), true);
+  }
+  ImageOverlapSet direct(true);
+  direct.FindImageOverlaps(list);
+  direct.WriteImageOverlaps(dir.file("direct.lis"));
+  const std::string fresh = OrvaTest::readFile(dir.file("direct.lis"));
+
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet earlier;
+  earlier.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  const std::string file = dir.file("overlaps.lis");
+  earlier.WriteImageOverlaps(file);
+  const std::string old = OrvaTest::readFile(file);
+
+  for (bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "threaded" : "after the search");
+    OrvaTest::everyKilledWrite(
+        [&] { OrvaTest::writeFile(file, old); },
+        [&] {
+          ImageOverlapSet set(true);
+          if (threaded) {
+            set.FindImageOverlaps(list, file);
+          }
+          else {
+            set.FindImageOverlaps(list);
+            set.WriteImageOverlaps(file);
+          }
+        },
+        [&](int n) {
+          std::string now = OrvaTest::readFile(file);
+          if (n == 0) EXPECT_TRUE(now == fresh);
+          else EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+        });
+  }
+}
+
+TEST_F(ImageOverlapSetTest, APassRefusedOnAFullDiskLosesNoOverlap) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet expected;
+  expected.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  expected.WriteImageOverlaps(dir.file("expected.lis"));
+  const std::string whole = OrvaTest::readFile(dir.file("expected.lis"));
+
+  const std::string file = dir.file("overlaps.lis");
+  OrvaTest::writeFile(file, "old list");
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  {
+    // The disk fills after a part of the list.
+    OrvaTest::FileSizeLimit limit((long long) whole.size() / 2);
+    ASSERT_TRUE(limit.set());
+    OrvaTest::expectError([&] { set.WriteImageOverlaps(file); }, iException::IoError,
+                          "Unable to write the image overlap list to [" + file + "]");
+  }
+  EXPECT_EQ(OrvaTest::readFile(file), "old list");
+  for (int i = 0; i < set.OverlapCount(); i++) EXPECT_NE(set.OverlapAt(i), nullptr) << i;
+
+  // With room again, the next write holds the whole list.
+  set.WriteImageOverlaps(file);
+  EXPECT_EQ(OrvaTest::readFile(file), whole);
+
+  // A threaded search refused on a full disk keeps the old list.
+  SerialNumberList list(false);
+  for (int k = 0; k < 12; k++) {
+    list.Add(footprintCube("grid" + std::to_string(k) + ".cub", 10.0 + 3 * (k % 6),
+                           50.0 - 3 * (k / 6)), true);
+  }
+  ImageOverlapSet threaded(true);
+  {
+    OrvaTest::FileSizeLimit limit(500);
+    ASSERT_TRUE(limit.set());
+    OrvaTest::expectError([&] { threaded.FindImageOverlaps(list, file); }, iException::IoError,
+                          "Unable to write the image overlap list to [" + file + "]");
+  }
+  EXPECT_EQ(OrvaTest::readFile(file), whole);
+  // No file of a refused pass stays beside the list.
+  for (auto const &entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".overlaps.lis", 0), 0u)
+        << entry.path().string();
+  }
+}
+
+TEST_F(ImageOverlapSetTest, AListIsWrittenThroughALinkAndNeverOverAFolder) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet expected;
+  expected.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  expected.WriteImageOverlaps(dir.file("expected.lis"));
+
+  std::string real = dir.file("real.lis"), link = dir.file("link.lis");
+  OrvaTest::writeFile(real, "old");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  set.WriteImageOverlaps(link);
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(real), OrvaTest::readFile(dir.file("expected.lis")));
+
+  // A folder of that name is refused, and no overlap is handed over.
+  ImageOverlapSet other;
+  other.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  std::string folder = dir.file("folder.lis");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  OrvaTest::expectError([&] { other.WriteImageOverlaps(folder); }, iException::IoError,
+                        "Unable to write the image overlap list to [" + folder + "]");
+  for (int i = 0; i < other.OverlapCount(); i++) EXPECT_NE(other.OverlapAt(i), nullptr) << i;
+  other.WriteImageOverlaps(dir.file("after.lis"));
+  EXPECT_EQ(OrvaTest::readFile(dir.file("after.lis")), OrvaTest::readFile(dir.file("expected.lis")));
 }

@@ -932,6 +932,24 @@ TEST_F(OrvaAml, VerifyTestsExistingOutputFilesAgainstThePreference) {
               "disallow file overwrites.");
 }
 
+TEST_F(OrvaAml, OutputFilesThatAreNoCubesTakeNoAttributes) {
+  // "+" starts a cube's attributes: in the name of another file a program writes, it
+  // would have the program write a file of another name. Refused, naming the name.
+  OrvaTest::TempDir dir;
+  std::string plus = dir.file("plus+sign.pvl");
+  Model aml("verify.xml");
+  aml.PutAsString("OUTFILE", plus);
+  std::string refused = "The file name [" + plus + "] holds a \"+\", but this file takes no "
+                        "attributes; no file of another name is written";
+  expectError([&] { aml.GetFilename("OUTFILE"); }, iException::UserError, refused);
+  std::vector<std::string> names;
+  expectError([&] { aml.GetFilename("OUTFILE", names); }, iException::UserError, refused);
+
+  // Cube names keep their attributes.
+  aml.PutAsString("OUTCUBE", dir.file("out.cub+8bit"));
+  EXPECT_EQ(aml.GetFilename("OUTCUBE"), dir.file("out.cub"));
+}
+
 TEST_F(OrvaAml, TypedFilenamePutVerifies) {
   OrvaTest::TempDir dir;
   std::string existing = dir.file("exists.log");

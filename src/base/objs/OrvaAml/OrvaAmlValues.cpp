@@ -424,7 +424,8 @@ namespace Orva {
 
 
   /**
-   * The expanded file name of the first text, without cube attributes.
+   * The expanded file name of the first text, without cube attributes. The
+   * name of an output file that is no cube is refused when it holds a "+".
    *
    * @param extension Added (with a full stop) unless empty or already there.
    */
@@ -435,6 +436,9 @@ namespace Orva {
     if (list.empty()) {
       throw userError("Parameter [" + paramName + "] has no value.", __LINE__);
     }
+    // A file that is no cube takes no attributes: a "+" in the name of one
+    // the program writes would have it write a file of another name.
+    if (p->type == "filename" && p->fileMode == "output") RefuseAttributes(list[0]);
     Filename file(list[0]);
     if (!extension.empty()) file.AddExtension(extension);
     return file.Expanded();
@@ -450,6 +454,9 @@ namespace Orva {
     std::vector<std::string> const &list = texts(*p);
     if (list.empty()) {
       throw userError("Parameter [" + paramName + "] has no value.", __LINE__);
+    }
+    for (std::string const &text : list) {
+      if (p->type == "filename" && p->fileMode == "output") RefuseAttributes(text);
     }
     for (std::string const &text : list) values.push_back(Filename(text).Expanded());
   }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "ChildWrites.h"
 #include "Blob.h"
 #include "Cube.h"
 #include "DidoDidributeInput.h"
@@ -504,6 +505,63 @@ TEST_F(ProcessPropagationTest, EverythingByDefault) {
   EXPECT_EQ(std::string(copied.FindGroup("Product")["Id"][0]), "P-1");
   EXPECT_EQ(copied.Groups(), 1);
   EXPECT_EQ(copied.Objects(), 0);
+}
+
+TEST_F(ProcessPropagationTest, AnOutputKilledBeforeItIsClosedDoesNotOpen) {
+  // A run killed at any write before its output is closed leaves no file that opens as a
+  // cube (the error names it); once closed, the output opens with its pixels, groups and
+  // tables. An older cube of that name is replaced in place.
+  for (std::string const attribute : {"+attached", "+detached"}) {
+    SCOPED_TRACE(attribute);
+    const std::string out = dir.file("out" + attribute.substr(1) + ".cub");
+    OrvaTest::writeCube(out, 3, 2, 1, [](int, int, int) { return 7.0; });
+    const std::string old = OrvaTest::readFile(out);
+    OrvaTest::everyKilledWrite(
+        [&] {
+          OrvaTest::writeFile(out, old);
+          ::unlink((out.substr(0, out.size() - 4) + ".lbl").c_str());
+        },
+        [&] {
+          Process p;
+          p.SetInputCube(input, DidoDidributeInput(), 0);
+          Cube *cube = p.SetOutputCube(out, DidoDidributeOutput(attribute), 3, 2, 1);
+          LineManager line(*cube);
+          for (line.begin(); !line.end(); line.next()) {
+            for (int i = 0; i < line.size(); i++) line[i] = 100.0 + line.Sample(i) + 10 * line.Line();
+            cube->write(line);
+          }
+          p.EndProcess();
+        },
+        [&](int n) {
+          Cube check;
+          try {
+            check.open(out);
+          }
+          catch (iException &) {
+            std::string errors = iException::Errors();
+            iException::Clear();
+            EXPECT_NE(n, 0) << errors;
+            EXPECT_NE(errors.find(out), std::string::npos) << errors;
+            return;
+          }
+          if (n != 0 && !check.hasGroup("Instrument")) {
+            // Killed before the run touched it: the older cube, whole.
+            check.close();
+            EXPECT_TRUE(OrvaTest::readFile(out) == old) << "a cube the run left, not the older one";
+            return;
+          }
+          EXPECT_TRUE(check.hasGroup("Instrument"));
+          Table second("Second");
+          check.read(second);
+          EXPECT_EQ(second.RecordCount(), 2);
+          check.close();
+          for (int l = 1; l <= 2; l++) {
+            for (int s = 1; s <= 3; s++) {
+              EXPECT_EQ(OrvaTest::readPixel(out, s, l, 1), 100.0 + s + 10 * l);
+            }
+          }
+        });
+  }
 }
 
 TEST_F(ProcessPropagationTest, SwitchesTurnEachPartOff) {

@@ -413,89 +413,37 @@ namespace Orva {
    * template include file, a full disk) leaves the old file as it was. The
    * new file keeps the old one's permissions. Files that are not regular
    * files (devices, pipes), and files in a directory where no new file can
-   * be made, are written in place.
+   * be made, are written in place, only once the disk has room for the
+   * whole text. A name holding a "+" is refused: this file takes no
+   * attributes.
    */
   void Pvl::Write(std::string const &file) {
+    RefuseAttributes(file);
     const std::string expanded = Filename(file).Expanded();
     WriteScope scope(*this);
     const std::string failure = "Unable to write PVL to file [" + expanded + "]";
 
-    std::string target = expanded;
-    struct stat info;
-    bool exists = (::lstat(expanded.c_str(), &info) == 0);
-    bool replace = true;
-    if (exists && S_ISLNK(info.st_mode)) {
-      // Replace the file the link names, not the link.
-      char *real = ::realpath(expanded.c_str(), nullptr);
-      if (real) {
-        target = real;
-        std::free(real);
-        exists = (::stat(target.c_str(), &info) == 0);
-      }
-      else {
-        replace = false;
-      }
-    }
-    if (exists && !S_ISREG(info.st_mode)) replace = false;
-    if (expanded.empty() || (exists && ::access(target.c_str(), W_OK) != 0)) {
-      throw iException::Message(iException::IoError, Message::FileCreate(expanded), "Pvl",
-                                __LINE__);
-    }
-
-    if (replace) {
-      std::string temp;
-      const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-      int fd = CreateFileBeside(target, mode, temp);
-      if (fd >= 0) {
-        if (exists) {
-          // Best effort: the new file keeps the old one's owner and
-          // permissions where this process may set them.
-          if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
-          if (::fchmod(fd, mode) != 0) {}
-        }
-
-        // The text goes to the new file in large blocks.
-        bool written = false;
-        try {
-          // A file renamed over another is flushed at the rename on some
-          // file systems; starting that as the blocks are written lets it
-          // overlap with making the text.
-          PvlTextSink sink(fd, exists);
-          std::ostream out(&sink);
-          out << *this;
-          if (!p_terminator.empty()) PvlTextSink::put(out, scope.eol());
-          written = sink.finish();
-        }
-        catch (...) {
-          ::close(fd);
-          ::unlink(temp.c_str());
-          throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
-        }
-        if (::close(fd) != 0) written = false;
-        if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-          ::unlink(temp.c_str());
-          throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
-        }
-        return;
-      }
-    }
-
-    // In place: the whole text is made first, so that a failure to make it
-    // leaves the file untouched.
-    std::string text;
+    FileReplacement result;
     try {
-      text = wholeText(*this, scope.eol());
+      result = ReplaceFileWhole(expanded, [this, &scope](int fd, bool replacing) {
+        // A file renamed over another is flushed at the rename on some file
+        // systems; starting that as the blocks are written lets it overlap
+        // with making the text.
+        PvlTextSink sink(fd, replacing);
+        std::ostream out(&sink);
+        out << *this;
+        if (!p_terminator.empty()) PvlTextSink::put(out, scope.eol());
+        return sink.finish();
+      }, [this, &scope]() { return wholeText(*this, scope.eol()); });
     }
     catch (...) {
       throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
     }
-
-    std::ofstream out(expanded.c_str(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) {
+    if (result == FileReplacement::NotOpened) {
       throw iException::Message(iException::IoError, Message::FileCreate(expanded), "Pvl",
                                 __LINE__);
     }
-    if (!writeAndClose(out, text)) {
+    if (result == FileReplacement::NotWritten) {
       throw iException::Message(iException::IoError, failure, "Pvl", __LINE__);
     }
   }

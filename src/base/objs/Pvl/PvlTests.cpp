@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildWrites.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "Pvl.h"
@@ -1718,5 +1719,104 @@ TEST(PvlWrite, WrittenDocumentsReadBackEqual) {
     c.written.Write(dir.file("doc.pvl"));
     Pvl fromFile(dir.file("doc.pvl"));
     writing::expectSameObject(fromFile, c.expected, c.name + " (file)");
+  }
+}
+
+
+// ------------------------------------------------------------------ replacing files whole
+
+TEST(PvlWrite, NamesWithAPlusAreRefusedBeforeAnyFileIsTouched) {
+  OrvaTest::TempDir dir;
+  OrvaTest::writeFile(dir.file("plus"), "Other = 1\n");
+  Pvl pvl;
+  pvl.AddKeyword(writing::key("New", "2"));
+  for (std::string const &name : {dir.file("plus+sign.pvl"), dir.file("plus+")}) {
+    SCOPED_TRACE(name);
+    OrvaTest::expectError([&]() { pvl.Write(name); }, iException::UserError,
+                          "The file name [" + name + "] holds a \"+\", but this file takes no "
+                          "attributes; no file of another name is written");
+  }
+  EXPECT_EQ(OrvaTest::readFile(dir.file("plus")), "Other = 1\n");
+  EXPECT_EQ(writing::entries(dir.path()), std::vector<std::string>{ "plus" });
+}
+
+TEST(PvlWrite, LongNamesAreReplacedWholeWhereverTheWriteStops) {
+  // Names up to the longest the folder allows still get a file beside them: killed at
+  // any write, the file holds the old text or the new one.
+  OrvaTest::TempDir dir;
+  Pvl pvl = writing::imageLabel();
+  const std::string fresh = writing::written(pvl) + "\n";
+  for (size_t length : {size_t(200), size_t(245), size_t(251), size_t(255)}) {
+    SCOPED_TRACE(length);
+    const std::string name = dir.file(std::string(length - 4, 'n') + ".pvl");
+    OrvaTest::everyKilledWrite(
+        [&] { OrvaTest::writeFile(name, "Old = 1\nEnd\n"); },
+        [&] { pvl.Write(name); },
+        [&](int n) {
+          std::string now = OrvaTest::readFile(name);
+          if (n == 0) EXPECT_EQ(now, fresh);
+          else EXPECT_TRUE(now == "Old = 1\nEnd\n" || now == fresh) << now;
+        });
+    ::unlink(name.c_str());
+  }
+}
+
+TEST(PvlWrite, InPlaceWritesNeedRoomForTheWholeText) {
+  // In a folder the user may not add to, the file is written in place: where the new text
+  // does not fit (a file-size limit; a full file system, as the superuser can mount one),
+  // the write is refused naming the file and the old text stays whole.
+  OrvaTest::TempDir dir;
+  Pvl pvl = writing::manyBlocks();
+  struct Case { char const *what; bool tmpfs; } const cases[] = {
+    {"file-size limit", false}, {"full file system", true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = dir.path();
+    std::string mounted;
+    if (c.tmpfs) {
+      if (::geteuid() != 0) continue;
+      mounted = dir.file("small");
+      ASSERT_EQ(::mkdir(mounted.c_str(), 0755), 0);
+      std::string command = "mount -t tmpfs -o size=1m tmpfs '" + mounted + "' 2>/dev/null";
+      if (std::system(command.c_str()) != 0) {
+        ::rmdir(mounted.c_str());
+        continue;
+      }
+      folder = mounted;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the way to it
+    }
+    const std::string name = folder + "/kept.pvl";
+    OrvaTest::writeFile(name, "Old = 1\nEnd\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+    int code = OrvaTest::withoutAddingTo(folder, [&]() {
+      std::unique_ptr<OrvaTest::FileSizeLimit> limit;
+      if (!c.tmpfs) limit.reset(new OrvaTest::FileSizeLimit(4096));
+      try {
+        pvl.Write(name);
+      }
+      catch (iException &) {
+        std::string errors = iException::Errors();
+        return errors.rfind("**I/O ERROR** Unable to write PVL to file [" + name + "]", 0) == 0
+                   ? 0 : 2;
+      }
+      return 1;
+    });
+    EXPECT_EQ(code, 0) << "1: written, 2: another error";
+    EXPECT_EQ(OrvaTest::readFile(name), "Old = 1\nEnd\n");
+
+    // Where the text fits, it is written in place.
+    Pvl small;
+    small.AddKeyword(writing::key("New", "2"));
+    code = OrvaTest::withoutAddingTo(folder, [&]() {
+      small.Write(name);
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(OrvaTest::readFile(name), "New = 2\nEnd\n");
+    if (!mounted.empty()) {
+      std::string command = "umount '" + mounted + "'";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 
 #include "Filename.h"
@@ -85,34 +85,40 @@ namespace Orva {
    * Writes the file whole or not at all: write fills a new file beside it,
    * which takes the name only when every byte went, so a write that fails
    * or is given up leaves a file of that name as it was (a link is followed,
-   * the file's permissions kept). A device or a pipe of that name is
+   * the file's permissions kept). In a folder where no file can be made
+   * beside it, the file is written in place, once its whole contents are
+   * made and the disk has room for them. A device or a pipe of that name is
    * written as it is. False when the file was not written; opened, when
    * given, tells whether it could be opened for the write.
    */
   bool FileDialog::writeWhole(QString const &file, std::function<bool(QIODevice &)> write,
                               bool *opened) {
     if (opened) *opened = false;
-    QFileInfo info(file);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-      QFile special(file);
-      if (!special.open(QIODevice::WriteOnly)) return false;
-      if (opened) *opened = true;
-      bool written = write(special) && special.flush();
-      special.close();
-      return written && special.error() == QFileDevice::NoError;
+    //! The contents could not be made: the file is left alone.
+    struct NotMade {};
+    FileReplacement result;
+    try {
+      result = ReplaceFileWhole(Filename::ToStd(file), [&write](int fd, bool) {
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return false;
+        // The buffered bytes are flushed here, so that a failure to write
+        // them is seen before the file takes the old one's place.
+        bool written = write(out) && out.flush() && out.error() == QFileDevice::NoError;
+        out.close();
+        return written;
+      }, [&write]() {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!write(buffer)) throw NotMade();
+        return buffer.data().toStdString();
+      });
     }
-
-    QSaveFile replacement(file);
-    if (!replacement.open(QIODevice::WriteOnly)) return false;
-    if (opened) *opened = true;
-    // The buffered bytes are flushed here: a failure to write them while the
-    // commit closes the file would still let the short file replace the old.
-    if (!write(replacement) || !replacement.flush() ||
-        replacement.error() != QFileDevice::NoError) {
-      replacement.cancelWriting();
+    catch (NotMade const &) {
+      if (opened) *opened = true;
       return false;
     }
-    return replacement.commit();
+    if (opened) *opened = result != FileReplacement::NotOpened;
+    return result == FileReplacement::Written;
   }
 
   /**

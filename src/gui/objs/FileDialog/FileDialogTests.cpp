@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "ChildWrites.h"
 #include "FileDialog.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
@@ -270,4 +271,34 @@ TEST_F(FileDialogTest, WritesReplaceAFileOnlyWhenWhole) {
                           "TextFile:PutLine: -> Error writing text file: [" + file + "]");
   }
   EXPECT_EQ(OrvaTest::readFile(file), "a.cub\nb c.cub\n");
+}
+
+
+TEST_F(FileDialogTest, SavesInAFolderWhereNoFileCanBeAddedGoInPlace) {
+  // A user who may write the file but not add one to its folder (a shared folder): the
+  // file is written in place, only when the disk has room for all of it.
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("shared.lis");
+  OrvaTest::writeFile(file, "old\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  QString name = QString::fromStdString(file);
+  int code = OrvaTest::withoutAddingTo(dir.path(), [&]() {
+    try {
+      FileDialog::writeLines(name, {"a.cub", "b.cub"});
+    }
+    catch (iException &) {
+      return 1;
+    }
+    if (OrvaTest::readFile(file) != "a.cub\nb.cub\n") return 2;
+    // No room for the new text: refused, the old one whole.
+    OrvaTest::FileSizeLimit limit(8);
+    bool written = FileDialog::writeWhole(name, [](QIODevice &out) {
+      return out.write("a much longer list of cubes\n") == 28;
+    });
+    return written ? 3 : 0;
+  });
+  EXPECT_EQ(code, 0) << "1: refused, 2: wrong text, 3: written without room";
+  EXPECT_EQ(OrvaTest::readFile(file), "a.cub\nb.cub\n");
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files),
+            QStringList{"shared.lis"});
 }

@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTextStream>
@@ -180,31 +179,29 @@ namespace Orva {
 
   /**
    * Writes the text to the open current file, without a line end after the
-   * last line. The text goes to a new file beside it, which replaces the
-   * current one with its permission bits; on failure a warning tells why and
-   * the file is left as it was. A closed file (after Close) is not written.
+   * last line. The file is replaced whole (ReplaceFileWhole: a new file
+   * beside it with its permission bits, or in place where none can be made
+   * there); on failure a warning tells why and the file is left as it was.
+   * A closed file (after Close) is not written.
    */
   void GuiEditFile::saveFile() {
     if (!p_file || !p_file->isOpen()) return;
 
     QString path = p_file->fileName();
-    QFileDevice::Permissions permissions = p_file->permissions();
-    QSaveFile replacement(path);
-    bool written = false;
-    if (replacement.open(QIODevice::WriteOnly)) {
-      QTextStream stream(&replacement);
+    QByteArray bytes;
+    {
+      QTextStream stream(&bytes, QIODevice::WriteOnly);
       stream << p_editText->toPlainText();
       stream.flush();
-      written = stream.status() == QTextStream::Ok && replacement.commit();
     }
-    if (!written) {
-      QString reason = replacement.errorString();
-      replacement.cancelWriting();
+    FileReplacement result = ReplaceFileWhole(Filename::ToStd(path), bytes.toStdString());
+    if (result != FileReplacement::Written) {
+      QString reason = (result == FileReplacement::NotOpened) ?
+          "the file cannot be written" : "the text could not be written whole";
       QMessageBox::warning(nullptr, "Error",
           "Unable to save the file [" + path + "]: " + reason, QMessageBox::Ok);
       return;
     }
-    QFile::setPermissions(path, permissions);
 
     // Keep the file open on what was just written, not on the replaced file.
     p_file->close();

@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "ChildWrites.h"
 #include "Gui.h"
 #include "GuiEditFile.h"
 #include "GuiTestSupport.h"
@@ -452,6 +453,27 @@ namespace {
     EXPECT_EQ(shown.title, "Error");
     EXPECT_EQ(OrvaTest::readFile(path), "kept\n");
     EXPECT_TRUE(Access::changed(e));
+  }
+
+
+  TEST_F(Editor, SaveInAFolderWhereNoFileCanBeAddedWritesInPlace) {
+    // A user who may write the file but not add one to its folder: the save goes in place.
+    std::string path = dir.file("shared.txt");
+    OrvaTest::writeFile(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    GuiEditFile &e = edit(path);
+    type(e, " and new");
+    int code = OrvaTest::withoutAddingTo(dir.path(), [&]() {
+      GuiTest::Shown shown;
+      ModalAnswer answer(ModalAnswer::button("OK", &shown));
+      Access::action(e, Save)->trigger();
+      return answer.answered() ? 1 : (Access::changed(e) ? 2 : 0);
+    });
+    EXPECT_EQ(code, 0) << "1: a warning, 2: still changed";
+    EXPECT_EQ(OrvaTest::readFile(path), "old and new");
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
   }
 
 

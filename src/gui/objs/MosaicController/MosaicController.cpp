@@ -218,6 +218,8 @@ namespace Orva {
 
   //! Writes the cubes' display properties, the file list and the primary scene as one project file.
   void MosaicController::saveProject(QString filename) {
+    // A project file takes no attributes: the name is refused before anything else.
+    RefuseAttributes(Filename::ToStd(filename));
     Pvl project;
     PvlObject cubes("Cubes");
     for (CubeDisplayProperties *display : m_displays) cubes.AddObject(display->toPvl());

@@ -118,6 +118,27 @@ namespace {
       OrvaTest::TempDir dir;
   };
 
+  TEST_F(MosaicMainWindowTest, SaveProjectAsRefusesANameWithAPlus) {
+    // A project file takes no attributes: "plus+sign.pvl" would have "plus" written.
+    std::string unrelated = dir.file("plus");
+    OrvaTest::writeFile(unrelated, "unrelated");
+    std::string typed = dir.file("plus+sign.pvl");
+    Window w;
+    w.openFiles({cube("a.cub")});
+    waitIdle(w.controller());
+    std::string errors = OrvaTest::errorsOf([&] {
+      OrvaTest::chooseIn(w, "Save Project As...", QString::fromStdString(typed));
+    });
+    EXPECT_EQ(errors, "**USER ERROR** The file name [" + typed + "] holds a \"+\", but this "
+                      "file takes no attributes; no file of another name is written");
+    EXPECT_EQ(OrvaTest::readFile(unrelated), "unrelated");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(typed)));
+
+    // The refused name did not become the project's: Save Project asks for a name again.
+    GuiTest::Chooser seen = OrvaTest::chooseIn(w, "Save Project", QString());
+    EXPECT_TRUE(seen.opened);
+  }
+
   TEST_F(MosaicMainWindowTest, StartsWithAnEmptyDisplayedMosaic) {
     Window w;
     EXPECT_EQ(w.windowTitle(), "tilescape");
