@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QThread>
 #include <QtConcurrent>
@@ -20,6 +21,7 @@
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "FileDialog.h"
 
@@ -187,7 +189,7 @@ namespace Orva {
     }
 
     FilenameToDisplayFunctor functor(&m_mutex, QThread::currentThread(), m_openFilled,
-                                     m_defaultAlpha);
+                                     m_defaultAlpha, &m_skipped);
     startBatch(QtConcurrent::mapped(filenames, functor), filenames.size() + m_fileQueue.size());
   }
 
@@ -211,7 +213,7 @@ namespace Orva {
       projectCubes = projectCubes.mid(0, batchSize());
     }
 
-    ProjectToDisplayFunctor functor(&m_mutex, QThread::currentThread());
+    ProjectToDisplayFunctor functor(&m_mutex, QThread::currentThread(), &m_skipped);
     startBatch(QtConcurrent::mapped(projectCubes, functor),
                projectCubes.size() + m_projectQueue.size());
   }
@@ -338,6 +340,61 @@ namespace Orva {
     }
     m_progress->setVisible(false);
     m_progress->setValue(0);
+    showSkippedCubes();
+  }
+
+  /**
+   * Tells the user, in one box over the mosaic's window, which names of the
+   * opening that ended could not be opened and why: each name with the
+   * newest message of its error, and every message under the details (the
+   * workers have also written them to standard error). The box does not
+   * block: the opening is over and the mosaic stays usable behind it.
+   */
+  void MosaicController::showSkippedCubes() {
+    QStringList lines, details;
+    if (!m_skipped.take(lines, details)) return;
+    QWidget *over = m_scene ? m_scene->window() : nullptr;
+    QMessageBox *box = new QMessageBox(QMessageBox::Warning, "Cubes Not Opened",
+                                       "These cubes could not be opened:\n" + lines.join("\n"),
+                                       QMessageBox::Ok, over);
+    box->setDetailedText(details.join("\n\n"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+
+  void MosaicController::SkippedCubes::add(QString const &name, QStringList const &messages) {
+    QString shown = name.isEmpty() ? QString("(an empty name)") : name;
+    QMutexLocker lock(&m_lock);
+    m_lines << shown + ": " + (messages.isEmpty() ? QString("unknown error") : messages.first());
+    m_details << shown + ":\n" + messages.join("\n");
+  }
+
+  //! Hands over and forgets what was gathered; false when nothing was.
+  bool MosaicController::SkippedCubes::take(QStringList &lines, QStringList &details) {
+    QMutexLocker lock(&m_lock);
+    lines = m_lines;
+    details = m_details;
+    m_lines.clear();
+    m_details.clear();
+    return !lines.isEmpty();
+  }
+
+  namespace {
+    /**
+     * Why a worker could not open a cube: the messages of the calling
+     * thread's error list, newest first, without file and line; the list is
+     * then reported on standard error, as before, and cleared.
+     */
+    QStringList reportSkipped() {
+      QStringList messages;
+      Pvl errors = iException::PvlErrors();
+      for (int g = 0; g < errors.Groups(); g++) {
+        PvlGroup &error = errors.Group(g);
+        if (error.HasKeyword("Message")) messages << Filename::ToQt(error["Message"][0]);
+      }
+      iException::Report(false);
+      return messages;
+    }
   }
 
   /**
@@ -431,9 +488,10 @@ namespace Orva {
   }
 
   MosaicController::FilenameToDisplayFunctor::FilenameToDisplayFunctor(
-      QMutex *cameraMutex, QThread *targetThread, bool openFilled, int defaultAlpha)
+      QMutex *cameraMutex, QThread *targetThread, bool openFilled, int defaultAlpha,
+      SkippedCubes *skipped)
       : m_mutex(cameraMutex), m_targetThread(targetThread), m_openFilled(openFilled),
-        m_defaultAlpha(defaultAlpha) {
+        m_defaultAlpha(defaultAlpha), m_skipped(skipped) {
   }
 
   /**
@@ -453,14 +511,16 @@ namespace Orva {
       return display;
     }
     catch (iException &) {
-      iException::Report(false);
+      QStringList messages = reportSkipped();
+      if (m_skipped) m_skipped->add(filename, messages);
       return nullptr;
     }
   }
 
   MosaicController::ProjectToDisplayFunctor::ProjectToDisplayFunctor(QMutex *cameraMutex,
-                                                                     QThread *targetThread)
-      : m_mutex(cameraMutex), m_targetThread(targetThread) {
+                                                                     QThread *targetThread,
+                                                                     SkippedCubes *skipped)
+      : m_mutex(cameraMutex), m_targetThread(targetThread), m_skipped(skipped) {
   }
 
   //! The display of one project entry, with its stored values; null (reported) on error.
@@ -480,7 +540,12 @@ namespace Orva {
       return display;
     }
     catch (iException &) {
-      iException::Report(false);
+      QString name;
+      if (projectEntry.HasKeyword("Filename") && projectEntry.FindKeyword("Filename").Size() > 0) {
+        name = Filename::ToQt(projectEntry.FindKeyword("Filename")[0]);
+      }
+      QStringList messages = reportSkipped();
+      if (m_skipped) m_skipped->add(name, messages);
       return nullptr;
     }
   }
