@@ -1524,8 +1524,9 @@ TEST_F(FileToolTest, TwoViewsOfOneCubeNeverLoseASavedEditNorShowOldPixels) {
   EXPECT_EQ(shown.text, "Cannot edit while the view \"" + caption(views[0]) +
                         "\" shows this cube too; close that view first");
   EXPECT_EQ(edit->undoDepth(views[0]), 0);
-  EXPECT_FALSE(views[0]->cubeChanged());
-  EXPECT_FALSE(views[2]->cubeChanged());
+  // (An edited view would ask when it closes below.)
+  ASSERT_FALSE(views[0]->cubeChanged());
+  ASSERT_FALSE(views[2]->cubeChanged());
   EXPECT_EQ(pixels(file), expected);
 
   // The only view edits; a second view of its unsaved edits is refused, naming it.
@@ -1569,6 +1570,7 @@ TEST_F(FileToolTest, TwoViewsOfOneCubeNeverLoseASavedEditNorShowOldPixels) {
                                                 "\" shows this cube too; close that view first");
   }
   EXPECT_EQ(edit->undoDepth(first), 1);
+  ASSERT_FALSE(first->cubeChanged());
   EXPECT_EQ(pixels(file), expected);
 
   // With the first view closed, the second edits and saves: the file keeps both edits.
