@@ -735,8 +735,12 @@ TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
   std::string file = cube("open.cub");
   open("open.cub");
   tool->saveAs();
+  // A link to the open cube too: writing through it would overwrite the cube on screen.
+  std::string link = dir.file("link.cub");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  std::string before = bytesOf(file);
   const std::string names[] = {file, dir.file("open"), dir.file("open.cub+8bit+0:255"),
-                               dir.path() + "/./open.cub"};
+                               dir.path() + "/./open.cub", link, dir.file("link")};
   for (const std::string &name : names) {
     SCOPED_TRACE(name);
     GuiTest::Shown shown;
@@ -748,6 +752,7 @@ TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
     EXPECT_EQ(shown.text, "Output File is already open\n\"" + QString::fromStdString(name) + "\"");
   }
   EXPECT_EQ(shownFiles().size(), 1u);
+  EXPECT_EQ(bytesOf(file), before);
 
   // A Real cube reduced to bytes needs a range; nothing is created without one.
   std::string bytes = dir.file("bytes.cub");

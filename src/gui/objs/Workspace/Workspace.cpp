@@ -113,9 +113,15 @@ namespace Orva {
     return qobject_cast<MdiCubeViewport *>(item->widget());
   }
 
-  //! The absolute, canonical form of a path whose file may not exist yet.
+  /**
+   * The absolute, canonical form of a path: links resolved, the file's too
+   * when it exists; for a file not yet made, its folder's canonical path and
+   * its name.
+   */
   QString Workspace::canonicalFile(QString const &path) {
     QFileInfo info(path);
+    QString file = info.canonicalFilePath();
+    if (!file.isEmpty()) return file;
     QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (folder.isEmpty()) folder = info.absolutePath();
     return QDir(folder).filePath(info.fileName());
