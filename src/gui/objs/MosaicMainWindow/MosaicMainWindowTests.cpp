@@ -447,6 +447,9 @@ namespace {
     if (std::getenv("ORVA_MOSAIC_LOAD_X_CHILD")) GTEST_SKIP() << "the child itself";
     XTest::XvfbDisplay server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    // The child draws nothing through OpenGL; without Qt's GLX integration the
+    // X driver's own allocations, kept until exit, stay out of the leak check.
+    ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     EXPECT_EQ(server.runTest("MosaicMainWindowTest.LoadProjectCancelledOnAnXDisplayChild",
                              "ORVA_MOSAIC_LOAD_X_CHILD"),
               0);
