@@ -8,6 +8,7 @@
 // writes, forgotten viewports, a first edit and saves while the view fills,
 // and screenshots before and after an edit.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "NavigationToolTestSupport.h"
 #include "SpecialPixel.h"
 #include "ViewportBuffer.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using namespace ShellTest;
@@ -181,6 +183,8 @@ namespace {
         }
         return rawPixels(path);
       }
+
+      void discardRuns();
 
       //! A file tool connected to the edit tool as the viewer program connects them.
       FileTool *fileTool() {
@@ -726,67 +730,90 @@ TEST_F(EditToolTest, FileToolDiscardBringsBackTheLastSave) {
  * (as opened, without one). Every edit writes a value of its own on a line
  * of a few that repeat, so that edits overlap and each one shows.
  */
-TEST_F(EditToolTest, DiscardAfterAnyRunBringsBackTheLastSave) {
-  fileTool();
-  std::vector<std::string> runs = {
-    "eesue",          // edit, edit, save, undo, edit: the new edit drops the saved edit's redo
-    "eeesuuee",
-    "esueueue",
-    "eesuuer",
-    "eeesuuesue",
-    "eeeesuuueuurre",
-    "eesuuuerr",
-    "eseseusuuuee",
-    "eesuesuue",
-    "eeursuue",
-    "eesuueruu",
-    "se", "", "eu", "ees", "eeesuu", "eeeuursu",
-  };
-  std::mt19937 random(118);
-  for (int n = 0; n < 8; n++) {
-    std::string run;
-    for (int k = 0; k < 14; k++) run += "eeeuurs"[random() % 7];
-    runs.push_back(run);
-  }
-  const int lines[] = {2, 5, 2, 7, 5, 3, 2, 6};
+namespace {
+  void EditToolTest::discardRuns() {
+    fileTool();
+    std::vector<std::string> runs = {
+      "eesue",          // edit, edit, save, undo, edit: the new edit drops the saved edit's redo
+      "eeesuuee",
+      "esueueue",
+      "eesuuer",
+      "eeesuuesue",
+      "eeeesuuueuurre",
+      "eesuuuerr",
+      "eseseusuuuee",
+      "eesuesuue",
+      "eeursuue",
+      "eesuueruu",
+      "se", "", "eu", "ees", "eeesuu", "eeeuursu",
+    };
+    std::mt19937 random(118);
+    for (int n = 0; n < 8; n++) {
+      std::string run;
+      for (int k = 0; k < 14; k++) run += "eeeuurs"[random() % 7];
+      runs.push_back(run);
+    }
+    const int lines[] = {2, 5, 2, 7, 5, 3, 2, 6};
 
-  int n = 0;
-  for (std::string const &run : runs) {
-    SCOPED_TRACE("run \"" + run + "\"");
-    path = OrvaTest::makeBsqCube(dir.file("run" + std::to_string(n++) + ".cub"), 12, 8, 1,
-                                 original, SignedWord);
-    window->workspace()->addCubeViewport(QString::fromStdString(path));
-    MdiCubeViewport *vp = window->workspace()->cubeViewportList()->back();
-    vp->setScale(10.0, 6.5, 4.5);
-    ASSERT_TRUE(loaded(vp));
-    tool->activate(true);
-    choose(EditTool::HorizontalLine, 0);
-    std::vector<double> saved = filePixels(path);
-    int edits = 0;
-    for (char step : run) {
-      switch (step) {
-        case 'e':
-          typeDn(QString::number(100 + edits));
-          clickAt(vp, at(vp, 2, lines[edits++ % 8]));
-          break;
-        case 'u': tool->undoButton()->click(); break;
-        case 'r': tool->redoButton()->click(); break;
-        case 's': {
-          bool saves = tool->saveButton()->isEnabled();
-          tool->saveButton()->click();
-          if (saves) saved = filePixels(path);
-          break;
+    int n = 0;
+    for (std::string const &run : runs) {
+      SCOPED_TRACE("run \"" + run + "\"");
+      path = OrvaTest::makeBsqCube(dir.file("run" + std::to_string(n++) + ".cub"), 12, 8, 1,
+                                   original, SignedWord);
+      window->workspace()->addCubeViewport(QString::fromStdString(path));
+      MdiCubeViewport *vp = window->workspace()->cubeViewportList()->back();
+      vp->setScale(10.0, 6.5, 4.5);
+      ASSERT_TRUE(loaded(vp));
+      tool->activate(true);
+      choose(EditTool::HorizontalLine, 0);
+      std::vector<double> saved = filePixels(path);
+      int edits = 0;
+      for (char step : run) {
+        switch (step) {
+          case 'e':
+            typeDn(QString::number(100 + edits));
+            clickAt(vp, at(vp, 2, lines[edits++ % 8]));
+            break;
+          case 'u': tool->undoButton()->click(); break;
+          case 'r': tool->redoButton()->click(); break;
+          case 's': {
+            bool saves = tool->saveButton()->isEnabled();
+            tool->saveButton()->click();
+            if (saves) saved = filePixels(path);
+            break;
+          }
         }
       }
+      bool asks = vp->cubeChanged();
+      GuiTest::BoxAnswers answers({"Discard"});
+      subWindowOf(vp)->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(window->workspace()->cubeViewportList()->empty());
+      EXPECT_EQ(answers.shown().size(), asks ? 1 : 0);
+      EXPECT_EQ(filePixels(path), saved);
     }
-    bool asks = vp->cubeChanged();
-    GuiTest::BoxAnswers answers({"Discard"});
-    subWindowOf(vp)->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(window->workspace()->cubeViewportList()->empty());
-    EXPECT_EQ(answers.shown().size(), asks ? 1 : 0);
-    EXPECT_EQ(filePixels(path), saved);
   }
+}
+
+TEST_F(EditToolTest, DiscardAfterAnyRunBringsBackTheLastSave) {
+  discardRuns();
+}
+
+// Run on a real X display by DiscardAfterAnyRunOnAnXDisplay.
+TEST_F(EditToolTest, DiscardAfterAnyRunOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_EDITTOOL_X_CHILD")) GTEST_SKIP() << "run by ...OnAnXDisplay";
+  discardRuns();
+}
+
+TEST(EditToolXTest, DiscardAfterAnyRunOnAnXDisplay) {
+  if (std::getenv("ORVA_EDITTOOL_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  // Nothing is drawn through OpenGL; the X driver's allocations stay out of the leak check.
+  ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+  EXPECT_EQ(server.runTest("EditToolTest.DiscardAfterAnyRunOnAnXDisplayChild",
+                           "ORVA_EDITTOOL_X_CHILD"),
+            0);
 }
 
 TEST_F(EditToolTest, Screenshots) {
