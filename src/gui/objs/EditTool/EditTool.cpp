@@ -635,11 +635,6 @@ namespace Orva {
     return s ? s->size() : 0;
   }
 
-  int EditTool::savedTailDepth(MdiCubeViewport *vp) const {
-    BrickStack *s = p_savedTail.value(vp, nullptr);
-    return s ? s->size() : 0;
-  }
-
   bool EditTool::knows(MdiCubeViewport *vp) const {
     return p_undoEdit.contains(vp) || p_redoEdit.contains(vp) || p_saveMarker.contains(vp) ||
            p_savedTail.contains(vp);

@@ -59,8 +59,6 @@ namespace Orva {
       int undoDepth(MdiCubeViewport *vp) const;
       int redoDepth(MdiCubeViewport *vp) const;
       int savedDepth(MdiCubeViewport *vp) const { return p_saveMarker.value(vp, 0); }
-      //! Bricks kept to rebuild the last save beyond the saved depth (see keepSavedState).
-      int savedTailDepth(MdiCubeViewport *vp) const;
       //! Whether the tool keeps anything for the viewport.
       bool knows(MdiCubeViewport *vp) const;
 
