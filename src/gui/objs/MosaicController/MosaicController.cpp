@@ -353,9 +353,15 @@ namespace Orva {
   void MosaicController::showSkippedCubes() {
     QStringList lines, details;
     if (!m_skipped.take(lines, details)) return;
+    // A long list stays on the screen: the rest of it is in the details.
+    constexpr int ShownLines = 20;
+    QString text = "These cubes could not be opened:\n" + lines.mid(0, ShownLines).join("\n");
+    if (lines.size() > ShownLines) {
+      text += "\n... and " + QString::number(lines.size() - ShownLines) +
+              " more (see the details)";
+    }
     QWidget *over = m_scene ? m_scene->window() : nullptr;
-    QMessageBox *box = new QMessageBox(QMessageBox::Warning, "Cubes Not Opened",
-                                       "These cubes could not be opened:\n" + lines.join("\n"),
+    QMessageBox *box = new QMessageBox(QMessageBox::Warning, "Cubes Not Opened", text,
                                        QMessageBox::Ok, over);
     box->setDetailedText(details.join("\n\n"));
     box->setAttribute(Qt::WA_DeleteOnClose);
