@@ -22,6 +22,7 @@
 #include "SpecialPixel.h"
 #include "ToolPad.h"
 #include "ViewportBuffer.h"
+#include "Workspace.h"
 
 namespace Orva {
 
@@ -53,6 +54,7 @@ namespace Orva {
   EditTool::~EditTool() {
     for (BrickStack *s : p_undoEdit) freeStack(s);
     for (BrickStack *s : p_redoEdit) freeStack(s);
+    for (BrickStack *s : p_savedTail) freeStack(s);
   }
 
   QAction *EditTool::toolPadAction(ToolPad *pad) {
@@ -214,6 +216,27 @@ namespace Orva {
     return true;
   }
 
+  /**
+   * Whether another view of the workspace shows the viewport's file (after
+   * the message naming that view). Each view reads the file through a cube
+   * and cache of its own, so an edit here would leave the other view showing
+   * old pixels, and a save there would write its copy over this edit.
+   */
+  bool EditTool::shownElsewhere(MdiCubeViewport *vp) {
+    Workspace *ws = workspace();
+    if (!ws) return false;
+    std::vector<MdiCubeViewport *> others = ws->viewportsSharingFiles(vp->cube(), vp);
+    if (others.empty()) return false;
+    showError("Cannot edit while the view \"" + Workspace::captionOf(others.front()) +
+              "\" shows this cube too; close that view first");
+    return true;
+  }
+
+  //! The checks before an edit writes: no other view of the file, and a read-write cube.
+  bool EditTool::mayWrite(MdiCubeViewport *vp) {
+    return !shownElsewhere(vp) && reopenedReadWrite(vp);
+  }
+
   void EditTool::mouseButtonRelease(QPoint p, Qt::MouseButton button) {
     MdiCubeViewport *vp = cubeViewport();
     if (!vp) return;
@@ -262,7 +285,7 @@ namespace Orva {
     else {
       isline = ieline = (int) (l + 0.5);
     }
-    if (!reopenedReadWrite(vp)) return;
+    if (!mayWrite(vp)) return;
     writeToCube(iesamp, issamp, ieline, isline, nullptr);
   }
 
@@ -294,7 +317,7 @@ namespace Orva {
     isline = std::max(isline, 1);
     iesamp = std::min(iesamp, vp->cubeSamples());
     ieline = std::min(ieline, vp->cubeLines());
-    if (!reopenedReadWrite(vp)) return;
+    if (!mayWrite(vp)) return;
     writeToCube(iesamp, issamp, ieline, isline, nullptr);
   }
 
@@ -320,7 +343,7 @@ namespace Orva {
     QPoint *last = points->last();
     int issamp = std::min(first->x(), last->x()), iesamp = std::max(first->x(), last->x());
     int isline = std::min(first->y(), last->y()), ieline = std::max(first->y(), last->y());
-    if (!reopenedReadWrite(vp)) return;
+    if (!mayWrite(vp)) return;
     writeToCube(iesamp, issamp, ieline, isline, points.get());
   }
 
@@ -378,7 +401,9 @@ namespace Orva {
     int nsamps = iesamp - issamp + 1;
     int nlines = ieline - isline + 1;
     if (nsamps < 1 || nlines < 1) return;
+    if (shownElsewhere(vp)) return;
     int band = vp->grayBand();
+    int depth = undoDepth(vp);
 
     std::unique_ptr<Brick> undo;
     try {
@@ -412,7 +437,9 @@ namespace Orva {
     }
     p_undoEdit[vp]->push(undo.release());
     if (p_redoEdit.contains(vp)) {
-      freeStack(p_redoEdit.take(vp));
+      BrickStack *redo = p_redoEdit.take(vp);
+      keepSavedState(vp, redo, depth);
+      freeStack(redo);
       setEnabled(p_redoButton, false);
     }
 
@@ -485,6 +512,7 @@ namespace Orva {
       showError("Cube is Read Only");
       return;
     }
+    if (shownElsewhere(vp)) return;
     if (!moveBrick(vp, p_undoEdit, p_redoEdit)) return;
     setEnabled(p_redoButton, true);
     setEnabled(p_saveButton, true);
@@ -505,6 +533,7 @@ namespace Orva {
       showError("Cube is Read Only");
       return;
     }
+    if (shownElsewhere(vp)) return;
     if (!moveBrick(vp, p_redoEdit, p_undoEdit)) return;
     setEnabled(p_undoButton, true);
     setEnabled(p_saveButton, true);
@@ -514,9 +543,31 @@ namespace Orva {
     if (redoDepth(vp) == 0) setEnabled(p_redoButton, false);
   }
 
+  /**
+   * A new edit at undo depth `depth` drops the redo stack. When the last
+   * save lies among the undone edits (saved depth above `depth`), the redo
+   * bricks that lead from here to it are moved in front of the bricks kept
+   * before, and the saved depth becomes `depth`: the last save is then the
+   * state at the saved depth followed by the kept bricks, written in order.
+   */
+  void EditTool::keepSavedState(MdiCubeViewport *vp, BrickStack *redo, int depth) {
+    int saved = savedDepth(vp);
+    if (saved <= depth) return;
+    std::unique_ptr<BrickStack> tail(new BrickStack);
+    int count = std::min(saved - depth, (int) redo->size());
+    for (int i = 0; i < count; i++) tail->push(redo->pop());
+    if (BrickStack *older = p_savedTail.take(vp)) {
+      *tail += *older;
+      delete older;
+    }
+    p_savedTail[vp] = tail.release();
+    p_saveMarker[vp] = depth;
+  }
+
   void EditTool::save(MdiCubeViewport *vp) {
     if (!vp) return;
     p_saveMarker[vp] = undoDepth(vp);
+    freeStack(p_savedTail.take(vp));
     follow(vp);
     setEnabled(p_saveButton, false);
     vp->cubeChanged(false);
@@ -542,6 +593,10 @@ namespace Orva {
         int count = std::min(saved - depth, (int) redo->size());
         for (int i = 0; i < count; i++) vp->cube()->write(*redo->at(redo->size() - 1 - i));
       }
+      // From the saved depth on to the last save, past edits that dropped its redo bricks.
+      if (BrickStack *tail = p_savedTail.value(vp, nullptr)) {
+        for (Brick *brick : *tail) vp->cube()->write(*brick);
+      }
     }
     catch (...) {
       reportFailure();
@@ -550,10 +605,12 @@ namespace Orva {
 
   void EditTool::removeViewport(QObject *vp) {
     // The viewport is being destroyed: only its address is compared.
-    for (MdiCubeViewport *key : p_undoEdit.keys() + p_redoEdit.keys() + p_saveMarker.keys()) {
+    for (MdiCubeViewport *key : p_undoEdit.keys() + p_redoEdit.keys() + p_saveMarker.keys() +
+                                p_savedTail.keys()) {
       if (static_cast<QObject *>(key) != vp) continue;
       if (p_undoEdit.contains(key)) freeStack(p_undoEdit.take(key));
       if (p_redoEdit.contains(key)) freeStack(p_redoEdit.take(key));
+      if (p_savedTail.contains(key)) freeStack(p_savedTail.take(key));
       p_saveMarker.remove(key);
     }
   }
@@ -580,7 +637,8 @@ namespace Orva {
   }
 
   bool EditTool::knows(MdiCubeViewport *vp) const {
-    return p_undoEdit.contains(vp) || p_redoEdit.contains(vp) || p_saveMarker.contains(vp);
+    return p_undoEdit.contains(vp) || p_redoEdit.contains(vp) || p_saveMarker.contains(vp) ||
+           p_savedTail.contains(vp);
   }
 
   void EditTool::freeStack(BrickStack *stack) {

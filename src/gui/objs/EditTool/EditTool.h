@@ -23,8 +23,10 @@ namespace Orva {
    * column, the pixels along a drawn line or a drawn rectangle of the
    * active viewport's gray band with a typed or picked DN or a special pixel
    * value, directly in the cube file. Every edit can be undone and redone
-   * per viewport; the depth of the undo stack at the last save is kept, so
-   * that discarding brings the file back to its last saved state.
+   * per viewport; the depth of the undo stack at the last save is kept,
+   * with the redo bricks that a new edit after undoing past the save would
+   * drop, so that discarding brings the file back to its last saved state
+   * after any run of edits, undos and redos.
    *
    * Saving is the file tool's work: the viewer program connects
    * cubeChanged(bool), save() and saveAs() to the file tool's enableSave,
@@ -93,6 +95,8 @@ namespace Orva {
       void showError(const QString &text);
       bool colorOrReopenRefused(MdiCubeViewport *vp, bool reopen);
       bool reopenedReadWrite(MdiCubeViewport *vp);
+      bool shownElsewhere(MdiCubeViewport *vp);
+      bool mayWrite(MdiCubeViewport *vp);
       void reportFailure();
       void follow(MdiCubeViewport *vp);
       void refresh(MdiCubeViewport *vp, const QRect &area);
@@ -100,6 +104,7 @@ namespace Orva {
       void lineEdit(MdiCubeViewport *vp);
       bool moveBrick(MdiCubeViewport *vp, QMap<MdiCubeViewport *, BrickStack *> &from,
                      QMap<MdiCubeViewport *, BrickStack *> &to);
+      void keepSavedState(MdiCubeViewport *vp, BrickStack *redo, int depth);
       static void freeStack(BrickStack *stack);
       static void setEnabled(QToolButton *button, bool on);
 
@@ -114,6 +119,8 @@ namespace Orva {
       QMap<MdiCubeViewport *, BrickStack *> p_undoEdit;
       QMap<MdiCubeViewport *, BrickStack *> p_redoEdit;
       QMap<MdiCubeViewport *, int> p_saveMarker;
+      //! Per viewport, bricks that bring the file from the saved depth to the last save, in writing order.
+      QMap<MdiCubeViewport *, BrickStack *> p_savedTail;
       QWidget *p_parent;
   };
 }

@@ -8,7 +8,9 @@
 // writes, forgotten viewports, a first edit and saves while the view fills,
 // and screenshots before and after an edit.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,10 +31,13 @@
 #include "EditTool.h"
 #include "FileTool.h"
 #include "Filename.h"
+#include "LineManager.h"
 #include "MdiCubeViewport.h"
+#include "ModalAnswer.h"
 #include "NavigationToolTestSupport.h"
 #include "SpecialPixel.h"
 #include "ViewportBuffer.h"
+#include "XvfbDisplay.h"
 
 using namespace Orva;
 using namespace ShellTest;
@@ -85,6 +90,19 @@ namespace {
     return OrvaTest::python("import sys, runpy\nsys.argv = ['raw_pixels.py', '" + path +
                             "']\nrunpy.run_path('" + OrvaTest::sourceDir() +
                             "/test/fixtures/edittool/raw_pixels.py', run_name='__main__')\n");
+  }
+
+  //! The file's pixels as a new reader of its own sees them (none of a view's cache).
+  std::vector<double> filePixels(const std::string &path) {
+    Cube cube;
+    cube.open(path, "r");
+    std::vector<double> values;
+    LineManager line(cube);
+    for (line.begin(); !line.end(); line.next()) {
+      cube.read(line);
+      for (int i = 0; i < line.size(); i++) values.push_back(line[i]);
+    }
+    return values;
   }
 
   const char *typeName(PixelType t) {
@@ -164,6 +182,22 @@ namespace {
           }
         }
         return rawPixels(path);
+      }
+
+      void discardRuns();
+
+      //! A file tool connected to the edit tool as the viewer program connects them.
+      FileTool *fileTool() {
+        FileTool *file = new FileTool(window.get());
+        file->addTo(window.get());
+        QObject::connect(tool, SIGNAL(cubeChanged(bool)), file, SLOT(enableSave(bool)));
+        QObject::connect(tool, SIGNAL(save()), file, SLOT(save()));
+        QObject::connect(tool, SIGNAL(saveAs()), file, SLOT(saveAs()));
+        QObject::connect(file, SIGNAL(saveChanges(MdiCubeViewport *)), tool,
+                         SLOT(save(MdiCubeViewport *)));
+        QObject::connect(file, SIGNAL(discardChanges(MdiCubeViewport *)), tool,
+                         SLOT(undoAll(MdiCubeViewport *)));
+        return file;
       }
 
       std::string path;
@@ -705,17 +739,7 @@ TEST_F(EditToolTest, DestroyedViewportsAreForgotten) {
 }
 
 TEST_F(EditToolTest, FileToolDiscardBringsBackTheLastSave) {
-  FileTool *file = new FileTool(window.get());
-  file->addTo(window.get());
-  // Connected as the viewer program connects them.
-  QObject::connect(tool, SIGNAL(cubeChanged(bool)), file, SLOT(enableSave(bool)));
-  QObject::connect(tool, SIGNAL(save()), file, SLOT(save()));
-  QObject::connect(tool, SIGNAL(saveAs()), file, SLOT(saveAs()));
-  QObject::connect(file, SIGNAL(saveChanges(MdiCubeViewport *)), tool,
-                   SLOT(save(MdiCubeViewport *)));
-  QObject::connect(file, SIGNAL(discardChanges(MdiCubeViewport *)), tool,
-                   SLOT(undoAll(MdiCubeViewport *)));
-
+  FileTool *file = fileTool();
   MdiCubeViewport *vp = openCube("pair.cub", UnsignedByte);
   choose(EditTool::VerticalLine, 4);
   clickAt(vp, at(vp, 2, 2));
@@ -733,6 +757,99 @@ TEST_F(EditToolTest, FileToolDiscardBringsBackTheLastSave) {
   EXPECT_NE(fileNow(), saved);
   file->discard();
   EXPECT_EQ(fileNow(), saved);
+}
+
+/**
+ * Runs of edits (e), undos (u), redos (r) and saves (s), through the tool
+ * bar's buttons, each ended by closing the view and answering Discard in its
+ * question box: the file then holds exactly what it held at the last save
+ * (as opened, without one). Every edit writes a value of its own on a line
+ * of a few that repeat, so that edits overlap and each one shows.
+ */
+namespace {
+  void EditToolTest::discardRuns() {
+    fileTool();
+    std::vector<std::string> runs = {
+      "eesue",          // edit, edit, save, undo, edit: the new edit drops the saved edit's redo
+      "eeesuuee",
+      "esueueue",
+      "eesuuer",
+      "eeesuuesue",
+      "eeeesuuueuurre",
+      "eesuuuerr",
+      "eseseusuuuee",
+      "eesuesuue",
+      "eeursuue",
+      "eesuueruu",
+      "se", "", "eu", "ees", "eeesuu", "eeeuursu",
+    };
+    std::mt19937 random(118);
+    for (int n = 0; n < 8; n++) {
+      std::string run;
+      for (int k = 0; k < 14; k++) run += "eeeuurs"[random() % 7];
+      runs.push_back(run);
+    }
+    const int lines[] = {2, 5, 2, 7, 5, 3, 2, 6};
+
+    int n = 0;
+    for (std::string const &run : runs) {
+      SCOPED_TRACE("run \"" + run + "\"");
+      path = OrvaTest::makeBsqCube(dir.file("run" + std::to_string(n++) + ".cub"), 12, 8, 1,
+                                   original, SignedWord);
+      window->workspace()->addCubeViewport(QString::fromStdString(path));
+      MdiCubeViewport *vp = window->workspace()->cubeViewportList()->back();
+      vp->setScale(10.0, 6.5, 4.5);
+      ASSERT_TRUE(loaded(vp));
+      tool->activate(true);
+      choose(EditTool::HorizontalLine, 0);
+      std::vector<double> saved = filePixels(path);
+      int edits = 0;
+      for (char step : run) {
+        switch (step) {
+          case 'e':
+            typeDn(QString::number(100 + edits));
+            clickAt(vp, at(vp, 2, lines[edits++ % 8]));
+            break;
+          case 'u': tool->undoButton()->click(); break;
+          case 'r': tool->redoButton()->click(); break;
+          case 's': {
+            bool saves = tool->saveButton()->isEnabled();
+            tool->saveButton()->click();
+            if (saves) saved = filePixels(path);
+            break;
+          }
+        }
+      }
+      bool asks = vp->cubeChanged();
+      GuiTest::BoxAnswers answers({"Discard"});
+      subWindowOf(vp)->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(window->workspace()->cubeViewportList()->empty());
+      EXPECT_EQ(answers.shown().size(), asks ? 1 : 0);
+      EXPECT_EQ(filePixels(path), saved);
+    }
+  }
+}
+
+TEST_F(EditToolTest, DiscardAfterAnyRunBringsBackTheLastSave) {
+  discardRuns();
+}
+
+// Run on a real X display by DiscardAfterAnyRunOnAnXDisplay.
+TEST_F(EditToolTest, DiscardAfterAnyRunOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_EDITTOOL_X_CHILD")) GTEST_SKIP() << "run by ...OnAnXDisplay";
+  discardRuns();
+}
+
+TEST(EditToolXTest, DiscardAfterAnyRunOnAnXDisplay) {
+  if (std::getenv("ORVA_EDITTOOL_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  // Nothing is drawn through OpenGL; the X driver's allocations stay out of the leak check.
+  ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+  EXPECT_EQ(server.runTest("EditToolTest.DiscardAfterAnyRunOnAnXDisplayChild",
+                           "ORVA_EDITTOOL_X_CHILD"),
+            0);
 }
 
 TEST_F(EditToolTest, Screenshots) {

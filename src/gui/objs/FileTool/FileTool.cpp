@@ -162,8 +162,7 @@ namespace Orva {
     }
     if (vp != p_connected) {
       if (p_connected) {
-        QWidget *holder = vp->parentWidget() ? vp->parentWidget() : vp;
-        p_save->setEnabled(holder->windowTitle().endsWith("*"));
+        p_save->setEnabled(Workspace::captionOf(vp).endsWith("*"));
         disconnect(p_connected, SIGNAL(saveChanges()), this, SLOT(save()));
         disconnect(p_connected, SIGNAL(discardChanges()), this, SLOT(discard()));
       }
@@ -253,14 +252,6 @@ namespace Orva {
       int plus = name.indexOf('+');
       return plus < 0 ? name : name.left(plus);
     }
-
-    //! The absolute, canonical form of a path whose file may not exist yet.
-    QString canonical(QString const &path) {
-      QFileInfo info(path);
-      QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-      if (folder.isEmpty()) folder = info.absolutePath();
-      return QDir(folder).filePath(info.fileName());
-    }
   }
 
   namespace {
@@ -316,19 +307,10 @@ namespace Orva {
    * on screen.
    */
   bool FileTool::alreadyOpen(QString const &name) const {
-    QString written = canonical(SaveAsDialog::cubeFileOf(name));
+    QString written = Workspace::canonicalFile(SaveAsDialog::cubeFileOf(name));
     if (!p_workspace) return false;
     for (MdiCubeViewport *vp : *p_workspace->cubeViewportList()) {
-      Cube *cube = vp->cube();
-      if (!cube || !cube->isOpen()) continue;
-      QString label = Filename::ToQt(cube->getFilename());
-      QStringList files({canonical(label)});
-      PvlObject &core = cube->getLabel()->FindObject("OrvaCube").FindObject("Core");
-      if (core.HasKeyword("^Core")) {
-        QString data = Filename::ToQt(core["^Core"][0]);
-        files << canonical(QFileInfo(label).absoluteDir().filePath(data));
-      }
-      if (files.contains(written)) return true;
+      if (Workspace::filesOf(vp->cube()).contains(written)) return true;
     }
     return false;
   }

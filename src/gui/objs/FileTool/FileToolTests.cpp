@@ -199,6 +199,8 @@ namespace {
        * cube opens once, every dialog that closed takes its completion list
        * with it, and the next Ctrl+O shows its dialog.
        */
+      void twoViewsOfOneCube();
+
       void typedNamesOpenOnce() {
         // As a window manager does, a dialog that opens takes the keyboard, and the main
         // window takes it back when the dialog goes.
@@ -735,8 +737,12 @@ TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
   std::string file = cube("open.cub");
   open("open.cub");
   tool->saveAs();
+  // A link to the open cube too: writing through it would overwrite the cube on screen.
+  std::string link = dir.file("link.cub");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  std::string before = bytesOf(file);
   const std::string names[] = {file, dir.file("open"), dir.file("open.cub+8bit+0:255"),
-                               dir.path() + "/./open.cub"};
+                               dir.path() + "/./open.cub", link, dir.file("link")};
   for (const std::string &name : names) {
     SCOPED_TRACE(name);
     GuiTest::Shown shown;
@@ -748,6 +754,7 @@ TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
     EXPECT_EQ(shown.text, "Output File is already open\n\"" + QString::fromStdString(name) + "\"");
   }
   EXPECT_EQ(shownFiles().size(), 1u);
+  EXPECT_EQ(bytesOf(file), before);
 
   // A Real cube reduced to bytes needs a range; nothing is created without one.
   std::string bytes = dir.file("bytes.cub");
@@ -1474,5 +1481,138 @@ TEST(FileToolXTest, TypedNamesOpenTheirCubesOnceOnAnXDisplay) {
   XTest::XvfbDisplay server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   EXPECT_EQ(server.runTest("FileToolTest.TypedNamesOnAnXDisplayChild", "ORVA_FILETOOL_X_CHILD"),
+            0);
+}
+
+/**
+ * One cube in two views, opened through File > Open: looking at it twice
+ * (another band, another spelling of its name) stays possible, but an edit
+ * in either view while the other is open is refused with a box naming the
+ * other view, and a second view of a cube with unsaved edits is refused
+ * with an error naming the edited view. So no save writes one view's old
+ * copy over the other's saved edit, and every view shows what the file holds.
+ */
+namespace {
+  void FileToolTest::twoViewsOfOneCube() {
+    EditTool *edit = editTool();
+    std::string file = cube("twice.cub", 2);
+    // A name chosen in the Open dialog that File > Open shows.
+    auto openChosen = [this](std::string const &name) {
+      tool->openAction()->trigger();
+      FileDialog *dialog = newestDialog<FileDialog>();
+      ASSERT_NE(dialog, nullptr);
+      emit dialog->fileSelected(QString::fromStdString(name));
+      dialog->close();
+    };
+    auto caption = [](MdiCubeViewport *vp) { return Workspace::captionOf(vp); };
+    auto refusedEdit = [&](MdiCubeViewport *vp, int line) {
+      GuiTest::BoxAnswers answers({"OK"});
+      window->workspace()->setActiveSubWindow(subWindowOf(vp));
+      editAt(edit, vp, EditTool::HorizontalLine, 20, line);
+      return answers.shown().isEmpty() ? GuiTest::Shown() : answers.shown().first();
+    };
+    std::vector<double> expected = gradientPixels();
+    auto editLine = [&expected](int line) {
+      for (int s = 1; s <= 40; s++) expected[(line - 1) * 40 + s - 1] = 1000.0;
+    };
+
+    openChosen(file);
+    openChosen(file + "+2");
+    openChosen(dir.path() + "/./twice.cub");
+    std::vector<MdiCubeViewport *> views = *window->workspace()->cubeViewportList();
+    ASSERT_EQ(views.size(), 3u);
+    for (MdiCubeViewport *vp : views) ASSERT_TRUE(loaded(vp));
+
+    // Nothing edited: every view may stay, but none may edit while another shows the file.
+    GuiTest::Shown shown = refusedEdit(views[0], 10);
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_EQ(shown.text, "Cannot edit while the view \"" + caption(views[1]) +
+                          "\" shows this cube too; close that view first");
+    shown = refusedEdit(views[2], 11);
+    EXPECT_EQ(shown.text, "Cannot edit while the view \"" + caption(views[0]) +
+                          "\" shows this cube too; close that view first");
+    EXPECT_EQ(edit->undoDepth(views[0]), 0);
+    // (An edited view would ask when it closes below.)
+    ASSERT_FALSE(views[0]->cubeChanged());
+    ASSERT_FALSE(views[2]->cubeChanged());
+    EXPECT_EQ(pixels(file), expected);
+
+    // The only view edits; a second view of its unsaved edits is refused, naming it.
+    subWindowOf(views[1])->close();
+    subWindowOf(views[2])->close();
+    shownFiles();
+    MdiCubeViewport *first = views[0];
+    window->workspace()->setActiveSubWindow(subWindowOf(first));
+    editAt(edit, first, EditTool::HorizontalLine, 20, 10);
+    editLine(10);
+    ASSERT_TRUE(first->cubeChanged());
+    std::string errors = OrvaTest::errorsOf([&] { openChosen(dir.path() + "/./twice.cub"); });
+    EXPECT_NE(errors.find("Cannot show [" + file + "] in another view while the view [" +
+                          caption(first).toStdString() + "] holds unsaved edits of it"),
+              std::string::npos) << errors;
+    ASSERT_EQ(window->workspace()->cubeViewportList()->size(), 1u);
+
+    // Saved, it may be shown again, and the new view shows the saved edit.
+    {
+      GuiTest::BoxAnswers answers({"Save"});
+      tool->saveAction()->trigger();
+      ASSERT_EQ(answers.shown().size(), 1);
+    }
+    EXPECT_EQ(pixels(file), expected);
+    openChosen(file);
+    ASSERT_EQ(window->workspace()->cubeViewportList()->size(), 2u);
+    MdiCubeViewport *second = window->workspace()->cubeViewportList()->back();
+    ASSERT_TRUE(loaded(second));
+    EXPECT_EQ(second->grayPixel(5, 10), 1000.0);
+
+    // Neither an edit in the new view nor an undo in the first may change the file now.
+    shown = refusedEdit(second, 20);
+    EXPECT_EQ(shown.text, "Cannot edit while the view \"" + caption(first) +
+                          "\" shows this cube too; close that view first");
+    {
+      GuiTest::BoxAnswers answers({"OK"});
+      window->workspace()->setActiveSubWindow(subWindowOf(first));
+      edit->undoButton()->click();
+      ASSERT_EQ(answers.shown().size(), 1);
+      EXPECT_EQ(answers.shown().first().text, "Cannot edit while the view \"" + caption(second) +
+                                                  "\" shows this cube too; close that view first");
+    }
+    EXPECT_EQ(edit->undoDepth(first), 1);
+    ASSERT_FALSE(first->cubeChanged());
+    EXPECT_EQ(pixels(file), expected);
+
+    // With the first view closed, the second edits and saves: the file keeps both edits.
+    subWindowOf(first)->close();
+    shownFiles();
+    window->workspace()->setActiveSubWindow(subWindowOf(second));
+    editAt(edit, second, EditTool::HorizontalLine, 20, 20);
+    editLine(20);
+    EXPECT_EQ(second->grayPixel(5, 20), 1000.0);
+    {
+      GuiTest::BoxAnswers answers({"Save"});
+      tool->saveAction()->trigger();
+    }
+    EXPECT_EQ(pixels(file), expected);
+  }
+}
+
+TEST_F(FileToolTest, TwoViewsOfOneCubeNeverLoseASavedEditNorShowOldPixels) {
+  twoViewsOfOneCube();
+}
+
+// Run on a real X display by TwoViewsOfOneCubeOnAnXDisplay.
+TEST_F(FileToolTest, TwoViewsOfOneCubeOnAnXDisplayChild) {
+  if (!std::getenv("ORVA_FILETOOL_TWO_VIEWS_X_CHILD")) GTEST_SKIP() << "run by ...OnAnXDisplay";
+  twoViewsOfOneCube();
+}
+
+TEST(FileToolXTest, TwoViewsOfOneCubeOnAnXDisplay) {
+  if (std::getenv("ORVA_FILETOOL_TWO_VIEWS_X_CHILD")) GTEST_SKIP() << "the child itself";
+  XTest::XvfbDisplay server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  // Nothing is drawn through OpenGL; the X driver's allocations stay out of the leak check.
+  ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+  EXPECT_EQ(server.runTest("FileToolTest.TwoViewsOfOneCubeOnAnXDisplayChild",
+                           "ORVA_FILETOOL_TWO_VIEWS_X_CHILD"),
             0);
 }

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QThread>
 #include <QtConcurrent>
@@ -20,6 +21,7 @@
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
 #include "Pvl.h"
+#include "PvlGroup.h"
 #include "PvlKeyword.h"
 #include "FileDialog.h"
 
@@ -187,7 +189,7 @@ namespace Orva {
     }
 
     FilenameToDisplayFunctor functor(&m_mutex, QThread::currentThread(), m_openFilled,
-                                     m_defaultAlpha);
+                                     m_defaultAlpha, &m_skipped);
     startBatch(QtConcurrent::mapped(filenames, functor), filenames.size() + m_fileQueue.size());
   }
 
@@ -211,7 +213,7 @@ namespace Orva {
       projectCubes = projectCubes.mid(0, batchSize());
     }
 
-    ProjectToDisplayFunctor functor(&m_mutex, QThread::currentThread());
+    ProjectToDisplayFunctor functor(&m_mutex, QThread::currentThread(), &m_skipped);
     startBatch(QtConcurrent::mapped(projectCubes, functor),
                projectCubes.size() + m_projectQueue.size());
   }
@@ -340,6 +342,67 @@ namespace Orva {
     }
     m_progress->setVisible(false);
     m_progress->setValue(0);
+    showSkippedCubes();
+  }
+
+  /**
+   * Tells the user, in one box over the mosaic's window, which names of the
+   * opening that ended could not be opened and why: each name with the
+   * newest message of its error, and every message under the details (the
+   * workers have also written them to standard error). The box does not
+   * block: the opening is over and the mosaic stays usable behind it.
+   */
+  void MosaicController::showSkippedCubes() {
+    QStringList lines, details;
+    if (!m_skipped.take(lines, details)) return;
+    // A long list stays on the screen: the rest of it is in the details.
+    constexpr int ShownLines = 20;
+    QString text = "These cubes could not be opened:\n" + lines.mid(0, ShownLines).join("\n");
+    if (lines.size() > ShownLines) {
+      text += "\n... and " + QString::number(lines.size() - ShownLines) +
+              " more (see the details)";
+    }
+    QWidget *over = m_scene ? m_scene->window() : nullptr;
+    QMessageBox *box = new QMessageBox(QMessageBox::Warning, "Cubes Not Opened", text,
+                                       QMessageBox::Ok, over);
+    box->setDetailedText(details.join("\n\n"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+
+  void MosaicController::SkippedCubes::add(QString const &name, QStringList const &messages) {
+    QString shown = name.isEmpty() ? QString("(an empty name)") : name;
+    QMutexLocker lock(&m_lock);
+    m_lines << shown + ": " + (messages.isEmpty() ? QString("unknown error") : messages.first());
+    m_details << shown + ":\n" + messages.join("\n");
+  }
+
+  //! Hands over and forgets what was gathered; false when nothing was.
+  bool MosaicController::SkippedCubes::take(QStringList &lines, QStringList &details) {
+    QMutexLocker lock(&m_lock);
+    lines = m_lines;
+    details = m_details;
+    m_lines.clear();
+    m_details.clear();
+    return !lines.isEmpty();
+  }
+
+  namespace {
+    /**
+     * Why a worker could not open a cube: the messages of the calling
+     * thread's error list, newest first, without file and line; the list is
+     * then reported on standard error, as before, and cleared.
+     */
+    QStringList reportSkipped() {
+      QStringList messages;
+      Pvl errors = iException::PvlErrors();
+      for (int g = 0; g < errors.Groups(); g++) {
+        PvlGroup &error = errors.Group(g);
+        if (error.HasKeyword("Message")) messages << Filename::ToQt(error["Message"][0]);
+      }
+      iException::Report(false);
+      return messages;
+    }
   }
 
   /**
@@ -433,9 +496,10 @@ namespace Orva {
   }
 
   MosaicController::FilenameToDisplayFunctor::FilenameToDisplayFunctor(
-      QMutex *cameraMutex, QThread *targetThread, bool openFilled, int defaultAlpha)
+      QMutex *cameraMutex, QThread *targetThread, bool openFilled, int defaultAlpha,
+      SkippedCubes *skipped)
       : m_mutex(cameraMutex), m_targetThread(targetThread), m_openFilled(openFilled),
-        m_defaultAlpha(defaultAlpha) {
+        m_defaultAlpha(defaultAlpha), m_skipped(skipped) {
   }
 
   /**
@@ -455,14 +519,16 @@ namespace Orva {
       return display;
     }
     catch (iException &) {
-      iException::Report(false);
+      QStringList messages = reportSkipped();
+      if (m_skipped) m_skipped->add(filename, messages);
       return nullptr;
     }
   }
 
   MosaicController::ProjectToDisplayFunctor::ProjectToDisplayFunctor(QMutex *cameraMutex,
-                                                                     QThread *targetThread)
-      : m_mutex(cameraMutex), m_targetThread(targetThread) {
+                                                                     QThread *targetThread,
+                                                                     SkippedCubes *skipped)
+      : m_mutex(cameraMutex), m_targetThread(targetThread), m_skipped(skipped) {
   }
 
   //! The display of one project entry, with its stored values; null (reported) on error.
@@ -482,7 +548,12 @@ namespace Orva {
       return display;
     }
     catch (iException &) {
-      iException::Report(false);
+      QString name;
+      if (projectEntry.HasKeyword("Filename") && projectEntry.FindKeyword("Filename").Size() > 0) {
+        name = Filename::ToQt(projectEntry.FindKeyword("Filename")[0]);
+      }
+      QStringList messages = reportSkipped();
+      if (m_skipped) m_skipped->add(name, messages);
       return nullptr;
     }
   }

@@ -55,6 +55,22 @@ namespace Orva {
       void saveSettings(QSettings &settings);
 
       /**
+       * The names the workers could not open, each with the messages of its
+       * error (newest first), gathered on the pool threads until the opening
+       * ends and shown then in one box.
+       */
+      class SkippedCubes {
+        public:
+          void add(QString const &name, QStringList const &messages);
+          bool take(QStringList &lines, QStringList &details);
+
+        private:
+          QMutex m_lock;
+          QStringList m_lines;
+          QStringList m_details;
+      };
+
+      /**
        * Turns a cube name into display properties on a pool thread, with the
        * default fill and transparency, and moves them to the target thread.
        */
@@ -62,7 +78,7 @@ namespace Orva {
         public:
           typedef CubeDisplayProperties *result_type;
           FilenameToDisplayFunctor(QMutex *cameraMutex, QThread *targetThread, bool openFilled,
-                                   int defaultAlpha);
+                                   int defaultAlpha, SkippedCubes *skipped = nullptr);
           CubeDisplayProperties *operator()(QString const &filename);
 
         private:
@@ -70,6 +86,7 @@ namespace Orva {
           QThread *m_targetThread;
           bool m_openFilled;
           int m_defaultAlpha;
+          SkippedCubes *m_skipped;
       };
 
       /**
@@ -79,12 +96,14 @@ namespace Orva {
       class ProjectToDisplayFunctor {
         public:
           typedef CubeDisplayProperties *result_type;
-          ProjectToDisplayFunctor(QMutex *cameraMutex, QThread *targetThread);
+          ProjectToDisplayFunctor(QMutex *cameraMutex, QThread *targetThread,
+                                  SkippedCubes *skipped = nullptr);
           CubeDisplayProperties *operator()(PvlObject const &projectEntry);
 
         private:
           QMutex *m_mutex;
           QThread *m_targetThread;
+          SkippedCubes *m_skipped;
       };
 
     signals:
@@ -116,6 +135,7 @@ namespace Orva {
       int batchSize() const;
       bool batchRunning() const;
       void startBatch(QFuture<CubeDisplayProperties *> future, int queued);
+      void showSkippedCubes();
 
       QList<CubeDisplayProperties *> m_displays;
       QList<CubeDisplayProperties *> m_pendingDisplays;
@@ -140,6 +160,8 @@ namespace Orva {
       QFutureWatcher<CubeDisplayProperties *> *m_watcher;
       //! The indexes of the watched batch's results already taken by cubeDisplayReady().
       QSet<int> m_takenResults;
+      //! The names of this opening that could not be opened, shown when it ends.
+      SkippedCubes m_skipped;
   };
 }
 

@@ -16,6 +16,7 @@
 #include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainterPath>
 #include <QPointer>
 #include <QSettings>
@@ -436,6 +437,62 @@ namespace {
     EXPECT_NE(err.find("missing.cub"), std::string::npos) << err;
     EXPECT_EQ(values.at(values.size() - 2).at(0).toInt(), 3);
     EXPECT_EQ(c.getProgress()->value(), 0);
+  }
+
+  //! The shown boxes over the controller's scene, the window of a controller on its own.
+  QList<QMessageBox *> shownBoxes(MosaicController &c) {
+    QList<QMessageBox *> boxes;
+    for (QMessageBox *box : c.getMosaicScene()->window()->findChildren<QMessageBox *>()) {
+      if (box->isVisible()) boxes << box;
+    }
+    return boxes;
+  }
+
+  /**
+   * Names that cannot open, in several batches and mixed with good ones:
+   * once the whole opening is over, one box names each with its reason (the
+   * first twenty on its face, every one in the details); a good opening
+   * shows none.
+   */
+  TEST_F(MosaicControllerTest, SkippedNamesAreShownInOneBoxWhenTheOpeningEnds) {
+    settings->setValue("MosaicController/maxOpenCubes", 10);
+    QString a = cube("a.cub"), b = cube("b.cub");
+    QStringList names({a});
+    QStringList missing;
+    for (int i = 0; i < 25; i++) {
+      missing << QString::fromStdString(dir.file("missing" + std::to_string(i) + ".cub"));
+    }
+    names << missing << b << "";
+    auto owned = make();
+    MosaicController &c = *owned->controller;
+    QSignalSpy added(&c, SIGNAL(cubesAdded(QList<CubeDisplayProperties *>)));
+    ::testing::internal::CaptureStderr();
+    c.openCubes(names);
+    waitIdle(c);
+    ::testing::internal::GetCapturedStderr();
+    // Three batches of ten; the middle one, missing names only, hands nothing over.
+    EXPECT_EQ(added.size(), 2);
+    EXPECT_EQ(c.displays().size(), 2);
+    QList<QMessageBox *> boxes = shownBoxes(c);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->windowTitle(), "Cubes Not Opened");
+    QStringList lines = boxes[0]->text().split("\n");
+    ASSERT_EQ(lines.size(), 22) << boxes[0]->text().toStdString();
+    EXPECT_EQ(lines.first(), "These cubes could not be opened:");
+    EXPECT_EQ(lines.last(), "... and 6 more (see the details)");
+    QString details = boxes[0]->detailedText();
+    for (QString const &name : missing) {
+      EXPECT_TRUE(details.contains(name + ":\nUnable to open [" + name + "]")) << name.toStdString();
+    }
+    EXPECT_TRUE(details.contains("(an empty name):\n")) << details.toStdString();
+    EXPECT_FALSE(details.contains(a + ":"));
+    boxes[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // An opening of good names only shows no box, and the skipped ones are not shown again.
+    c.openCubes({cube("c.cub")});
+    waitIdle(c);
+    EXPECT_TRUE(shownBoxes(c).isEmpty());
   }
 
   TEST_F(MosaicControllerTest, ProjectEntriesKeepTheirValuesAndBadOnesAreSkipped) {

@@ -361,11 +361,15 @@ namespace Orva {
     if (!fresh.isEmpty()) m_controller->openCubes(fresh);
   }
 
-  //! Closes the mosaic, then asks for a project to load.
+  /**
+   * Asks for a project to load; only once one is chosen is the mosaic closed
+   * and the project loaded in its place. Cancel leaves the mosaic as it was.
+   */
   void MosaicMainWindow::loadProject() {
-    closeMosaic();
     QString chosen = QFileDialog::getOpenFileName(this, "Load Project", QDir::currentPath(),
                                                   "Mosaic (*.mos)");
+    if (chosen.isEmpty()) return;
+    closeMosaic();
     loadProject(chosen);
   }
 

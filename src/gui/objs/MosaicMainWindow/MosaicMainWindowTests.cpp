@@ -22,6 +22,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QTest>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -47,6 +51,8 @@
 #include "Projection.h"
 #include "Pvl.h"
 #include "SettingsTestSupport.h"
+#include "CubeDataThreadTestSupport.h"
+#include "XvfbDisplay.h"
 
 //! Readable strings in failure messages.
 inline void PrintTo(QString const &text, std::ostream *os) {
@@ -356,7 +362,7 @@ namespace {
     }
     EXPECT_TRUE(w.menu("&View")->menuAction()->isVisible());
 
-    // Load then Cancel leaves the mosaic closed.
+    // Load then Cancel leaves the mosaic as it was.
     w.openFiles({cube("b.cub")});
     EXPECT_TRUE(w.displayed());
     waitIdle(w.controller());
@@ -364,8 +370,204 @@ namespace {
       GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file("", &none));
       w.entry("&File", "Load Project...")->trigger();
     }
-    EXPECT_FALSE(w.displayed());
-    EXPECT_TRUE(w.controller()->displays().isEmpty());
+    EXPECT_TRUE(w.displayed());
+    EXPECT_EQ(names(w.controller()), QStringList({"b.cub"}));
+  }
+
+  /**
+   * File > Load Project... answered by Cancel and by Escape keeps the open
+   * mosaic, its cubes, its project file and its project entries; a chosen
+   * project then replaces it. Run offscreen and on an X display.
+   */
+  void cancelledLoadsKeepTheMosaic(Window &w, std::function<QString(std::string const &)> cube,
+                                   OrvaTest::TempDir &dir) {
+    w.show();
+    w.activateWindow();
+    w.openFiles({cube("kept1.cub"), cube("kept2.cub")});
+    OrvaTest::waitIdle(w.controller());
+    QString saved = QString::fromStdString(dir.file("kept.mos"));
+    w.controller()->saveProject(saved);
+    QString other = QString::fromStdString(dir.file("other.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("other.cub")});
+      OrvaTest::waitIdle(maker.controller());
+      maker.controller()->saveProject(other);
+    }
+    GuiTest::Chooser seen;
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(saved, &seen));
+      w.entry("&File", "Load Project...")->trigger();
+    }
+    OrvaTest::waitIdle(w.controller());
+    ASSERT_EQ(w.projectFile(), saved);
+    MosaicController *before = w.controller();
+    QList<CubeDisplayProperties *> displays = before->displays();
+    ASSERT_EQ(displays.size(), 2);
+
+    auto expectKept = [&](char const *how) {
+      SCOPED_TRACE(how);
+      EXPECT_EQ(w.controller(), before);
+      EXPECT_TRUE(w.displayed());
+      EXPECT_EQ(w.controller()->displays(), displays);
+      EXPECT_EQ(w.projectFile(), saved);
+      for (char const *project : {"Save Project", "Save Project As...", "Close Project"}) {
+        EXPECT_TRUE(w.entry("&File", project)->isEnabled()) << project;
+      }
+      EXPECT_EQ(w.findChild<QDockWidget *>("FileListDock")->widget(),
+                w.controller()->getMosaicFileList());
+    };
+    {
+      GuiTest::Chooser cancelled;
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file("", &cancelled));
+      w.entry("&File", "Load Project...")->trigger();
+      EXPECT_TRUE(cancelled.opened);
+      EXPECT_EQ(cancelled.title, "Load Project");
+    }
+    expectKept("Cancel");
+    {
+      bool escaped = false;
+      GuiTest::whenModal([&escaped](QWidget *modal) {
+        // The key as the window system delivers it: to the window that has the keyboard.
+        modal->activateWindow();
+        bool focused = QTest::qWaitFor(
+            [modal] { return QGuiApplication::focusWindow() == modal->windowHandle(); });
+        escaped = focused && GuiTest::pressKey(Qt::Key_Escape);
+        if (modal->isVisible()) modal->close();
+      });
+      w.entry("&File", "Load Project...")->trigger();
+      EXPECT_TRUE(escaped);
+    }
+    expectKept("Escape");
+
+    // A chosen project closes the mosaic and loads in its place.
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(other, &seen));
+      w.entry("&File", "Load Project...")->trigger();
+    }
+    OrvaTest::waitIdle(w.controller());
+    EXPECT_EQ(w.projectFile(), other);
+    QStringList loaded;
+    for (CubeDisplayProperties *d : w.controller()->displays()) loaded << d->displayName();
+    EXPECT_EQ(loaded, QStringList({"other.cub"}));
+  }
+
+  TEST_F(MosaicMainWindowTest, LoadProjectCancelledOrEscapedKeepsTheMosaic) {
+    Window w;
+    cancelledLoadsKeepTheMosaic(w, [this](std::string const &n) { return cube(n); }, dir);
+  }
+
+  // Run on a real X display by LoadProjectCancelledOnAnXDisplayKeepsTheMosaic.
+  TEST_F(MosaicMainWindowTest, LoadProjectCancelledOnAnXDisplayChild) {
+    if (!std::getenv("ORVA_MOSAIC_LOAD_X_CHILD")) GTEST_SKIP() << "run by ...OnAnXDisplay...";
+    Window w;
+    cancelledLoadsKeepTheMosaic(w, [this](std::string const &n) { return cube(n); }, dir);
+  }
+
+  TEST(MosaicMainWindowXTest, LoadProjectCancelledOnAnXDisplayKeepsTheMosaic) {
+    if (std::getenv("ORVA_MOSAIC_LOAD_X_CHILD")) GTEST_SKIP() << "the child itself";
+    XTest::XvfbDisplay server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    // The child draws nothing through OpenGL; without Qt's GLX integration the
+    // X driver's own allocations, kept until exit, stay out of the leak check.
+    ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    EXPECT_EQ(server.runTest("MosaicMainWindowTest.LoadProjectCancelledOnAnXDisplayChild",
+                             "ORVA_MOSAIC_LOAD_X_CHILD"),
+              0);
+  }
+
+  //! The shown boxes of that title over the window.
+  QList<QMessageBox *> boxesTitled(QWidget &w, QString const &title) {
+    QList<QMessageBox *> found;
+    for (QMessageBox *box : w.findChildren<QMessageBox *>()) {
+      if (box->isVisible() && box->windowTitle() == title) found << box;
+    }
+    return found;
+  }
+
+  /**
+   * A cube list (from "Open Cube List...") and a project naming cubes that
+   * cannot open among good ones: the good ones open, and once the opening
+   * is over one box over the window names every skipped cube with its
+   * reason; standard error still has the reasons.
+   */
+  TEST_F(MosaicMainWindowTest, CubesThatCannotOpenAreNamedWithTheirReasonInOneBox) {
+    QString good1 = cube("good1.cub"), good2 = cube("good2.cub");
+    QString missing = QString::fromStdString(dir.file("missing.cub"));
+    QString plain = QString::fromStdString(
+        OrvaTest::makeBsqCube(dir.file("plain.cub"), 10, 10, 1,
+                              [](int s, int l, int) { return double(s + l); }));
+    std::string list = dir.file("cubes.lis");
+    OrvaTest::writeFile(list, good1.toStdString() + "\n" + missing.toStdString() + "\n" +
+                                  plain.toStdString() + "\n" + good2.toStdString() + "\n");
+    Window w;
+    w.show();
+    GuiTest::Chooser seen;
+    ::testing::internal::CaptureStderr();
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(QString::fromStdString(list), &seen));
+      w.entry("&File", "Open Cube List...")->trigger();
+    }
+    waitIdle(w.controller());
+    QCoreApplication::processEvents();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(w.controller()), QStringList({"good1.cub", "good2.cub"}));
+    QList<QMessageBox *> boxes = boxesTitled(w, "Cubes Not Opened");
+    ASSERT_EQ(boxes.size(), 1);
+    GuiTest::screenshot(boxes[0], "MosaicMainWindow_cubesNotOpened");
+    QStringList lines = boxes[0]->text().split("\n");
+    ASSERT_EQ(lines.size(), 3) << boxes[0]->text().toStdString();
+    EXPECT_EQ(lines[0], "These cubes could not be opened:");
+    lines.removeFirst();
+    lines.sort();
+    EXPECT_TRUE(lines[0].startsWith(missing + ": ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(plain + ": ")) << lines[1].toStdString();
+    EXPECT_EQ(lines[0], missing + ": Unable to open [" + missing + "]");
+    for (QString const &line : lines) {
+      // The reason on screen is the one on standard error.
+      QString reason = line.mid(line.indexOf(".cub: ") + 6);
+      EXPECT_FALSE(reason.isEmpty()) << line.toStdString();
+      EXPECT_NE(err.find(reason.toStdString()), std::string::npos)
+          << reason.toStdString() << "\n" << err;
+    }
+    // Every message of each error is in the details.
+    QString details = boxes[0]->detailedText();
+    EXPECT_TRUE(details.contains(plain + ":\n" + lines[1].mid(plain.size() + 2) + "\n"))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains("Unable to find group [Mapping]")) << details.toStdString();
+    EXPECT_EQ(boxes[0]->icon(), QMessageBox::Warning);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "Ready");
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(boxesTitled(w, "Cubes Not Opened").isEmpty());
+
+    // The same for the cubes of a project: one has gone, one lost its footprint and map.
+    QString project = QString::fromStdString(dir.file("skips.mos"));
+    QString gone = cube("gone.cub"), broken = cube("broken.cub");
+    w.openFiles({gone, broken});
+    waitIdle(w.controller());
+    EXPECT_TRUE(boxesTitled(w, "Cubes Not Opened").isEmpty());
+    w.controller()->saveProject(project);
+    ::unlink(gone.toStdString().c_str());
+    OrvaTest::makeBsqCube(broken.toStdString(), 10, 10, 1,
+                          [](int s, int l, int) { return double(s * l); });
+    ::testing::internal::CaptureStderr();
+    {
+      GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::file(project, &seen));
+      w.entry("&File", "Load Project...")->trigger();
+    }
+    waitIdle(w.controller());
+    QCoreApplication::processEvents();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(w.controller()), QStringList({"good1.cub", "good2.cub"}));
+    boxes = boxesTitled(w, "Cubes Not Opened");
+    ASSERT_EQ(boxes.size(), 1);
+    lines = boxes[0]->text().split("\n");
+    ASSERT_EQ(lines.size(), 3) << boxes[0]->text().toStdString();
+    lines.removeFirst();
+    lines.sort();
+    EXPECT_TRUE(lines[0].startsWith(broken + ": ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(gone + ": ")) << lines[1].toStdString();
   }
 
   TEST_F(MosaicMainWindowTest, EverySaveOfTheFileMenuAsksBeforeReplacingTheFileItWrites) {

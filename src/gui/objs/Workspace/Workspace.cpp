@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -17,6 +19,9 @@
 #include "iException.h"
 #include "iString.h"
 #include "MdiCubeViewport.h"
+#include "PvlObject.h"
+#include "PvlKeyword.h"
+#include "Pvl.h"
 
 namespace Orva {
 
@@ -108,6 +113,61 @@ namespace Orva {
     return qobject_cast<MdiCubeViewport *>(item->widget());
   }
 
+  /**
+   * The absolute, canonical form of a path: links resolved, the file's too
+   * when it exists; for a file not yet made, its folder's canonical path and
+   * its name.
+   */
+  QString Workspace::canonicalFile(QString const &path) {
+    QFileInfo info(path);
+    QString file = info.canonicalFilePath();
+    if (!file.isEmpty()) return file;
+    QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) folder = info.absolutePath();
+    return QDir(folder).filePath(info.fileName());
+  }
+
+  /**
+   * The files an open cube is stored in: its label file and, for a detached
+   * label, the data file it points to, each absolute and canonical, so that
+   * every spelling of a name and every link to the file compare equal.
+   */
+  QStringList Workspace::filesOf(Cube *cube) {
+    QStringList files;
+    if (!cube || !cube->isOpen()) return files;
+    QString label = Filename::ToQt(cube->getFilename());
+    files << canonicalFile(label);
+    PvlObject &core = cube->getLabel()->FindObject("OrvaCube").FindObject("Core");
+    if (core.HasKeyword("^Core")) {
+      QString data = Filename::ToQt(core["^Core"][0]);
+      QString file = canonicalFile(QFileInfo(label).absoluteDir().filePath(data));
+      if (!files.contains(file)) files << file;
+    }
+    return files;
+  }
+
+  //! The caption of the viewport's sub-window, by which the user knows the view.
+  QString Workspace::captionOf(MdiCubeViewport *viewport) {
+    if (!viewport) return QString();
+    QWidget *holder = viewport->parentWidget() ? viewport->parentWidget() : viewport;
+    return holder->windowTitle();
+  }
+
+  //! The viewports, other than `except`, whose cubes are stored in a file of the cube.
+  std::vector<MdiCubeViewport *> Workspace::viewportsSharingFiles(Cube *cube,
+                                                                 MdiCubeViewport *except) {
+    std::vector<MdiCubeViewport *> sharing;
+    QStringList files = filesOf(cube);
+    if (files.isEmpty()) return sharing;
+    for (MdiCubeViewport *vp : *cubeViewportList()) {
+      if (vp == except || !vp->cube()) continue;
+      bool shared = vp->cube() == cube;
+      for (QString const &file : filesOf(vp->cube())) shared = shared || files.contains(file);
+      if (shared) sharing.push_back(vp);
+    }
+    return sharing;
+  }
+
   //! The viewports of the sub-windows in creation order; the list is rebuilt on each call.
   std::vector<MdiCubeViewport *> *Workspace::cubeViewportList() {
     m_cubeViewportList->clear();
@@ -138,7 +198,23 @@ namespace Orva {
     if (bands.size() == 3) vp->viewRGB(1, 2, 3);
   }
 
+  /**
+   * Shows an open cube in a new sub-window. A cube whose file a view holds
+   * unsaved edits of is refused (a USER ERROR naming that view): the new
+   * view would show the file without them, and saving either view would
+   * write its own copy of the file's pixels over the other's.
+   */
   MdiCubeViewport *Workspace::addCubeViewport(Cube *cube) {
+    for (MdiCubeViewport *other : viewportsSharingFiles(cube)) {
+      if (!other->cubeChanged()) continue;
+      std::string file = cube->getFilename();
+      throw iException::Message(iException::UserError,
+                                "Cannot show [" + file + "] in another view while the view [" +
+                                Filename::ToStd(captionOf(other)) +
+                                "] holds unsaved edits of it; save or discard them first",
+                                __FILE__, __LINE__);
+    }
+
     QMdiSubWindow *window = new QMdiSubWindow(nullptr, Qt::WindowFlags());
     window->setOption(QMdiSubWindow::RubberBandResize, true);
     window->setOption(QMdiSubWindow::RubberBandMove, true);

@@ -5,6 +5,7 @@
 
 #include <QMdiArea>
 #include <QString>
+#include <QStringList>
 
 class QMdiSubWindow;
 
@@ -18,6 +19,12 @@ namespace Orva {
    * cubes by pointer or by name with a band selection, replaces the newest
    * sub-window in browse mode, tells the tools when a viewport is added or
    * becomes active, and lists its viewports in creation order.
+   *
+   * Each view opened by name holds a cube of its own, with its own cache of
+   * the file's pixels. So that no view overwrites what another saved or
+   * shows stale pixels, a file that a view holds unsaved edits of is not
+   * shown in a second view; the edit tool refuses edits in a view whose file
+   * another view also shows.
    */
   class Workspace : public QMdiArea {
       Q_OBJECT
@@ -32,6 +39,12 @@ namespace Orva {
       std::vector<MdiCubeViewport *> *cubeViewportList();
 
       static MdiCubeViewport *viewportOf(QMdiSubWindow *window);
+
+      static QString canonicalFile(QString const &path);
+      static QStringList filesOf(Cube *cube);
+      static QString captionOf(MdiCubeViewport *viewport);
+      std::vector<MdiCubeViewport *> viewportsSharingFiles(Cube *cube,
+                                                          MdiCubeViewport *except = nullptr);
 
     signals:
       void cubeViewportAdded(MdiCubeViewport *viewport);

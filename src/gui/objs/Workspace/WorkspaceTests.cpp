@@ -4,6 +4,7 @@
 // tools' overlays and updates, and the question an edited viewport asks when
 // its sub-window closes.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 
 #include "Cube.h"
+#include "Filename.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MdiCubeViewport.h"
@@ -346,4 +348,55 @@ TEST_F(WorkspaceTest, RegisteredToolsPaintAndUpdate) {
   vp->viewRGB(3, 2, 1);
   EXPECT_EQ(once.updated, 2);
   EXPECT_EQ(twice.updated, 4);
+}
+
+/**
+ * A file that a view holds unsaved edits of is shown in no second view,
+ * whatever name, link or band selection reaches it and whether by name or
+ * by an open cube; other files, and the same file once nothing is unsaved,
+ * open as before. The error names the edited view by its caption.
+ */
+TEST_F(WorkspaceTest, AFileWithUnsavedEditsOpensInNoSecondView) {
+  QString name = QString::fromStdString(cubeFile);
+  std::string link = dir.file("link.cub");
+  ASSERT_EQ(::symlink(cubeFile.c_str(), link.c_str()), 0);
+  std::string other = gradientCube(dir.file("other.cub"), 20, 10, 1);
+
+  // Nothing edited: the same file in as many views as asked.
+  workspace->addCubeViewport(name);
+  workspace->addCubeViewport(name + "+2");
+  workspace->addCubeViewport(QString::fromStdString(link));
+  ASSERT_EQ(workspace->cubeViewportList()->size(), 3u);
+  MdiCubeViewport *edited = workspace->cubeViewportList()->at(1);
+  EXPECT_EQ(workspace->viewportsSharingFiles(edited->cube(), edited).size(), 2u);
+  EXPECT_EQ(Workspace::filesOf(edited->cube()),
+            QStringList({Workspace::canonicalFile(QString::fromStdString(link))}));
+
+  edited->cubeChanged(true);
+  edited->setCaption();
+  QString caption = Workspace::captionOf(edited);
+  ASSERT_TRUE(caption.endsWith("*"));
+  QSignalSpy added(workspace.get(), &Workspace::cubeViewportAdded);
+  for (std::string const &again : {cubeFile, cubeFile + "+3", link, dir.path() + "/./five.cub"}) {
+    SCOPED_TRACE(again);
+    OrvaTest::expectError([&] { workspace->addCubeViewport(QString::fromStdString(again)); },
+                          iException::UserError,
+                          "Cannot show [" + Filename(again.substr(0, again.find('+'))).Expanded() +
+                          "] in another view while the view [" + caption.toStdString() +
+                          "] holds unsaved edits of it; save or discard them first");
+  }
+  Cube *mine = openCube();
+  OrvaTest::expectError([&] { workspace->addCubeViewport(mine); }, iException::UserError,
+                        "Cannot show [" + std::string(mine->getFilename()) +
+                        "] in another view while the view [" + caption.toStdString() +
+                        "] holds unsaved edits of it; save or discard them first");
+  EXPECT_EQ(added.count(), 0);
+  EXPECT_EQ(workspace->cubeViewportList()->size(), 3u);
+
+  // Another file opens; once the edits are saved or discarded, the file opens again.
+  workspace->addCubeViewport(QString::fromStdString(other));
+  edited->cubeChanged(false);
+  workspace->addCubeViewport(mine);
+  EXPECT_EQ(added.count(), 2);
+  for (MdiCubeViewport *vp : *workspace->cubeViewportList()) ASSERT_TRUE(loaded(vp));
 }
