@@ -375,7 +375,9 @@ int moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
  * kinfo_c and kdata_c give them their handle and the type "SPK", "CK" or
  * "PCK". A damaged file (a record, count or address beyond its end, summary
  * sizes that are not valid, a summary chain that loops) is not loaded and
- * leaves an error naming it pending.
+ * leaves an error naming it pending. Each thread has its own current search
+ * and its own positions in the files' arrays and comment areas, so threads
+ * may search and read one file at once.
  */
 
 /** Begins a forward search of the arrays of the DAF file under the handle. */
@@ -393,8 +395,9 @@ void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
 /**
  * Reads up to bufsiz lines of the file's comment area into buffer (bufsiz
  * lines of buffln characters, terminator included; longer lines are cut).
- * Each call goes on where the last stopped; done is true when the area's end
- * was reached, and the next call then starts again at the first line.
+ * Each call goes on where the thread's last one stopped; done is true when
+ * the area's end was reached, and the next call then starts again at the
+ * first line.
  */
 void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, void *buffer,
              SpiceBoolean *done);
