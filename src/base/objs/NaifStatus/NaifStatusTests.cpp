@@ -210,7 +210,7 @@ namespace {
   //! What a thread found wrong, checked by the test's own thread afterwards.
   using Problems = std::vector<std::string>;
 
-  //! Checks the Mars radii of both lookups and a time conversion, noting what is wrong.
+  //! Checks radii through both lookups and a time conversion, noting what is wrong.
   void radiiAndTime(Problems &problems) {
     std::string errors = OrvaTest::errorsOf([&problems] {
       PvlGroup mars = ControlNetTargetRadii::Lookup("Mars");
@@ -301,7 +301,7 @@ TEST_F(NaifStatusTest, AnErrorIsPendingAndRaisedOnlyInTheThreadWhoseCallMadeIt) 
   EXPECT_FALSE(failed_c());
 }
 
-TEST_F(NaifStatusTest, RadiiAndTimesStayRightWhileOtherThreadsLoadsFail) {
+TEST_F(NaifStatusTest, RadiiAndTimesStayRightWhileLoadsFailOnOtherThreads) {
   OrvaTest::TempDir dir;
   // Per loading thread: a missing file, a text kernel with a broken
   // assignment and a DAF file cut short, each of its own name.
