@@ -46,9 +46,6 @@ namespace {
     int ni = 0;
     int forward = 0;
     std::vector<NaifLayer::DafSummary> summaries;
-    // Search and comment-reading positions of this file.
-    int searchIndex = -1;
-    long commentOffset = 0;
     ~DafFile() {
       if (file) std::fclose(file);
     }
@@ -56,13 +53,46 @@ namespace {
 
   struct DafState {
     std::map<int, std::unique_ptr<DafFile>> files;
+    //! Handles are never given twice, so a handle kept after its unload names no file.
     int nextHandle = 1;
-    int searchHandle = 0;
   };
 
   DafState &daf() {
     static DafState s;
     return s;
+  }
+
+  //! One thread's search and comment-reading positions in one file.
+  struct Cursor {
+    int searchIndex = -1;
+    long commentOffset = 0;
+  };
+
+  /**
+   * The searches and comment reads of one thread: the files are shared, but
+   * where a thread stands in one is its own, so that one thread's reading
+   * never moves another's.
+   */
+  struct ThreadCursors {
+    int searchHandle = 0;
+    std::map<int, Cursor> files;
+  };
+
+  ThreadCursors &cursors() {
+    static thread_local ThreadCursors c;
+    return c;
+  }
+
+  //! This thread's cursor in the loaded file under the handle; the cursors of unloaded files go.
+  Cursor &cursorOf(int handle) {
+    std::map<int, Cursor> &files = cursors().files;
+    auto it = files.find(handle);
+    if (it != files.end()) return it->second;
+    for (auto c = files.begin(); c != files.end();) {
+      if (daf().files.count(c->first)) ++c;
+      else c = files.erase(c);
+    }
+    return files[handle];
   }
 
   DafFile *fileOf(int handle) {
@@ -248,7 +278,6 @@ namespace {
       }
 
       void unload(int handle) override {
-        if (daf().searchHandle == handle) daf().searchHandle = 0;
         daf().files.erase(handle);
       }
 
@@ -303,44 +332,47 @@ extern "C" {
 void dafbfs_c(SpiceInt handle) {
   NaifLayer::Lock lock;
   if (failed_c()) return;
-  DafFile *f = needFile("dafbfs_c", handle);
-  if (!f) return;
-  f->searchIndex = -1;
-  daf().searchHandle = handle;
+  if (!needFile("dafbfs_c", handle)) return;
+  cursorOf(handle).searchIndex = -1;
+  cursors().searchHandle = handle;
 }
 
 void dafcs_c(SpiceInt handle) {
   NaifLayer::Lock lock;
   if (failed_c()) return;
   if (!needFile("dafcs_c", handle)) return;
-  daf().searchHandle = handle;
+  cursors().searchHandle = handle;
 }
 
 void daffna_c(SpiceBoolean *found) {
   NaifLayer::Lock lock;
   if (found) *found = SPICEFALSE;
   if (failed_c()) return;
-  DafFile *f = fileOf(daf().searchHandle);
+  int handle = cursors().searchHandle;
+  DafFile *f = fileOf(handle);
   if (!f) {
     NaifLayer::signalError("SPICE(DAFNOSEARCH)", "daffna_c: no DAF search has been begun "
                            "(dafbfs_c) in a loaded file.");
     return;
   }
   int count = static_cast<int>(f->summaries.size());
-  if (f->searchIndex < count) f->searchIndex++;
-  if (found) *found = f->searchIndex < count ? SPICETRUE : SPICEFALSE;
+  Cursor &c = cursorOf(handle);
+  if (c.searchIndex < count) c.searchIndex++;
+  if (found) *found = c.searchIndex < count ? SPICETRUE : SPICEFALSE;
 }
 
 void dafgs_c(SpiceDouble sum[]) {
   NaifLayer::Lock lock;
   if (failed_c()) return;
-  DafFile *f = fileOf(daf().searchHandle);
-  if (!f || f->searchIndex < 0 || f->searchIndex >= static_cast<int>(f->summaries.size())) {
+  int handle = cursors().searchHandle;
+  DafFile *f = fileOf(handle);
+  int index = f ? cursorOf(handle).searchIndex : -1;
+  if (!f || index < 0 || index >= static_cast<int>(f->summaries.size())) {
     NaifLayer::signalError("SPICE(NOCURRENTARRAY)", "dafgs_c: the DAF search has no current "
                            "array; daffna_c must find one first.");
     return;
   }
-  NaifLayer::DafSummary const &s = f->summaries[static_cast<size_t>(f->searchIndex)];
+  NaifLayer::DafSummary const &s = f->summaries[static_cast<size_t>(index)];
   int ss = f->nd + (f->ni + 1) / 2;
   std::vector<double> packed(static_cast<size_t>(ss), 0.0);
   for (int i = 0; i < f->nd; i++) packed[static_cast<size_t>(i)] = s.dc[static_cast<size_t>(i)];
@@ -392,7 +424,8 @@ void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, voi
   std::string line;
   bool inLine = false;
   bool finished = false;
-  long pos = f->commentOffset;
+  Cursor &cursor = cursorOf(handle);
+  long pos = cursor.commentOffset;
   char chunk[CommentChars];
   long chunkRecord = -1;
   while (lines < bufsiz) {
@@ -441,11 +474,11 @@ void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, voi
   }
   if (n) *n = lines;
   if (finished) {
-    f->commentOffset = 0;
+    cursor.commentOffset = 0;
     if (done) *done = SPICETRUE;
   }
   else {
-    f->commentOffset = pos;
+    cursor.commentOffset = pos;
   }
 }
 

@@ -310,6 +310,50 @@ TEST_F(NaifDaf, CommentAreaReadsLineByLineAndCutsLongLines) {
   EXPECT_FALSE(failed_c());
 }
 
+TEST_F(NaifDaf, ThreadsSearchAndReadCommentsOfOneFileAtOnce) {
+  furnsh_c(spk("orvatest_main.bsp").c_str());
+  SpiceInt handle = handleOf(spk("orvatest_main.bsp"));
+  // What one thread alone reads: the targets of the arrays and the comments.
+  auto targets = [handle]() {
+    std::vector<SpiceInt> found;
+    SpiceBoolean more = SPICEFALSE;
+    dafbfs_c(handle);
+    daffna_c(&more);
+    while (more && found.size() < 1000) {
+      double sum[5], dc[2];
+      SpiceInt ic[6];
+      dafgs_c(sum);
+      dafus_c(sum, 2, 6, dc, ic);
+      found.push_back(ic[0]);
+      dafcs_c(handle);
+      daffna_c(&more);
+    }
+    return found;
+  };
+  std::vector<SpiceInt> alone = targets();
+  std::vector<std::string> lines = comments(handle, 2, 1001);
+  ASSERT_GT(alone.size(), 2u);
+  ASSERT_GT(lines.size(), 30u);
+  ASSERT_FALSE(failed_c()) << longMessage();
+
+  const int threads = 4;
+  std::vector<int> wrong(threads, 0);
+  OrvaTest::runTogetherWithin(threads, 120, [&](int who) {
+    for (int pass = 0; pass < 50; pass++) {
+      if (targets() != alone || comments(handle, 2, 1001) != lines || failed_c()) {
+        wrong[static_cast<size_t>(who)]++;
+        reset_c();
+      }
+    }
+  });
+  EXPECT_EQ(wrong, std::vector<int>(threads, 0));
+  // The searches of the threads left this thread's where it was: ended.
+  SpiceBoolean more = SPICETRUE;
+  daffna_c(&more);
+  EXPECT_FALSE(more);
+  EXPECT_FALSE(failed_c()) << longMessage();
+}
+
 TEST_F(NaifDaf, DamagedFilesAreRefusedWithAPendingError) {
   struct Case {
     char const *file;

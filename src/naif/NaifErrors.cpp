@@ -1,11 +1,14 @@
-// Error state of the NAIF toolkit layer: one process-wide pending error with
-// its short and long messages, the error action and printing settings, and the
-// traceback of checked-in routines.
+// Error state of the NAIF toolkit layer: the pending error of each thread with
+// its short and long messages and its traceback of checked-in routines, and
+// the process-wide error action and printing settings.
+//
+// An error belongs to the thread whose call recorded it: only that thread's
+// routines see it pending and return at once, only its check reports it and
+// only its reset clears it, while the other threads' calls go on working.
 #include "NaifToolkit.h"
 #include "NaifLayer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,30 +21,44 @@ namespace {
   const size_t MaxTraceDepth = 100;
   const size_t ModuleNameLength = 32;
 
-  struct ErrorState {
+  //! The error state of one thread.
+  struct ThreadErrors {
     std::string shortMessage;
     std::string longMessage;
-    // The layer works in RETURN mode with printing off from the start; the
-    // settings are kept so that "GET" reports what was last set.
-    std::string action = "RETURN";
-    std::string print = "NONE";
     std::vector<std::string> trace;
     size_t depth = 0;
   };
 
-  //! An error is pending. Written under the layer's mutex, read without it,
-  //! so that the frequent question whether an error is pending costs no
-  //! locking; a namespace variable, so that reading it needs no guard.
-  std::atomic<bool> pending{false};
+  /**
+   * The settings of the process, under the layer's mutex. The layer works in
+   * RETURN mode with printing off from the start; the settings are kept so
+   * that "GET" reports what was last set.
+   */
+  struct Settings {
+    std::string action = "RETURN";
+    std::string print = "NONE";
+  };
 
-  ErrorState &state() {
-    static ErrorState s;
+  /**
+   * This thread has an error pending. Asked by nearly every routine of the
+   * layer: found at a fixed offset from the thread pointer rather than
+   * through the general lookup of a shared library's thread variables.
+   */
+  __attribute__((tls_model("initial-exec"))) thread_local bool t_pending = false;
+
+  ThreadErrors &state() {
+    static thread_local ThreadErrors s;
+    return s;
+  }
+
+  Settings &settings() {
+    static Settings s;
     return s;
   }
 
   //! Messages may change while no error is pending (the first error stays).
   bool messagesAllowed() {
-    return !pending;
+    return !t_pending;
   }
 
   //! Replaces the first occurrence of marker in the long message by value.
@@ -90,16 +107,15 @@ namespace NaifLayer {
   }
 
   void signalError(std::string const &shortMessage, std::string const &longMessage) {
-    Lock lock;
     if (!messagesAllowed()) return;
-    ErrorState &s = state();
+    ThreadErrors &s = state();
     s.shortMessage = shortMessage.substr(0, ShortLength);
     s.longMessage = longMessage.substr(0, LongLength);
-    pending.store(true, std::memory_order_release);
+    t_pending = true;
   }
 
   bool errorPending() {
-    return pending.load(std::memory_order_acquire);
+    return t_pending;
   }
 
   void copyOut(std::string const &text, int lenout, char *out) {
@@ -123,18 +139,18 @@ extern "C" {
 
 void erract_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *action) {
   NaifLayer::Lock lock;
-  getOrSet("erract_c", op, lenout, action, state().action,
+  getOrSet("erract_c", op, lenout, action, settings().action,
            {"ABORT", "REPORT", "RETURN", "IGNORE", "DEFAULT"});
 }
 
 void errprt_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *list) {
   NaifLayer::Lock lock;
-  getOrSet("errprt_c", op, lenout, list, state().print,
+  getOrSet("errprt_c", op, lenout, list, settings().print,
            {"NONE", "ALL", "SHORT", "LONG", "EXPLAIN", "TRACEBACK", "DEFAULT"});
 }
 
 SpiceBoolean failed_c(void) {
-  return pending.load(std::memory_order_acquire) ? SPICETRUE : SPICEFALSE;
+  return t_pending ? SPICETRUE : SPICEFALSE;
 }
 
 SpiceBoolean return_c(void) {
@@ -142,7 +158,6 @@ SpiceBoolean return_c(void) {
 }
 
 void getmsg_c(ConstSpiceChar *option, SpiceInt lenout, SpiceChar *msg) {
-  NaifLayer::Lock lock;
   std::string o = NaifLayer::upperTrimmed(NaifLayer::text(option));
   if (o == "SHORT") {
     NaifLayer::copyOut(state().shortMessage, lenout, msg);
@@ -158,16 +173,14 @@ void getmsg_c(ConstSpiceChar *option, SpiceInt lenout, SpiceChar *msg) {
 }
 
 void reset_c(void) {
-  NaifLayer::Lock lock;
-  ErrorState &s = state();
-  pending = false;
+  ThreadErrors &s = state();
+  t_pending = false;
   s.shortMessage.clear();
   s.longMessage.clear();
 }
 
 void chkin_c(ConstSpiceChar *module) {
-  NaifLayer::Lock lock;
-  ErrorState &s = state();
+  ThreadErrors &s = state();
   if (s.depth < MaxTraceDepth) {
     s.trace.push_back(NaifLayer::text(module).substr(0, ModuleNameLength));
   }
@@ -176,27 +189,23 @@ void chkin_c(ConstSpiceChar *module) {
 
 void chkout_c(ConstSpiceChar *module) {
   (void)module;
-  NaifLayer::Lock lock;
-  ErrorState &s = state();
+  ThreadErrors &s = state();
   if (s.depth == 0) return;
   if (s.depth <= MaxTraceDepth) s.trace.pop_back();
   s.depth--;
 }
 
 void setmsg_c(ConstSpiceChar *message) {
-  NaifLayer::Lock lock;
   if (!messagesAllowed()) return;
   state().longMessage = NaifLayer::text(message).substr(0, LongLength);
 }
 
 void errint_c(ConstSpiceChar *marker, SpiceInt number) {
-  NaifLayer::Lock lock;
   if (!messagesAllowed()) return;
   fillMarker(marker, std::to_string(number));
 }
 
 void errdp_c(ConstSpiceChar *marker, SpiceDouble number) {
-  NaifLayer::Lock lock;
   if (!messagesAllowed()) return;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.13E", number);
@@ -204,7 +213,6 @@ void errdp_c(ConstSpiceChar *marker, SpiceDouble number) {
 }
 
 void sigerr_c(ConstSpiceChar *message) {
-  NaifLayer::Lock lock;
   if (!messagesAllowed()) return;
   NaifLayer::signalError(NaifLayer::text(message), state().longMessage);
 }

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "NaifToolkit.h"
+#include "OrvaTestSupport.h"
 
 namespace {
   class NaifErrors : public ::testing::Test {
@@ -106,4 +109,43 @@ TEST_F(NaifErrors, TracebackCallsLeaveTheStateAlone) {
   for (int i = 0; i < 150; i++) chkin_c("DEEP_ROUTINE");
   for (int i = 0; i < 160; i++) chkout_c("DEEP_ROUTINE");
   EXPECT_FALSE(failed_c());
+}
+
+TEST_F(NaifErrors, EachThreadHasItsOwnError) {
+  // This thread's error, pending while the other thread works.
+  setmsg_c("mine");
+  sigerr_c("SPICE(MINE)");
+  std::vector<std::string> seen;
+  double value = 0.0;
+  OrvaTest::runTogetherWithin(1, 60, [&](int) {
+    // Nothing is pending here, and this thread's calls work.
+    seen.push_back(failed_c() ? "pending" : "clear");
+    seen.push_back(message("SHORT"));
+    double three = 3.0;
+    pdpool_c("ORVA_THREADS_VALUE", 1, &three);
+    SpiceInt n = 0;
+    SpiceBoolean found = SPICEFALSE;
+    gdpool_c("ORVA_THREADS_VALUE", 0, 1, &n, &value, &found);
+    // Its own error and reset touch only its own state.
+    setmsg_c("theirs");
+    sigerr_c("SPICE(THEIRS)");
+    seen.push_back(message("SHORT") + " " + message("LONG"));
+    reset_c();
+    seen.push_back(failed_c() ? "pending" : "clear");
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"clear", "", "SPICE(THEIRS) theirs", "clear"}));
+  EXPECT_EQ(value, 3.0);
+  EXPECT_TRUE(failed_c());
+  EXPECT_EQ(message("SHORT"), "SPICE(MINE)");
+  EXPECT_EQ(message("LONG"), "mine");
+  reset_c();
+  kclear_c();
+  // The settings are the process's.
+  char report[32] = "REPORT";
+  OrvaTest::runTogetherWithin(1, 60, [&](int) { erract_c("SET", 32, report); });
+  char action[32];
+  erract_c("GET", 32, action);
+  EXPECT_STREQ(action, "REPORT");
+  char returnMode[32] = "RETURN";
+  erract_c("SET", 32, returnMode);
 }

@@ -5,10 +5,12 @@
  * Internals shared by the source files of the NAIF toolkit layer (C++ only;
  * callers of the layer use NaifToolkit.h).
  *
- * All state of the layer (the error state, the kernel pool and the list of
- * loaded kernels) is process-wide and guarded by one recursive mutex: every
- * public routine that reads or changes that state holds a NaifLayer::Lock for
- * its whole run, so routines may call each other freely.
+ * The shared state of the layer (the kernel pool, the list of loaded kernels
+ * and the caches derived from them, the error action and printing settings)
+ * is process-wide and guarded by one recursive mutex: every public routine
+ * that reads or changes that state holds a NaifLayer::Lock for its whole run,
+ * so routines may call each other freely. The error state (the pending error,
+ * its messages and the traceback) is each thread's own and needs no lock.
  */
 
 #include <mutex>
@@ -28,13 +30,14 @@ namespace NaifLayer {
   };
 
   /**
-   * Records an error unless one is pending: the short message (cut to 25
-   * characters) and the long message (cut to 1840). Does nothing while an
-   * error is pending, so the first error of a chain is the one reported.
+   * Records an error of the calling thread unless it has one pending: the
+   * short message (cut to 25 characters) and the long message (cut to 1840).
+   * Does nothing while an error is pending, so the first error of a chain is
+   * the one reported.
    */
   void signalError(std::string const &shortMessage, std::string const &longMessage);
 
-  //! True while an error is pending.
+  //! True while the calling thread has an error pending.
   bool errorPending();
 
   //! The C string of a possibly null argument ("" for null).

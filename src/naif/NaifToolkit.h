@@ -13,12 +13,15 @@
  * one of its inputs: every result is computed completely before it is
  * written.
  *
- * Routines with state (the error state, the kernel pool, time conversion)
- * work on process-wide state guarded by one mutex. A failing routine records
- * one pending error (a short message such as "SPICE(NOSUCHFILE)" and a long
+ * Routines with state (the kernel pool, time conversion) work on
+ * process-wide state guarded by one mutex. A failing routine records one
+ * pending error (a short message such as "SPICE(NOSUCHFILE)" and a long
  * message) and returns; while an error is pending those routines return at
  * once without effect (pool reads report nothing found), until reset_c. The
- * layer works in the toolkit's RETURN mode from process start and never
+ * error state is each thread's own: an error is pending, reported by
+ * failed_c and getmsg_c and cleared by reset_c only in the thread whose call
+ * recorded it, and the routines of other threads go on working meanwhile.
+ * The layer works in the toolkit's RETURN mode from process start and never
  * prints or ends the process.
  *
  * Rotation conventions (those of the toolkit):
@@ -157,8 +160,9 @@ void qxq_c(ConstSpiceDouble q1[4], ConstSpiceDouble q2[4], SpiceDouble qout[4]);
 /**
  * Gets or sets the error action: op "GET" copies the stored action into
  * action (lenout characters, terminator included); op "SET" stores action
- * ("ABORT", "REPORT", "RETURN", "IGNORE" or "DEFAULT"). The stored value is
- * only reported back: the layer always works in RETURN mode.
+ * ("ABORT", "REPORT", "RETURN", "IGNORE" or "DEFAULT"), one setting for the
+ * process. The stored value is only reported back: the layer always works in
+ * RETURN mode.
  */
 void erract_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *action);
 /**
@@ -166,16 +170,16 @@ void erract_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *action);
  * "EXPLAIN", "TRACEBACK", "DEFAULT") as erract_c does; the layer never prints.
  */
 void errprt_c(ConstSpiceChar *op, SpiceInt lenout, SpiceChar *list);
-/** True while an error is pending. */
+/** True while the calling thread has an error pending. */
 SpiceBoolean failed_c(void);
-/** True when a routine should return at once: an error is pending. */
+/** True when a routine should return at once: the calling thread has an error pending. */
 SpiceBoolean return_c(void);
 /**
- * The pending error's message: option "SHORT" (at most 25 characters) or
- * "LONG" (at most 1840), cut to lenout - 1 characters.
+ * The calling thread's pending error's message: option "SHORT" (at most 25
+ * characters) or "LONG" (at most 1840), cut to lenout - 1 characters.
  */
 void getmsg_c(ConstSpiceChar *option, SpiceInt lenout, SpiceChar *msg);
-/** Clears the pending error and its messages. */
+/** Clears the calling thread's pending error and its messages. */
 void reset_c(void);
 /** Records entry into a routine, for the traceback. */
 void chkin_c(ConstSpiceChar *module);
@@ -371,7 +375,9 @@ int moved_(SpiceDouble *arrfrm, SpiceInt *ndim, SpiceDouble *arrto);
  * kinfo_c and kdata_c give them their handle and the type "SPK", "CK" or
  * "PCK". A damaged file (a record, count or address beyond its end, summary
  * sizes that are not valid, a summary chain that loops) is not loaded and
- * leaves an error naming it pending.
+ * leaves an error naming it pending. Each thread has its own current search
+ * and its own positions in the files' arrays and comment areas, so threads
+ * may search and read one file at once.
  */
 
 /** Begins a forward search of the arrays of the DAF file under the handle. */
@@ -389,8 +395,9 @@ void dafgda_c(SpiceInt handle, SpiceInt begin, SpiceInt end, SpiceDouble *data);
 /**
  * Reads up to bufsiz lines of the file's comment area into buffer (bufsiz
  * lines of buffln characters, terminator included; longer lines are cut).
- * Each call goes on where the last stopped; done is true when the area's end
- * was reached, and the next call then starts again at the first line.
+ * Each call goes on where the thread's last one stopped; done is true when
+ * the area's end was reached, and the next call then starts again at the
+ * first line.
  */
 void dafec_c(SpiceInt handle, SpiceInt bufsiz, SpiceInt buffln, SpiceInt *n, void *buffer,
              SpiceBoolean *done);

@@ -1,9 +1,14 @@
 #include "OrvaTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -123,5 +128,41 @@ namespace OrvaTest {
       });
     }
     for (std::thread &t : all) t.join();
+  }
+
+  void runTogetherWithin(int threads, int seconds, std::function<void(int)> const &work) {
+    struct Ends {
+      std::mutex mutex;
+      std::condition_variable changed;
+      std::vector<bool> ended;
+    };
+    auto ends = std::make_shared<Ends>();
+    ends->ended.assign(static_cast<size_t>(threads), false);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::thread runner([ends, threads, work] {
+      runTogether(threads, [ends, &work](int i) {
+        work(i);
+        std::lock_guard<std::mutex> lock(ends->mutex);
+        ends->ended[static_cast<size_t>(i)] = true;
+        ends->changed.notify_all();
+      });
+    });
+    std::unique_lock<std::mutex> lock(ends->mutex);
+    bool all = ends->changed.wait_until(lock, deadline, [&ends] {
+      return std::find(ends->ended.begin(), ends->ended.end(), false) == ends->ended.end();
+    });
+    if (!all) {
+      std::string late;
+      for (int i = 0; i < threads; i++) {
+        if (!ends->ended[static_cast<size_t>(i)]) late += " " + std::to_string(i);
+      }
+      ::testing::TestInfo const *test = ::testing::UnitTest::GetInstance()->current_test_info();
+      std::fprintf(stderr, "%s: the threads%s did not end within %d s\n",
+                   test ? test->name() : "runTogetherWithin", late.c_str(), seconds);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    lock.unlock();
+    runner.join();
   }
 }

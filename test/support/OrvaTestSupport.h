@@ -93,6 +93,14 @@ namespace OrvaTest {
   void runTogether(int threads, std::function<void(int)> const &work);
 
   /**
+   * Runs work as runTogether does, waiting at most seconds for every thread
+   * to end. When one has not ended by then, the process reports which did
+   * not and ends at once: a hang must not stall the suite, and the threads
+   * may still be using the caller's objects.
+   */
+  void runTogetherWithin(int threads, int seconds, std::function<void(int)> const &work);
+
+  /**
    * Limits the size of the files this process writes while it lives (a
    * full disk's stand-in). The signal that exceeding the limit sends is
    * ignored, so the write fails.

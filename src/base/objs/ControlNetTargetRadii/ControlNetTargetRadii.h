@@ -11,7 +11,8 @@ namespace Orva {
    * The target-radii lookup of the control network files: the radii of a
    * named body from the planetary-constants kernel (Projection::TargetRadii),
    * with the process-wide lock under which the lookup and its NAIF error
-   * checks run, since the NAIF toolkit state is shared by every thread.
+   * checks run, since the kernel pool it loads into is shared by every
+   * thread (the toolkit's errors are each thread's own).
    *
    * Lookup() returns the group "Mapping" with TargetName, EquatorialRadius and
    * PolarRadius in meters.

@@ -15,10 +15,10 @@ namespace Orva {
   std::atomic<bool> NaifStatus::initialized(false);
 
   /**
-   * Throws a SPICE ERROR when the toolkit has an error pending. The first
-   * call of the process puts the toolkit in RETURN mode with printing off.
-   * With reset the toolkit's error is cleared before the throw; without it
-   * the error stays pending.
+   * Throws a SPICE ERROR when the calling thread has a toolkit error
+   * pending. The first call of the process puts the toolkit in RETURN mode
+   * with printing off. With reset the error is cleared before the throw;
+   * without it the error stays pending.
    */
   void NaifStatus::raisePending(bool reset) {
     if (!initialized.load(std::memory_order_acquire)) {

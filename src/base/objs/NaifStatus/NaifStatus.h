@@ -13,7 +13,9 @@ namespace Orva {
    * Callers of the toolkit call CheckErrors() before and after groups of
    * toolkit calls: a pending toolkit error becomes a SPICE ERROR whose text
    * explains the toolkit's short message with the table
-   * "$base/translations/NaifErrors.trn".
+   * "$base/translations/NaifErrors.trn". The toolkit keeps each thread's
+   * error apart, so a check raises (and clears) only the error of its own
+   * thread's calls; the error modes are set once for the process.
    */
   class NaifStatus {
     public:
