@@ -1,10 +1,10 @@
 // The viewport buffer: rows compared with plain cube reads, the action queue
 // on pans, resizes and resets, fills cut short, progress, errors, and the
 // hand-back of every brick, also of those in flight when a buffer goes.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -345,6 +345,11 @@ TEST_F(ViewportBufferLateAnswerTest, ChangesWhileTheLastRowsAreInFlight) {
        v->setScale(0.8, 25.0, 20.0);
      }, 1},
     {"band 2 at 0.8", 0.8, [](TestViewport *v) { v->viewGray(2); }, 2},
+    {"smaller window at 1.5", 1.5, [](TestViewport *v) { sizeTo(v, 60, 50); }, 1},
+    {"smaller window at 1.5, then a pan", 1.5, [](TestViewport *v) {
+       sizeTo(v, 60, 50);
+       v->scrollBy(35, 25);
+     }, 1},
   };
 
   for (const Case &c : cases) {
@@ -365,9 +370,11 @@ TEST_F(ViewportBufferLateAnswerTest, ChangesWhileTheLastRowsAreInFlight) {
     EXPECT_EQ(b->getBand(), c.band);
     // The rows are those of a load of the same view left undisturbed.
     std::unique_ptr<TestViewport> calm(new TestViewport(&cube));
-    sizeTo(calm.get(), 200, 160);
+    sizeTo(calm.get(), v->viewport()->width(), v->viewport()->height());
     calm->show();
     calm->setScale(v->scale(), 25.0, 20.0);
+    calm->scrollBy(v->horizontalScrollBar()->value() - calm->horizontalScrollBar()->value(),
+                   v->verticalScrollBar()->value() - calm->verticalScrollBar()->value());
     calm->viewGray(c.band);
     ASSERT_TRUE(waitCollecting([&] { return idle(calm.get()); }, errors));
     ViewportBuffer *expected = calm->grayBuffer();
