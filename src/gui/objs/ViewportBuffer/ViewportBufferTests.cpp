@@ -53,7 +53,8 @@ namespace {
       }
 
       //! Every row of the buffer equals the cube values that a plain read gives for it.
-      void expectRowsMatchCube(TestViewport *v, ViewportBuffer *b) {
+      void expectRowsMatchCube(TestViewport *v, ViewportBuffer *b, Cube *source = nullptr) {
+        Cube &from = source ? *source : cube;
         QRect held = b->bufferXYRect();
         ASSERT_FALSE(held.isEmpty());
         Brick line(cube.getSampleCount(), 1, 1, cube.getPixelType());
@@ -62,7 +63,7 @@ namespace {
         for (int y = held.top(); y <= held.bottom(); y++) {
           int cubeLine = (int) ((y + yOffset) / v->scale() + 0.5);
           line.SetBasePosition(1, cubeLine, b->getBand());
-          cube.read(line);
+          from.read(line);
           const std::vector<double> &row = b->getLine(y - held.top());
           ASSERT_GE((int) row.size(), held.width());
           for (int x = held.left(); x <= held.right(); x++) {
@@ -384,6 +385,38 @@ TEST_F(ViewportBufferLateAnswerTest, ChangesWhileTheLastRowsAreInFlight) {
     }
     expectRowsMatchCube(v.get(), b);
   }
+}
+
+
+TEST_F(ViewportBufferTest, ChangedBrickWhileAPanWaitsBehindAFill) {
+  // A line of the cube changes while a pan's transforms wait behind a
+  // running fill: the rows are still laid out for the view before the pan.
+  Cube writable;
+  writable.open(path, "rw");
+  CubeDataThread thread;
+  int id = thread.AddCube(&writable);
+  std::unique_ptr<TestViewport> v(new TestViewport(&writable, &thread));
+  sizeTo(v.get(), 200, 100);
+  v->show();
+  v->setScale(1.0, 500.0, 250.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  ViewportBuffer *b = v->grayBuffer();
+  Brick changed(writable.getSampleCount(), 1, 1, writable.getPixelType());
+  changed.SetBasePosition(1, 250, 1);
+  for (int i = 0; i < changed.size(); i++) changed[i] = 2000.0 + i;
+
+  b->scaleChanged();
+  BeforeLastAnswers change(b, [&] {
+    v->scrollBy(30, 0);
+    ASSERT_GT(b->actions().size(), 1);
+    writable.write(changed);
+    emit thread.BrickChanged(id, &changed);
+  });
+  std::string errors;
+  bool finished = waitCollecting([&] { return change.done() && idle(v.get()); }, errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_TRUE(finished);
+  expectRowsMatchCube(v.get(), b, &writable);
 }
 
 
