@@ -1,6 +1,8 @@
 // The viewport buffer: rows compared with plain cube reads, the action queue
-// on pans, resizes and resets, fills cut short, progress, errors, and the
-// hand-back of every brick, also of those in flight when a buffer goes.
+// on pans, resizes and resets, fills cut short, views changed while the last
+// rows of a load arrive, changed bricks while transforms wait, progress,
+// errors, and the hand-back of every brick, also of those in flight when a
+// buffer goes.
 #include <functional>
 #include <map>
 #include <memory>
