@@ -24,6 +24,14 @@ namespace Orva {
     int roundedAway(double value) {
       return (int) (value > 0 ? value + 0.5 : value - 0.5);
     }
+
+    //! Whether a transform waits in the queue.
+    bool transformQueued(const QList<ViewportBufferAction *> &actions) {
+      for (ViewportBufferAction *action : actions) {
+        if (action->getActionType() == ViewportBufferAction::Transform) return true;
+      }
+      return false;
+    }
   }
 
 
@@ -149,6 +157,11 @@ namespace Orva {
    * Copies a rectangle of the viewport at once from a brick whose cube data
    * changed. Positions beyond the brick take its nearest first or last
    * value; nothing is written outside the rows.
+   *
+   * While a transform waits in the queue (behind a running fill), the rows
+   * are still laid out for the view before it and the brick's values would
+   * land off their place; the rectangle is then read again behind the
+   * queued actions instead, unless a queued reset reads everything anyway.
    */
   void ViewportBuffer::fillBuffer(QRect rect, const Brick *data) {
     if (p_band == -1) {
@@ -156,6 +169,13 @@ namespace Orva {
     }
     QRect r = rect.intersected(bufferXYRect());
     if (r.left() > r.right() || r.top() > r.bottom()) return;
+    if (transformQueued(p_actions)) {
+      if (!reinitializeActionExists()) {
+        enqueueAction(createViewportBufferFill(r, false));
+        doQueuedActions();
+      }
+      return;
+    }
 
     ViewportBufferFill *fill = createViewportBufferFill(r, false);
     int xOffset = fill->getXOffset();

@@ -90,8 +90,16 @@ namespace Orva {
         return p_readPosition >= (unsigned int) (p_rect->bottom() + 1);
       }
 
-      //! Ends the fill with the row that would be requested next.
-      void stop() override { p_rect->setBottom((int) p_requestPosition); }
+      /**
+       * Ends the fill with the row that would be requested next. A fill
+       * that has asked for all its rows keeps its end: a row past it lies
+       * outside the rows laid out for the fill.
+       */
+      void stop() override {
+        if (p_requestPosition < (unsigned int) p_rect->bottom()) {
+          p_rect->setBottom((int) p_requestPosition);
+        }
+      }
 
       int getTopmostPixelPosition() const { return p_topLeft->y(); }
       int getLeftmostPixelPosition() const { return p_topLeft->x(); }

@@ -1,6 +1,9 @@
 // The viewport buffer: rows compared with plain cube reads, the action queue
-// on pans, resizes and resets, fills cut short, progress, errors, and the
-// hand-back of every brick, also of those in flight when a buffer goes.
+// on pans, resizes and resets, fills cut short, views changed while the last
+// rows of a load arrive, changed bricks while transforms wait, progress,
+// errors, and the hand-back of every brick, also of those in flight when a
+// buffer goes.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include "Brick.h"
@@ -51,7 +55,8 @@ namespace {
       }
 
       //! Every row of the buffer equals the cube values that a plain read gives for it.
-      void expectRowsMatchCube(TestViewport *v, ViewportBuffer *b) {
+      void expectRowsMatchCube(TestViewport *v, ViewportBuffer *b, Cube *source = nullptr) {
+        Cube &from = source ? *source : cube;
         QRect held = b->bufferXYRect();
         ASSERT_FALSE(held.isEmpty());
         Brick line(cube.getSampleCount(), 1, 1, cube.getPixelType());
@@ -60,7 +65,7 @@ namespace {
         for (int y = held.top(); y <= held.bottom(); y++) {
           int cubeLine = (int) ((y + yOffset) / v->scale() + 0.5);
           line.SetBasePosition(1, cubeLine, b->getBand());
-          cube.read(line);
+          from.read(line);
           const std::vector<double> &row = b->getLine(y - held.top());
           ASSERT_GE((int) row.size(), held.width());
           for (int x = held.left(); x <= held.right(); x++) {
@@ -245,6 +250,178 @@ TEST_F(ViewportBufferTest, EntireCube) {
 }
 
 
+namespace {
+
+  //! A cube small enough to fit the viewport at the zooms used.
+  class ViewportBufferLateAnswerTest : public ViewportBufferTest {
+    protected:
+      void SetUp() override {
+        GuiTest::application();
+        iException::Clear();
+        path = dir.file("small.cub");
+        OrvaTest::makeBsqCube(path, 50, 40, 2, gradient);
+        cube.open(path, "r");
+      }
+  };
+
+  //! The head of the queue is a fill whose rows have all been asked for.
+  bool allRequested(ViewportBuffer *b) {
+    if (b->actions().isEmpty()) return false;
+    ViewportBufferAction *head = b->actions().first();
+    if (head->getActionType() != ViewportBufferAction::Fill || !head->started()) return false;
+    ViewportBufferFill *fill = static_cast<ViewportBufferFill *>(head);
+    return !fill->shouldRequestMore() && !fill->doneReading();
+  }
+
+  /**
+   * Runs an action once, as the buffer is about to handle an answer of the
+   * data thread while every row of its fill has been asked for: the last
+   * answers of the fill arrive after the action.
+   */
+  class BeforeLastAnswers : public QObject {
+    public:
+      BeforeLastAnswers(ViewportBuffer *buffer, std::function<void()> action)
+        : m_buffer(buffer), m_action(std::move(action)) {
+        m_buffer->installEventFilter(this);
+      }
+      ~BeforeLastAnswers() { m_buffer->removeEventFilter(this); }
+
+      bool done() const { return !m_action; }
+
+      bool eventFilter(QObject *, QEvent *event) override {
+        if (m_action && event->type() == QEvent::MetaCall && allRequested(m_buffer)) {
+          std::function<void()> action = std::move(m_action);
+          m_action = nullptr;
+          action();
+        }
+        return false;
+      }
+
+    private:
+      ViewportBuffer *m_buffer;
+      std::function<void()> m_action;
+  };
+
+  /**
+   * Processes events until done holds; false after a minute, or at once
+   * when an event handler raises an error, whose text is added to errors.
+   */
+  bool waitCollecting(std::function<bool()> done, std::string &errors) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > 60000) return false;
+      try {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      catch (iException &) {
+        errors += iException::Errors();
+        iException::Clear();
+        return false;
+      }
+    }
+    return true;
+  }
+}
+
+
+TEST_F(ViewportBufferLateAnswerTest, ChangesWhileTheLastRowsAreInFlight) {
+  // Each case starts a load at a zoom and changes the view when every row
+  // of it has been asked for and the answer of its last row has not been
+  // handled: that answer arrives for the earlier area.
+  struct Case {
+    const char *what;
+    double loading;
+    std::function<void(TestViewport *)> change;
+    int band;  // shown after the change
+  };
+  auto zoom = [](double scale) {
+    return [scale](TestViewport *v) { v->setScale(scale, 25.0, 20.0); };
+  };
+  std::vector<Case> cases = {
+    {"0.6 to 0.8", 0.6, zoom(0.8), 1},
+    {"0.8 to 1", 0.8, zoom(1.0), 1},
+    {"1 to 0.6", 1.0, zoom(0.6), 1},
+    {"1.5 to 1", 1.5, zoom(1.0), 1},
+    {"1 to 0.6, then to 0.8", 1.0, [](TestViewport *v) {
+       v->setScale(0.6, 25.0, 20.0);
+       v->setScale(0.8, 25.0, 20.0);
+     }, 1},
+    {"band 2 at 0.8", 0.8, [](TestViewport *v) { v->viewGray(2); }, 2},
+    {"smaller window at 1.5", 1.5, [](TestViewport *v) { sizeTo(v, 60, 50); }, 1},
+    {"smaller window at 1.5, then a pan", 1.5, [](TestViewport *v) {
+       sizeTo(v, 60, 50);
+       v->scrollBy(35, 25);
+     }, 1},
+  };
+
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TestViewport> v(new TestViewport(&cube));
+    sizeTo(v.get(), 200, 160);
+    v->show();
+    std::string errors;
+    ASSERT_TRUE(waitCollecting([&] { return idle(v.get()); }, errors));
+    ViewportBuffer *b = v->grayBuffer();
+
+    v->setScale(c.loading, 25.0, 20.0);
+    BeforeLastAnswers change(b, [&] { c.change(v.get()); });
+    bool finished = waitCollecting([&] { return change.done() && idle(v.get()); }, errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(finished);
+    if (!finished) continue;
+    EXPECT_EQ(b->getBand(), c.band);
+    // The rows are those of a load of the same view left undisturbed.
+    std::unique_ptr<TestViewport> calm(new TestViewport(&cube));
+    sizeTo(calm.get(), v->viewport()->width(), v->viewport()->height());
+    calm->show();
+    calm->setScale(v->scale(), 25.0, 20.0);
+    calm->scrollBy(v->horizontalScrollBar()->value() - calm->horizontalScrollBar()->value(),
+                   v->verticalScrollBar()->value() - calm->verticalScrollBar()->value());
+    calm->viewGray(c.band);
+    ASSERT_TRUE(waitCollecting([&] { return idle(calm.get()); }, errors));
+    ViewportBuffer *expected = calm->grayBuffer();
+    ASSERT_EQ(b->bufferXYRect(), expected->bufferXYRect());
+    for (int i = 0; i < b->bufferXYRect().height(); i++) {
+      ASSERT_EQ(b->getLine(i), expected->getLine(i)) << "row " << i;
+    }
+    expectRowsMatchCube(v.get(), b);
+  }
+}
+
+
+TEST_F(ViewportBufferTest, ChangedBrickWhileAPanWaitsBehindAFill) {
+  // A line of the cube changes while a pan's transforms wait behind a
+  // running fill: the rows are still laid out for the view before the pan.
+  Cube writable;
+  writable.open(path, "rw");
+  CubeDataThread thread;
+  int id = thread.AddCube(&writable);
+  std::unique_ptr<TestViewport> v(new TestViewport(&writable, &thread));
+  sizeTo(v.get(), 200, 100);
+  v->show();
+  v->setScale(1.0, 500.0, 250.0);
+  ASSERT_TRUE(waitUntil([&] { return idle(v.get()); }));
+  ViewportBuffer *b = v->grayBuffer();
+  Brick changed(writable.getSampleCount(), 1, 1, writable.getPixelType());
+  changed.SetBasePosition(1, 250, 1);
+  for (int i = 0; i < changed.size(); i++) changed[i] = 2000.0 + i;
+
+  b->scaleChanged();
+  BeforeLastAnswers change(b, [&] {
+    v->scrollBy(30, 0);
+    ASSERT_GT(b->actions().size(), 1);
+    writable.write(changed);
+    emit thread.BrickChanged(id, &changed);
+  });
+  std::string errors;
+  bool finished = waitCollecting([&] { return change.done() && idle(v.get()); }, errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_TRUE(finished);
+  expectRowsMatchCube(v.get(), b, &writable);
+}
+
+
 TEST(ViewportBufferFillTest, StoppedFillEndsWithTheNextRequestedRow) {
   ViewportBufferFill fill(QRect(QPoint(0, 0), QPoint(9, 99)), 0, 1.0, 0, 1.0, QPoint(0, 0));
   EXPECT_EQ(fill.getActionType(), ViewportBufferAction::Fill);
@@ -263,6 +440,24 @@ TEST(ViewportBufferFillTest, StoppedFillEndsWithTheNextRequestedRow) {
   t.setResize(0, 3);
   EXPECT_TRUE(t.hasResize());
   EXPECT_EQ(ViewportBufferStretch().getActionType(), ViewportBufferAction::Stretch);
+}
+
+
+TEST(ViewportBufferFillTest, StoppingNeverLengthensTheFill) {
+  // Rows 0 to 99; (rows asked for before the stop, last row after it).
+  struct Case {
+    int requested, bottom;
+  } cases[] = {{1, 1}, {98, 98}, {99, 99}, {100, 99}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.requested);
+    ViewportBufferFill fill(QRect(QPoint(0, 0), QPoint(9, 99)), 0, 1.0, 0, 1.0, QPoint(0, 0));
+    for (int i = 0; i < c.requested; i++) fill.incRequestPosition();
+    fill.stop();
+    EXPECT_EQ(fill.getRect()->bottom(), c.bottom);
+    fill.stop();
+    EXPECT_EQ(fill.getRect()->bottom(), c.bottom) << "stopped twice";
+    EXPECT_EQ(fill.shouldRequestMore(), c.requested <= c.bottom);
+  }
 }
 
 
