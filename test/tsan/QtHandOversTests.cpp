@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QList>
@@ -23,6 +27,7 @@
 #include <QReadWriteLock>
 #include <QSemaphore>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -423,14 +428,45 @@ namespace {
     emitter.join();
   }
 
+  //! The tests below run their program in a child process (re-run from its start).
+  void runInAChild() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+
+  // A file model (a file chooser's) lists a folder on Qt's file-information thread, which looks
+  // up the types of the signals it queues in Qt's type registry under the registry's lock; the
+  // model goes, and Qt ends that thread inside its own code. The program's exit then frees the
+  // registry's names: the thread's end orders its reads before that.
+  void fileModelEndedBeforeExit() {
+    int argc = 1;
+    char name[] = "QtHandOversTests";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("listed.txt"));
+    if (!file.open(QIODevice::WriteOnly)) std::exit(2);
+    file.close();
+    auto model = std::make_unique<QFileSystemModel>();
+    bool loaded = false;
+    QObject::connect(model.get(), &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+    model->setRootPath(folder.path());
+    QDeadlineTimer deadline(60000);
+    while (!loaded && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (!loaded) std::exit(3);
+    model.reset();
+  }
+
+  TEST(QtHandOvers, AFileModelsThreadEndsBeforeTheExitTearsQtDown) {
+    runInAChild();
+    EXPECT_EXIT({ fileModelEndedBeforeExit(); std::exit(0); }, testing::ExitedWithCode(0), "");
+  }
+
   // Races the annotations must leave visible: each runs in a child process, whose sanitizer
   // report fails it (exit status 66) and names the racing function.
 
   constexpr int ReportedRace = 66;
-
-  void runInAChild() {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-  }
 
   __attribute__((noinline)) void writeBeforeAPost(Payload *payload) { payload->value = 1; }
   __attribute__((noinline)) void readAfterUnrelatedEvent(const Payload *payload, int *seen) {

@@ -63,9 +63,14 @@ namespace {
         GuiTest::setDataArea();
       }
 
+      // Every chooser goes with its test: the open ones are deleted, the closed ones (deleted
+      // on close, later) as a program's loop would; each takes its file-information thread
+      // with it, which otherwise still runs while the program's exit tears Qt down.
       void TearDown() override {
         delete GuiEditFile::m_instance;
         for (QFileDialog *dialog : openDialogs()) delete dialog;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(fileDialogs().size(), 0u) << "a chooser outlived its test";
         m_ui.reset();
       }
 
@@ -111,12 +116,19 @@ namespace {
         area->insertPlainText(text);
       }
 
-      static std::vector<QFileDialog *> openDialogs() {
+      //! The file choosers that exist, shown or closed.
+      static std::vector<QFileDialog *> fileDialogs() {
         std::vector<QFileDialog *> dialogs;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-          if (QFileDialog *d = qobject_cast<QFileDialog *>(w)) {
-            if (d->isVisible()) dialogs.push_back(d);
-          }
+          if (QFileDialog *d = qobject_cast<QFileDialog *>(w)) dialogs.push_back(d);
+        }
+        return dialogs;
+      }
+
+      static std::vector<QFileDialog *> openDialogs() {
+        std::vector<QFileDialog *> dialogs;
+        for (QFileDialog *d : fileDialogs()) {
+          if (d->isVisible()) dialogs.push_back(d);
         }
         return dialogs;
       }
