@@ -2140,19 +2140,6 @@ TEST(Cube, CubeBoundBufferManagers) {
 // =======================================================================
 
 namespace {
-  //! Every pixel of a closed cube, band by band, line by line.
-  std::vector<double> allPixels(const std::string &path) {
-    Cube cube;
-    cube.open(path);
-    LineManager line(cube);
-    std::vector<double> values;
-    for (line.begin(); !line.end(); line.next()) {
-      cube.read(line);
-      for (int i = 0; i < line.size(); i++) values.push_back(line[i]);
-    }
-    return values;
-  }
-
   //! The pixels makeCube gives a cube of n pixels.
   std::vector<double> counting(int n) {
     std::vector<double> values;
@@ -2186,7 +2173,7 @@ TEST(CubeKilledWrites, ALabelRewriteStoppedAtAnyWriteLeavesAWholeLabel) {
           EXPECT_TRUE(cube.hasGroup("Added"));
         }
         cube.close();
-        EXPECT_EQ(allPixels(path), counting(6));
+        EXPECT_EQ(OrvaTest::cubeValues(path), counting(6));
       });
   iException::Clear();
 }
@@ -2248,7 +2235,7 @@ TEST(CubeKilledWrites, ANewCubeOpensOnlyOnceItIsClosedWhole) {
           EXPECT_TRUE(cube.hasGroup("Added"));
           EXPECT_EQ(cube.getLineCount(), 40);
           cube.close();
-          EXPECT_EQ(allPixels(path), counting(70 * 40 * 2));
+          EXPECT_EQ(OrvaTest::cubeValues(path), counting(70 * 40 * 2));
         });
   }
 }

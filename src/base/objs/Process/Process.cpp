@@ -105,7 +105,7 @@ namespace Orva {
       throw iException::Message(iException::UserError, "Input cube does not exist",
                                 "Process", __LINE__);
     }
-    refuseOutputAsInput(*inCube, "");
+    refuseOutputAsInput(CubeFiles(*inCube), "");
     p_inputCubes.push_back(inCube);
   }
 
@@ -137,13 +137,22 @@ namespace Orva {
   //! SetInputCube by name, the parameter that named the cube (or none) kept for messages.
   Cube *Process::openInput(const std::string &fname, const DidoDidributeInput &att,
                            int requirements, const std::string &parameter) {
+    // An output of this run does not open as a cube before it is closed (its
+    // label is written then), so the name the cube would be opened by is
+    // compared first; the files of the opened cube are compared below.
+    std::vector<std::string> names{Filename(fname).Expanded()};
+    Filename withCub(fname);
+    withCub.AddExtension("cub");
+    names.push_back(withCub.Expanded());
+    refuseOutputAsInput(names, parameter);
+
     std::unique_ptr<Cube> cube(new Cube());
     std::vector<std::string> bands = att.Bands();
     if (!bands.empty()) cube->setVirtualBands(bands);
     cube->open(fname, (requirements & OpenReadWrite) ? "rw" : "r");
 
     checkRequirements(cube.get(), fname, requirements);
-    refuseOutputAsInput(*cube, parameter);
+    refuseOutputAsInput(CubeFiles(*cube), parameter);
 
     p_inputCubes.push_back(cube.get());
     if (!parameter.empty()) p_cubeParameters[cube.get()] = parameter;
@@ -175,9 +184,10 @@ namespace Orva {
   }
 
 
-  //! Refuses an input that is a file of an output cube already set (a mosaic, say).
-  void Process::refuseOutputAsInput(Cube &input, const std::string &parameter) const {
-    for (const std::string &in : CubeFiles(input)) {
+  //! Refuses an input whose files include a file of an output cube already set (a mosaic, say).
+  void Process::refuseOutputAsInput(const std::vector<std::string> &inputFiles,
+                                    const std::string &parameter) const {
+    for (const std::string &in : inputFiles) {
       for (Cube *output : p_outputCubes) {
         for (const std::string &out : CubeFiles(*output)) {
           if (sameFile(in, out)) {

@@ -126,7 +126,8 @@ namespace Orva {
                       const std::string &parameter);
       Cube *createOutput(const std::string &fname, const DidoDidributeOutput &att, int ns,
                          int nl, int nb, const std::string &parameter);
-      void refuseOutputAsInput(Cube &input, const std::string &parameter) const;
+      void refuseOutputAsInput(const std::vector<std::string> &inputFiles,
+                               const std::string &parameter) const;
       std::string nameOf(const Cube *cube) const;
       void forget(const std::vector<Cube *> &cubes);
       void checkRequirements(Cube *cube, const std::string &fname, int requirements) const;
