@@ -1,6 +1,7 @@
 #include "MosaicController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAction>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "MosaicFileListWidget.h"
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
+#include "Projection.h"
 #include "Pvl.h"
 #include "PvlGroup.h"
 #include "PvlKeyword.h"
@@ -231,19 +233,66 @@ namespace Orva {
     project.Write(Filename::ToStd(filename));
   }
 
+  namespace {
+    //! The error of a file that is not a project, in front of its cause.
+    iException &notAProject(int line) {
+      return iException::Message(iException::IoError,
+                                 "Input project file does is not an up to date tilescape project",
+                                 "MosaicController", line);
+    }
+  }
+
   /**
-   * Reads a project file, sets the scene's projection and starts opening
-   * the cubes; the file list and the rest of the scene are restored after
-   * the project's last batch. A file that is no project
-   * leaves nothing held and raises an I/O error in front of the cause.
+   * Reads a project file and checks what opening it needs: the "Cubes"
+   * object and, when there is a "MosaicScene", the projection of its
+   * "Mapping" group. Nothing else is touched, so a caller can keep what is
+   * open until the file has proved to be a project. The caller owns the
+   * document; a file that is no project raises an I/O error in front of the
+   * cause.
+   */
+  Pvl *MosaicController::readProjectFile(QString filename) {
+    std::unique_ptr<Pvl> project(new Pvl);
+    try {
+      project->Read(Filename::ToStd(filename));
+      project->FindObject("Cubes");
+      if (project->HasObject("MosaicScene")) {
+        // Made again by the scene when the project opens; here only checked.
+        delete MosaicSceneWidget::createProjection(
+            project->FindObject("MosaicScene").FindGroup("Mapping"));
+      }
+    }
+    catch (iException &) {
+      throw notAProject(__LINE__);
+    }
+    return project.release();
+  }
+
+  /**
+   * Reads a project file and opens it (openProject()). A file that is no
+   * project leaves nothing held and raises an I/O error in front of the cause.
    */
   void MosaicController::readProject(QString filename) {
+    Pvl *project = nullptr;
+    try {
+      project = readProjectFile(filename);
+    }
+    catch (iException &) {
+      abandonProject();
+      throw;
+    }
+    openProject(project);
+  }
+
+  /**
+   * Takes over a project document read by readProjectFile(), sets the
+   * scene's projection and starts opening the cubes; the file list and the
+   * rest of the scene are restored after the project's last batch.
+   */
+  void MosaicController::openProject(Pvl *project) {
     QList<PvlObject> entries;
     try {
-      Pvl *project = new Pvl;
       delete m_projectPvl;
       m_projectPvl = project;
-      project->Read(Filename::ToStd(filename));
       PvlObject &cubes = project->FindObject("Cubes");
       for (int i = 0; i < cubes.Objects(); i++) entries << cubes.Object(i);
       // The projection first, so that the cubes are projected only once.
@@ -252,13 +301,8 @@ namespace Orva {
       }
     }
     catch (iException &) {
-      m_progress->setVisible(false);
-      flushCubes();
-      delete m_projectPvl;
-      m_projectPvl = nullptr;
-      throw iException::Message(iException::IoError,
-                                "Input project file does is not an up to date tilescape project",
-                                "MosaicController", __LINE__);
+      abandonProject();
+      throw notAProject(__LINE__);
     }
 
     // A project without cubes has no batch whose end would restore the rest.
@@ -267,6 +311,14 @@ namespace Orva {
       return;
     }
     openProjectCubes(entries);
+  }
+
+  //! After a project failed: the bar hidden, the pending displays handed on, no document held.
+  void MosaicController::abandonProject() {
+    m_progress->setVisible(false);
+    flushCubes();
+    delete m_projectPvl;
+    m_projectPvl = nullptr;
   }
 
   /**

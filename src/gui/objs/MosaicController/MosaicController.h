@@ -54,6 +54,9 @@ namespace Orva {
       void addExportActions(QMenu &fileMenu);
       void saveSettings(QSettings &settings);
 
+      static Pvl *readProjectFile(QString filename);
+      void openProject(Pvl *project);
+
       /**
        * The names the workers could not open, each with the messages of its
        * error (newest first), gathered on the pool threads until the opening
@@ -131,6 +134,7 @@ namespace Orva {
       MosaicController &operator=(MosaicController const &) = delete;
 
       void flushCubes();
+      void abandonProject();
       void withoutSkippedCubes(PvlObject &fileList) const;
       int batchSize() const;
       bool batchRunning() const;

@@ -837,17 +837,28 @@ namespace {
 
   TEST_F(MosaicControllerTest, FilesThatAreNoProjectFailWithTheBarHidden) {
     std::string notPvl = dir.file("bad.mos"), noCubes = dir.file("nocubes.mos");
+    std::string badMap = dir.file("badmap.mos");
     OrvaTest::writeFile(notPvl, "this is { not pvl\n");
     OrvaTest::writeFile(noCubes, "Object = MosaicFileList\nEnd_Object\nEnd\n");
-    for (std::string const &file : {notPvl, noCubes, dir.file("absent.mos")}) {
+    OrvaTest::writeFile(badMap, "Object = Cubes\nEnd_Object\nObject = MosaicScene\n"
+                                "  Group = Mapping\n    ProjectionName = NoSuchProjection\n"
+                                "    TargetName = Mars\n  End_Group\nEnd_Object\nEnd\n");
+    for (std::string const &file : {notPvl, noCubes, badMap, dir.file("absent.mos")}) {
       SCOPED_TRACE(file);
       auto owned = make();
-      std::string errors = OrvaTest::errorsOf([&] { owned->controller->readProject(QString::fromStdString(file)); });
-      EXPECT_EQ(errors.find("**I/O ERROR** Input project file does is not an up to date tilescape project"), 0u)
-          << errors;
-      EXPECT_GT(errors.find('\n'), 0u);
-      EXPECT_NE(errors.find('\n'), errors.size() - 1) << "the cause stays in the list";
+      // Read and checked alone (before a mosaic is given up for it), and read into a mosaic.
+      std::function<void()> const reads[] = {
+          [&] { delete MosaicController::readProjectFile(QString::fromStdString(file)); },
+          [&] { owned->controller->readProject(QString::fromStdString(file)); }};
+      for (auto const &read : reads) {
+        std::string errors = OrvaTest::errorsOf(read);
+        EXPECT_EQ(errors.find("**I/O ERROR** Input project file does is not an up to date tilescape project"), 0u)
+            << errors;
+        EXPECT_GT(errors.find('\n'), 0u);
+        EXPECT_NE(errors.find('\n'), errors.size() - 1) << "the cause stays in the list";
+      }
       EXPECT_TRUE(owned->controller->getProgress()->isHidden());
+      EXPECT_EQ(owned->controller->getMosaicScene()->getProjection(), nullptr);
     }
   }
 

@@ -1,5 +1,7 @@
 #include "MosaicMainWindow.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -33,6 +35,7 @@
 #include "MosaicFileListWidget.h"
 #include "MosaicSceneWidget.h"
 #include "ProgressBar.h"
+#include "Pvl.h"
 #include "TextFile.h"
 #include "ToolPad.h"
 
@@ -362,22 +365,31 @@ namespace Orva {
   }
 
   /**
-   * Asks for a project to load; only once one is chosen is the mosaic closed
-   * and the project loaded in its place. Cancel leaves the mosaic as it was.
+   * Asks for a project to load; only once the chosen file has been read as
+   * a project is the mosaic closed and the project loaded in its place.
+   * Cancel, and a file that is no project (its error leaves the slot), leave
+   * the mosaic as it was.
    */
   void MosaicMainWindow::loadProject() {
     QString chosen = QFileDialog::getOpenFileName(this, "Load Project", QDir::currentPath(),
                                                   "Mosaic (*.mos)");
     if (chosen.isEmpty()) return;
+    std::unique_ptr<Pvl> project(MosaicController::readProjectFile(chosen));
     closeMosaic();
-    loadProject(chosen);
+    openProject(chosen, project.release());
   }
 
+  //! Loads the project into the open mosaic; a file that is no project changes nothing.
   void MosaicMainWindow::loadProject(QString filename) {
     if (filename.isEmpty()) return;
+    openProject(filename, MosaicController::readProjectFile(filename));
+  }
+
+  //! Displays the mosaic and hands it the project read from the file, which it then owns.
+  void MosaicMainWindow::openProject(QString const &filename, Pvl *project) {
     createController();
     displayController();
-    m_controller->readProject(filename);
+    m_controller->openProject(project);
     m_filename = filename;
   }
 

@@ -18,6 +18,7 @@ class QToolBar;
 namespace Orva {
 
   class MosaicController;
+  class Pvl;
   class ToolPad;
 
   /**
@@ -66,6 +67,7 @@ namespace Orva {
       void createController();
       void displayController();
       void deleteController();
+      void openProject(QString const &filename, Pvl *project);
       void saveSettings2();
       bool updateMenuVisibility(QMenu *menu);
       static QStringList readList(QString const &listFile);

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -50,6 +52,7 @@
 #include "ProgressBar.h"
 #include "Projection.h"
 #include "Pvl.h"
+#include "QOrvaApplication.h"
 #include "SettingsTestSupport.h"
 #include "CubeDataThreadTestSupport.h"
 #include "XvfbDisplay.h"
@@ -94,9 +97,23 @@ namespace {
       }
   };
 
+  /**
+   * The suite's application object, made before any other, so that an error
+   * leaving a slot run from the event loop is shown in its "Error" box as in
+   * the program.
+   */
+  void programApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "MosaicMainWindowTests";
+    static char *argv[] = {name, nullptr};
+    new QOrvaApplication(argc, argv);
+  }
+
   class MosaicMainWindowTest : public ::testing::Test {
     protected:
       void SetUp() override {
+        programApplication();
         GuiTest::application();
         GuiTest::setDataArea();
         qRegisterMetaType<Displays>("QList<CubeDisplayProperties*>");
@@ -474,6 +491,184 @@ namespace {
     EXPECT_EQ(server.runTest("MosaicMainWindowTest.LoadProjectCancelledOnAnXDisplayChild",
                              "ORVA_MOSAIC_LOAD_X_CHILD"),
               0);
+  }
+
+  /**
+   * Chooses the file in "Load Project..." as a user does, the action run
+   * from the event loop; then runs the step (the file changed after it was
+   * chosen, say) and answers the box the load raises with OK. What the box
+   * showed; an empty title when none opened in time.
+   */
+  GuiTest::Shown loadFromTheMenu(Window &w, QString const &file, std::function<void()> chosen) {
+    struct State {
+      bool accepted = false;
+      GuiTest::Shown box;
+    };
+    auto state = std::make_shared<State>();
+    GuiTest::whenModal([state, file, chosen](QWidget *modal) {
+      QFileDialog *dialog = qobject_cast<QFileDialog *>(modal);
+      if (!dialog) {
+        modal->close();
+        return;
+      }
+      dialog->selectFile(file);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+      state->accepted = !dialog->isVisible();
+      if (!state->accepted) dialog->reject();
+      if (chosen) chosen();
+      GuiTest::whenModal(
+          [state](QWidget *box) { GuiTest::ModalAnswer::button("OK", &state->box)(box); });
+    });
+    QMetaObject::invokeMethod(w.entry("&File", "Load Project..."), "trigger", Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([state] { return !state->box.title.isEmpty(); }, 30000));
+    EXPECT_TRUE(state->accepted) << file.toStdString();
+    QCoreApplication::processEvents();
+    return state->box;
+  }
+
+  /**
+   * File > Load Project... with a file that is not a project (a cube list,
+   * PVL without "Cubes", a scene whose map makes no projection, a file gone
+   * or turned into a folder after it was chosen): the application's error
+   * box says why, and the open mosaic stays exactly as it was (its cubes,
+   * groups, projection, project file and entries). A project chosen then
+   * still replaces it.
+   */
+  TEST_F(MosaicMainWindowTest, LoadingAFileThatIsNoProjectKeepsTheMosaic) {
+    Window w;
+    w.show();
+    w.openFiles({cube("kept1.cub"), cube("kept2.cub")});
+    waitIdle(w.controller());
+    MosaicTreeWidget *tree = w.controller()->getMosaicFileList()->findChild<MosaicTreeWidget *>();
+    tree->disableSort();
+    tree->addGroup("Mine")->addChild(tree->topLevelItem(0)->takeChild(0));
+    QString saved = QString::fromStdString(dir.file("kept.mos"));
+    w.controller()->saveProject(saved);
+    OrvaTest::chooseIn(w, "Load Project...", saved);
+    waitIdle(w.controller());
+    ASSERT_EQ(w.projectFile(), saved);
+
+    MosaicController *before = w.controller();
+    Displays displays = before->displays();
+    ASSERT_EQ(displays.size(), 2);
+    // The scroll position follows the size the window's layout gives the view: left out.
+    auto text = [](PvlObject object) {
+      if (object.HasObject("SceneVisiblePosition")) {
+        object.FindObject("SceneVisiblePosition").DeleteKeyword("ScrollPosition");
+      }
+      std::ostringstream out;
+      out << object;
+      return out.str();
+    };
+    std::string fileList = text(before->getMosaicFileList()->toPvl());
+    std::string scene = text(before->getMosaicScene()->toPvl());
+    ASSERT_NE(fileList.find("Mine"), std::string::npos) << fileList;
+    Projection *projection = before->getMosaicScene()->getProjection();
+    ASSERT_NE(projection, nullptr);
+
+    std::string list = dir.file("cubes.lis");
+    OrvaTest::writeFile(list, dir.file("kept1.cub") + "\n" + dir.file("kept2.cub") + "\n");
+    std::string notes = dir.file("notes.mos");
+    OrvaTest::writeFile(notes, "Object = MosaicFileList\nEnd_Object\nEnd\n");
+    std::string badMap = dir.file("badmap.mos");
+    OrvaTest::writeFile(badMap, "Object = Cubes\nEnd_Object\nObject = MosaicScene\n"
+                                "  Group = Mapping\n    ProjectionName = NoSuchProjection\n"
+                                "    TargetName = Mars\n  End_Group\nEnd_Object\nEnd\n");
+    std::string gone = dir.file("gone.mos"), folder = dir.file("folder.mos");
+    struct Case {
+      char const *what;
+      std::string file;
+      std::function<void()> chosen;
+    } const cases[] = {
+      {"a cube list", list, nullptr},
+      {"PVL without Cubes", notes, nullptr},
+      {"a scene whose map makes no projection", badMap, nullptr},
+      {"a file gone after it was chosen", gone, [gone] { ::unlink(gone.c_str()); }},
+      {"a file turned into a folder after it was chosen", folder,
+       [folder] {
+         ::unlink(folder.c_str());
+         ::mkdir(folder.c_str(), 0755);
+       }},
+    };
+    for (Case const &c : cases) {
+      SCOPED_TRACE(c.what);
+      // A project when it is chosen.
+      if (c.chosen) OrvaTest::writeFile(c.file, OrvaTest::readFile(saved.toStdString()));
+      GuiTest::Shown box = loadFromTheMenu(w, QString::fromStdString(c.file), c.chosen);
+      EXPECT_EQ(box.title, "Error");
+      EXPECT_EQ(box.icon, QMessageBox::Critical);
+      EXPECT_TRUE(box.text.contains("Input project file does is not an up to date tilescape project"))
+          << box.text.toStdString();
+      EXPECT_EQ(iException::Count(), 0);
+
+      EXPECT_TRUE(w.displayed());
+      EXPECT_EQ(names(w.controller()), QStringList({"kept1.cub", "kept2.cub"}));
+      EXPECT_EQ(w.projectFile(), saved);
+      ASSERT_EQ(w.controller(), before);
+      EXPECT_EQ(w.controller()->displays(), displays);
+      for (char const *project : {"Save Project", "Save Project As...", "Close Project"}) {
+        EXPECT_TRUE(w.entry("&File", project)->isEnabled()) << project;
+      }
+      EXPECT_EQ(w.findChild<QDockWidget *>("FileListDock")->widget(),
+                w.controller()->getMosaicFileList());
+      EXPECT_EQ(w.findChild<QDockWidget *>("MosaicPreviewDock")->widget(),
+                w.controller()->getMosaicWorldScene());
+      EXPECT_EQ(w.centralWidget()->layout()->count(), 1);
+      EXPECT_TRUE(w.controller()->getProgress()->isHidden());
+      EXPECT_EQ(w.controller()->getMosaicScene()->getProjection(), projection);
+      EXPECT_EQ(text(w.controller()->getMosaicFileList()->toPvl()), fileList);
+      EXPECT_EQ(text(w.controller()->getMosaicScene()->toPvl()), scene);
+    }
+
+    // Save Project still writes the project it was loaded from, and a project loads in place.
+    ::unlink(saved.toStdString().c_str());
+    w.entry("&File", "Save Project")->trigger();
+    EXPECT_EQ(Pvl(saved.toStdString()).FindObject("Cubes").Objects(), 2);
+    QString other = QString::fromStdString(dir.file("other.mos"));
+    {
+      Window maker;
+      maker.openFiles({cube("other.cub")});
+      waitIdle(maker.controller());
+      maker.controller()->saveProject(other);
+    }
+    OrvaTest::chooseIn(w, "Load Project...", other);
+    waitIdle(w.controller());
+    EXPECT_EQ(w.projectFile(), other);
+    EXPECT_EQ(names(w.controller()), QStringList({"other.cub"}));
+  }
+
+  /**
+   * A project named on the command line after cubes that is no project (or
+   * not there) is reported per argument; the cubes still open, and no
+   * project file is remembered. Loaded into a mosaic that is open, it changes
+   * nothing there.
+   */
+  TEST_F(MosaicMainWindowTest, AProjectThatFailsOnTheCommandLineKeepsTheCubes) {
+    std::string notes = dir.file("notes.mos");
+    OrvaTest::writeFile(notes, "Object = MosaicFileList\nEnd_Object\nEnd\n");
+    for (std::string const &project : {notes, dir.file("absent.mos")}) {
+      SCOPED_TRACE(project);
+      Window w;
+      GuiTest::Shown shown;
+      {
+        GuiTest::ModalAnswer answer(GuiTest::ModalAnswer::button("OK", &shown));
+        w.handleArguments({cube("a.cub"), QString::fromStdString(project)});
+      }
+      EXPECT_EQ(shown.title, "Problem Loading File");
+      EXPECT_TRUE(shown.text.contains("Input project file does is not an up to date tilescape project"))
+          << shown.text.toStdString();
+      waitIdle(w.controller());
+      EXPECT_EQ(names(w.controller()), QStringList({"a.cub"}));
+      EXPECT_TRUE(w.projectFile().isEmpty());
+
+      MosaicController *before = w.controller();
+      EXPECT_THROW(w.loadProject(QString::fromStdString(project)), iException);
+      iException::Clear();
+      EXPECT_EQ(w.controller(), before);
+      EXPECT_TRUE(w.displayed());
+      EXPECT_EQ(names(w.controller()), QStringList({"a.cub"}));
+      EXPECT_TRUE(w.projectFile().isEmpty());
+    }
   }
 
   //! The shown boxes of that title over the window.

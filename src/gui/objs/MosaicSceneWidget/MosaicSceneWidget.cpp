@@ -735,11 +735,8 @@ namespace Orva {
     return mapping;
   }
 
-  /**
-   * Makes a projection from the group (radii from its target when missing)
-   * and adopts it; the widget owns it. A failure keeps the old projection.
-   */
-  void MosaicSceneWidget::setProjection(PvlGroup const &mapping) {
+  //! A new projection of the "Mapping" group (radii from its target when missing); the caller owns it.
+  Projection *MosaicSceneWidget::createProjection(PvlGroup const &mapping) {
     Pvl label;
     label.AddGroup(mapping);
     PvlGroup &group = label.FindGroup("Mapping");
@@ -748,8 +745,15 @@ namespace Orva {
       group.AddKeyword(radii["EquatorialRadius"]);
       group.AddKeyword(radii["PolarRadius"]);
     }
-    Projection *projection = ProjectionFactory::Create(label, false);
-    setProjection(projection);
+    return ProjectionFactory::Create(label, false);
+  }
+
+  /**
+   * Makes a projection from the group and adopts it; the widget owns it.
+   * A failure keeps the old projection.
+   */
+  void MosaicSceneWidget::setProjection(PvlGroup const &mapping) {
+    setProjection(createProjection(mapping));
     m_ownProjection = true;
   }
 

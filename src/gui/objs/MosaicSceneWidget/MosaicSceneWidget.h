@@ -90,6 +90,7 @@ namespace Orva {
 
       PvlGroup createInitialProjection(CubeDisplayProperties *display);
       void setProjection(PvlGroup const &mapping);
+      static Projection *createProjection(PvlGroup const &mapping);
       void reprojectItems();
 
       bool eventFilter(QObject *obj, QEvent *event) override;
