@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ namespace Orva {
 
   SpecialPixelTool::SpecialPixelTool(QWidget *parent)
     : Tool(parent), m_action(nullptr), m_parent(parent), m_settings(nullptr),
-      m_colorMode(false) {
+      m_colorMode(false), m_appliedColorMode(false) {
     m_dialog = new QDialog(parent);
     m_dialog->setWindowTitle(dialogTitle);
     m_dialog->setSizeGripEnabled(true);
@@ -88,7 +89,10 @@ namespace Orva {
     QPushButton *applyButton = new QPushButton("Apply", m_dialog);
     connect(applyButton, SIGNAL(released()), this, SLOT(apply()));
     QPushButton *cancel = new QPushButton("Cancel", m_dialog);
-    connect(cancel, SIGNAL(released()), m_dialog, SLOT(hide()));
+    connect(cancel, SIGNAL(released()), m_dialog, SLOT(reject()));
+    // Cancel, Escape and closing the window all reject the dialog.
+    connect(m_dialog, SIGNAL(rejected()), this, SLOT(restoreApplied()));
+    m_dialog->installEventFilter(this);
     QHBoxLayout *bottom = new QHBoxLayout;
     bottom->addWidget(ok);
     bottom->addWidget(applyButton);
@@ -113,6 +117,7 @@ namespace Orva {
     connect(m_action, SIGNAL(triggered()), m_dialog, SLOT(show()));
 
     readSettings();
+    keepApplied();
   }
 
   SpecialPixelTool::~SpecialPixelTool() {
@@ -166,6 +171,26 @@ namespace Orva {
   void SpecialPixelTool::setHrsColor() { setColor(m_buttons[HrsClass]); }
   void SpecialPixelTool::setHdsColor() { setColor(m_buttons[HdsClass]); }
   void SpecialPixelTool::setBgColor() { setColor(m_buttons[BackgroundClass]); }
+
+  /**
+   * A dialog that opens takes what it shows, with the colour mode, as what a
+   * Cancel gives back; apply() renews that.
+   */
+  bool SpecialPixelTool::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_dialog && event->type() == QEvent::Show) keepApplied();
+    return Tool::eventFilter(watched, event);
+  }
+
+  void SpecialPixelTool::keepApplied() {
+    for (int c = 0; c < Classes; c++) m_applied[c] = shownColor((Class) c);
+    m_appliedColorMode = m_colorMode;
+  }
+
+  //! The dialog was left without applying: its choices since then are dropped.
+  void SpecialPixelTool::restoreApplied() {
+    for (int c = 0; c < Classes; c++) showColor((Class) c, m_applied[c]);
+    m_colorMode = m_appliedColorMode;
+  }
 
   void SpecialPixelTool::defaultColor() {
     m_colorMode = true;
@@ -222,6 +247,7 @@ namespace Orva {
       vp->stretchGreen(green);
       vp->stretchBlue(blue);
     }
+    keepApplied();
     if (m_colorMode) {
       for (int c = 0; c < Classes; c++) m_stored[c] = shownColor((Class) c);
       writeSettings();

@@ -68,12 +68,17 @@ namespace Orva {
 
     protected:
       QString menuName() const override;
+      bool eventFilter(QObject *watched, QEvent *event) override;
+
+    private slots:
+      void restoreApplied();
 
     private:
       void setColor(QToolButton *button);
       void showColor(Class c, const QColor &color);
       void readSettings();
       void writeSettings();
+      void keepApplied();
 
       QAction *m_action;
       QWidget *m_parent;
@@ -82,6 +87,9 @@ namespace Orva {
       QToolButton *m_buttons[Classes];
       QSettings *m_settings;
       bool m_colorMode;
+      //! What the buttons showed, and the colour mode, when the dialog opened or last applied.
+      QColor m_applied[Classes];
+      bool m_appliedColorMode;
   };
 }
 

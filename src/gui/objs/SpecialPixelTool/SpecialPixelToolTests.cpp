@@ -2,7 +2,8 @@
 // black-and-white and built-in colours, applying colours to the stretches
 // and background of every viewport (and to what they draw), the settings
 // file written only in colour mode and read after a restart, cancelled
-// colour choices, odd settings values and a screenshot.
+// colour choices, leaving the dialog without applying, odd settings values
+// and a screenshot.
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -237,6 +239,58 @@ TEST_F(SpecialPixelToolTest, CancelledChoiceAndUserColoursInBlackAndWhite) {
   EXPECT_EQ(vp->blueStretch().GetMaximum(), 0.0);
   EXPECT_FALSE(SettingsTest::exists(tool->settingsFileName().toStdString()));
   EXPECT_EQ(tool->storedColor(SP::HdsClass), QColor(Qt::white));
+}
+
+// Cancel, Escape and closing the window give back the colours and the colour
+// mode that were shown when the dialog opened or last applied: a later Apply
+// or Ok does not apply, nor store, a choice that the user cancelled.
+TEST_F(SpecialPixelToolTest, LeavingWithoutApplyingGivesBackTheShownColours) {
+  MdiCubeViewport *vp = openCube("a.cub");
+  struct Leave {
+    const char *name;
+    std::function<void()> leave;
+  };
+  const std::vector<Leave> ways = {
+    {"Cancel", [this] { press("Cancel"); }},
+    {"Escape", [this] { QTest::keyClick(tool->dialog(), Qt::Key_Escape); }},
+    {"close", [this] { tool->dialog()->close(); }},
+  };
+  QColor preset;
+  for (const Leave &way : ways) {
+    SCOPED_TRACE(way.name);
+    tool->action()->trigger();
+    ASSERT_TRUE(tool->dialog()->isVisible());
+    press("Default Color");
+    {
+      GuiTest::ModalAnswer answer(colorAnswer(Qt::red, &preset));
+      tool->button(SP::NullClass)->click();
+    }
+    EXPECT_EQ(tool->shownColor(SP::NullClass), QColor(Qt::red));
+    way.leave();
+    EXPECT_FALSE(tool->dialog()->isVisible());
+    EXPECT_EQ(shown(), blackWhite);
+    EXPECT_FALSE(tool->colorMode());
+
+    tool->action()->trigger();
+    press("Ok");
+    EXPECT_EQ(vp->redStretch().GetNull(), 0.0);
+    EXPECT_FALSE(SettingsTest::exists(tool->settingsFileName().toStdString()));
+  }
+
+  // After an Apply, leaving gives back what was applied, not what was opened.
+  tool->action()->trigger();
+  press("Default Color");
+  press("Apply");
+  {
+    GuiTest::ModalAnswer answer(colorAnswer(Qt::green, &preset));
+    tool->button(SP::HisClass)->click();
+  }
+  press("Default B&W");
+  press("Cancel");
+  EXPECT_EQ(shown(), builtIn);
+  EXPECT_TRUE(tool->colorMode());
+  EXPECT_EQ(vp->greenStretch().GetHis(), 0.0);    // magenta, as applied
+  EXPECT_EQ(tool->storedColor(SP::HisClass), QColor(Qt::magenta));
 }
 
 TEST_F(SpecialPixelToolTest, SettingsValuesThatAreNotColours) {
