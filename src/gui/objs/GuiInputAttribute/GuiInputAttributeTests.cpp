@@ -197,3 +197,43 @@ TEST_F(Dialogs, SharedDialogsOkAndCancel) {
   EXPECT_EQ(other, second);
   delete other;
 }
+
+// The shared output dialog keeps the range fields from one use to the next,
+// but a use that is cancelled (its button, Escape, the window's close) gives
+// back the range it opened with: the next Ok does not take a cancelled range.
+TEST_F(Dialogs, CancelledOutputDialogLeavesNoRangeBehind) {
+  std::unique_ptr<QWidget> parent(new QWidget);
+  std::string answer;
+  GuiTest::whenModal([](QWidget *modal) { GuiTest::click(modal, "Ok"); });
+  EXPECT_EQ(1, GuiOutputAttribute::GetAttributes("+8bit+0:255", answer, "TO", true,
+                                                 parent.get()));
+
+  struct Leave {
+    const char *name;
+    std::function<void(QDialog *)> leave;
+  };
+  const std::vector<Leave> ways = {
+    {"Cancel", [](QDialog *d) { GuiTest::click(d, "Cancel"); }},
+    {"Escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }},
+    {"close", [](QDialog *d) { d->close(); }},
+  };
+  for (const Leave &way : ways) {
+    SCOPED_TRACE(way.name);
+    bool typed = false;
+    GuiTest::whenModal([&](QWidget *modal) {
+      GuiOutputAttribute *dialog = qobject_cast<GuiOutputAttribute *>(modal);
+      ASSERT_NE(dialog, nullptr);
+      Access::minimum(*dialog)->setText("-5");
+      Access::maximum(*dialog)->setText("5");
+      typed = true;
+      way.leave(dialog);
+    });
+    EXPECT_EQ(0, GuiOutputAttribute::GetAttributes("+16bit", answer, "TO", true, nullptr));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ("+16bit", answer);
+
+    GuiTest::whenModal([](QWidget *modal) { GuiTest::click(modal, "Ok"); });
+    EXPECT_EQ(1, GuiOutputAttribute::GetAttributes("+16bit", answer, "TO", true, nullptr));
+    EXPECT_EQ("+SignedWord+0.0:255.0+Tile+Lsb+Attached", answer);
+  }
+}

@@ -129,9 +129,9 @@ namespace Orva {
   /**
    * Shows the shared dialog with the propagation choice and the preset of
    * the current attribute. Accepted, the answer is the dialog's attribute
-   * and the result 1; otherwise the answer is the current attribute and the
-   * result 0. The dialog is made anew when the parent of the one before is
-   * gone.
+   * and the result 1; otherwise the answer is the current attribute, the
+   * result 0, and the range fields show again what they showed before.
+   * The dialog is made anew when the parent of the one before is gone.
    */
   int GuiOutputAttribute::GetAttributes(const std::string &defaultAttribute,
                                         std::string &newAttribute, const std::string &title,
@@ -141,7 +141,14 @@ namespace Orva {
     p_dialog->setWindowTitle(QString::fromStdString(title));
     p_dialog->SetPropagation(allowProp);
     p_dialog->SetAttributes(defaultAttribute);
+    // The range fields outlive this use; a cancelled one gives back what they showed.
+    QString minimum = p_dialog->p_minimumEdit->text();
+    QString maximum = p_dialog->p_maximumEdit->text();
     if (p_dialog->exec() != QDialog::Accepted) {
+      if (p_dialog) {
+        p_dialog->p_minimumEdit->setText(minimum);
+        p_dialog->p_maximumEdit->setText(maximum);
+      }
       newAttribute = defaultAttribute;
       return 0;
     }
