@@ -177,7 +177,10 @@ namespace Orva {
    * Cancel gives back; apply() renews that.
    */
   bool SpecialPixelTool::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_dialog && event->type() == QEvent::Show) keepApplied();
+    // A window system's show (after a minimise, say) is no new opening.
+    if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
+      keepApplied();
+    }
     return Tool::eventFilter(watched, event);
   }
 
