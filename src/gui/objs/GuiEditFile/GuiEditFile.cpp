@@ -238,7 +238,10 @@ namespace Orva {
   }
 
 
-  //! Asks for another file to edit (after the save question).
+  /**
+   * Asks for another file to edit, after the save question. Cancel (or
+   * Escape) and a failed save open nothing, so the edits are not dropped.
+   */
   void GuiEditFile::open() {
     if (p_textChanged) {
       QMessageBox question(QMessageBox::Question, "Save File?",
@@ -247,7 +250,9 @@ namespace Orva {
       QAbstractButton *save = question.addButton("&Save", QMessageBox::AcceptRole);
       question.addButton("&Cancel", QMessageBox::RejectRole);
       question.exec();
-      if (question.clickedButton() == save) saveFile();
+      if (question.clickedButton() != save) return;
+      saveFile();
+      if (p_textChanged && p_file && p_file->isOpen()) return;
     }
     chooseFile(QString(), QString(), SLOT(OpenFile(QString)));
   }

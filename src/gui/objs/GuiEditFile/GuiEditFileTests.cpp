@@ -611,6 +611,15 @@ namespace {
       EXPECT_EQ(shown.text, "Are you sure you want to save this file?");
       EXPECT_EQ(shown.buttons, (QStringList{"Save", "Cancel"}));
       EXPECT_EQ(OrvaTest::readFile(path), c.saved ? "first edited" : "first\n");
+      if (!c.saved) {
+        // Cancel opens nothing: the edits stay, still unsaved.
+        QApplication::processEvents();
+        EXPECT_EQ(chooser(), nullptr);
+        EXPECT_EQ(paragraphs(e), QStringList{"first edited"});
+        EXPECT_TRUE(Access::changed(e));
+        delete GuiEditFile::m_instance;
+        continue;
+      }
 
       QFileDialog *dialog = chooser();
       ASSERT_NE(dialog, nullptr);
@@ -624,6 +633,28 @@ namespace {
       EXPECT_EQ(Access::window(e)->windowTitle(), "next.txt");
       delete GuiEditFile::m_instance;
     }
+  }
+
+
+  // A save that fails before Open opens no chooser: the edits stay unsaved.
+  TEST_F(Editor, OpenAfterAFailedSaveKeepsTheEdits) {
+    OrvaTest::WorkingDirectory here(dir.path());
+    std::string folder = dir.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    std::string path = folder + "/kept.txt";
+    OrvaTest::writeFile(path, "kept\n");
+    GuiEditFile &e = edit(path);
+    ASSERT_EQ(::rename(folder.c_str(), dir.file("moved").c_str()), 0);
+    type(e, " edited");
+
+    GuiTest::BoxAnswers answers({"Save", "OK"});
+    Access::action(e, Open)->trigger();
+    ASSERT_EQ(answers.shown().size(), 2);
+    EXPECT_EQ(answers.shown()[1].title, "Error");
+    QApplication::processEvents();
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_EQ(paragraphs(e), QStringList{"kept edited"});
+    EXPECT_TRUE(Access::changed(e));
   }
 
 
