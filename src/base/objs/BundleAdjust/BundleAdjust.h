@@ -367,8 +367,8 @@ namespace Orva {
       void propagateConvergedErrors();
       void giveBodyRadii(SurfacePoint &surfacePoint) const;
       std::string reportFilename(std::string const &name) const;
-      bool openReport(std::ofstream &fp, std::string const &name);
-      void closeReport(std::ofstream &fp, std::string const &name);
+      bool openReport(std::ofstream &fp, std::string const &name, std::string &opened);
+      void closeReport(std::ofstream &fp, std::string const &name, std::string const &opened);
       bool keepsInverse() const;
       bool imageParameterSigma(int j, std::vector<double> const &covariance,
                                double &sigma) const;

@@ -15,6 +15,7 @@
 #include "ControlMeasure.h"
 #include "ControlNet.h"
 #include "ControlPoint.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iTime.h"
 #include "LeastSquares.h"
@@ -114,19 +115,24 @@ namespace Orva {
     return p_outputFilePrefix + "_" + name;
   }
 
-  //! Opens a report for writing; a report that cannot be opened is noted for Output().
-  bool BundleAdjust::openReport(std::ofstream &fp, std::string const &name) {
-    fp.open(name.c_str(), std::ios::out | std::ios::trunc);
+  /**
+   * Opens a report for writing, on a file beside the old report (opened is
+   * its name) that closeReport renames over it, so a run stopped midway
+   * leaves the old report whole; a report that cannot be opened is noted
+   * for Output().
+   */
+  bool BundleAdjust::openReport(std::ofstream &fp, std::string const &name, std::string &opened) {
+    opened = OpenToReplace(fp, name);
     if (fp.is_open()) return true;
     p_failedReports.push_back(name);
     return false;
   }
 
-  //! Closes a written report; a report that could not be written is noted for Output().
-  void BundleAdjust::closeReport(std::ofstream &fp, std::string const &name) {
+  //! Closes a written report into place; a report that could not be written is noted for Output().
+  void BundleAdjust::closeReport(std::ofstream &fp, std::string const &name,
+                                 std::string const &opened) {
     bool written = fp.good();
-    fp.close();
-    if (!written || fp.fail()) p_failedReports.push_back(name);
+    if (!FinishReplacing(fp, opened, name) || !written) p_failedReports.push_back(name);
   }
 
   /**
@@ -194,14 +200,15 @@ namespace Orva {
   bool BundleAdjust::outputBundleReport(bool adjusted) {
     std::string name = reportFilename("bundleout.txt");
     std::ofstream fp;
-    if (!openReport(fp, name)) return false;
+    std::string opened;
+    if (!openReport(fp, name, opened)) return false;
     std::vector<double> covariance;
     if (adjusted && p_solutionMethod == "OLDSPARSE") covariance = covarianceDiagonal(p_leastSquares);
 
     OutputHeader(fp);
     outputImageOrientation(fp, adjusted, covariance);
     outputPointSections(fp, adjusted);
-    closeReport(fp, name);
+    closeReport(fp, name, opened);
     return true;
   }
 
@@ -598,7 +605,8 @@ namespace Orva {
   bool BundleAdjust::OutputImagesCSV() {
     std::string name = reportFilename("bundleout_images.csv");
     std::ofstream fp;
-    if (!openReport(fp, name)) return false;
+    std::string opened;
+    if (!openReport(fp, name, opened)) return false;
 
     int n = p_solvedCameraCoefficients;
     int positionType = (int) p_spacecraftPositionSolveType;
@@ -709,14 +717,15 @@ namespace Orva {
       }
       fp << row << "\n";
     }
-    closeReport(fp, name);
+    closeReport(fp, name, opened);
     return true;
   }
 
   bool BundleAdjust::OutputPointsCSV() {
     std::string name = reportFilename("bundleout_points.csv");
     std::ofstream fp;
-    if (!openReport(fp, name)) return false;
+    std::string opened;
+    if (!openReport(fp, name, opened)) return false;
 
     if (p_errorPropagation) {
       fp << "Point,Point,Accepted,Rejected,Residual,3-d,3-d,3-d,Sigma,Sigma,Sigma,Correction,"
@@ -772,14 +781,15 @@ namespace Orva {
                      longitudeCorrection, radiusCorrection, x, y, z);
       }
     }
-    closeReport(fp, name);
+    closeReport(fp, name, opened);
     return true;
   }
 
   bool BundleAdjust::OutputResiduals() {
     std::string name = reportFilename("residuals.csv");
     std::ofstream fp;
-    if (!openReport(fp, name)) return false;
+    std::string opened;
+    if (!openReport(fp, name, opened)) return false;
 
     fp << ",,,x image,y image,Measured,Measured,sample,line,Residual Vector\n"
           "Point,Image,Image,coordinate,coordinate,Sample,Line,residual,residual,Magnitude\n"
@@ -803,7 +813,7 @@ namespace Orva {
                      measure->GetLineResidual(), measure->GetResidualMagnitude());
       }
     }
-    closeReport(fp, name);
+    closeReport(fp, name, opened);
     return true;
   }
 }

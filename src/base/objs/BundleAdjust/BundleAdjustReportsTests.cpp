@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "BundleAdjust.h"
+#include "ChildWrites.h"
 #include "BundleAdjustFormat.h"
 #include "BundleAdjustFixture.h"
 #include "BundleAdjustTester.h"
@@ -238,6 +239,43 @@ TEST_F(BundleReports, PointSectionsAndTablesWithoutSigmas) {
     }
   }
   EXPECT_EQ(starred, 1);
+}
+
+TEST_F(BundleReports, AWriteStoppedMidwayLeavesEachOldReportOrItsNewOne) {
+  // Killed at each write in turn (a crash, a power loss, a kill), every
+  // report reads back as the one of the earlier run or as the whole new one.
+  BundleBlock block(dir);
+  Adjustment run(block);
+  BundleAdjust &b = *run.bundle;
+  b.SetOutputFilePrefix(dir.file("k"));
+  run.run();
+  char const *const reports[] = {"k_bundleout.txt", "k_bundleout_points.csv",
+                                 "k_bundleout_images.csv", "k_residuals.csv"};
+  // The run time is the one line that differs between two writes.
+  auto masked = [](std::string const &text) {
+    std::string out;
+    for (std::string const &line : linesOf(text)) {
+      out += (line.find("Run Time:") == std::string::npos ? line : "Run Time") + "\n";
+    }
+    return out;
+  };
+  b.Output();
+  std::vector<std::string> fresh;
+  for (char const *report : reports) fresh.push_back(masked(readFile(dir.file(report))));
+  std::string const old = "report of an earlier run\n";
+  everyKilledWrite(
+      [&] {
+        for (char const *report : reports) writeFile(dir.file(report), old);
+      },
+      [&] { b.Output(); },
+      [&](int n) {
+        for (size_t i = 0; i < fresh.size(); i++) {
+          SCOPED_TRACE(reports[i]);
+          std::string now = readFile(dir.file(reports[i]));
+          if (n == 0) EXPECT_EQ(masked(now), fresh[i]);
+          else EXPECT_TRUE(now == old || masked(now) == fresh[i]) << now.size() << " bytes";
+        }
+      });
 }
 
 TEST_F(BundleReports, AnUnwritableReportIsAnErrorAfterTheOthers) {

@@ -16,6 +16,7 @@
 #include "ControlNet.h"
 #include "ControlPoint.h"
 #include "Distance.h"
+#include "Filename.h"
 #include "iException.h"
 #include "iString.h"
 #include "Latitude.h"
@@ -163,19 +164,30 @@ namespace Orva {
   }
 
 
-  //! Closes the report; the network is not deleted.
+  //! Closes the report, moving it into place; the network is not deleted.
   ControlNetFilter::~ControlNetFilter() {
     if (m_outputStream.is_open()) m_outputStream.close();
+    if (!m_openedFile.empty() && !m_outputFile.empty()) {
+      MoveIntoPlace(m_openedFile, m_outputFile);
+    }
   }
 
 
   /**
    * Opens the report of the last filter under the expanded name, replacing
-   * earlier content; an I/O error when it cannot be opened.
+   * earlier content; an I/O error when it cannot be opened. The report is
+   * written beside the earlier one and takes its place once the last filter
+   * has written it (or the filter is destroyed), so a run stopped midway
+   * leaves the earlier report whole.
    */
   void ControlNetFilter::SetOutputFile(std::string outputFile) {
+    if (m_outputStream.is_open()) m_outputStream.close();
+    if (!m_openedFile.empty() && !m_outputFile.empty()) {
+      MoveIntoPlace(m_openedFile, m_outputFile);
+    }
+    m_openedFile.clear();
     m_outputFile.clear();
-    m_outputFile = OpenReport(m_outputStream, outputFile);
+    m_outputFile = OpenReport(m_outputStream, outputFile, m_openedFile);
     m_outputStream.precision(15);
   }
 
@@ -242,6 +254,13 @@ namespace Orva {
     if (lastFilter && !m_outputFile.empty()) {
       m_outputStream.flush();
       CheckReport(m_outputStream, m_outputFile);
+      // Whole: the report takes the earlier one's place; later rows still reach it.
+      if (!m_openedFile.empty() && !MoveIntoPlace(m_openedFile, m_outputFile)) {
+        m_openedFile.clear();
+        throw iException::Message(iException::IoError, "Unable to write [" + m_outputFile + "]",
+                                  "ControlNetFilter", __LINE__);
+      }
+      m_openedFile.clear();
     }
   }
 

@@ -88,6 +88,7 @@ namespace Orva {
 
       std::ofstream m_outputStream;    //!< The report of the last filter.
       std::string m_outputFile;        //!< Expanded name of the report; empty until set.
+      std::string m_openedFile;        //!< The file the stream writes, beside the report until in place.
       SerialNumberList m_filterCubeList;  //!< The cubes still in play.
   };
 }

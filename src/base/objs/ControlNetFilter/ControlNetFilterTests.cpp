@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Angle.h"
+#include "ChildWrites.h"
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
@@ -329,6 +330,28 @@ TEST_F(ControlNetFilterTest, ReportPieces) {
     f.PrintCubeFileSerialNum(*net.GetPoint(0)->GetMeasure(1));
   }
   EXPECT_EQ(pointHeader + cubeHeader + P3 + cube(1), report());
+}
+
+TEST_F(ControlNetFilterTest, AReportStoppedMidwayLeavesTheOldReportOrTheNew) {
+  // Killed at each write in turn, the report reads back as the earlier one
+  // or as the whole new one, never as rows cut short.
+  standardNetwork();
+  std::string const old = "earlier report\n";
+  auto work = [&] {
+    ControlNetFilter f(&net, listFile, nullptr);
+    f.SetOutputFile(dir.file("report.csv"));
+    f.PointPropertiesFilter(definition({{"PointType", "free"}}), true);
+  };
+  // The network is filtered in the child processes only.
+  writeFile(dir.file("report.csv"), old);
+  ASSERT_EQ(killedAtWrite(work, 1 << 30), KilledRun::Finished);
+  std::string const fresh = report();
+  ASSERT_EQ(pointHeader + "\n" + P5 + "\n" + P4 + "\n" + P1 + "\n", fresh);
+  everyKilledWrite([&] { writeFile(dir.file("report.csv"), old); }, work, [&](int n) {
+    std::string now = report();
+    if (n == 0) EXPECT_EQ(now, fresh);
+    else EXPECT_TRUE(now == old || now == fresh) << now;
+  });
 }
 
 TEST_F(ControlNetFilterTest, ReportsOfMeasureFilters) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include <unistd.h>
+
 #include <geos/geom/Coordinate.h>
 #include <geos/geom/CoordinateSequence.h>
 #include <geos/geom/CoordinateSequenceFactory.h>
@@ -237,16 +239,22 @@ namespace Orva {
   /**
    * Opens a report for writing under the expanded name, replacing earlier
    * content, and returns that name; an I/O error when it cannot be opened.
+   * The stream writes a file beside the old report (opened is its name),
+   * which CloseReport renames over it: a run stopped midway keeps the old
+   * report whole.
    */
-  std::string ControlNetStatistics::OpenReport(std::ofstream &stream, const std::string &file) {
+  std::string ControlNetStatistics::OpenReport(std::ofstream &stream, const std::string &file,
+                                               std::string &opened) {
     std::string expanded = Filename(file).Expanded();
     if (stream.is_open()) stream.close();
     stream.clear();
-    stream.open(expanded.c_str(), std::ios::out | std::ios::trunc);
+    opened.clear();
+    std::string name = OpenToReplace(stream, expanded);
     if (!stream.is_open()) {
       throw iException::Message(iException::IoError, "Unable to open [" + expanded + "]",
                                 "ControlNetStatistics", __LINE__);
     }
+    opened = name;
     return expanded;
   }
 
@@ -260,12 +268,10 @@ namespace Orva {
   }
 
 
-  //! Closes a report; an I/O error when a write or the close failed.
-  void ControlNetStatistics::CloseReport(std::ofstream &stream, const std::string &expandedFile) {
-    stream.flush();
-    bool written = bool(stream);
-    stream.close();
-    if (!written || !stream) {
+  //! Closes a report into place; an I/O error when a write, the close or the rename failed.
+  void ControlNetStatistics::CloseReport(std::ofstream &stream, const std::string &expandedFile,
+                                         const std::string &opened) {
+    if (!FinishReplacing(stream, opened, expandedFile)) {
       throw iException::Message(iException::IoError, "Unable to write [" + expandedFile + "]",
                                 "ControlNetStatistics", __LINE__);
     }
@@ -278,29 +284,37 @@ namespace Orva {
    */
   void ControlNetStatistics::GeneratePointStats(const std::string &pointFile) {
     std::ofstream out;
-    std::string expanded = OpenReport(out, pointFile);
+    std::string opened;
+    std::string expanded = OpenReport(out, pointFile, opened);
+    try {
+      out << " PointId, PointType, PointIgnore, PointEditLock, TotalMeasures, MeasuresValid, "
+             "MeasuresIgnore, MeasuresEditLock," << std::endl;
 
-    out << " PointId, PointType, PointIgnore, PointEditLock, TotalMeasures, MeasuresValid, "
-           "MeasuresIgnore, MeasuresEditLock," << std::endl;
+      int points = m_network->GetNumPoints();
+      if (m_progress != nullptr && points > 0) {
+        m_progress->SetText("Point Stats: Loading Control Points...");
+        m_progress->SetMaximumSteps(points);
+        m_progress->CheckStatus();
+      }
 
-    int points = m_network->GetNumPoints();
-    if (m_progress != nullptr && points > 0) {
-      m_progress->SetText("Point Stats: Loading Control Points...");
-      m_progress->SetMaximumSteps(points);
-      m_progress->CheckStatus();
+      for (int i = 0; i < points; i++) {
+        const ControlPoint *point = m_network->GetPoint(i);
+        int total = point->GetNumMeasures();
+        int valid = point->GetNumValidMeasures();
+        out << point->GetId() << ", " << sPointType[point->GetType()] << ", "
+            << sBoolean[point->IsIgnored()] << ", " << sBoolean[point->IsEditLocked()] << ", "
+            << total << ", " << valid << ", " << total - valid << ", "
+            << point->GetNumLockedMeasures() << std::endl;
+        if (m_progress != nullptr) m_progress->CheckStatus();
+      }
     }
-
-    for (int i = 0; i < points; i++) {
-      const ControlPoint *point = m_network->GetPoint(i);
-      int total = point->GetNumMeasures();
-      int valid = point->GetNumValidMeasures();
-      out << point->GetId() << ", " << sPointType[point->GetType()] << ", "
-          << sBoolean[point->IsIgnored()] << ", " << sBoolean[point->IsEditLocked()] << ", "
-          << total << ", " << valid << ", " << total - valid << ", "
-          << point->GetNumLockedMeasures() << std::endl;
-      if (m_progress != nullptr) m_progress->CheckStatus();
+    catch (...) {
+      // A cancelled run leaves the old report.
+      out.close();
+      if (opened != expanded) ::unlink(opened.c_str());
+      throw;
     }
-    CloseReport(out, expanded);
+    CloseReport(out, expanded, opened);
   }
 
 
@@ -460,7 +474,8 @@ namespace Orva {
     }
 
     std::ofstream out;
-    std::string expanded = OpenReport(out, imageFile);
+    std::string opened;
+    std::string expanded = OpenReport(out, imageFile, opened);
     out << "Filename, SerialNumber, TotalPoints, PointsIgnored, PointsEditLocked, Fixed, "
            "Constrained, Free, ConvexHullRatio" << std::endl;
 
@@ -479,6 +494,6 @@ namespace Orva {
       }
       out << std::endl;
     }
-    CloseReport(out, expanded);
+    CloseReport(out, expanded, opened);
   }
 }

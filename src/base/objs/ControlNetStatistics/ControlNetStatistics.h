@@ -108,9 +108,11 @@ namespace Orva {
       double GetPointDoubleStat(PointDoubleStat stat) const;
 
     protected:
-      static std::string OpenReport(std::ofstream &stream, const std::string &file);
+      static std::string OpenReport(std::ofstream &stream, const std::string &file,
+                                    std::string &opened);
       static void CheckReport(std::ofstream &stream, const std::string &expandedFile);
-      static void CloseReport(std::ofstream &stream, const std::string &expandedFile);
+      static void CloseReport(std::ofstream &stream, const std::string &expandedFile,
+                              const std::string &opened);
 
       SerialNumberList m_cubeList;  //!< The cubes of the analysis; empty without a list file.
       ControlNet *m_network;        //!< The network analysed; not owned.

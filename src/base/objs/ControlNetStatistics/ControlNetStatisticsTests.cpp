@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildWrites.h"
 #include "ControlMeasure.h"
 #include "ControlMeasureLogData.h"
 #include "ControlNet.h"
@@ -188,6 +189,25 @@ TEST(ControlNetStatistics, PointStatisticsFile) {
   none.GeneratePointStats(dir.file("old.csv"));
   EXPECT_EQ(" PointId, PointType, PointIgnore, PointEditLock, TotalMeasures, MeasuresValid, "
             "MeasuresIgnore, MeasuresEditLock,\n", readFile(dir.file("old.csv")));
+}
+
+TEST(ControlNetStatistics, AReportStoppedMidwayLeavesTheOldReportOrTheNew) {
+  // Killed at each write in turn (a line is written at a time), the report
+  // reads back as the earlier one or as the whole new one.
+  TempDir dir;
+  ControlNet net;
+  for (int i = 0; i < 6; i++) addPoint(net, "P" + std::to_string(i), {measureAt("a", i, i)});
+  ControlNetStatistics stats(&net, nullptr);
+  std::string name = dir.file("points.csv");
+  stats.GeneratePointStats(name);
+  std::string const fresh = readFile(name);
+  std::string const old = "earlier report\n";
+  everyKilledWrite([&] { writeFile(name, old); }, [&] { stats.GeneratePointStats(name); },
+                   [&](int n) {
+                     std::string now = readFile(name);
+                     if (n == 0) EXPECT_EQ(now, fresh);
+                     else EXPECT_TRUE(now == old || now == fresh) << now;
+                   });
 }
 
 TEST(ControlNetStatistics, ReportFilesThatCannotBeWrittenRaiseErrors) {

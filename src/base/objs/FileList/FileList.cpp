@@ -122,14 +122,14 @@ namespace Orva {
 
   void FileList::Write(std::string const &outputFile) {
     std::string name = Filename(outputFile).Expanded();
-    std::vector<std::string> lines = linesOf(*this);
-    std::ofstream out(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
+    std::string text;
+    for (std::string const &line : linesOf(*this)) text += line + '\n';
+    // Replaced whole: a write stopped midway leaves the old list.
+    FileReplacement result = ReplaceFileWhole(name, text);
+    if (result == FileReplacement::NotOpened) {
       throw iException::Message(iException::IoError, Message::FileOpen(name), "FileList", __LINE__);
     }
-    for (std::string const &line : lines) out << line << '\n';
-    out.close();
-    if (out.fail()) {
+    if (result == FileReplacement::NotWritten) {
       throw iException::Message(iException::IoError, Message::FileWrite(name), "FileList", __LINE__);
     }
   }

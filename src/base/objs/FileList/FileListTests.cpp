@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildWrites.h"
 #include "FileList.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -176,6 +177,28 @@ TEST(FileList, NamesNoLineReadsBackAsAreRefused) {
     EXPECT_FALSE(OrvaTest::errorsOf([&] { list.Write(out); }).empty());
     EXPECT_EQ("", out.str());
   }
+}
+
+TEST(FileList, AWriteStoppedMidwayLeavesTheOldListOrTheNew) {
+  // Killed at each write in turn (a crash, a power loss): the file reads
+  // back as the old list or the new one, never as a list cut short.
+  OrvaTest::TempDir dir;
+  std::string name = dir.file("out.lis");
+  std::string const old = "old.cub\n";
+  FileList list;
+  std::string fresh;
+  for (int i = 0; i < 3000; i++) {
+    list.push_back("/data/cube" + std::to_string(i) + ".cub");
+    fresh += list.back() + "\n";
+  }
+  OrvaTest::everyKilledWrite(
+      [&] { OrvaTest::writeFile(name, old); },
+      [&] { list.Write(name); },
+      [&](int n) {
+        std::string now = OrvaTest::readFile(name);
+        if (n == 0) EXPECT_EQ(now, fresh);
+        else EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+      });
 }
 
 TEST(FileList, WritingErrors) {

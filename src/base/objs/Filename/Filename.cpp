@@ -667,6 +667,82 @@ namespace Orva {
   }
 
   /**
+   * Opens a stream to write a file that replaces target whole: on a new file
+   * beside it (with the old file's permissions; through a link, beside the
+   * file it names), renamed over it by FinishReplacing once written, so a
+   * write stopped midway leaves the old file as it was. Where no file can be
+   * made there (a folder the user may not add to), or target is no regular
+   * file, the stream is opened on target itself, emptied. Returns the name
+   * opened; the stream is not open when neither could be opened.
+   */
+  std::string OpenToReplace(std::ofstream &stream, std::string const &target) {
+    std::string real = target;
+    char *resolved = ::realpath(target.c_str(), nullptr);
+    if (resolved) {
+      real = resolved;
+      std::free(resolved);
+    }
+    struct stat info;
+    const bool found = ::stat(real.c_str(), &info) == 0;
+    if (!found || S_ISREG(info.st_mode)) {
+      std::string temp;
+      int fd = CreateFileBeside(real, found ? (info.st_mode & 07777) : 0666, temp);
+      if (fd >= 0) {
+        if (found && ::fchmod(fd, info.st_mode & 07777) != 0) {}
+        ::close(fd);
+        stream.open(temp.c_str(), std::ios::out | std::ios::trunc);
+        if (stream.is_open()) return temp;
+        ::unlink(temp.c_str());
+      }
+    }
+    stream.clear();
+    stream.open(target.c_str(), std::ios::out | std::ios::trunc);
+    return target;
+  }
+
+
+  /**
+   * Closes a stream OpenToReplace opened and, when it wrote a file beside
+   * target, renames that over target; a failed write or rename removes it and
+   * leaves target as it was. True when target holds what was written.
+   */
+  bool FinishReplacing(std::ofstream &stream, std::string const &opened,
+                       std::string const &target) {
+    bool written = stream.is_open() && bool(stream.flush());
+    if (stream.is_open()) stream.close();
+    if (stream.fail()) written = false;
+    if (!written) {
+      if (opened != target) ::unlink(opened.c_str());
+      return false;
+    }
+    return MoveIntoPlace(opened, target);
+  }
+
+
+  /**
+   * Renames the file OpenToReplace opened over target (through a link, over
+   * the file it names); a stream still open on it writes on into target.
+   * Nothing to do when it opened target itself. A failed rename removes the
+   * new file and leaves target as it was.
+   */
+  bool MoveIntoPlace(std::string const &opened, std::string const &target) {
+    if (opened == target) return true;
+    if (opened.empty() || target.empty()) return false;
+    std::string real = target;
+    char *resolved = ::realpath(target.c_str(), nullptr);
+    if (resolved) {
+      real = resolved;
+      std::free(resolved);
+    }
+    if (::rename(opened.c_str(), real.c_str()) != 0) {
+      ::unlink(opened.c_str());
+      return false;
+    }
+    return true;
+  }
+
+
+  /**
    * Refuses a name that holds a "+" where the file written takes no
    * attributes: expanding it would drop everything from the "+" and write
    * a file of another name. A USER ERROR naming the name.

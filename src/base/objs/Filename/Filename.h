@@ -1,6 +1,7 @@
 #ifndef Filename_h
 #define Filename_h
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ namespace Orva {
                                    std::function<bool(int fd, bool replacing)> const &writeNew,
                                    std::function<std::string()> const &wholeContents);
   FileReplacement ReplaceFileWhole(std::string const &target, std::string const &contents);
+
+  std::string OpenToReplace(std::ofstream &stream, std::string const &target);
+  bool FinishReplacing(std::ofstream &stream, std::string const &opened,
+                       std::string const &target);
+  bool MoveIntoPlace(std::string const &opened, std::string const &target);
 
   void RefuseAttributes(std::string const &name);
 }

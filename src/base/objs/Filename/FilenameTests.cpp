@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "ChildWrites.h"
 #include "Filename.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -561,4 +564,68 @@ TEST(Filename, NamesWithAttributesAreRefusedWhereNoneAreTaken) {
   }
   EXPECT_NO_THROW(RefuseAttributes("plain.pvl"));
   EXPECT_NO_THROW(RefuseAttributes(""));
+}
+
+namespace {
+  //! The names in a folder, but "." and "..".
+  std::set<std::string> entriesOf(std::string const &folder) {
+    std::set<std::string> names;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+      while (dirent *entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+      }
+      ::closedir(dir);
+    }
+    return names;
+  }
+}
+
+TEST(OpenToReplace, AStreamWrittenBesideTakesTheOldFilesPlaceWhole) {
+  OrvaTest::TempDir dir;
+  std::string const name = dir.file("report.txt");
+  std::string const other = dir.file("real.txt");
+  struct Case { char const *what; bool link; bool fails; } const cases[] = {
+    {"a file", false, false}, {"through a link", true, false}, {"a failed write", false, true},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(name.c_str());
+    OrvaTest::writeFile(c.link ? other : name, "old\n");
+    ::chmod((c.link ? other : name).c_str(), 0640);
+    if (c.link) ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+    std::ofstream out;
+    std::string opened = OpenToReplace(out, name);
+    ASSERT_TRUE(out.is_open());
+    EXPECT_NE(opened, name);
+    out << "new\n";
+    // Until it is in place, the old file is there as it was.
+    EXPECT_EQ(OrvaTest::readFile(name), "old\n");
+    if (c.fails) out.setstate(std::ios::badbit);
+    EXPECT_EQ(FinishReplacing(out, opened, name), !c.fails);
+    EXPECT_EQ(OrvaTest::readFile(name), c.fails ? "old\n" : "new\n");
+    struct stat info;
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+    EXPECT_EQ(S_ISLNK(info.st_mode), c.link);
+    // Nothing is left beside it.
+    std::set<std::string> expected = {"report.txt"};
+    if (c.link) expected.insert("real.txt");
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+    ::unlink(other.c_str());
+  }
+
+  // In a folder the user may not add to, the file is written in place.
+  OrvaTest::writeFile(name, "old\n");
+  ::chmod(name.c_str(), 0666);
+  int code = OrvaTest::withoutAddingTo(dir.path(), [&]() {
+    std::ofstream out;
+    std::string opened = OpenToReplace(out, name);
+    if (opened != name || !out.is_open()) return 1;
+    out << "new\n";
+    return FinishReplacing(out, opened, name) ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(OrvaTest::readFile(name), "new\n");
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildWrites.h"
 #include "Filename.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -472,6 +473,29 @@ TEST_F(UserInterfaceTest, SaveHistoryKeepsTheNewestEntries) {
   setPreference("UserInterface", "HistoryLength", "0");
   make({"COUNT=43"}).SaveHistory();
   EXPECT_EQ(0, Pvl(historyFile()).Groups());
+}
+
+TEST_F(UserInterfaceTest, ARunKilledWhileSavingItsHistoryKeepsTheWholeHistory) {
+  // Killed at each write of the history file in turn, the file holds the
+  // earlier history or the new one, never a history cut short.
+  std::vector<std::vector<std::pair<std::string, std::string> > > entries;
+  for (int i = 0; i < 10; i++) {
+    entries.push_back({{"COUNT", std::to_string(i)}, {"MODE", std::string(900, 'a' + i)}});
+  }
+  writeHistory(historyFile(), entries);
+  std::string const old = OrvaTest::readFile(historyFile());
+  UserInterface &ui = make({"COUNT=42"});
+  ui.SaveHistory();
+  std::string const fresh = OrvaTest::readFile(historyFile());
+  ASSERT_NE(old, fresh);
+  OrvaTest::everyKilledWrite(
+      [&] { OrvaTest::writeFile(historyFile(), old); },
+      [&] { ui.SaveHistory(); },
+      [&](int n) {
+        std::string now = OrvaTest::readFile(historyFile());
+        if (n == 0) EXPECT_EQ(now, fresh);
+        else EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+      });
 }
 
 TEST_F(UserInterfaceTest, HistoryRecordingSwitch) {

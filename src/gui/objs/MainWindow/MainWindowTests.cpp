@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 
+#include "ChildWrites.h"
 #include "GuiTestSupport.h"
 #include "iException.h"
 #include "MainWindow.h"
@@ -38,6 +42,37 @@ TEST_F(MainWindowTest, DefaultsWithoutAFile) {
   // Not visible: nothing is written.
   w.writeSettings();
   EXPECT_FALSE(SettingsTest::exists(home.config("P", "P")));
+}
+
+TEST_F(MainWindowTest, AWriteStoppedMidwayKeepsTheOldSettingsOrTheNew) {
+  // Killed at each write in turn, the settings file holds the earlier
+  // settings or the new ones, never settings cut short.
+  std::string const file = home.config("K", "K");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(file.substr(0, file.rfind('/')))));
+  std::string old = "[General]\npos=@Point(10 20)\nsize=@Size(500 300)\n";
+  for (int i = 0; i < 400; i++) old += "key" + std::to_string(i) + "=" + std::string(40, 'x') + "\n";
+  OrvaTest::writeFile(file, old);
+  MainWindow w("K");
+  w.show();
+  w.resize(640, 410);
+  w.move(50, 60);
+  OrvaTest::everyKilledWrite(
+      [&] {
+        OrvaTest::writeFile(file, old);
+        // The lock of a killed writer, which the next one would wait out.
+        ::unlink((file + ".lock").c_str());
+      },
+      [&] { w.writeSettings(); },
+      [&](int n) {
+        std::string now = OrvaTest::readFile(file);
+        // Whole: the new values and every earlier key (the file is written sorted).
+        bool fresh = now.size() == old.size() &&
+                     now.find("pos=@Point(50 60)\n") != std::string::npos &&
+                     now.find("size=@Size(640 410)\n") != std::string::npos &&
+                     now.find("key99=" + std::string(40, 'x') + "\n") != std::string::npos;
+        if (n == 0) EXPECT_TRUE(fresh) << now.size() << " bytes";
+        else EXPECT_TRUE(now == old || fresh) << now.size() << " bytes";
+      });
 }
 
 TEST_F(MainWindowTest, FilesOfParentlessAndParentedWindows) {
