@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +221,11 @@ namespace {
     }
   }
 
+  std::string textOf(std::string const &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   //! Reads the project; false when it was refused.
   bool readProject(MosaicController &controller, std::string const &file) {
     try {
@@ -281,5 +288,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   FUZZ_CHECK(cubeNames(*again.controller) == names, "a saved project reads again to other cubes");
   DisplayValues back = displayValues(*again.controller);
   FUZZ_CHECK(back == values, "a saved project reads again with other colours or show flags");
+  // Saved again from what it read, the project is the same text; but for a
+  // cube named twice, whose z values are found by its name, the first display
+  // takes them all.
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) return 0;
+  std::string const savedAgain = OrvaFuzz::scratch() + "/again.mos";
+  try {
+    again.controller->saveProject(QString::fromStdString(savedAgain));
+  }
+  catch (iException &) {
+    std::fprintf(stderr, "%s\n", iException::Errors().c_str());
+    FUZZ_CHECK(false, "a saved project that read again does not save");
+  }
+  std::string const first = textOf(saved);
+  std::string const second = textOf(savedAgain);
+  if (first != second) {
+    std::fprintf(stderr, "--- saved ---\n%s\n--- saved again ---\n%s\n", first.c_str(),
+                 second.c_str());
+    FUZZ_CHECK(false, "a project saved again from what it read is another text");
+  }
   return 0;
 }
