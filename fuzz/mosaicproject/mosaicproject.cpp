@@ -4,10 +4,15 @@
 // saved, and the saved project must read again to the same cubes. While a
 // project is read the working directory is the one of the two small map cubes
 // "a.cub" and "b.cub" that projects may name; projects naming other files are
-// left alone.
+// left alone. Before it is saved, its displays take colours (of every colour
+// spec) and show flags as a program sets them, drawn from the input; the saved
+// project reads again to those values.
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -170,6 +176,56 @@ namespace {
     return names;
   }
 
+  /**
+   * The display values a project keeps, by cube (each display of a cube
+   * named twice, in sorted order): the colour in RGB and the show flags.
+   */
+  typedef std::map<std::string, std::vector<std::vector<unsigned long long>>> DisplayValues;
+
+  DisplayValues displayValues(MosaicController &controller) {
+    DisplayValues values;
+    for (CubeDisplayProperties *display : controller.displays()) {
+      std::vector<unsigned long long> kept;
+      kept.push_back(display->getValue(CubeDisplayProperties::Color).value<QColor>().toRgb().rgba64());
+      for (CubeDisplayProperties::Property flag :
+           {CubeDisplayProperties::Selected, CubeDisplayProperties::ShowDNs,
+            CubeDisplayProperties::ShowFill, CubeDisplayProperties::ShowLabel,
+            CubeDisplayProperties::ShowOutline}) {
+        kept.push_back(display->getValue(flag).toBool());
+      }
+      values[MosaicProjectName::of(display->fileName()).toStdString()].push_back(kept);
+    }
+    for (auto &cube : values) std::sort(cube.second.begin(), cube.second.end());
+    return values;
+  }
+
+  //! Colours and show flags set on each display as a program sets them, drawn from the input.
+  void setDisplayValues(MosaicController &controller, uint8_t const *data, size_t size) {
+    size_t at = 0;
+    auto next = [&]() -> int { return size == 0 ? 0 : data[at++ % size]; };
+    for (CubeDisplayProperties *display : controller.displays()) {
+      int const a = next(), b = next(), c = next(), alpha = next();
+      switch (next() % 5) {
+        case 0: display->setColor(QColor(a, b, c, alpha)); break;
+        case 1: display->setColor(QColor::fromHsv(a * 359 / 255, b, c, alpha)); break;
+        case 2: display->setColor(QColor::fromHsl(a * 359 / 255, b, c, alpha)); break;
+        case 3: display->setColor(QColor::fromCmyk(a, b, c, next(), alpha)); break;
+        default: display->setColor(QColor::fromRgba64(a * 251, b * 253, c * 255, alpha * 257)); break;
+      }
+      int const flags = next();
+      display->setShowDNs(flags & 1);
+      display->setShowFill(flags & 2);
+      display->setShowLabel(flags & 4);
+      display->setShowOutline(flags & 8);
+      display->setSelected(flags & 16);
+    }
+  }
+
+  std::string textOf(std::string const &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   //! Reads the project; false when it was refused.
   bool readProject(MosaicController &controller, std::string const &file) {
     try {
@@ -200,11 +256,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
 
   InCubeDirectory here;
   std::vector<std::string> names;
+  DisplayValues values;
   bool wasSaved = false;
   {
     Mosaic mosaic(settings);
     if (!readProject(*mosaic.controller, file)) return 0;
     names = cubeNames(*mosaic.controller);
+    setDisplayValues(*mosaic.controller, data, size);
+    settle(*mosaic.controller);
+    values = displayValues(*mosaic.controller);
     std::remove(saved.c_str());
     try {
       mosaic.controller->saveProject(QString::fromStdString(saved));
@@ -226,5 +286,26 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     FUZZ_CHECK(false, "a saved project does not read again");
   }
   FUZZ_CHECK(cubeNames(*again.controller) == names, "a saved project reads again to other cubes");
+  DisplayValues back = displayValues(*again.controller);
+  FUZZ_CHECK(back == values, "a saved project reads again with other colours or show flags");
+  // Saved again from what it read, the project is the same text; but for a
+  // cube named twice, whose z values are found by its name, the first display
+  // takes them all.
+  if (std::adjacent_find(names.begin(), names.end()) != names.end()) return 0;
+  std::string const savedAgain = OrvaFuzz::scratch() + "/again.mos";
+  try {
+    again.controller->saveProject(QString::fromStdString(savedAgain));
+  }
+  catch (iException &) {
+    std::fprintf(stderr, "%s\n", iException::Errors().c_str());
+    FUZZ_CHECK(false, "a saved project that read again does not save");
+  }
+  std::string const first = textOf(saved);
+  std::string const second = textOf(savedAgain);
+  if (first != second) {
+    std::fprintf(stderr, "--- saved ---\n%s\n--- saved again ---\n%s\n", first.c_str(),
+                 second.c_str());
+    FUZZ_CHECK(false, "a project saved again from what it read is another text");
+  }
   return 0;
 }

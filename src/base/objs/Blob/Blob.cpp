@@ -307,6 +307,21 @@ namespace Orva {
   }
 
   //! Nothing here: a kind fills the data, the byte count and its keywords.
+  /**
+   * Refuses a name that the label would not give back, so that what is
+   * written can be found by it again: an empty name reads back as Null and
+   * a line end is lost. what says whose name it is ("Table", "Field").
+   */
+  void Blob::RefuseLostName(std::string const &what, std::string const &name) {
+    std::string problem;
+    if (name.empty()) problem = "it is empty";
+    else if (name.find_first_of("\r\n") != std::string::npos) problem = "it holds a line end";
+    else return;
+    throw iException::Message(iException::UserError,
+                              "Unable to write " + what + " [" + name + "]: " + problem +
+                              ", which a label does not give back", "Blob", __LINE__);
+  }
+
   void Blob::WriteInit() {
   }
 
@@ -372,6 +387,7 @@ namespace Orva {
    * the end of the file is made before any earlier byte is overwritten.
    */
   void Blob::Write(Pvl &label, std::fstream &stream, std::string const &detachedFileName) {
+    RefuseLostName(p_type, p_blobName);
     if (!detachedFileName.empty() && !isPlainFileName(detachedFileName)) {
       throw iException::Message(iException::ProgrammerError,
                                 "Detached file [" + detachedFileName + "] for " + p_type +
@@ -472,6 +488,7 @@ namespace Orva {
    * failed write leaves an old file of that name, and the blob, as they were.
    */
   void Blob::Write(std::string const &file) {
+    RefuseLostName(p_type, p_blobName);
     WriteSnapshot snapshot(*this);
     std::string temp;
     try {

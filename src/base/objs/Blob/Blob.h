@@ -71,6 +71,7 @@ namespace Orva {
       void AppendText(const std::string &text, const char *sourceName);
 
       static long long StreamLength(std::istream &stream);
+      static void RefuseLostName(std::string const &what, std::string const &name);
 
       PvlObject p_blobPvlObject;  //!< The blob's label object.
       std::string p_blobName;     //!< The blob's name.

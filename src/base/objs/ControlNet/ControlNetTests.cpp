@@ -16,11 +16,14 @@
 #include <vector>
 
 #include <QSignalSpy>
+#include <google/protobuf/util/field_comparator.h>
+#include <google/protobuf/util/message_differencer.h>
 #include <QtGlobal>
 
 #include "Angle.h"
 #include "ControlCubeGraphNode.h"
 #include "ControlMeasure.h"
+#include "ControlMeasureLogData.h"
 #include "ControlNet.h"
 #include "ControlNetFileV0002.pb.h"
 #include "ControlNetFixtures.h"
@@ -30,8 +33,11 @@
 #include "Distance.h"
 #include "Filename.h"
 #include "iException.h"
+#include "Latitude.h"
+#include "Longitude.h"
 #include "NaifLayer.h"
 #include "OrvaTestSupport.h"
+#include "RandomText.h"
 #include "SpecialPixel.h"
 #include "SurfacePoint.h"
 
@@ -1329,4 +1335,199 @@ TEST(ControlNet, NamesWithAPlusAreRefusedInBothForms) {
   }
   EXPECT_EQ(OrvaTest::readFile(dir.file("plus")), "unrelated");
   EXPECT_FALSE(std::ifstream(dir.file("plus+sign.net")).good());
+}
+
+namespace {
+  //! Random networks built through the setters a program uses.
+  class NetworkGenerator : private RandomText {
+    public:
+      explicit NetworkGenerator(unsigned seed) : RandomText(seed) {}
+
+      //! Texts of every kind a writer must keep or refuse: blanks, quotes, comment marks, "Null".
+      std::string text() {
+        static std::vector<std::string> const texts = {
+            "", "a", "x y", "  lead", "trail  ", "q'uote", "d\"q", "#c", "/* c */", "x=y",
+            "{a}", "(a,b)", "-", "Null", "2", "1e5", "a;b", "caf\xc3\xa9", "line\nend"};
+        return texts[pick(static_cast<int>(texts.size()))];
+      }
+
+      void fill(ControlNet &net) {
+        net.SetNetworkId("N" + text());
+        net.SetTarget(pick(2) ? "Mars" : "");
+        net.SetUserName(text());
+        net.SetDescription(text());
+        net.SetCreatedDate(text());
+        net.SetModifiedDate(text());
+        for (int p = 1 + pick(3); p > 0; p--) {
+          ControlPoint *point = new ControlPoint("P" + std::to_string(p) + text());
+          for (int m = pick(4); m > 0; m--) point->Add(measure("S" + std::to_string(m) + text()));
+          edit(*point);
+          if (pick(4) == 0) point->SetEditLock(true);
+          net.AddPoint(point);
+        }
+      }
+
+    private:
+      double number() { return pick(3) == 0 ? 0.0 : (pick(2) ? -1 : 1) * pick(100000) / 7.0; }
+
+      ControlMeasure *measure(std::string const &serial) {
+        ControlMeasure *measure = new ControlMeasure;
+        measure->SetCubeSerialNumber(serial);
+        for (int k = pick(8); k > 0; k--) {
+          switch (pick(13)) {
+            case 0: measure->SetCoordinate(number(), number()); break;
+            case 1: measure->SetType(ControlMeasure::MeasureType(pick(4))); break;
+            case 2: measure->SetChooserName("c" + text()); break;
+            case 3: measure->SetDateTime("d" + text()); break;
+            case 4: measure->SetDiameter(number()); break;
+            case 5: measure->SetIgnored(pick(2)); break;
+            case 6: measure->SetAprioriSample(number()); break;
+            case 7: measure->SetAprioriLine(number()); break;
+            case 8: measure->SetSampleSigma(number()); break;
+            case 9: measure->SetLineSigma(number()); break;
+            case 10: measure->SetResidual(number(), number()); break;
+            case 11:
+              measure->SetLogData(ControlMeasureLogData(
+                  ControlMeasureLogData::NumericLogDataType(
+                      1 + pick(ControlMeasureLogData::MaximumNumericLogDataType)),
+                  number()));
+              break;
+            default: measure->SetRejected(pick(2)); break;
+          }
+        }
+        if (pick(4) == 0) measure->SetEditLock(true);
+        return measure;
+      }
+
+      SurfacePoint place() {
+        SurfacePoint place(Latitude(pick(180) - 90.0 + pick(10) / 7.0, Angle::Degrees),
+                           Longitude(pick(360) + 0.25, Angle::Degrees),
+                           Distance(3396190.0 + pick(1000), Distance::Meters));
+        switch (pick(3)) {
+          case 0:
+            place.SetRadii(Distance(3396190, Distance::Meters), Distance(3396190, Distance::Meters),
+                           Distance(3376200, Distance::Meters));
+            place.SetSphericalSigmasDistance(Distance(1 + pick(50), Distance::Meters),
+                                             Distance(1 + pick(50), Distance::Meters),
+                                             Distance(1 + pick(50), Distance::Meters));
+            break;
+          case 1:
+            place.SetSphericalSigmas(Angle(1e-6 * (1 + pick(9)), Angle::Radians),
+                                     Angle(1e-6 * (1 + pick(9)), Angle::Radians),
+                                     Distance(1 + pick(50), Distance::Meters));
+            break;
+          default:
+            break;
+        }
+        return place;
+      }
+
+      void edit(ControlPoint &point) {
+        for (int k = pick(8); k > 0; k--) {
+          switch (pick(11)) {
+            case 0: point.SetType(ControlPoint::PointType(pick(3))); break;
+            case 1: point.SetChooserName("c" + text()); break;
+            case 2: point.SetDateTime("d" + text()); break;
+            case 3: point.SetIgnored(pick(2)); break;
+            case 4:
+              point.SetAprioriSurfacePointSource(ControlPoint::SurfacePointSource::Source(pick(6)));
+              break;
+            case 5: point.SetAprioriSurfacePointSourceFile(text()); break;
+            case 6: point.SetAprioriRadiusSource(ControlPoint::RadiusSource::Source(pick(6))); break;
+            case 7: point.SetAprioriRadiusSourceFile(text()); break;
+            case 8: point.SetAprioriSurfacePoint(place()); break;
+            case 9: point.SetAdjustedSurfacePoint(place()); break;
+            default:
+              if (point.GetNumMeasures()) point.SetRefMeasure(pick(point.GetNumMeasures()));
+              break;
+          }
+        }
+      }
+  };
+
+  /**
+   * Whether two points hold the same fields: in binary the same numbers, in
+   * PVL the same to its 14 digits. Times are left out: a point or measure
+   * without one is written with the time of writing.
+   */
+  bool samePoint(ControlPointFileEntryV0002 a, ControlPointFileEntryV0002 b, bool exact,
+                 std::string *differences) {
+    for (ControlPointFileEntryV0002 *entry : {&a, &b}) {
+      entry->clear_datetime();
+      for (auto &measure : *entry->mutable_measures()) measure.clear_datetime();
+    }
+    google::protobuf::util::DefaultFieldComparator numbers;
+    numbers.set_treat_nan_as_equal(true);
+    if (!exact) {
+      numbers.set_float_comparison(google::protobuf::util::DefaultFieldComparator::APPROXIMATE);
+      numbers.SetDefaultFractionAndMargin(1e-12, 1e-9);
+    }
+    google::protobuf::util::MessageDifferencer differencer;
+    differencer.set_field_comparator(&numbers);
+    differencer.ReportDifferencesToString(differences);
+    return differencer.Compare(a, b);
+  }
+
+  //! A PVL text without its comment lines, which give the numbers' ground form.
+  std::string withoutComments(std::string const &text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+      std::string::size_type const first = line.find_first_not_of(' ');
+      if (first == std::string::npos || line[first] != '#') kept += line + "\n";
+    }
+    return kept;
+  }
+}
+
+TEST(ControlNet, NetworksBuiltBySettersReadBackInBothForms) {
+  NetworkGenerator generator(20261229);
+  TempDir dir;
+  int written[2] = {0, 0};
+  for (int trial = 0; trial < 200; trial++) {
+    SCOPED_TRACE("network " + std::to_string(trial));
+    ControlNet net;
+    generator.fill(net);
+    for (bool pvl : {false, true}) {
+      SCOPED_TRACE(pvl ? "PVL" : "binary");
+      std::string const first = dir.file(pvl ? "first.pvl" : "first.net");
+      std::string const second = dir.file(pvl ? "second.pvl" : "second.net");
+      QList<ControlPointFileEntryV0002> expected;
+      for (int i = 0; i < net.GetNumPoints(); i++) expected << net.GetPoint(i)->ToFileEntry();
+      std::string const errors = errorsOf([&] { net.Write(first, pvl); });
+      if (!errors.empty()) {
+        // Only PVL may refuse, and only as a user error naming what it cannot hold.
+        ASSERT_TRUE(pvl) << errors;
+        EXPECT_EQ(errors.rfind("**USER ERROR** Unable to write the network as PVL: ", 0), 0u)
+            << errors;
+        continue;
+      }
+      written[pvl]++;
+      ControlNet back(first);
+      EXPECT_EQ(back.GetNetworkId(), net.GetNetworkId());
+      EXPECT_EQ(back.GetTarget(), net.GetTarget());
+      EXPECT_EQ(back.GetUserName(), net.GetUserName());
+      EXPECT_EQ(back.Description(), net.Description());
+      EXPECT_EQ(back.CreatedDate(), net.CreatedDate());
+      ASSERT_EQ(back.GetNumPoints(), net.GetNumPoints());
+      for (int i = 0; i < net.GetNumPoints(); i++) {
+        std::string differences;
+        EXPECT_TRUE(samePoint(expected[i], back.GetPoint(i)->ToFileEntry(), !pvl, &differences))
+            << "point " << i << ":\n" << differences;
+      }
+      // Written again from what was read, the file is the same.
+      back.Write(second, pvl);
+      std::string const one = readFile(first);
+      std::string const two = readFile(second);
+      if (pvl) {
+        EXPECT_EQ(withoutComments(two), withoutComments(one));
+      }
+      else {
+        EXPECT_TRUE(one == two);
+      }
+    }
+  }
+  // Both forms were written often enough to matter.
+  EXPECT_GT(written[0], 150);
+  EXPECT_GT(written[1], 50);
 }

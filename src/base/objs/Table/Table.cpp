@@ -274,6 +274,7 @@ namespace Orva {
    * the object and the data.
    */
   void Table::WriteInit() {
+    for (int i = 0; i < p_record.FieldCount(); i++) RefuseLostName("Field", p_record[i].Name());
     long long bytes = (long long) RecordSize() * RecordCount();
     if (bytes > 2147483647LL) {
       throw iException::Message(iException::ProgrammerError,

@@ -564,3 +564,55 @@ TEST(Table, DetachedCubeTableIsFoundBesideItsLabel) {
   Table viaFile("Camera", dir.file("det.lbl"));
   EXPECT_EQ(std::vector<double>({-1.0, 0.5}), std::vector<double>(viaFile[0]["Vec"]));
 }
+
+TEST(Table, NamesALabelDoesNotGiveBackAreRefused) {
+  // An empty name reads back as Null and a line end is lost: such a table or
+  // field could not be found again by its name, so neither is written.
+  struct Case { std::string table, field, refused; };
+  std::vector<Case> const cases = {
+    {"", "T", "**USER ERROR** Unable to write Table []: it is empty"},
+    {"a\nb", "T", "**USER ERROR** Unable to write Table [a\nb]: it holds a line end"},
+    {"Tab", "", "**USER ERROR** Unable to write Field []: it is empty"},
+    {"Tab", "x\r", "**USER ERROR** Unable to write Field [x\r]: it holds a line end"},
+    {"Null", " lead", ""},
+    {"trail ", "Null", ""},
+  };
+  OrvaTest::TempDir dir;
+  for (Case const &c : cases) {
+    SCOPED_TRACE("[" + c.table + "] [" + c.field + "]");
+    TableField text(c.field, TableField::Text, 3);
+    TableRecord rec;
+    rec += text;
+    Table t(c.table, rec);
+    rec[0] = std::string("ab ");
+    t += rec;
+    std::string const file = dir.file("t.tbl");
+    std::remove(file.c_str());
+    std::string errors = errorsOf([&] { t.Write(file); });
+    std::string const cube = dir.file("c.cub");
+    OrvaTest::writeFile(cube, std::string(100, 'P'));
+    Pvl label;
+    label.AddObject(PvlObject("OrvaCube"));
+    std::string cubeErrors = errorsOf([&] {
+      std::fstream stream(cube, std::ios::in | std::ios::out | std::ios::binary);
+      stream.seekp(0, std::ios::end);
+      t.Write(label, stream);
+    });
+    if (!c.refused.empty()) {
+      EXPECT_NE(errors.find(c.refused + ", which a label does not give back"), std::string::npos)
+          << errors;
+      EXPECT_NE(cubeErrors.find(c.refused), std::string::npos) << cubeErrors;
+      EXPECT_FALSE(std::ifstream(file).good());
+      EXPECT_EQ(1, label.Objects());
+      EXPECT_EQ(100u, OrvaTest::readFile(cube).size());
+      continue;
+    }
+    ASSERT_EQ("", errors);
+    ASSERT_EQ("", cubeErrors);
+    for (Table back : {Table(c.table, file), Table(c.table, cube, label)}) {
+      ASSERT_EQ(1, back.RecordCount());
+      EXPECT_EQ(c.field, back[0][0].Name());
+      EXPECT_EQ("ab ", std::string(back[0][0]));
+    }
+  }
+}

@@ -224,7 +224,9 @@ namespace Orva {
 
   /**
    * The values map as a Qt 4.6 data stream: a count, then from the highest id
-   * down each id and its value.
+   * down each id and its value. A colour of another spec than RGB (HSV, HSL,
+   * CMYK) is written as the same colour in RGB, the one form of a colour
+   * that the reader takes.
    */
   QByteArray CubeDisplayProperties::encodeValues(QMap<int, QVariant> const &values) {
     QByteArray bytes;
@@ -236,7 +238,12 @@ namespace Orva {
     stream << quint32(values.size());
     for (auto it = values.end(); it != values.begin();) {
       --it;
-      stream << qint32(it.key()) << it.value();
+      QVariant value = it.value();
+      if (value.userType() == QMetaType::QColor) {
+        QColor const color = value.value<QColor>();
+        if (color.isValid() && color.spec() != QColor::Rgb) value = QColor(color.toRgb());
+      }
+      stream << qint32(it.key()) << value;
     }
     buffer.close();
     return bytes;

@@ -564,3 +564,36 @@ TEST_F(CubeDisplayPropertiesTest, RandomColorsFollowTheRuleOnEveryThread) {
   for (std::thread &t : threads) t.join();
   EXPECT_EQ(0, bad.load());
 }
+
+TEST_F(CubeDisplayPropertiesTest, ColoursOfEverySpecReadBackWithTheOtherValues) {
+  // A colour a program sets in another spec than RGB is saved as the same
+  // colour in RGB, which the reader takes; the other values stay with it.
+  struct Case { char const *name; QColor color; };
+  Case const cases[] = {
+    {"rgb", QColor(200, 100, 50, 60)},
+    {"hsv", QColor::fromHsv(120, 200, 150, 90)},
+    {"hsl", QColor::fromHsl(300, 100, 60, 255)},
+    {"cmyk", QColor::fromCmyk(10, 20, 30, 40, 128)},
+    {"hsv of an rgb", QColor(12, 34, 56, 78).toHsv()},
+    {"16-bit rgb", QColor::fromRgba64(1, 2, 65535, 30000)},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = display();
+    d->setColor(c.color);
+    d->setShowDNs(true);
+    d->setShowFill(false);
+    d->setSelected(true);
+    PvlObject saved = d->toPvl();
+    auto other = display("b.cub");
+    other->fromPvl(saved);
+    EXPECT_EQ(c.color.toRgb().rgba64(),
+              other->getValue(CubeDisplayProperties::Color).value<QColor>().rgba64());
+    EXPECT_TRUE(other->getValue(CubeDisplayProperties::ShowDNs).toBool());
+    EXPECT_FALSE(other->getValue(CubeDisplayProperties::ShowFill).toBool());
+    EXPECT_TRUE(other->getValue(CubeDisplayProperties::Selected).toBool());
+    EXPECT_TRUE(other->getValue(CubeDisplayProperties::ShowOutline).toBool());
+    // Saved again, the values are the same text.
+    EXPECT_EQ(std::string(saved["Values"][0]), std::string(other->toPvl()["Values"][0]));
+  }
+}
