@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -570,13 +571,42 @@ namespace Orva {
   }
 
   /**
+   * True when a new file renamed over the named one (no link; the file it
+   * names) leaves everything as a write into it would: the name is free, or
+   * it is a regular file this process may write, with no other name (a hard
+   * link would keep the old bytes), whose owner and group the new file can
+   * take (another user's file, as in a shared or sticky folder, stays that
+   * user's) and with no extended attributes or access lists, which a new
+   * file would not have. Otherwise the file is to be written in place.
+   */
+  bool ReplaceableBeside(std::string const &real) {
+    struct stat info;
+    if (::stat(real.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+    if (::access(real.c_str(), W_OK) != 0) return false;
+    if (::geteuid() != 0) {
+      if (info.st_uid != ::geteuid()) return false;
+      bool member = info.st_gid == ::getegid();
+      gid_t groups[NGROUPS_MAX];
+      int count = ::getgroups(NGROUPS_MAX, groups);
+      for (int i = 0; !member && i < count; i++) member = groups[i] == info.st_gid;
+      if (!member) return false;
+    }
+    ssize_t names = ::listxattr(real.c_str(), nullptr, 0);
+    return names == 0 || (names < 0 && (errno == ENOTSUP || errno == ENOSYS));
+  }
+
+  /**
    * Replaces a file whole, or leaves it as it was. The new contents go to a
    * file beside the target (writeNew writes them to its descriptor; replacing
    * tells whether a file is being replaced), which takes the old file's
    * permissions and, where the process may set it, its owner, and is then
    * renamed over it. A link is followed: the file it names is replaced.
    * Where no file can be made beside the target (a folder the user may not
-   * add to, a name too long), the target is written in place: the whole
+   * add to, a name too long), where the new file would not be the old one's
+   * like (see ReplaceableBeside: hard links, another user's file, extended
+   * attributes), or where the rename is refused, the target is written in
+   * place, as a direct write would: the whole
    * contents are made first (wholeContents), and the old bytes are touched
    * only once the disk has room for them all. Files that are not regular
    * (a device, a pipe) are written directly.
@@ -604,6 +634,7 @@ namespace Orva {
     if (exists && S_ISDIR(info.st_mode)) return FileReplacement::NotOpened;
     if (!regular) replace = false;
     if (exists && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
+    if (replace && !ReplaceableBeside(real)) replace = false;
 
     if (replace) {
       std::string temp;
@@ -626,11 +657,14 @@ namespace Orva {
           throw;
         }
         if (::close(fd) != 0) written = false;
-        if (!written || ::rename(temp.c_str(), real.c_str()) != 0) {
+        if (!written) {
           ::unlink(temp.c_str());
           return FileReplacement::NotWritten;
         }
-        return FileReplacement::Written;
+        if (::rename(temp.c_str(), real.c_str()) == 0) return FileReplacement::Written;
+        // The folder refuses the rename (such as a file mounted over):
+        // the target is written in place, as a direct write would.
+        ::unlink(temp.c_str());
       }
     }
 

@@ -80,6 +80,7 @@ namespace Orva {
   };
 
   int CreateFileBeside(std::string const &target, unsigned mode, std::string &name);
+  bool ReplaceableBeside(std::string const &real);
 
   //! How a replacement of a file whole ended.
   enum class FileReplacement {
