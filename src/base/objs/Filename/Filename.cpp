@@ -571,17 +571,18 @@ namespace Orva {
   }
 
   /**
-   * True when a new file renamed over the named one (no link; the file it
-   * names) leaves everything as a write into it would: the name is free, or
+   * True when a new file renamed over the named one leaves everything as a
+   * write into it would: the name is free, or
    * it is a regular file this process may write, with no other name (a hard
    * link would keep the old bytes), whose owner and group the new file can
    * take (another user's file, as in a shared or sticky folder, stays that
    * user's) and with no extended attributes or access lists, which a new
-   * file would not have. Otherwise the file is to be written in place.
+   * file would not have. Otherwise (a link too: resolve the name first)
+   * the file is to be written in place.
    */
   bool ReplaceableBeside(std::string const &real) {
     struct stat info;
-    if (::stat(real.c_str(), &info) != 0) return errno == ENOENT;
+    if (::lstat(real.c_str(), &info) != 0) return errno == ENOENT;
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
     if (::access(real.c_str(), W_OK) != 0) return false;
     if (::geteuid() != 0) {
@@ -633,7 +634,9 @@ namespace Orva {
     const bool regular = !exists || S_ISREG(info.st_mode);
     if (exists && S_ISDIR(info.st_mode)) return FileReplacement::NotOpened;
     if (!regular) replace = false;
-    if (exists && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
+    // A read-only file is refused before a rename could replace it; what is
+    // written directly (a link to no file yet, a device) its opening checks.
+    if (exists && replace && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
     if (replace && !ReplaceableBeside(real)) replace = false;
 
     if (replace) {

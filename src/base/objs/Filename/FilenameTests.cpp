@@ -624,6 +624,21 @@ TEST(ReplaceFileWhole, ExtendedAttributesStay) {
   EXPECT_STREQ(value, "kept");
 }
 
+TEST(ReplaceFileWhole, ALinkToNoFileYetMakesTheFileItNames) {
+  OrvaTest::TempDir dir;
+  const std::string link = dir.file("link.txt"), made = dir.file("made.txt");
+  ASSERT_EQ(::symlink(made.c_str(), link.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(link, std::string("New\n")), FileReplacement::Written);
+  EXPECT_EQ(OrvaTest::readFile(made), "New\n");
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  // A link into a folder that does not exist is no file that can be made.
+  const std::string nowhere = dir.file("nowhere.txt");
+  ASSERT_EQ(::symlink(dir.file("no/such.txt").c_str(), nowhere.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(nowhere, std::string("New\n")), FileReplacement::NotOpened);
+}
+
 TEST(ReplaceFileWhole, ALinkToAnotherFileSystemReplacesTheFileThere) {
   OrvaTest::TempDir dir;
   struct stat here, there;
