@@ -598,6 +598,37 @@ namespace Orva {
   }
 
   /**
+   * Begins a replacement of a file whole: real is the file target names
+   * (through links; target itself when it names none), and the result is the
+   * descriptor of a new, empty file beside real with its permissions and,
+   * where the process may set it, its owner (temp: its name), to be written
+   * and renamed over real. Where the new file would not stand for the old
+   * one (see ReplaceableBeside) or none can be made there, the result is -1,
+   * temp empty, and real is to be written in place (its opening refuses a
+   * read-only one).
+   */
+  int CreateReplacementBeside(std::string const &target, std::string &real, std::string &temp) {
+    real = target;
+    temp.clear();
+    char *resolved = ::realpath(target.c_str(), nullptr);
+    if (resolved) {
+      real = resolved;
+      std::free(resolved);
+    }
+    if (!ReplaceableBeside(real)) return -1;
+    struct stat info;
+    const bool exists = ::stat(real.c_str(), &info) == 0;
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    int fd = CreateFileBeside(real, mode, temp);
+    if (fd >= 0 && exists) {
+      // Best effort: ReplaceableBeside has checked that this process may.
+      if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
+      if (::fchmod(fd, mode) != 0) {}
+    }
+    return fd;
+  }
+
+  /**
    * Replaces a file whole, or leaves it as it was. The new contents go to a
    * file beside the target (writeNew writes them to its descriptor; replacing
    * tells whether a file is being replaced), which takes the old file's
@@ -637,19 +668,11 @@ namespace Orva {
     // A read-only file is refused before a rename could replace it; what is
     // written directly (a link to no file yet, a device) its opening checks.
     if (exists && replace && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
-    if (replace && !ReplaceableBeside(real)) replace = false;
 
     if (replace) {
-      std::string temp;
-      const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-      int fd = CreateFileBeside(real, mode, temp);
+      std::string temp, resolved;
+      int fd = CreateReplacementBeside(real, resolved, temp);
       if (fd >= 0) {
-        if (exists) {
-          // Best effort: the new file keeps the old one's owner and
-          // permissions where this process may set them.
-          if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
-          if (::fchmod(fd, mode) != 0) {}
-        }
         bool written = false;
         try {
           written = writeNew(fd, exists);
