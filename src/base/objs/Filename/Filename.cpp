@@ -588,8 +588,9 @@ namespace Orva {
     if (::geteuid() != 0) {
       if (info.st_uid != ::geteuid()) return false;
       bool member = info.st_gid == ::getegid();
-      gid_t groups[NGROUPS_MAX];
-      int count = ::getgroups(NGROUPS_MAX, groups);
+      int count = member ? 0 : ::getgroups(0, nullptr);
+      std::vector<gid_t> groups(count > 0 ? (size_t) count : 0);
+      if (count > 0) count = ::getgroups(count, groups.data());
       for (int i = 0; !member && i < count; i++) member = groups[i] == info.st_gid;
       if (!member) return false;
     }

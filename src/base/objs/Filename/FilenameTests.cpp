@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
@@ -608,6 +609,47 @@ TEST(ReplaceFileWhole, EveryNameOfAHardLinkedFileGetsTheNewText) {
   EXPECT_EQ(info.st_nlink, 2u);
   EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST(ReplaceFileWhole, WritesInPlaceThatFitAreNotRefused) {
+  // A file of two names is written in place: the room check refuses only what cannot fit.
+  struct Case {
+    const char *what;
+    long long oldSize;   // a sparse file of this size, when no old text
+    std::string oldText;
+    long long limit;     // the file-size limit, 0 for none
+    bool written;
+  } const cases[] = {
+    {"a file that shrinks below the limit", 0, std::string(100, 'o'), 40, true},
+    {"new text exactly the limit", 0, "old\n", 32, true},
+    {"a sparse file far larger than the disk's free room", 1LL << 42, "", 0, true},
+    {"new text over the limit", 0, "old\n", 31, false},
+  };
+  const std::string text(32, 'n');
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvaTest::TempDir dir;
+    const std::string name = dir.file("a.txt"), other = dir.file("b.txt");
+    OrvaTest::writeFile(name, c.oldText);
+    if (c.oldSize > 0) ASSERT_EQ(::truncate(name.c_str(), (off_t) c.oldSize), 0);
+    ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+    FileReplacement result;
+    {
+      OrvaTest::FileSizeLimit limit(c.limit > 0 ? c.limit : (long long) RLIM_INFINITY);
+      ASSERT_TRUE(limit.set());
+      result = ReplaceFileWhole(name, text);
+    }
+    EXPECT_EQ(result, c.written ? FileReplacement::Written : FileReplacement::NotWritten);
+    struct stat info;
+    ASSERT_EQ(::stat(other.c_str(), &info), 0);
+    if (c.written) {
+      ASSERT_EQ(info.st_size, (off_t) text.size());
+      EXPECT_EQ(OrvaTest::readFile(other), text);
+    }
+    else {
+      EXPECT_EQ(OrvaTest::readFile(other), c.oldText);
+    }
+  }
 }
 
 TEST(ReplaceFileWhole, ExtendedAttributesStay) {
