@@ -17,6 +17,7 @@
 #include <sys/types.h>
 #include <sys/user.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace OrvaTest {
@@ -127,6 +128,33 @@ namespace OrvaTest {
       if (::testing::Test::HasFatalFailure()) return;
     }
     ADD_FAILURE() << "work made more than " << limit << " writes";
+  }
+
+  /**
+   * Runs work in a child process as another user (nobody, of group nogroup)
+   * and returns work's result (the child's exit code), or -1 when it could
+   * not be run so (only the superuser can). The child ends within a minute.
+   */
+  inline int asAnotherUser(std::function<int()> const &work) {
+    if (::geteuid() != 0) return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(60);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(255);
+      }
+      int code = 254;
+      try {
+        code = work();
+      }
+      catch (...) {
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    bool ran = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
   }
 
   /**

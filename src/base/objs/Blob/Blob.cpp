@@ -485,7 +485,9 @@ namespace Orva {
    * blob's object, then the data at StartByte, 66 bytes past the end of the
    * label text, the bytes in between zero. The file is made beside the
    * target under another name and takes its place once it is whole, so a
-   * failed write leaves an old file of that name, and the blob, as they were.
+   * failed write leaves an old file of that name, and the blob, as they were
+   * (where a new file would not stand for the old one, see
+   * CreateReplacementBeside, the old one is written in place).
    */
   void Blob::Write(std::string const &file) {
     RefuseLostName(p_type, p_blobName);
@@ -514,14 +516,13 @@ namespace Orva {
       }
       head.resize(startByte - 1, '\0');
 
-      std::string expanded = Filename(file).Expanded();
-      int fd = CreateFileBeside(expanded, 0666, temp);
-      if (fd < 0) {
-        throw iException::Message(iException::IoError, "Unable to open [" + file + "]",
-                                  "Blob", __LINE__);
-      }
-      ::close(fd);
-      std::fstream stream(temp.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+      // Where no new file can replace the old one, it is written in place.
+      std::string real;
+      int fd = CreateReplacementBeside(Filename(file).Expanded(), real, temp);
+      if (fd >= 0) ::close(fd);
+      std::string const &path = temp.empty() ? real : temp;
+      std::fstream stream(path.c_str(),
+                          std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
       if (!stream) {
         throw iException::Message(iException::IoError, "Unable to open [" + file + "]",
                                   "Blob", __LINE__);
@@ -538,7 +539,8 @@ namespace Orva {
       stream.flush();
       bool good = stream.good();
       stream.close();
-      if (!good || stream.fail() || ::rename(temp.c_str(), expanded.c_str()) != 0) {
+      if (!good || stream.fail() ||
+          (!temp.empty() && ::rename(temp.c_str(), real.c_str()) != 0)) {
         throw iException::Message(iException::IoError,
                                   "Error writing data to " + p_type + " [" + p_blobName + "]",
                                   "Blob", __LINE__);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Blob.h"
 #include "iException.h"
@@ -300,6 +302,33 @@ TEST(Blob, WritesAFileOfItsOwn) {
   TestBlob again("payload");
   again.Read(file);
   EXPECT_EQ(bytes, again.data());
+}
+
+TEST(Blob, AFileOfItsOwnGoesWhereADirectWriteWouldGo) {
+  // Through a link the file it names is written and the link stays; every name of a file of
+  // several names gets the blob.
+  OrvaTest::TempDir dir;
+  TestBlob b("Payload", "Blob");
+  b.setData("xy");
+  std::string expected = dir.file("expected.blb");
+  b.Write(expected);
+  const std::string bytes = OrvaTest::readFile(expected);
+
+  std::string real = dir.file("real.blb"), link = dir.file("link.blb");
+  OrvaTest::writeFile(real, "old");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  b.Write(link);
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(real), bytes);
+
+  std::string name = dir.file("a.blb"), other = dir.file("b.blb");
+  OrvaTest::writeFile(name, "old");
+  ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+  b.Write(name);
+  EXPECT_EQ(OrvaTest::readFile(name), bytes);
+  EXPECT_EQ(OrvaTest::readFile(other), bytes);
 }
 
 TEST(Blob, WriteOfAFileThatCannotBeCreated) {

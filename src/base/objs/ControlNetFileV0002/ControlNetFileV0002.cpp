@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <QSaveFile>
+#include <cerrno>
+#include <functional>
+
+#include <unistd.h>
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl.h>
@@ -59,13 +62,6 @@ namespace Orva {
       return coded;
     }
 
-    void writeChunk(QSaveFile &out, std::string &buffer, std::string const &name) {
-      if (out.write(buffer.data(), static_cast<qint64>(buffer.size())) !=
-          static_cast<qint64>(buffer.size())) {
-        throw ioError("Failed to write output control network file [" + name + "]", __LINE__);
-      }
-      buffer.clear();
-    }
 
     //! The first number of the point, or of its measures and log entries, that is not finite.
     ControlNetFileSupport::NonFiniteNumber nonFiniteNumber(ControlPointFileEntryV0002 const &point) {
@@ -494,9 +490,8 @@ namespace Orva {
   }
 
   /**
-   * Writes the binary file. The file is written beside the target and takes
-   * its place only when complete, so a failure leaves an existing file as it
-   * was and no partial file behind.
+   * Writes the binary file, replaced whole (ReplaceFileWhole): a failure
+   * leaves an existing file as it was and no partial file behind.
    */
   void ControlNetFileV0002::Write(Filename const &file) const {
     std::string const name = file.Name();
@@ -547,26 +542,47 @@ namespace Orva {
       throw ioError(failed, __LINE__);
     }
     buffer.resize(LabelAreaBytes, '\0');
-    buffer.reserve(LabelAreaBytes + kWriteChunk + headerBytes);
     p_networkHeader->AppendPartialToString(&buffer);
 
-    QSaveFile out(Filename::ToQt(file.Expanded()));
-    if (!out.open(QIODevice::WriteOnly)) throw ioError(failed, __LINE__);
-
-    for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
-      if (!point.IsInitialized()) {
-        out.cancelWriting();
-        throw ioError(failed + " because control points are missing required fields",
-                      __LINE__);
+    // The points are encoded after the label and header, in chunks handed to
+    // sink; false when sink failed.
+    std::string const head = buffer;
+    auto encode = [&](std::function<bool(std::string const &)> const &sink) {
+      std::string chunk = head;
+      for (ControlPointFileEntryV0002 const &point : *p_controlPoints) {
+        if (!point.IsInitialized()) {
+          throw ioError(failed + " because control points are missing required fields",
+                        __LINE__);
+        }
+        if (!point.AppendPartialToString(&chunk)) {
+          throw ioError(failed + " while attempting to write control points", __LINE__);
+        }
+        if (chunk.size() >= kWriteChunk) {
+          if (!sink(chunk)) return false;
+          chunk.clear();
+        }
       }
-      if (!point.AppendPartialToString(&buffer)) {
-        out.cancelWriting();
-        throw ioError(failed + " while attempting to write control points", __LINE__);
-      }
-      if (buffer.size() >= kWriteChunk) writeChunk(out, buffer, name);
-    }
-    writeChunk(out, buffer, name);
-    if (!out.commit()) throw ioError(failed, __LINE__);
+      return sink(chunk);
+    };
+    FileReplacement result = ReplaceFileWhole(file.Expanded(), [&](int fd, bool) {
+      return encode([fd](std::string const &chunk) {
+        for (size_t done = 0; done < chunk.size();) {
+          ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return false;
+          done += static_cast<size_t>(n);
+        }
+        return true;
+      });
+    }, [&]() {
+      std::string whole;
+      encode([&whole](std::string const &chunk) {
+        whole += chunk;
+        return true;
+      });
+      return whole;
+    });
+    if (result != FileReplacement::Written) throw ioError(failed, __LINE__);
   }
 
   /**

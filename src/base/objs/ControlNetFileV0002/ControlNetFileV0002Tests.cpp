@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ChildWrites.h"
 #include "ControlNetFixtures.h"
 #include "ControlNetFileV0002.h"
 #include "ControlNetTargetRadii.h"
@@ -403,6 +407,67 @@ TEST(ControlNetFileV0002, FailedWritesLeaveTheOldFile) {
               "Failed to write output control network file [fresh.net] because control "
               "points are missing required fields");
   EXPECT_FALSE(Filename(fresh).Exists());
+}
+
+// Where a new file renamed over the old one would not stand for it, the network is written
+// into the file, as a direct write would: every name of a file of several names gets it, a
+// folder the user may not add to does not refuse it, and another user's file stays theirs.
+TEST(ControlNetFileV0002, WritesGoWhereADirectWriteWouldGo) {
+  TempDir dir;
+  ControlNetFileV0002 net;
+  fill(net);
+  std::string const expected = dir.file("expected.net");
+  net.Write(Filename(expected));
+  std::string const bytes = readFile(expected);
+
+  std::string const file = dir.file("net.net"), other = dir.file("other.net");
+  writeFile(file, "old");
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  net.Write(Filename(file));
+  EXPECT_EQ(readFile(file), bytes);
+  EXPECT_EQ(readFile(other), bytes);
+
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::string const closed = dir.file("closed");
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  std::string const inClosed = closed + "/net.net";
+  writeFile(inClosed, "old");
+  ASSERT_EQ(::chmod(inClosed.c_str(), 0666), 0);
+  int code = withoutAddingTo(closed, [&]() {
+    try {
+      net.Write(Filename(inClosed));
+      return 0;
+    }
+    catch (iException &) {
+      return 1;
+    }
+  });
+  if (code >= 0) {
+    EXPECT_EQ(code, 0) << "refused";
+    EXPECT_EQ(readFile(inClosed), bytes);
+  }
+
+  if (::geteuid() != 0) return;
+  std::string const sticky = dir.file("sticky");
+  ASSERT_EQ(::mkdir(sticky.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  std::string const shared = sticky + "/net.net";
+  writeFile(shared, "old");
+  ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+  code = asAnotherUser([&]() {
+    try {
+      net.Write(Filename(shared));
+      return 0;
+    }
+    catch (iException &) {
+      return 1;
+    }
+  });
+  EXPECT_EQ(code, 0) << "refused";
+  EXPECT_EQ(readFile(shared), bytes);
+  struct stat info;
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
 }
 
 // Texts too long for the label area are left out of the label, the longest

@@ -731,22 +731,24 @@ namespace Orva {
     }
     else {
       // The blob file is written beside its place under another name and
-      // renamed into place once whole, so a failed write leaves the old one.
+      // renamed into place once whole, so a failed write leaves the old one
+      // (through a link, the file it names).
       iString blobFileName = blob.DetachedFilename(m_labelFileName);
       std::string msg = "Unable to open data file [" + blobFileName + "]";
+      // Where no new file can replace the old one, it is written in place.
       struct stat info;
       bool exists = (::stat(blobFileName.c_str(), &info) == 0);
       if (exists && S_ISDIR(info.st_mode)) {
         throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
       }
-      unsigned mode = exists ? (info.st_mode & 07777) : 0666;
-      std::string temp;
-      int fd = CreateFileBeside(blobFileName, mode, temp);
-      if (fd < 0) throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
-      ::close(fd);
-      std::fstream stream(temp.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+      std::string real, temp;
+      int fd = CreateReplacementBeside(blobFileName, real, temp);
+      if (fd >= 0) ::close(fd);
+      std::string const &path = temp.empty() ? real : temp;
+      std::fstream stream(path.c_str(),
+                          std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
       if (!stream) {
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         throw iException::Message(iException::IoError, msg, "Cube", __LINE__);
       }
       Pvl before = *m_label;
@@ -755,12 +757,12 @@ namespace Orva {
       }
       catch (iException &) {
         stream.close();
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         throw;
       }
       stream.close();
-      if (stream.fail() || ::rename(temp.c_str(), blobFileName.c_str()) != 0) {
-        ::unlink(temp.c_str());
+      if (stream.fail() || (!temp.empty() && ::rename(temp.c_str(), real.c_str()) != 0)) {
+        if (!temp.empty()) ::unlink(temp.c_str());
         *m_label = before;
         throw iException::Message(iException::IoError, Message::FileWrite(blobFileName),
                                   "Cube", __LINE__);

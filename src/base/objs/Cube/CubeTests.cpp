@@ -486,6 +486,39 @@ TEST(CubeFile, DetachedBytes) {
 }
 
 
+TEST(CubeFile, ADetachedBlobFileGoesWhereADirectWriteWouldGo) {
+  // Through a link the file it names gets the blob and the link stays; every name of a file
+  // of several names gets it.
+  TempDir dir;
+  const std::string real = dir.file("real.notes"), link = dir.file("det.Table.Notes");
+  const std::string kept = dir.file("det.Table.Kept"), other = dir.file("other.kept");
+  OrvaTest::writeFile(real, "old");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  OrvaTest::writeFile(kept, "old");
+  ASSERT_EQ(::link(kept.c_str(), other.c_str()), 0);
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    cube.setPixelType(UnsignedByte);
+    cube.setLabelsAttached(false);
+    cube.create(dir.file("det"));
+    BytesBlob notes("Notes");
+    notes.setBytes("detached notes");
+    cube.write(notes);
+    BytesBlob more("Kept");
+    more.setBytes("kept notes");
+    cube.write(more);
+    cube.close();
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(real), "detached notes");
+  EXPECT_EQ(OrvaTest::readFile(kept), "kept notes");
+  EXPECT_EQ(OrvaTest::readFile(other), "kept notes");
+}
+
+
 TEST(CubeFile, DetachedNamesKeepOtherExtensions) {
   TempDir dir;
   makeCube(dir.file("x.img"), 2, 2, 1, Real, Cube::Bsq, false);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -570,13 +571,75 @@ namespace Orva {
   }
 
   /**
+   * True when a new file renamed over the named one leaves everything as a
+   * write into it would: the name is free, or
+   * it is a regular file this process may write, with no other name (a hard
+   * link would keep the old bytes), whose owner and group the new file can
+   * take (another user's file, as in a shared or sticky folder, stays that
+   * user's) and with no extended attributes or access lists, which a new
+   * file would not have. Otherwise (a link too: resolve the name first)
+   * the file is to be written in place.
+   */
+  bool ReplaceableBeside(std::string const &real) {
+    struct stat info;
+    if (::lstat(real.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+    if (::access(real.c_str(), W_OK) != 0) return false;
+    if (::geteuid() != 0) {
+      if (info.st_uid != ::geteuid()) return false;
+      bool member = info.st_gid == ::getegid();
+      int count = member ? 0 : ::getgroups(0, nullptr);
+      std::vector<gid_t> groups(count > 0 ? (size_t) count : 0);
+      if (count > 0) count = ::getgroups(count, groups.data());
+      for (int i = 0; !member && i < count; i++) member = groups[i] == info.st_gid;
+      if (!member) return false;
+    }
+    ssize_t names = ::listxattr(real.c_str(), nullptr, 0);
+    return names == 0 || (names < 0 && (errno == ENOTSUP || errno == ENOSYS));
+  }
+
+  /**
+   * Begins a replacement of a file whole: real is the file target names
+   * (through links; target itself when it names none), and the result is the
+   * descriptor of a new, empty file beside real with its permissions and,
+   * where the process may set it, its owner (temp: its name), to be written
+   * and renamed over real. Where the new file would not stand for the old
+   * one (see ReplaceableBeside) or none can be made there, the result is -1,
+   * temp empty, and real is to be written in place (its opening refuses a
+   * read-only one).
+   */
+  int CreateReplacementBeside(std::string const &target, std::string &real, std::string &temp) {
+    real = target;
+    temp.clear();
+    char *resolved = ::realpath(target.c_str(), nullptr);
+    if (resolved) {
+      real = resolved;
+      std::free(resolved);
+    }
+    if (!ReplaceableBeside(real)) return -1;
+    struct stat info;
+    const bool exists = ::stat(real.c_str(), &info) == 0;
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    int fd = CreateFileBeside(real, mode, temp);
+    if (fd >= 0 && exists) {
+      // Best effort: ReplaceableBeside has checked that this process may.
+      if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
+      if (::fchmod(fd, mode) != 0) {}
+    }
+    return fd;
+  }
+
+  /**
    * Replaces a file whole, or leaves it as it was. The new contents go to a
    * file beside the target (writeNew writes them to its descriptor; replacing
    * tells whether a file is being replaced), which takes the old file's
    * permissions and, where the process may set it, its owner, and is then
    * renamed over it. A link is followed: the file it names is replaced.
    * Where no file can be made beside the target (a folder the user may not
-   * add to, a name too long), the target is written in place: the whole
+   * add to, a name too long), where the new file would not be the old one's
+   * like (see ReplaceableBeside: hard links, another user's file, extended
+   * attributes), or where the rename is refused, the target is written in
+   * place, as a direct write would: the whole
    * contents are made first (wholeContents), and the old bytes are touched
    * only once the disk has room for them all. Files that are not regular
    * (a device, a pipe) are written directly.
@@ -603,19 +666,14 @@ namespace Orva {
     const bool regular = !exists || S_ISREG(info.st_mode);
     if (exists && S_ISDIR(info.st_mode)) return FileReplacement::NotOpened;
     if (!regular) replace = false;
-    if (exists && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
+    // A read-only file is refused before a rename could replace it; what is
+    // written directly (a link to no file yet, a device) its opening checks.
+    if (exists && replace && ::access(real.c_str(), W_OK) != 0) return FileReplacement::NotOpened;
 
     if (replace) {
-      std::string temp;
-      const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-      int fd = CreateFileBeside(real, mode, temp);
+      std::string temp, resolved;
+      int fd = CreateReplacementBeside(real, resolved, temp);
       if (fd >= 0) {
-        if (exists) {
-          // Best effort: the new file keeps the old one's owner and
-          // permissions where this process may set them.
-          if (::fchown(fd, info.st_uid, info.st_gid) != 0) {}
-          if (::fchmod(fd, mode) != 0) {}
-        }
         bool written = false;
         try {
           written = writeNew(fd, exists);
@@ -626,11 +684,14 @@ namespace Orva {
           throw;
         }
         if (::close(fd) != 0) written = false;
-        if (!written || ::rename(temp.c_str(), real.c_str()) != 0) {
+        if (!written) {
           ::unlink(temp.c_str());
           return FileReplacement::NotWritten;
         }
-        return FileReplacement::Written;
+        if (::rename(temp.c_str(), real.c_str()) == 0) return FileReplacement::Written;
+        // The folder refuses the rename (such as a file mounted over):
+        // the target is written in place, as a direct write would.
+        ::unlink(temp.c_str());
       }
     }
 

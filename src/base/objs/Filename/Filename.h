@@ -81,6 +81,8 @@ namespace Orva {
   };
 
   int CreateFileBeside(std::string const &target, unsigned mode, std::string &name);
+  bool ReplaceableBeside(std::string const &real);
+  int CreateReplacementBeside(std::string const &target, std::string &real, std::string &temp);
 
   //! How a replacement of a file whole ended.
   enum class FileReplacement {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "ChildWrites.h"
 #include "Filename.h"
 #include "iException.h"
+#include "ChildWrites.h"
 #include "OrvaTestSupport.h"
 #include "Preference.h"
 #include "PvlGroup.h"
@@ -554,6 +557,150 @@ TEST(CreateFileBeside, NamesFitForEveryNameTheFolderAllows) {
     // Names beside two targets that differ only in their last byte differ too.
     EXPECT_NE(made[0], made[2]);
   }
+}
+
+TEST(ReplaceFileWhole, AnotherUsersFileIsWrittenAsADirectWriteWould) {
+  // A file the user may write but does not own: in a sticky folder the rename over it is
+  // refused, and in a shared folder a new file would be the writer's and no longer the
+  // owner's. It is written in place and stays its owner's; a read-only one stays refused.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to run as another user";
+  struct Case {
+    const char *what;
+    mode_t folder;
+    gid_t group;
+    mode_t file;
+    bool written;
+  } const cases[] = {
+    {"sticky folder, writable by all", 01777, 0, 0666, true},
+    {"shared folder, writable by the group", 0777, 65534, 0664, true},
+    {"folder the user may add to, file read-only", 0777, 65534, 0644, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvaTest::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), c.folder), 0);
+    const std::string name = dir.file("shared.txt");
+    OrvaTest::writeFile(name, "Old text of the owner\n");
+    ASSERT_EQ(::chown(name.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(name.c_str(), c.file), 0);
+    int code = OrvaTest::asAnotherUser([&]() {
+      FileReplacement result = ReplaceFileWhole(name, std::string("New\n"));
+      return result == FileReplacement::Written ? 0 :
+             result == FileReplacement::NotOpened ? 1 : 2;
+    });
+    EXPECT_EQ(code, c.written ? 0 : 1) << "0: written, 1: not opened, 2: not written";
+    EXPECT_EQ(OrvaTest::readFile(name), c.written ? "New\n" : "Old text of the owner\n");
+    struct stat info;
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_gid, c.group);
+    EXPECT_EQ(info.st_mode & 07777, c.file);
+  }
+}
+
+TEST(ReplaceFileWhole, EveryNameOfAHardLinkedFileGetsTheNewText) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("a.txt");
+  const std::string other = dir.file("b.txt");
+  OrvaTest::writeFile(name, "Old text, longer than the new\n");
+  ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(name, std::string("New\n")), FileReplacement::Written);
+  EXPECT_EQ(OrvaTest::readFile(name), "New\n");
+  EXPECT_EQ(OrvaTest::readFile(other), "New\n");
+  struct stat info;
+  ASSERT_EQ(::stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 2u);
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path()))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST(ReplaceFileWhole, WritesInPlaceThatFitAreNotRefused) {
+  // A file of two names is written in place: the room check refuses only what cannot fit.
+  struct Case {
+    const char *what;
+    long long oldSize;   // a sparse file of this size, when no old text
+    std::string oldText;
+    long long limit;     // the file-size limit, 0 for none
+    bool written;
+  } const cases[] = {
+    {"a file that shrinks below the limit", 0, std::string(100, 'o'), 40, true},
+    {"new text exactly the limit", 0, "old\n", 32, true},
+    {"a sparse file far larger than the disk's free room", 1LL << 42, "", 0, true},
+    {"new text over the limit", 0, "old\n", 31, false},
+  };
+  const std::string text(32, 'n');
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    OrvaTest::TempDir dir;
+    const std::string name = dir.file("a.txt"), other = dir.file("b.txt");
+    OrvaTest::writeFile(name, c.oldText);
+    if (c.oldSize > 0) ASSERT_EQ(::truncate(name.c_str(), (off_t) c.oldSize), 0);
+    ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+    FileReplacement result;
+    {
+      OrvaTest::FileSizeLimit limit(c.limit > 0 ? c.limit : (long long) RLIM_INFINITY);
+      ASSERT_TRUE(limit.set());
+      result = ReplaceFileWhole(name, text);
+    }
+    EXPECT_EQ(result, c.written ? FileReplacement::Written : FileReplacement::NotWritten);
+    struct stat info;
+    ASSERT_EQ(::stat(other.c_str(), &info), 0);
+    if (c.written) {
+      ASSERT_EQ(info.st_size, (off_t) text.size());
+      EXPECT_EQ(OrvaTest::readFile(other), text);
+    }
+    else {
+      EXPECT_EQ(OrvaTest::readFile(other), c.oldText);
+    }
+  }
+}
+
+TEST(ReplaceFileWhole, ExtendedAttributesStay) {
+  OrvaTest::TempDir dir;
+  const std::string name = dir.file("tagged.txt");
+  OrvaTest::writeFile(name, "Old\n");
+  if (::setxattr(name.c_str(), "user.orva", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  EXPECT_EQ(ReplaceFileWhole(name, std::string("New\n")), FileReplacement::Written);
+  EXPECT_EQ(OrvaTest::readFile(name), "New\n");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(name.c_str(), "user.orva", value, sizeof(value)), 4);
+  EXPECT_STREQ(value, "kept");
+}
+
+TEST(ReplaceFileWhole, ALinkToNoFileYetMakesTheFileItNames) {
+  OrvaTest::TempDir dir;
+  const std::string link = dir.file("link.txt"), made = dir.file("made.txt");
+  ASSERT_EQ(::symlink(made.c_str(), link.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(link, std::string("New\n")), FileReplacement::Written);
+  EXPECT_EQ(OrvaTest::readFile(made), "New\n");
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  // A link into a folder that does not exist is no file that can be made.
+  const std::string nowhere = dir.file("nowhere.txt");
+  ASSERT_EQ(::symlink(dir.file("no/such.txt").c_str(), nowhere.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(nowhere, std::string("New\n")), FileReplacement::NotOpened);
+}
+
+TEST(ReplaceFileWhole, ALinkToAnotherFileSystemReplacesTheFileThere) {
+  OrvaTest::TempDir dir;
+  struct stat here, there;
+  if (::stat("/dev/shm", &there) != 0 || ::access("/dev/shm", W_OK) != 0 ||
+      ::stat(dir.path().c_str(), &here) != 0 || here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no other writable file system at /dev/shm";
+  }
+  const std::string real = "/dev/shm/orvatest-link-" + std::to_string(::getpid()) + ".txt";
+  OrvaTest::writeFile(real, "Old\n");
+  const std::string link = dir.file("link.txt");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  EXPECT_EQ(ReplaceFileWhole(link, std::string("New\n")), FileReplacement::Written);
+  EXPECT_EQ(OrvaTest::readFile(real), "New\n");
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ::unlink(real.c_str());
 }
 
 TEST(Filename, NamesWithAttributesAreRefusedWhereNoneAreTaken) {

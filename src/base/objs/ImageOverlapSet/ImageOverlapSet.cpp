@@ -1117,8 +1117,11 @@ namespace Orva {
     const bool found = ::stat(target.c_str(), &info) == 0;
     if (found && S_ISDIR(info.st_mode)) return false;
     const bool exists = found && S_ISREG(info.st_mode);
+    // A file a new one renamed over would not stand for (see
+    // ReplaceableBeside) is written in place, as is a read-only one, which
+    // its opening then refuses.
     std::string beside;
-    int fd = (found && !exists) ? -1 :
+    int fd = !ReplaceableBeside(target) ? -1 :
              CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, beside);
     long long bytes = 0;
     if (fd >= 0) {

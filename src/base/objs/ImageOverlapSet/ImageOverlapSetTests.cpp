@@ -1172,6 +1172,68 @@ TEST_F(ImageOverlapSetTest, APassRefusedOnAFullDiskLosesNoOverlap) {
   }
 }
 
+TEST_F(ImageOverlapSetTest, AListIsWrittenAsADirectWriteWouldWhereARenameWouldNot) {
+  std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
+  ImageOverlapSet expected;
+  expected.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  expected.WriteImageOverlaps(dir.file("expected.lis"));
+  const std::string list = OrvaTest::readFile(dir.file("expected.lis"));
+
+  // Every name of a file of several names gets the list.
+  std::string name = dir.file("linked.lis"), other = dir.file("other.lis");
+  OrvaTest::writeFile(name, "old");
+  ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+  ImageOverlapSet set;
+  set.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  set.WriteImageOverlaps(name);
+  EXPECT_EQ(OrvaTest::readFile(name), list);
+  EXPECT_EQ(OrvaTest::readFile(other), list);
+
+  // Through a link that names no file yet, the file it names is made and the link stays.
+  std::string dangling = dir.file("dangling.lis"), made = dir.file("made.lis");
+  ASSERT_EQ(::symlink(made.c_str(), dangling.c_str()), 0);
+  ImageOverlapSet third;
+  third.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+  third.WriteImageOverlaps(dangling);
+  struct stat info;
+  ASSERT_EQ(::lstat(dangling.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(OrvaTest::readFile(made), list);
+
+  // A read-only list in a folder the user may add to stays refused; another user's list
+  // the user may write, in a sticky folder, is written and stays its owner's.
+  if (::geteuid() != 0) return;
+  std::string open = dir.file("open");
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  std::string locked = open + "/locked.lis", shared = dir.file("shared.lis");
+  OrvaTest::writeFile(locked, "old");
+  OrvaTest::writeFile(shared, "old");
+  ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+  int code = OrvaTest::asAnotherUser([&]() {
+    int result = 0;
+    for (std::string const &target : {locked, shared}) {
+      ImageOverlapSet mine;
+      mine.FindImageOverlaps({"a", "b"}, {a.get(), b.get()});
+      try {
+        mine.WriteImageOverlaps(target);
+        result = result * 2 + 1;
+      }
+      catch (iException &) {
+        result = result * 2;
+      }
+    }
+    return result;
+  });
+  EXPECT_EQ(code, 1) << "2 for the read-only list written, 0 for the shared one refused";
+  EXPECT_EQ(OrvaTest::readFile(locked), "old");
+  EXPECT_EQ(OrvaTest::readFile(shared), list);
+  ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+}
+
 TEST_F(ImageOverlapSetTest, AListIsWrittenThroughALinkAndNeverOverAFolder) {
   std::unique_ptr<MultiPolygon> a = wkt(box(0, 0, 4, 4)), b = wkt(box(2, 2, 6, 6));
   ImageOverlapSet expected;

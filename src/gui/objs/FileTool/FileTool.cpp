@@ -260,7 +260,8 @@ namespace Orva {
      * label beside it), moved aside while the save writes its own: put back
      * when the save fails, so that a failed save leaves the cube it was to
      * replace as it was; once the save is whole, the replaced ones go. A link,
-     * or a file that cannot be moved, is written over as before.
+     * a file the new one would not stand for, or a file that cannot be moved,
+     * is written over as before.
      */
     class FilesAside {
       public:
@@ -269,7 +270,11 @@ namespace Orva {
           QString label = cube.dir().filePath(cube.completeBaseName() + ".lbl");
           for (QString const &path : {cube.filePath(), label}) {
             QFileInfo info(path);
-            if (!info.exists() || info.isSymLink()) continue;
+            // A file a new one would not stand for (several names, another
+            // user's, read-only: see ReplaceableBeside) stays where it is.
+            if (!info.exists() || info.isSymLink() || !ReplaceableBeside(Filename::ToStd(path))) {
+              continue;
+            }
             QString aside;
             for (int n = 0; aside.isEmpty() || QFileInfo::exists(aside); n++) {
               aside = path + ".replaced" + (n ? QString::number(n) : QString());

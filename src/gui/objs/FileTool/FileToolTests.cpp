@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -731,6 +733,19 @@ TEST_F(FileToolTest, AFailedSaveAsOverACubeLeavesTheCubeItWasToReplace) {
   tool->saveAsCubeByOption(QString::fromStdString(old));
   EXPECT_EQ(pixels(old), pixels(file));
   EXPECT_EQ(files(), before);
+}
+
+TEST_F(FileToolTest, SaveAsOverACubeOfSeveralNamesWritesItUnderEveryName) {
+  std::string file = cube("source.cub");
+  MdiCubeViewport *vp = open("source.cub");
+  std::string old = dir.file("old.cub"), other = dir.file("other.cub");
+  std::ofstream(old, std::ios::binary) << "the cube to replace";
+  ASSERT_EQ(::link(old.c_str(), other.c_str()), 0);
+  chooseSaveAs(vp, 0);
+  tool->saveAsCubeByOption(QString::fromStdString(old));
+  EXPECT_EQ(pixels(old), pixels(file));
+  EXPECT_EQ(pixels(other), pixels(file));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(old + ".replaced")));
 }
 
 TEST_F(FileToolTest, SaveAsRefusesOpenNamesAndUnrangedReductions) {
