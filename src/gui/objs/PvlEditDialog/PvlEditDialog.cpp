@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -49,7 +48,6 @@ namespace Orva {
     setLayout(layout);
 
     setWindowTitle("Pvl File: " + filename);
-    p_pvlEdit->document()->setModified(false);
 
     connect(p_pvlEdit, SIGNAL(textChanged()), this, SLOT(enableSaveButton()));
     connect(p_saveButton, SIGNAL(clicked()), this, SLOT(saveTextEdit()));
@@ -90,44 +88,6 @@ namespace Orva {
       return;
     }
     setWindowTitle("Pvl File: " + name);
-    p_pvlEdit->document()->setModified(false);
-  }
-
-
-  /**
-   * Close, Escape and the window's close: text edited since it was loaded
-   * or last saved is dropped only when the user says so. Save closes once
-   * the text has been written; Discard undoes the edits, and Cancel keeps
-   * the dialog with them.
-   */
-  void PvlEditDialog::reject() {
-    if (p_pvlEdit->document()->isModified()) {
-      QMessageBox box(QMessageBox::Information, windowTitle(),
-                      "The document contains unsaved changes\n"
-                      "Do you want to save the changes before exiting?",
-                      QMessageBox::NoButton, this);
-      // One role for all three keeps them in this order on every platform.
-      QPushButton *save = box.addButton("&Save", QMessageBox::AcceptRole);
-      QPushButton *discard = box.addButton("&Discard", QMessageBox::AcceptRole);
-      QPushButton *cancel = box.addButton("Cancel", QMessageBox::AcceptRole);
-      box.setDefaultButton(save);
-      box.setEscapeButton(cancel);
-      box.exec();
-      QAbstractButton *answer = box.clickedButton();
-      if (answer == static_cast<QAbstractButton *>(save)) {
-        saveTextEdit();
-        if (p_pvlEdit->document()->isModified()) return;
-      }
-      else if (answer == static_cast<QAbstractButton *>(discard)) {
-        // Back to the text as loaded or last saved, for the next showing.
-        QTextDocument *doc = p_pvlEdit->document();
-        while (doc->isModified() && doc->isUndoAvailable()) doc->undo();
-      }
-      else {
-        return;
-      }
-    }
-    QDialog::reject();
   }
 
 

@@ -26,9 +26,6 @@ namespace Orva {
     public:
       PvlEditDialog(Pvl &pvl, QWidget *parent = nullptr);
 
-    public slots:
-      void reject() override;
-
     private slots:
       void enableSaveButton();
       void saveTextEdit();

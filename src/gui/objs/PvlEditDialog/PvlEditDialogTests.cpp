@@ -1,6 +1,5 @@
 // The PVL edit dialog: the file's text, the save button, checking the text
-// saving the parsed document under a chosen name, and leaving the dialog
-// with unsaved edits.
+// and saving the parsed document under a chosen name.
 #include <memory>
 #include <string>
 
@@ -13,7 +12,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTest>
 
 #include "GuiTestSupport.h"
 #include "iException.h"
@@ -246,87 +244,5 @@ namespace {
     EXPECT_NE(warning.shown.text.indexOf("out.pvl"), -1) << warning.shown.text.toStdString();
     EXPECT_EQ(iException::Errors(), "");
     EXPECT_EQ(d.windowTitle(), title);
-  }
-
-
-  // Close, Escape and the window's close each ask before unsaved edits are
-  // dropped: Cancel keeps the dialog with the edits, Discard gives back the
-  // text as loaded, Save closes only once the text has been written.
-  TEST_F(PvlDialog, LeavingWithUnsavedEditsAsksFirst) {
-    struct Case {
-      const char *name;
-      std::function<void(PvlEditDialog &)> leave;
-    };
-    auto closeButton = [](PvlEditDialog &d) {
-      for (QPushButton *b : d.findChildren<QPushButton *>()) {
-        if (b != Access::save(d)) return b;
-      }
-      return (QPushButton *) nullptr;
-    };
-    const std::vector<Case> ways = {
-      {"Close", [&](PvlEditDialog &d) { closeButton(d)->click(); }},
-      {"Escape", [](PvlEditDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-      {"window close", [](PvlEditDialog &d) { d.close(); }},
-    };
-    for (Case const &way : ways) {
-      SCOPED_TRACE(way.name);
-      PvlEditDialog &d = open("A = 1\n");
-      d.show();
-      retype(d, "A = 2\n");
-
-      GuiTest::Shown shown;
-      {
-        ModalAnswer box(ModalAnswer::button("Cancel", &shown));
-        way.leave(d);
-        EXPECT_TRUE(box.answered());
-      }
-      EXPECT_EQ(shown.buttons, (QStringList{"Save", "Discard", "Cancel"}));
-      EXPECT_EQ(shown.text, "The document contains unsaved changes\n"
-                            "Do you want to save the changes before exiting?");
-      EXPECT_TRUE(d.isVisible());
-      EXPECT_EQ(paragraphs(d), (QStringList{"A = 2", ""}));
-
-      {
-        ModalAnswer box(ModalAnswer::button("Discard", &shown));
-        way.leave(d);
-        EXPECT_TRUE(box.answered());
-      }
-      EXPECT_FALSE(d.isVisible());
-      EXPECT_EQ(d.result(), QDialog::Rejected);
-      EXPECT_EQ(paragraphs(d), QStringList{"A = 1"});
-      EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files),
-                QStringList{"input.pvl"});
-    }
-
-    // Save: a cancelled chooser keeps the dialog open; a written file lets it
-    // close, and it then closes without a question.
-    PvlEditDialog &d = open("A = 1\n");
-    d.show();
-    retype(d, "A = 3\n");
-    std::string target = dir.file("saved.pvl");
-    for (QString name : {QString(), QString::fromStdString(target)}) {
-      GuiTest::Chooser chooser;
-      std::unique_ptr<ModalAnswer> file;
-      GuiTest::Shown shown;
-      {
-        ModalAnswer box([&](QWidget *modal) {
-          ModalAnswer::button("Save", &shown)(modal);
-          file.reset(new ModalAnswer(ModalAnswer::file(name, &chooser)));
-        });
-        closeButton(d)->click();
-        EXPECT_TRUE(box.answered());
-      }
-      EXPECT_TRUE(chooser.opened);
-      EXPECT_EQ(d.isVisible(), name.isEmpty());
-    }
-    EXPECT_EQ(std::string(Pvl(target)["A"][0]), "3");
-
-    d.show();
-    {
-      ModalAnswer box([](QWidget *modal) { modal->close(); });
-      closeButton(d)->click();
-      EXPECT_FALSE(box.answered());
-    }
-    EXPECT_FALSE(d.isVisible());
   }
 }
