@@ -732,29 +732,19 @@ namespace Orva {
    * beside it (with the old file's permissions; through a link, beside the
    * file it names), renamed over it by FinishReplacing once written, so a
    * write stopped midway leaves the old file as it was. Where no file can be
-   * made there (a folder the user may not add to), or target is no regular
-   * file, the stream is opened on target itself, emptied. Returns the name
+   * made there (a folder the user may not add to), or a new file would not
+   * stand for the old one (see ReplaceableBeside), the stream is opened on
+   * target itself, emptied. Returns the name
    * opened; the stream is not open when neither could be opened.
    */
   std::string OpenToReplace(std::ofstream &stream, std::string const &target) {
-    std::string real = target;
-    char *resolved = ::realpath(target.c_str(), nullptr);
-    if (resolved) {
-      real = resolved;
-      std::free(resolved);
-    }
-    struct stat info;
-    const bool found = ::stat(real.c_str(), &info) == 0;
-    if (!found || S_ISREG(info.st_mode)) {
-      std::string temp;
-      int fd = CreateFileBeside(real, found ? (info.st_mode & 07777) : 0666, temp);
-      if (fd >= 0) {
-        if (found && ::fchmod(fd, info.st_mode & 07777) != 0) {}
-        ::close(fd);
-        stream.open(temp.c_str(), std::ios::out | std::ios::trunc);
-        if (stream.is_open()) return temp;
-        ::unlink(temp.c_str());
-      }
+    std::string real, temp;
+    int fd = CreateReplacementBeside(target, real, temp);
+    if (fd >= 0) {
+      ::close(fd);
+      stream.open(temp.c_str(), std::ios::out | std::ios::trunc);
+      if (stream.is_open()) return temp;
+      ::unlink(temp.c_str());
     }
     stream.clear();
     stream.open(target.c_str(), std::ios::out | std::ios::trunc);
