@@ -306,7 +306,6 @@ namespace Orva {
     p_buffer = buffer;
   }
 
-  //! Nothing here: a kind fills the data, the byte count and its keywords.
   /**
    * Refuses a name that the label would not give back, so that what is
    * written can be found by it again: an empty name reads back as Null and
@@ -322,6 +321,7 @@ namespace Orva {
                               ", which a label does not give back", "Blob", __LINE__);
   }
 
+  //! Nothing here: a kind fills the data, the byte count and its keywords.
   void Blob::WriteInit() {
   }
 
