@@ -789,7 +789,15 @@ namespace Orva {
     layout->addWidget(okCancelButtons(dialog), 3, 0, 1, 2);
 
     dialog->setLayout(layout);
-    connect(dialog, SIGNAL(accepted()), this, SLOT(setLabels()));
+    // Another label dialog may be made while this one is open: Ok here
+    // takes this dialog's fields.
+    QLineEdit *title = m_plotTitleText, *x = m_xAxisText, *y = m_yAxisText;
+    connect(dialog, &QDialog::accepted, this, [this, title, x, y] {
+      m_plotTitleText = title;
+      m_xAxisText = x;
+      m_yAxisText = y;
+      setLabels();
+    });
     dialog->show();
   }
 
@@ -817,8 +825,6 @@ namespace Orva {
 
     m_autoScaleCheckBox = new QCheckBox("Scale X/Y Axes Automatically");
     m_autoScaleCheckBox->setChecked(m_autoscaleAxes);
-    connect(m_autoScaleCheckBox, SIGNAL(stateChanged(int)), this,
-            SLOT(autoScaleCheckboxToggled()));
     layout->addWidget(new QLabel("Auto-Scale: "), 0, 0);
     layout->addWidget(m_autoScaleCheckBox, 0, 1);
 
@@ -852,7 +858,27 @@ namespace Orva {
     layout->addWidget(okCancelButtons(dialog), 9, 0, 1, 2);
 
     dialog->setLayout(layout);
-    connect(dialog, SIGNAL(accepted()), this, SLOT(setUserValues()));
+    // Another range dialog may be made while this one is open: its check
+    // box and its Ok work on this dialog's widgets.
+    QCheckBox *autoScale = m_autoScaleCheckBox, *xLog = m_xLogCheckBox, *yLog = m_yLogCheckBox;
+    QLineEdit *xMin = m_xMinEdit, *xMax = m_xMaxEdit, *yMin = m_yMinEdit, *yMax = m_yMaxEdit;
+    auto adopt = [this, autoScale, xLog, yLog, xMin, xMax, yMin, yMax] {
+      m_autoScaleCheckBox = autoScale;
+      m_xLogCheckBox = xLog;
+      m_yLogCheckBox = yLog;
+      m_xMinEdit = xMin;
+      m_xMaxEdit = xMax;
+      m_yMinEdit = yMin;
+      m_yMaxEdit = yMax;
+    };
+    connect(autoScale, &QCheckBox::stateChanged, this, [this, adopt] {
+      adopt();
+      autoScaleCheckboxToggled();
+    });
+    connect(dialog, &QDialog::accepted, this, [this, adopt] {
+      adopt();
+      setUserValues();
+    });
     autoScaleCheckboxToggled();
     dialog->show();
   }

@@ -662,6 +662,68 @@ TEST_F(PlotWindowTest, LabelAndRangeDialogs) {
 }
 
 
+// The dialogs are not modal, so one may still be open when the next is
+// made: each works on its own fields, whichever of them is used last.
+TEST_F(PlotWindowTest, TwoOpenLabelOrRangeDialogsEachApplyTheirOwnFields) {
+  std::unique_ptr<PlotWindow> w(window(PlotWindow::AllMenuOptions, PlotCurve::PixelNumber,
+                                       PlotCurve::PixelValue));
+  w->add(curve(PlotCurve::PixelNumber, PlotCurve::PixelValue, "a", {{0, 1}, {20, 40}}));
+  auto dialogsTitled = [&](QString const &title) {
+    QList<QDialog *> found;
+    for (QDialog *d : w->findChildren<QDialog *>()) {
+      if (d->windowTitle() == title) found << d;
+    }
+    return found;
+  };
+
+  action(w.get(), "Rename Plot &Labels")->trigger();
+  action(w.get(), "Rename Plot &Labels")->trigger();
+  QList<QDialog *> labels = dialogsTitled("Name Plot Labels");
+  ASSERT_EQ(2, labels.size());
+  QList<QLineEdit *> first = labels[0]->findChildren<QLineEdit *>();
+  QList<QLineEdit *> second = labels[1]->findChildren<QLineEdit *>();
+  ASSERT_EQ(3, first.size());
+  ASSERT_EQ(3, second.size());
+  first[0]->setText("From the first");
+  first[1]->setText("x first");
+  first[2]->setText("y first");
+  second[0]->setText("From the second");
+  labels[0]->accept();
+  EXPECT_EQ("From the first", w->plotTitle());
+  EXPECT_EQ("x first", w->plot()->axisTitle(QwtPlot::xBottom).text());
+  EXPECT_EQ("y first", w->plot()->axisTitle(QwtPlot::yLeft).text());
+  labels[1]->reject();
+  EXPECT_EQ("From the first", w->plotTitle());
+
+  action(w.get(), "Set &Display Range")->trigger();
+  action(w.get(), "Set &Display Range")->trigger();
+  QList<QDialog *> ranges = dialogsTitled("Set Display Range");
+  ASSERT_EQ(2, ranges.size());
+  QList<QCheckBox *> boxes = ranges[0]->findChildren<QCheckBox *>();
+  QList<QLineEdit *> bounds = ranges[0]->findChildren<QLineEdit *>();
+  QList<QLineEdit *> otherBounds = ranges[1]->findChildren<QLineEdit *>();
+  ASSERT_EQ(3, boxes.size());
+  ASSERT_EQ(4, bounds.size());
+  ASSERT_EQ(4, otherBounds.size());
+  boxes[0]->setChecked(false);
+  for (QLineEdit *e : bounds) EXPECT_TRUE(e->isEnabled());
+  for (QLineEdit *e : otherBounds) EXPECT_FALSE(e->isEnabled());
+  bounds[0]->setText("3");
+  bounds[1]->setText("9");
+  bounds[2]->setText("5");
+  bounds[3]->setText("30");
+  ranges[0]->accept();
+  EXPECT_EQ(3.0, w->plot()->axisScaleDiv(QwtPlot::xBottom).lowerBound());
+  EXPECT_EQ(9.0, w->plot()->axisScaleDiv(QwtPlot::xBottom).upperBound());
+  EXPECT_EQ(5.0, w->plot()->axisScaleDiv(QwtPlot::yLeft).lowerBound());
+  EXPECT_EQ(30.0, w->plot()->axisScaleDiv(QwtPlot::yLeft).upperBound());
+
+  // Cancelling the other one changes nothing.
+  ranges[1]->reject();
+  EXPECT_EQ(9.0, w->plot()->axisScaleDiv(QwtPlot::xBottom).upperBound());
+}
+
+
 TEST_F(PlotWindowTest, SavedPicturesTakeTheirSuffix) {
   OrvaTest::TempDir dir;
   std::unique_ptr<PlotWindow> w(window());
