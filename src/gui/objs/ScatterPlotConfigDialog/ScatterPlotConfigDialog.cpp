@@ -118,7 +118,15 @@ namespace Orva {
     connect(m_yAxisCubeCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(refreshWidgetStates()));
     connect(m_yAxisCubeBandSpinBox, SIGNAL(valueChanged(int)), this, SLOT(refreshWidgetStates()));
     connect(m_yAxisBinCountSpinBox, SIGNAL(valueChanged(int)), this, SLOT(refreshWidgetStates()));
-    connect(m_createButton, SIGNAL(clicked()), this, SLOT(accept()));
+    // The choosers follow the workspace only at a change, so a chosen cube
+    // may have gone with its viewport: Create brings them up to date first
+    // and accepts only when the choice still stands.
+    connect(m_createButton, &QPushButton::clicked, this, [this] {
+      Cube *x = xAxisCube();
+      Cube *y = yAxisCube();
+      refreshWidgetStates();
+      if (xAxisCube() == x && yAxisCube() == y && m_createButton->isEnabled()) accept();
+    });
     connect(cancelButton, SIGNAL(clicked()), this, SLOT(reject()));
 
     setTabOrder(m_xAxisCubeCombo, m_xAxisCubeBandSpinBox);

@@ -1,6 +1,7 @@
 // The scatter plot tool in a viewer window: its pad and tool-bar buttons,
 // one configuration dialog at a time, windows made from accepted dialogs
-// (and the error of one that cannot be made), mouse moves and leaves over
+// (and the error of one that cannot be made, and no window of a cube whose
+// viewport closed while the dialog was open), mouse moves and leaves over
 // the viewport reaching every window, closed windows dropped, forgotten
 // cubes, and red alarm points drawn on the viewports from a move over a
 // plot.
@@ -266,6 +267,37 @@ TEST_F(ScatterToolTest, ClosingTheXViewportStopsAlarming) {
   activate(yView);
   moveOver(yView, 5, 5);
   EXPECT_EQ(0, alarmedBins(w));
+}
+
+
+// The dialog learns of a closed viewport only at a change; Create with a
+// chosen cube whose viewport (and so the cube) is gone makes no window of
+// it and shows what is left to choose.
+TEST_F(ScatterToolTest, CreateAfterTheChosenViewportClosedMakesNoWindowOfIt) {
+  MdiCubeViewport *xView = pair("x.cub");
+  MdiCubeViewport *yView = pair("y.cub");
+  activate(xView);
+  tool->padAction()->trigger();
+  QPointer<ScatterPlotConfigDialog> d = tool->configDialog();
+  ASSERT_TRUE(d);
+  ASSERT_EQ(xView->cube(), d->xAxisCube());
+  ASSERT_TRUE(d->createButton()->isEnabled());
+
+  subWindowOf(xView)->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(1u, window->workspace()->cubeViewportList()->size());
+  d->createButton()->click();
+  EXPECT_TRUE(tool->windows().isEmpty());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d, tool->configDialog());
+  EXPECT_EQ(1, d->xCubeChooser()->count());
+  EXPECT_EQ(yView->cube(), d->xAxisCube());
+
+  // Create again takes the choice the dialog now shows (band 1 against band 2).
+  EXPECT_EQ(yView->cube(), d->yAxisCube());
+  d->createButton()->click();
+  ASSERT_EQ(1, tool->windows().size());
+  EXPECT_TRUE(tool->windows().first()->isXCube(yView));
 }
 
 
