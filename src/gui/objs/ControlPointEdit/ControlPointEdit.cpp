@@ -473,6 +473,15 @@ namespace Orva {
     m_saveMeasure->setPalette(m_saveDefaultPalette);
   }
 
+  //! Ends a registration on display: the right view goes back to the stored measure.
+  void ControlPointEdit::undoRegistration() {
+    hideRegistration();
+    if (m_rightMeasure) {
+      emit updateRightView(m_rightMeasure->GetSample(), m_rightMeasure->GetLine());
+    }
+    restoreSaveButton();
+  }
+
   /**
    * Shows a measure in the left view. The ground map and the chip are made
    * first: when either fails the error goes to the caller and the editor
@@ -747,6 +756,9 @@ namespace Orva {
     try {
       Pvl pvl(m_templateFileName);
       AutoReg *reg = AutoRegFactory::Create(pvl);
+      // A registration on display is undone: its results go with the old
+      // object, and saving it would store the new object's empty ones.
+      if (m_autoRegShown) undoRegistration();
       delete m_autoRegFact;
       m_autoRegFact = reg;
       m_autoReg->setEnabled(true);
@@ -769,9 +781,7 @@ namespace Orva {
    */
   void ControlPointEdit::registerPoint() {
     if (m_autoRegShown) {
-      hideRegistration();
-      emit updateRightView(m_rightMeasure->GetSample(), m_rightMeasure->GetLine());
-      restoreSaveButton();
+      undoRegistration();
       return;
     }
     if (!m_autoRegFact || !m_leftMeasure || !m_rightMeasure) return;

@@ -114,6 +114,7 @@ namespace Orva {
       void enableRightZoom();
       void showErrors(QWidget *over, QString const &firstText);
       void restoreSaveButton();
+      void undoRegistration();
       void updatePositionLabels(ChipViewport *view, UniversalGroundMap *groundMap,
                                 QLabel *sampleLine, QLabel *latLon, QLabel *zoom,
                                 double zoomFactor);

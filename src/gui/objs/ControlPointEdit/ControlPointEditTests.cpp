@@ -637,6 +637,34 @@ TEST(ControlPointEdit, UndoAndResultsDroppedByAReload) {
   EXPECT_FALSE(editor.registrationAttempted());
 }
 
+// The results on display belong to the registration object that a new
+// template replaces: the display is undone, and saving stores no empty
+// registration values over the measure.
+TEST(ControlPointEdit, ANewTemplateUndoesTheRegistrationOnDisplay) {
+  Desk desk;
+  ControlPointEdit &editor = *desk.editor;
+  desk.load();
+  desk.click("register");
+  ASSERT_TRUE(editor.registrationShown()) << iException::Errors();
+  ASSERT_TRUE(desk.saveIsRed());
+
+  ASSERT_TRUE(editor.setTemplateFile("$base/templates/autoreg/tiedeskReg.def"));
+  EXPECT_FALSE(editor.registrationShown());
+  EXPECT_EQ(desk.child<QPushButton>("register")->text(), "Register");
+  EXPECT_TRUE(desk.child<QWidget>("registrationPanel")->isHidden());
+  EXPECT_DOUBLE_EQ(editor.rightView()->tackSample(), 80.0);
+  EXPECT_DOUBLE_EQ(editor.rightView()->tackLine(), 80.0);
+  EXPECT_FALSE(desk.saveIsRed());
+
+  EXPECT_NO_THROW(desk.click("saveMeasure")) << iException::Errors();
+  iException::Clear();
+  ControlMeasure &m = *desk.rightMeasure;
+  EXPECT_EQ(m.GetType(), ControlMeasure::Manual);
+  EXPECT_DOUBLE_EQ(m.GetSample(), 80.0);
+  EXPECT_DOUBLE_EQ(m.GetLine(), 80.0);
+  EXPECT_FALSE(m.HasLogData(ControlMeasureLogData::GoodnessOfFit));
+}
+
 TEST(ControlPointEdit, EveryRegistrationFailureIsExplained) {
   Desk desk;
   ControlPointEdit &editor = *desk.editor;
