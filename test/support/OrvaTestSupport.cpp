@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,15 @@ namespace OrvaTest {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  std::set<std::string> entriesOf(std::string const &folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto const &entry : std::filesystem::directory_iterator(folder, error)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
   }
 
   std::string python(std::string const &script) {

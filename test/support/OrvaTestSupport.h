@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <sys/resource.h>
@@ -82,6 +83,9 @@ namespace OrvaTest {
 
   //! Reads a whole file as bytes.
   std::string readFile(std::string const &path);
+
+  //! The names of the entries of a folder (none for a folder that cannot be read).
+  std::set<std::string> entriesOf(std::string const &folder);
 
   //! Runs a script with Debian's /usr/bin/python3 and returns what it printed.
   std::string python(std::string const &script);

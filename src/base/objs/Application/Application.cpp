@@ -762,12 +762,17 @@ namespace Orva {
       std::cout << report.str() << std::flush;
       return;
     }
-    std::ofstream out(Filename(file).Expanded().c_str(), std::ios::out | std::ios::trunc);
-    if (!out) {
+    // Replaced whole: a run stopped while the report is written leaves the
+    // old one, and a report the disk had no room for is no success.
+    FileReplacement result = ReplaceFileWhole(Filename(file).Expanded(), report.str());
+    if (result == FileReplacement::NotOpened) {
       throw iException::Message(iException::SystemError,
           "Error opening debugging log file [" + file + "]", "Application", __LINE__);
     }
-    out << report.str();
+    if (result == FileReplacement::NotWritten) {
+      throw iException::Message(iException::SystemError,
+          "Error writing debugging log file [" + file + "]", "Application", __LINE__);
+    }
   }
 
 

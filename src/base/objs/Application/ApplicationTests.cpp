@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "ChildWrites.h"
 #include "Environment.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -31,6 +32,7 @@ namespace Orva {
   class ApplicationTestAccess {
     public:
       static std::string duration(double seconds) { return Application::durationText(seconds); }
+      static void debugLog(Application &app, bool succeeded) { app.writeDebugLog(succeeded); }
   };
 }
 
@@ -244,6 +246,37 @@ TEST(Application, DateTimeText) {
   localtime_r(&stored, &local);
   std::strftime(expected, sizeof(expected), "%Y-%m-%dT%H:%M:%S", &local);
   EXPECT_EQ(expected, text);
+}
+
+TEST(Application, ADebuggingLogKilledAtAnyWriteLeavesTheOldLogOrTheNewOneWhole) {
+  OrvaTest::TempDir dir;
+  std::string const file = dir.file("info.txt");
+  std::string const old = "the log of an earlier run\n";
+  InProcess &args = arguments({inProcessProgram(), "MODE=ok", "-INFO=" + file});
+  Application app(args.argc, args.argv.data());
+  OrvaTest::everyKilledWrite([&] { OrvaTest::writeFile(file, old); },
+                             [&] { ApplicationTestAccess::debugLog(app, true); }, [&](int n) {
+    std::string now = OrvaTest::readFile(file);
+    if (n == 0 || now != old) {
+      size_t executable = now.find("\n############ Executable Information #############\n");
+      ASSERT_NE(std::string::npos, executable) << now;
+      EXPECT_NE(std::string::npos, now.find("liborva.so", executable));
+    }
+  });
+  // A whole run leaves nothing beside the log (the killed ones left their new files).
+  for (std::string const &name : OrvaTest::entriesOf(dir.path())) ::unlink(dir.file(name).c_str());
+  OrvaTest::writeFile(file, old);
+  ApplicationTestAccess::debugLog(app, true);
+  EXPECT_NE(old, OrvaTest::readFile(file));
+  EXPECT_EQ(std::set<std::string>{"info.txt"}, OrvaTest::entriesOf(dir.path()));
+}
+
+TEST(Application, ADebuggingLogTheDiskHasNoRoomForIsAnError) {
+  InProcess &args = arguments({inProcessProgram(), "MODE=ok", "-INFO=/dev/full"});
+  Application app(args.argc, args.argv.data());
+  OrvaTest::expectError([&] { ApplicationTestAccess::debugLog(app, true); },
+                        iException::SystemError,
+                        "Error writing debugging log file [/dev/full]");
 }
 
 TEST(Application, IdentityQueries) {

@@ -310,8 +310,7 @@ namespace Orva {
     }
     catch (...) {
       // A cancelled run leaves the old report.
-      out.close();
-      if (opened != expanded) ::unlink(opened.c_str());
+      AbandonReplacing(out, opened, expanded);
       throw;
     }
     CloseReport(out, expanded, opened);

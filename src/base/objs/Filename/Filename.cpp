@@ -727,6 +727,45 @@ namespace Orva {
     }, [&contents]() { return contents; });
   }
 
+  namespace {
+    //! OpenToReplace for either kind of file stream, opened with mode.
+    template <class Stream>
+    std::string openToReplace(Stream &stream, std::string const &target,
+                              std::ios::openmode mode) {
+      std::string real, temp;
+      int fd = CreateReplacementBeside(target, real, temp);
+      if (fd >= 0) {
+        ::close(fd);
+        stream.open(temp.c_str(), mode);
+        if (stream.is_open()) return temp;
+        ::unlink(temp.c_str());
+      }
+      stream.clear();
+      stream.open(target.c_str(), mode);
+      return target;
+    }
+
+    //! FinishReplacing for either kind of file stream.
+    template <class Stream>
+    bool finishReplacing(Stream &stream, std::string const &opened, std::string const &target) {
+      bool written = stream.is_open() && bool(stream.flush());
+      if (stream.is_open()) stream.close();
+      if (stream.fail()) written = false;
+      if (!written) {
+        if (opened != target) ::unlink(opened.c_str());
+        return false;
+      }
+      return MoveIntoPlace(opened, target);
+    }
+
+    //! AbandonReplacing for either kind of file stream.
+    template <class Stream>
+    void abandonReplacing(Stream &stream, std::string const &opened, std::string const &target) {
+      if (stream.is_open()) stream.close();
+      if (!opened.empty() && opened != target) ::unlink(opened.c_str());
+    }
+  }
+
   /**
    * Opens a stream to write a file that replaces target whole: on a new file
    * beside it (with the old file's permissions; through a link, beside the
@@ -738,17 +777,12 @@ namespace Orva {
    * opened; the stream is not open when neither could be opened.
    */
   std::string OpenToReplace(std::ofstream &stream, std::string const &target) {
-    std::string real, temp;
-    int fd = CreateReplacementBeside(target, real, temp);
-    if (fd >= 0) {
-      ::close(fd);
-      stream.open(temp.c_str(), std::ios::out | std::ios::trunc);
-      if (stream.is_open()) return temp;
-      ::unlink(temp.c_str());
-    }
-    stream.clear();
-    stream.open(target.c_str(), std::ios::out | std::ios::trunc);
-    return target;
+    return openToReplace(stream, target, std::ios::out | std::ios::trunc);
+  }
+
+  //! As above, on a stream that also reads back what it wrote.
+  std::string OpenToReplace(std::fstream &stream, std::string const &target) {
+    return openToReplace(stream, target, std::ios::in | std::ios::out | std::ios::trunc);
   }
 
 
@@ -759,14 +793,27 @@ namespace Orva {
    */
   bool FinishReplacing(std::ofstream &stream, std::string const &opened,
                        std::string const &target) {
-    bool written = stream.is_open() && bool(stream.flush());
-    if (stream.is_open()) stream.close();
-    if (stream.fail()) written = false;
-    if (!written) {
-      if (opened != target) ::unlink(opened.c_str());
-      return false;
-    }
-    return MoveIntoPlace(opened, target);
+    return finishReplacing(stream, opened, target);
+  }
+
+  bool FinishReplacing(std::fstream &stream, std::string const &opened,
+                       std::string const &target) {
+    return finishReplacing(stream, opened, target);
+  }
+
+  /**
+   * Gives up a replacement OpenToReplace began: the stream is closed and the
+   * file written beside target removed, so target stays as it was (a stream
+   * opened on target itself has emptied it already).
+   */
+  void AbandonReplacing(std::ofstream &stream, std::string const &opened,
+                        std::string const &target) {
+    abandonReplacing(stream, opened, target);
+  }
+
+  void AbandonReplacing(std::fstream &stream, std::string const &opened,
+                        std::string const &target) {
+    abandonReplacing(stream, opened, target);
   }
 
 

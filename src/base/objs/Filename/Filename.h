@@ -97,8 +97,15 @@ namespace Orva {
   FileReplacement ReplaceFileWhole(std::string const &target, std::string const &contents);
 
   std::string OpenToReplace(std::ofstream &stream, std::string const &target);
+  std::string OpenToReplace(std::fstream &stream, std::string const &target);
   bool FinishReplacing(std::ofstream &stream, std::string const &opened,
                        std::string const &target);
+  bool FinishReplacing(std::fstream &stream, std::string const &opened,
+                       std::string const &target);
+  void AbandonReplacing(std::ofstream &stream, std::string const &opened,
+                        std::string const &target);
+  void AbandonReplacing(std::fstream &stream, std::string const &opened,
+                        std::string const &target);
   bool MoveIntoPlace(std::string const &opened, std::string const &target);
 
   void RefuseAttributes(std::string const &name);

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <new>
 
+#include <unistd.h>
+
 #include <openjpeg.h>
 
 #include "Filename.h"
@@ -72,7 +74,7 @@ namespace Orva {
     bool incomplete = p_created && !p_complete;
     release();
     if (incomplete) {
-      std::remove(Filename(p_fileName).Expanded().c_str());
+      std::remove(p_written.c_str());
       std::cerr << "JP2Encoder: [" << p_fileName << "] received " << p_nextLine << " of "
                 << p_lineCount << " lines and was removed as incomplete" << std::endl;
     }
@@ -97,7 +99,7 @@ namespace Orva {
    */
   void JP2Encoder::raise(const std::string &fallback) {
     release();
-    if (p_created) std::remove(Filename(p_fileName).Expanded().c_str());
+    if (p_created) std::remove(p_written.c_str());
     p_created = false;
     if (p_errorHandler->text().empty()) p_errorHandler->put_text(fallback.c_str());
     p_errorHandler->JP2Error::flush(true);
@@ -182,9 +184,17 @@ namespace Orva {
       raise("Cannot ask for TLM and PLT markers in [" + p_fileName + "]");
     }
 
+    // Written beside an old file, which endLine replaces once it is complete.
     std::string path = Filename(p_fileName).Expanded();
-    p_stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
-    if (p_stream == nullptr) raise("Cannot create the file [" + p_fileName + "]");
+    std::string real;
+    int fd = CreateReplacementBeside(path, real, p_written);
+    if (fd >= 0) ::close(fd);
+    else p_written = path;
+    p_stream = opj_stream_create_default_file_stream(p_written.c_str(), OPJ_FALSE);
+    if (p_stream == nullptr) {
+      if (p_written != path) std::remove(p_written.c_str());
+      raise("Cannot create the file [" + p_fileName + "]");
+    }
     p_created = true;
     if (!opj_start_compress(p_codec, p_image, p_stream)) {
       raise("Cannot start the code stream of [" + p_fileName + "]");
@@ -251,6 +261,10 @@ namespace Orva {
       }
       // Closing the stream writes the rest of the file.
       release();
+      if (!MoveIntoPlace(p_written, Filename(p_fileName).Expanded())) {
+        p_created = false;
+        raise("Cannot replace the file [" + p_fileName + "]");
+      }
       p_complete = true;
     }
   }

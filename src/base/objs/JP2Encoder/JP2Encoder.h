@@ -23,7 +23,9 @@ namespace Orva {
    * are gathered into tiles: one tile of the whole image up to 256 MiB of
    * samples, else full-width tiles of as many lines as fit that size. The
    * Write of the last line encodes what remains and completes the file; an
-   * encoder destroyed before its last line removes its incomplete file.
+   * encoder destroyed before its last line removes its incomplete file. The
+   * file is written beside an old file of its name and takes that one's
+   * place once complete, so an export stopped midway leaves the old file.
    */
   class JP2Encoder {
     public:
@@ -79,6 +81,7 @@ namespace Orva {
       unsigned int p_tileIndex;             //!< Index of the tile being gathered.
       std::vector<unsigned char> p_tile;    //!< The tile being gathered, band after band.
       bool p_created;                       //!< The file was created by OpenFile.
+      std::string p_written;                //!< The file written: beside the output, or it.
       bool p_complete;                      //!< The file is complete.
   };
 }

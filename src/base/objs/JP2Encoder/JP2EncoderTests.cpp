@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ChildWrites.h"
 #include "Filename.h"
 #include "iException.h"
 #include "iString.h"
@@ -277,10 +279,13 @@ TEST(JP2Encoder, WritesOutOfTurnAreProgrammerErrorsAndIncompleteFilesAreRemoved)
     expectError([&] { e.Write(bp); }, iException::ProgrammerError,
                 "A 8-bit write to the [16]-bit encoder of [" + early + "]");
     e.Write(wp);
-    EXPECT_TRUE(Filename(early).Exists());
+    // Written beside its name, which it takes once complete.
+    EXPECT_FALSE(Filename(early).Exists());
+    EXPECT_EQ(2u, OrvaTest::entriesOf(dir.path()).size());
   }
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(Filename(early).Exists());
+  EXPECT_EQ(std::set<std::string>{"w.jp2"}, OrvaTest::entriesOf(dir.path()));
   EXPECT_EQ(said, "JP2Encoder: [" + early + "] received 1 of 3 lines and was removed as "
                   "incomplete\n");
 
@@ -291,4 +296,31 @@ TEST(JP2Encoder, WritesOutOfTurnAreProgrammerErrorsAndIncompleteFilesAreRemoved)
               "Cannot create the file [" + nowhere + "]");
   expectError([&] { e.Write(bp); }, iException::ProgrammerError,
               "Write to [" + nowhere + "] before the encoder was opened");
+}
+
+TEST(JP2Encoder, AnExportKilledAtAnyWriteLeavesTheOldFileOrTheNewOneWhole) {
+  TempDir dir;
+  std::string path = dir.file("out.jp2");
+  Image im = randomImage(64, 64, 2, UnsignedByte);
+  OrvaTest::everyKilledWrite([&] { OrvaTest::writeFile(path, "the old file"); },
+                             [&] { encode(path, im, 64 * 16); }, [&](int n) {
+    if (n != 0 && OrvaTest::readFile(path) == "the old file") return;
+    std::vector<int32_t> values;
+    std::string errors = OrvaTest::errorsOf([&] { values = decode(path); });
+    EXPECT_EQ("", errors);
+    EXPECT_EQ(values, im.values);
+  });
+
+  // An encoder given up before its last line leaves the old file as it was.
+  OrvaTest::writeFile(path, "the old file");
+  testing::internal::CaptureStderr();
+  {
+    JP2Encoder e(path, 4, 2, 1, UnsignedByte);
+    e.OpenFile();
+    unsigned char bytes[4] = {1, 2, 3, 4};
+    unsigned char *bp[] = {bytes};
+    e.Write(bp);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ("the old file", OrvaTest::readFile(path));
 }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <iomanip>
 #include <memory>
+#include <sstream>
 
 #include "Application.h"
 #include "BandManager.h"
 #include "Buffer.h"
 #include "Cube.h"
 #include "EndianSwapper.h"
+#include "Filename.h"
 #include "Histogram.h"
 #include "iException.h"
 #include "iString.h"
@@ -600,7 +602,7 @@ namespace Orva {
    * resolution, 0, 0, negated resolution, and the projection x and y of the
    * first pixel's centre, each with 15 decimals. An input without a
    * projection gets no file and no error: programs call this for every cube.
-   * Only the entries of this call's own failure leave the error list.
+   * A file that cannot be written is left as it was. Only the entries of this call's own failure leave the error list.
    */
   void ProcessExport::CreateWorldFile(std::string const &worldFile) {
     const int before = iException::Count();
@@ -610,8 +612,7 @@ namespace Orva {
       }
       Projection *proj = p_inputCubes[0]->getProjection();
       proj->SetWorld(1.0, 1.0);
-      std::ofstream os(worldFile.c_str(), std::ios::out | std::ios::trunc);
-      if (!os) return;
+      std::ostringstream os;
       os.imbue(std::locale::classic());
       os << std::fixed << std::setprecision(15)
          << proj->Resolution() << "\n"
@@ -620,7 +621,8 @@ namespace Orva {
          << -proj->Resolution() << "\n"
          << proj->XCoordinate() << "\n"
          << proj->YCoordinate() << "\n";
-      os.close();
+      // Replaced whole: a write stopped midway leaves the old world file.
+      ReplaceFileWhole(worldFile, os.str());
     }
     catch (iException &) {
       iException::ClearNewerThan(before);

@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "Buffer.h"
+#include "ChildWrites.h"
 #include "Cube.h"
 #include "DidoDidributeInput.h"
 #include "Histogram.h"
@@ -669,6 +670,15 @@ TEST_F(ProcessExportTest, WorldFileOfAMapProjectedCube) {
   EXPECT_EQ("100.000000000000000\n0.000000000000000\n0.000000000000000\n"
             "-100.000000000000000\n-5000.000000000000000\n3000.000000000000000\n",
             OrvaTest::readFile(dir.file("map.wld")));
+
+  // A write killed midway leaves the old world file or the new one whole.
+  std::string const fresh = OrvaTest::readFile(dir.file("map.wld"));
+  OrvaTest::everyKilledWrite([&] { OrvaTest::writeFile(dir.file("map.wld"), "old world\n"); },
+                             [&] { p.CreateWorldFile(dir.file("map.wld")); }, [&](int n) {
+    std::string now = OrvaTest::readFile(dir.file("map.wld"));
+    if (n == 0) EXPECT_EQ(fresh, now);
+    else EXPECT_TRUE(now == "old world\n" || now == fresh) << now;
+  });
   p.EndProcess();
 
   // No projection: no file, no error, and the caller's earlier entries stay.

@@ -560,18 +560,31 @@ namespace Orva {
   }
 
 
-  //! Writes the label, with its size keywords and padding, to the detached label file.
+  /**
+   * Writes the label, with its size keywords and padding, to the detached
+   * label file. The label is written beside an old file of that name and
+   * takes its place once whole, so a write stopped midway leaves the old one.
+   */
   void ProcessExportPds::OutputDetatchedLabel() {
     label();
     RefuseInputAsOutput({m_detachedPdsLabelFile}, "");
-    std::ofstream os(m_detachedPdsLabelFile.c_str(),
-                     std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!os) {
+    std::ofstream os;
+    std::string opened = OpenToReplace(os, m_detachedPdsLabelFile);
+    if (!os.is_open()) {
       throw iException::Message(iException::IoError,
                                 "Unable to create the detached label file [" +
                                 m_detachedPdsLabelFile + "]", "ProcessExportPds", __LINE__);
     }
-    OutputLabel(os);
-    os.close();
+    try {
+      OutputLabel(os);
+    }
+    catch (...) {
+      AbandonReplacing(os, opened, m_detachedPdsLabelFile);
+      throw;
+    }
+    if (!FinishReplacing(os, opened, m_detachedPdsLabelFile)) {
+      throw iException::Message(iException::IoError, "Unable to write the PDS label",
+                                "ProcessExportPds", __LINE__);
+    }
   }
 }

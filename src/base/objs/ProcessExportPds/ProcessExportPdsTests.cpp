@@ -4,10 +4,12 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildWrites.h"
 #include "Cube.h"
 #include "DidoDidributeInput.h"
 #include "iException.h"
@@ -440,7 +442,36 @@ TEST_F(ProcessExportPdsTest, DocumentedLabelSizes) {
   EXPECT_EQ(iString(dsize), (std::string) dl["LABEL_RECORDS"][0]);
   EXPECT_EQ("s.img", (std::string) dl["^IMAGE"][0]);
   EXPECT_EQ((size_t) dsize, OrvaTest::readFile(dir.file("s.lbl")).size());
+
+  // Written again, killed at any write: the old label or the new one, whole.
+  std::vector<std::string> seen;
+  OrvaTest::everyKilledWrite([&] { OrvaTest::writeFile(dir.file("s.lbl"), "old label"); },
+                             [&] { d.OutputDetatchedLabel(); },
+                             [&](int) { seen.push_back(OrvaTest::readFile(dir.file("s.lbl"))); });
+  d.OutputDetatchedLabel();
+  std::string const fresh = OrvaTest::readFile(dir.file("s.lbl"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(fresh, seen.back());
+  for (std::string const &now : seen) EXPECT_TRUE(now == "old label" || now == fresh) << now;
+
+  // A label that fails partway leaves the old file, and nothing beside it.
+  OrvaTest::writeFile(dir.file("s.lbl"), "old label");
+  const std::set<std::string> before = OrvaTest::entriesOf(dir.path());
+  dl.DeleteKeyword("LABEL_RECORDS");
+  std::string errors = OrvaTest::errorsOf([&] { d.OutputDetatchedLabel(); });
+  EXPECT_EQ(0u, errors.find("**PVL ERROR**")) << errors;
+  EXPECT_EQ("old label", OrvaTest::readFile(dir.file("s.lbl")));
+  EXPECT_EQ(before, OrvaTest::entriesOf(dir.path()));
   d.EndProcess();
+
+  // A label the disk has no room for is an error.
+  ProcessExportPds full;
+  full.SetInputCube(cube("f.cub", 2, 2, 1), DidoDidributeInput());
+  full.SetDetachedLabel("/dev/full");
+  full.StandardPdsLabel(ProcessExportPds::Image);
+  expectError([&] { full.OutputDetatchedLabel(); }, iException::IoError,
+              "Unable to write the PDS label");
+  full.EndProcess();
 }
 
 

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Filename.h"
 #include "iException.h"
@@ -40,7 +41,15 @@ namespace Orva {
     openAndRead(name ? name : "", mode, lines, maximum, skipComments);
   }
 
+  /**
+   * Closes the file. An "overwrite" file left by an exception before Close()
+   * is given up: the old file stays as it was.
+   */
   TextFile::~TextFile() {
+    if (!p_opened.empty() && std::uncaught_exceptions() > p_uncaught) {
+      AbandonReplacing(p_stream, p_opened, p_filename);
+      p_opened.clear();
+    }
     Close();
   }
 
@@ -67,6 +76,7 @@ namespace Orva {
     }
 
     p_openmode = 0;
+    p_opened.clear();
     Filename file(name);
     file.AddExtension(extension ? extension : "");
     p_filename = file.Expanded();
@@ -87,7 +97,10 @@ namespace Orva {
     }
     else if (lower == "overwrite") {
       p_openmode = 3;
-      p_stream.open(p_filename, std::ios::in | std::ios::out | std::ios::trunc);
+      // Written beside the old file, which Close() replaces.
+      p_opened = OpenToReplace(p_stream, p_filename);
+      if (!p_stream.is_open()) p_opened.clear();
+      p_uncaught = std::uncaught_exceptions();
     }
     else if (lower == "append") {
       // Opened in append mode, every write goes to the end of the file, whatever
@@ -117,8 +130,22 @@ namespace Orva {
     return false;
   }
 
+  /**
+   * Flushes and closes the file; an "overwrite" file then takes the old
+   * one's place. A failure to write or place it only marks the stream
+   * failed (the old file then stays).
+   */
   void TextFile::Close() {
-    if (p_stream.is_open()) p_stream.close();
+    if (!p_stream.is_open()) return;
+    if (p_opened.empty()) {
+      p_stream.close();
+      return;
+    }
+    std::string opened = p_opened;
+    p_opened.clear();
+    // The end of file a read met is no failure of the writes.
+    if (!p_stream.bad()) p_stream.clear();
+    if (!FinishReplacing(p_stream, opened, p_filename)) p_stream.setstate(std::ios::failbit);
   }
 
   void TextFile::Rewind() {

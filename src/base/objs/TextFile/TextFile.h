@@ -12,7 +12,10 @@ namespace Orva {
    *
    * A file is opened under one of the mode words "input", "output" (the file
    * must not exist yet), "overwrite" and "append" (every write goes to the end
-   * of the file). Lines are read with or without skipping comment lines (lines
+   * of the file). A file opened under "overwrite" is written beside the old
+   * one and takes its place at Close(), so a write stopped midway (the
+   * process killed, an exception leaving the object's scope) leaves the old
+   * file whole. Lines are read with or without skipping comment lines (lines
    * whose first non-blank text is the comment marker) and written followed by
    * the newline text. File names are expanded through Filename.
    *
@@ -82,6 +85,9 @@ namespace Orva {
       std::string p_newLineString;    //!< Written after every line.
 
     private:
+      std::string p_opened;           //!< The file written under "overwrite" (see Open).
+      int p_uncaught = 0;             //!< Exceptions in flight when it was opened.
+
       void openAndRead(std::string const &name, char const *mode,
                        std::vector<std::string> &lines, int maximum, bool skipComments);
       void openAndRead(std::string const &name, char const *mode,

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <functional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildWrites.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
 #include "TextFile.h"
@@ -505,4 +508,78 @@ TEST_F(TextFileTest, NamesAreExpanded) {
   }
   unsetenv("ORVATEST_TEXTDIR");
   EXPECT_EQ("z\n", OrvaTest::readFile(file("v.txt")));
+}
+
+TEST_F(TextFileTest, OverwriteKilledAtAnyWriteLeavesTheOldFileOrTheNewOneWhole) {
+  std::string name = file("list.txt");
+  std::string const old = "the old list\n";
+  // Enough lines for the stream to write them out several times.
+  std::string fresh;
+  for (int i = 0; i < 3000; i++) fresh += "a line of the new list, number " + std::to_string(i) + "\n";
+  OrvaTest::everyKilledWrite([&] { OrvaTest::writeFile(name, old); }, [&] {
+    TextFile out(name, "overwrite");
+    for (int i = 0; i < 3000; i++) out.PutLine("a line of the new list, number " + std::to_string(i));
+    out.Close();
+  }, [&](int n) {
+    std::string now = OrvaTest::readFile(name);
+    if (n == 0) EXPECT_EQ(now, fresh);
+    else EXPECT_TRUE(now == old || now == fresh) << now.size() << " bytes";
+  });
+}
+
+TEST_F(TextFileTest, OverwriteTakesThePlaceOfTheOldFileAtClose) {
+  std::string name = file("list.txt");
+  std::string other = file("real.txt");
+  struct Case { char const *what; bool link; bool thrown; bool readBack; } const cases[] = {
+    {"closed", false, false, false},
+    {"read back before it was closed", false, false, true},
+    {"through a link", true, false, false},
+    {"left by an exception", false, true, false},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(name.c_str());
+    OrvaTest::writeFile(c.link ? other : name, "old\n");
+    ::chmod((c.link ? other : name).c_str(), 0640);
+    if (c.link) {
+      ASSERT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+    }
+    try {
+      TextFile out(name, "overwrite");
+      out.PutLine("new");
+      // Until it is closed, the old file is there as it was.
+      EXPECT_EQ(OrvaTest::readFile(name), "old\n");
+      if (c.readBack) {
+        out.Rewind();
+        EXPECT_EQ((std::vector<std::string>{"new"}), readAll(out, false));
+        EXPECT_EQ(out.Size(), 4);
+      }
+      if (c.thrown) throw std::runtime_error("stopped partway");
+    }
+    catch (std::runtime_error const &) {
+    }
+    EXPECT_EQ(OrvaTest::readFile(name), c.thrown ? "old\n" : "new\n");
+    struct stat info;
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+    EXPECT_EQ(S_ISLNK(info.st_mode), c.link);
+    // Nothing is left beside it.
+    std::set<std::string> expected = {"list.txt"};
+    if (c.link) expected.insert("real.txt");
+    EXPECT_EQ(OrvaTest::entriesOf(m_dir.path()), expected);
+    ::unlink(other.c_str());
+  }
+
+  // In a folder the user may not add to, the file is written in place.
+  OrvaTest::writeFile(name, "old\n");
+  ::chmod(name.c_str(), 0666);
+  int code = OrvaTest::withoutAddingTo(m_dir.path(), [&]() {
+    TextFile out(name, "overwrite");
+    out.PutLine("new");
+    out.Close();
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(OrvaTest::readFile(name), "new\n");
 }
