@@ -612,8 +612,10 @@ namespace Orva {
    * text. The text of a blob has no zero fill, so a NUL byte in it, which the
    * reader takes for the end of the text, means the bytes are damaged: the
    * entries after it would be lost without a word. It is a PVL error.
+   * With pastTerminators, the text is pieces that each may end with a
+   * terminator line, and every piece is read into the one document.
    */
-  Pvl Blob::TextAsPvl() const {
+  Pvl Blob::TextAsPvl(bool pastTerminators) const {
     std::string text;
     if (p_buffer != nullptr && p_nbytes > 0) text.assign(p_buffer, p_nbytes);
     std::string::size_type nul = text.find('\0');
@@ -626,6 +628,11 @@ namespace Orva {
     Pvl pvl;
     std::istringstream stream(text);
     stream >> pvl;
+    while (pastTerminators && stream.good()) {
+      stream >> std::ws;
+      if (!stream.good()) break;
+      stream >> pvl;
+    }
     return pvl;
   }
 }

@@ -82,7 +82,7 @@ namespace Orva {
       std::string p_detached;     //!< The detached file holding the data, or empty.
       std::string p_labelFile;    //!< The expanded label file read by the file constructor.
 
-      Pvl TextAsPvl() const;
+      Pvl TextAsPvl(bool pastTerminators = false) const;
 
     private:
       class WriteSnapshot;

@@ -68,8 +68,12 @@ namespace Orva {
     AppendText(text.str(), "History");
   }
 
-  //! All stored entries, parsed from the bytes.
+  /**
+   * All stored entries, parsed from the bytes. A history read from a file
+   * writes its entries with a terminator line after them, and later runs
+   * append theirs behind it, so reading goes on past every terminator.
+   */
   Pvl History::ReturnHist() {
-    return TextAsPvl();
+    return TextAsPvl(true);
   }
 }

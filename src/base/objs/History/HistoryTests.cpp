@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Cube.h"
 #include "History.h"
 #include "iException.h"
 #include "OrvaTestSupport.h"
@@ -168,6 +169,57 @@ TEST(History, ReadFromAFileKeepsTheTerminator) {
   EXPECT_EQ("", iException::Errors());
   expectError([&] { History missing("OrvaCube", dir.file("nothing.cub")); },
               iException::PvlError, "Invalid History label format");
+}
+
+TEST(History, EntriesAppendedAfterATerminatorLineAreRead) {
+  // A history read from a file writes its entries with the terminator line
+  // "End" after them; the runs that follow append theirs behind it, and
+  // every one of them is read back, in run order.
+  OrvaTest::TempDir dir;
+  std::string file = dir.file("c.cub");
+  {
+    Cube cube;
+    cube.setDimensions(2, 2, 1);
+    cube.create(file);
+    History h("OrvaCube");
+    PvlObject e = entry("first", "1");
+    h.AddEntry(e);
+    cube.write(h);
+  }
+  {
+    History h("OrvaCube", file);
+    PvlObject e = entry("second", "2");
+    h.AddEntry(e);
+    Cube cube;
+    cube.open(file, "rw");
+    cube.write(h);
+  }
+  std::string stored;
+  for (std::string run : {"third", "fourth"}) {
+    Cube cube;
+    cube.open(file, "rw");
+    History h("OrvaCube");
+    cube.read(h);
+    if (stored.empty()) stored.assign(h.Data(), h.Size());
+    PvlObject e = entry(run, run);
+    h.AddEntry(e);
+    cube.write(h);
+  }
+
+  Cube cube;
+  cube.open(file);
+  History back("OrvaCube");
+  cube.read(back);
+  std::string bytes(back.Data(), back.Size());
+  EXPECT_EQ(stored, bytes.substr(0, stored.size()));
+  EXPECT_EQ("End\nObject = third", bytes.substr(stored.size() - 3, 18));
+  Pvl entries = back.ReturnHist();
+  ASSERT_EQ(4, entries.Objects());
+  EXPECT_EQ("first", entries.Object(0).Name());
+  EXPECT_EQ("second", entries.Object(1).Name());
+  EXPECT_EQ("third", entries.Object(2).Name());
+  EXPECT_EQ("fourth", std::string(entries.Object(3)["Run"][0]));
+  EXPECT_EQ(0, entries.Keywords());
 }
 
 TEST(History, UnreadableHistoryKeepsWhatItHeld) {
