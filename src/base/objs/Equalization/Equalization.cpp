@@ -303,6 +303,7 @@ namespace Orva {
                                 "There are no equalization statistics to write: calculate them "
                                 "first", "Equalization", __LINE__);
     }
+    refuseInputAsOutput("The statistics file", outstatsFileName, outstatsFileName);
     m_results->Write(outstatsFileName);
   }
 
@@ -440,10 +441,49 @@ namespace Orva {
     }
   }
 
+  /**
+   * Refuses an output file that is an input (another spelling and links
+   * count): the input would be lost, and a later correction would read the
+   * output in its place. `file` is the name the output is written as.
+   */
+  void Equalization::refuseInputAsOutput(std::string const &what, std::string const &output,
+                                         std::string const &file) const {
+    std::string written = Filename(file).Expanded();
+    for (std::string const &input : m_inputs) {
+      if (SameFile(written, Filename(input).Expanded())) {
+        throw iException::Message(iException::UserError,
+                                  what + " [" + output + "] names the same file as the from "
+                                  "list file [" + input + "]; choose another output file, as "
+                                  "writing it would destroy an input of the equalization",
+                                  "Equalization", __LINE__);
+      }
+    }
+  }
+
   void Equalization::applyCorrection(std::string toListName) {
     checkAdjustments();
     FileList outList;
     fillOutList(outList, toListName);
+
+    // Before any cube is written: no output may replace an input or an output
+    // written before it. An output is made with ".cub" added when it has no
+    // such extension.
+    std::vector<std::string> made;
+    for (std::string const &output : outList) {
+      Filename file(output);
+      file.AddExtension("cub");
+      refuseInputAsOutput("The to list file", output, file.Expanded());
+      for (std::size_t j = 0; j < made.size(); j++) {
+        if (made[j] == file.Expanded() || SameFile(made[j], file.Expanded())) {
+          throw iException::Message(iException::UserError,
+                                    "The to list file [" + output + "] names the same file as "
+                                    "the to list file [" + outList[j] + "]; choose another "
+                                    "output file, as the later output would replace the "
+                                    "earlier one", "Equalization", __LINE__);
+        }
+      }
+      made.push_back(file.Expanded());
+    }
 
     for (std::size_t k = 0; k < m_inputs.size(); k++) {
       ProcessByLine p;

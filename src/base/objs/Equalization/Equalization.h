@@ -108,6 +108,8 @@ namespace Orva {
 
     private:
       void checkAdjustments() const;
+      void refuseInputAsOutput(std::string const &what, std::string const &output,
+                               std::string const &file) const;
       void addBandKeywords(PvlGroup &group, std::size_t i) const;
 
       FileList m_inputs;

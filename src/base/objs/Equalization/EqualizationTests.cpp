@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Cube.h"
@@ -340,6 +342,48 @@ TEST_F(EqualizationTest, OutputListsAndImportErrors) {
   // The failed import emptied the adjustments.
   EXPECT_THROW(eq.evaluate(10.0, 0, 0), iException);
   iException::Clear();
+}
+
+TEST_F(EqualizationTest, OutputsThatWouldReplaceAnInputOrEachOtherAreRefusedFirst) {
+  Equalization eq(fromList);
+  eq.addHolds(listOf({paths[0]}, "hold.lis"));
+  eq.calculateStatistics(100, 10, false, 2);
+  ASSERT_EQ(0, ::symlink(paths[1].c_str(), dir.file("link.cub").c_str()));
+  std::vector<std::string> before;
+  for (std::string const &path : paths) before.push_back(OrvaTest::readFile(path));
+  auto replacing = [&](std::string const &out, std::string const &input) {
+    return "The to list file [" + out + "] names the same file as the from list file [" + input +
+           "]; choose another output file, as writing it would destroy an input of the "
+           "equalization";
+  };
+  // An input not yet corrected, one corrected already, through a link, and one output twice.
+  struct Case { std::vector<std::string> to; std::string message; };
+  std::vector<Case> const cases = {
+    {{paths[1], dir.file("o2.cub"), dir.file("o3.cub")}, replacing(paths[1], paths[1])},
+    {{dir.file("o1.cub"), paths[0], dir.file("o3.cub")}, replacing(paths[0], paths[0])},
+    {{dir.file("o1.cub"), dir.file("o2.cub"), dir.file("link.cub")},
+     replacing(dir.file("link.cub"), paths[1])},
+    {{dir.file("o1.cub"), dir.file("o3"), dir.file("o3.cub")},
+     "The to list file [" + dir.file("o3.cub") + "] names the same file as the to list file [" +
+     dir.file("o3") + "]; choose another output file, as the later output would replace the "
+     "earlier one"},
+  };
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.to[0] + " " + c.to[1] + " " + c.to[2]);
+    OrvaTest::expectError([&] { eq.applyCorrection(listOf(c.to, "to.lis")); },
+                          iException::UserError, c.message);
+    for (std::size_t i = 0; i < paths.size(); i++) {
+      EXPECT_TRUE(OrvaTest::readFile(paths[i]) == before[i]) << paths[i];
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("o1.cub")).good());
+  }
+
+  // The statistics file may not replace an input either.
+  OrvaTest::expectError([&] { eq.write(dir.file("link.cub")); }, iException::UserError,
+                        "The statistics file [" + dir.file("link.cub") + "] names the same file "
+                        "as the from list file [" + paths[1] + "]; choose another output file, "
+                        "as writing it would destroy an input of the equalization");
+  EXPECT_TRUE(OrvaTest::readFile(paths[1]) == before[1]);
 }
 
 TEST(EqualizationDefault, StartsWithoutInputsAtTheStartValues) {

@@ -570,6 +570,13 @@ namespace Orva {
     return -1;
   }
 
+  //! Whether two names lead to one existing file (links and other spellings included).
+  bool SameFile(std::string const &a, std::string const &b) {
+    struct stat first, second;
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+
   /**
    * True when a new file renamed over the named one leaves everything as a
    * write into it would: the name is free, or

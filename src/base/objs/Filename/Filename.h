@@ -80,6 +80,7 @@ namespace Orva {
       iString p_expanded;  //!< The expanded name the queries work on.
   };
 
+  bool SameFile(std::string const &a, std::string const &b);
   int CreateFileBeside(std::string const &target, unsigned mode, std::string &name);
   bool ReplaceableBeside(std::string const &real);
   int CreateReplacementBeside(std::string const &target, std::string &real, std::string &temp);

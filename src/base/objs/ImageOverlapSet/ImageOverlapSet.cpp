@@ -443,6 +443,18 @@ namespace Orva {
     for (int k = 0; k < boundaries.Size(); k++) {
       ImageOverlap::CheckWritableSerialNumber(boundaries.SerialNumber(k));
     }
+    // Nor may the list replace a cube whose footprint the search reads.
+    std::string expanded = Filename(outputFile).Expanded();
+    for (int k = 0; k < boundaries.Size(); k++) {
+      std::string cube = boundaries.Filename(k);
+      if (SameFile(expanded, cube)) {
+        throw iException::Message(iException::UserError,
+                                  "The overlap list [" + outputFile + "] names the same file [" +
+                                  cube + "] as a cube of the search; choose another output "
+                                  "file, as writing it would destroy the cube the search reads",
+                                  "ImageOverlapSet", __LINE__);
+      }
+    }
     p_nextToWrite = 0;
     p_lastFinal = -1;
     p_searchList = &boundaries;

@@ -1084,6 +1084,38 @@ TEST_F(ImageOverlapSetTest, SerialNumbersAListCannotHoldAreRefusedBeforeTheFileI
 }
 
 
+TEST_F(ImageOverlapSetTest, AnOverlapListThatIsACubeOfTheSearchIsRefused) {
+  SerialNumberList list(false);
+  std::string a = footprintCube("a.cub", 10.0, 50.0);
+  std::string b = footprintCube("b.cub", 12.0, 50.0);
+  list.Add(a, true);
+  list.Add(b, true);
+  std::string const before = OrvaTest::readFile(b);
+  ASSERT_EQ(0, ::symlink(b.c_str(), dir.file("link.lis").c_str()));
+  ASSERT_EQ(0, ::link(b.c_str(), dir.file("hard.lis").c_str()));
+  for (std::string const &out : {b, dir.path() + "/./b.cub", dir.file("link.lis"),
+                                 dir.file("hard.lis")}) {
+    SCOPED_TRACE(out);
+    ImageOverlapSet set(true);
+    OrvaTest::expectError([&] { set.FindImageOverlaps(list, out); }, iException::UserError,
+                          "The overlap list [" + out + "] names the same file [" + b +
+                          "] as a cube of the search; choose another output file, as writing "
+                          "it would destroy the cube the search reads");
+    EXPECT_TRUE(before == OrvaTest::readFile(b));
+    EXPECT_EQ(0, set.OverlapCount());
+    EXPECT_EQ((std::vector<int>{0, -1, 0, 0, 1}), ImageOverlapSetTester::state(set));
+  }
+
+  // Beside the cubes, the list is written and the cubes stay as they were.
+  ImageOverlapSet set(true);
+  set.FindImageOverlaps(list, dir.file("overlaps.lis"));
+  ImageOverlapSet back;
+  back.ReadImageOverlaps(dir.file("overlaps.lis"));
+  EXPECT_EQ(3, back.OverlapCount());
+  EXPECT_TRUE(before == OrvaTest::readFile(b));
+}
+
+
 TEST_F(ImageOverlapSetTest, AListWriteKilledAtAnyWriteLeavesTheOldListOrTheNewOne) {
   // The threaded search writes pass by pass: the passes go beside the list, which is
   // replaced only after the last one.

@@ -3,8 +3,6 @@
 #include <exception>
 #include <memory>
 
-#include <sys/stat.h>
-
 #include <QFile>
 
 #include "Application.h"
@@ -35,25 +33,34 @@ namespace Orva {
       return object.FindKeyword("Name")[0];
     }
 
-    //! Whether two names lead to one existing file (links and other spellings included).
-    bool sameFile(const std::string &a, const std::string &b) {
-      struct stat first, second;
-      if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-      return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    }
-
     //! How an error names a cube: by its parameter, else by its file.
     std::string named(const std::string &parameter, const std::string &file) {
       return "[" + (parameter.empty() ? file : parameter) + "]";
     }
 
+    /**
+     * The refusal of an output stored in a file of another cube of the run
+     * (`other`, named with its kind), and why.
+     */
+    iException &sameFileAs(const std::string &output, const std::string &other,
+                           const std::string &file, const std::string &why, int line) {
+      std::string msg = "The output " + output + " names the same file [" + file + "] as the " +
+                        other + "; choose another output file, as " + why;
+      return iException::Message(iException::UserError, msg, "Process", line);
+    }
+
     //! The refusal of an output that would replace an input the run reads.
     iException &sameAsInput(const std::string &output, const std::string &input,
                             const std::string &file, int line) {
-      std::string msg = "The output " + output + " names the same file [" + file +
-                        "] as the input " + input + "; choose another output file, as "
-                        "writing it would destroy the input the run reads";
-      return iException::Message(iException::UserError, msg, "Process", line);
+      return sameFileAs(output, "input " + input, file,
+                        "writing it would destroy the input the run reads", line);
+    }
+
+    //! The refusal of a second output stored in a file of an output made before.
+    iException &sameAsOutput(const std::string &output, const std::string &other,
+                             const std::string &file, int line) {
+      return sameFileAs(output, "output " + other, file,
+                        "the two outputs would write over each other", line);
     }
 
     //! The error of a cube size that is not positive.
@@ -170,15 +177,28 @@ namespace Orva {
   void Process::RefuseInputAsOutput(const std::vector<std::string> &outputFiles,
                                     const std::string &output) const {
     for (const std::string &out : outputFiles) {
-      for (Cube *input : p_inputCubes) {
-        for (const std::string &in : CubeFiles(*input)) {
-          if (sameFile(out, in)) {
-            throw sameAsInput(named(output, out), nameOf(input), in, __LINE__);
-          }
-        }
+      std::string in;
+      if (Cube *input = sharing(out, p_inputCubes, in)) {
+        throw sameAsInput(named(output, out), nameOf(input), in, __LINE__);
       }
       for (const std::string &in : p_inputFiles) {
-        if (sameFile(out, in)) throw sameAsInput(named(output, out), "[" + in + "]", in, __LINE__);
+        if (SameFile(out, in)) throw sameAsInput(named(output, out), "[" + in + "]", in, __LINE__);
+      }
+    }
+  }
+
+
+  /**
+   * Refuses an output whose files include a file of an output cube already
+   * made by the run: one file cannot hold both, and each cube would write
+   * its pixels and its label over the other's.
+   */
+  void Process::RefuseSecondOutput(const std::vector<std::string> &outputFiles,
+                                   const std::string &output) const {
+    for (const std::string &out : outputFiles) {
+      std::string file;
+      if (Cube *earlier = sharing(out, p_outputCubes, file)) {
+        throw sameAsOutput(named(output, out), nameOf(earlier), file, __LINE__);
       }
     }
   }
@@ -188,14 +208,26 @@ namespace Orva {
   void Process::refuseOutputAsInput(const std::vector<std::string> &inputFiles,
                                     const std::string &parameter) const {
     for (const std::string &in : inputFiles) {
-      for (Cube *output : p_outputCubes) {
-        for (const std::string &out : CubeFiles(*output)) {
-          if (sameFile(in, out)) {
-            throw sameAsInput(nameOf(output), named(parameter, in), in, __LINE__);
-          }
+      std::string out;
+      if (Cube *output = sharing(in, p_outputCubes, out)) {
+        throw sameAsInput(nameOf(output), named(parameter, in), in, __LINE__);
+      }
+    }
+  }
+
+
+  //! The first cube that the file is a file of, with its name for the file in shared; or null.
+  Cube *Process::sharing(const std::string &file, const std::vector<Cube *> &cubes,
+                         std::string &shared) {
+    for (Cube *cube : cubes) {
+      for (const std::string &own : CubeFiles(*cube)) {
+        if (SameFile(file, own)) {
+          shared = own;
+          return cube;
         }
       }
     }
+    return nullptr;
   }
 
 
@@ -207,6 +239,14 @@ namespace Orva {
       if (name != files[0]) files.push_back(name);
     }
     return files;
+  }
+
+
+  //! The files of an existing cube, opened read-only to find them, by the name it opens by.
+  std::vector<std::string> Process::CubeFiles(const std::string &name) {
+    Cube existing;
+    existing.open(name, "r");
+    return CubeFiles(existing);
   }
 
 
@@ -332,7 +372,7 @@ namespace Orva {
     if (ns <= 0 || nl <= 0 || nb <= 0) throw invalidSize(ns, nl, nb, __LINE__);
 
     // The files the cube will be created as (the names Cube::create gives
-    // them): none may be a file the run reads.
+    // them): none may be a file the run reads or an output made before.
     Filename dataFile(fname);
     dataFile.AddExtension("cub");
     std::vector<std::string> files{dataFile.Expanded()};
@@ -343,6 +383,7 @@ namespace Orva {
       files.push_back(labelFile.Expanded());
     }
     RefuseInputAsOutput(files, parameter);
+    RefuseSecondOutput(files, parameter);
 
     Cube *first = p_inputCubes.empty() ? nullptr : p_inputCubes[0];
 

@@ -116,7 +116,10 @@ namespace Orva {
 
       void RefuseInputAsOutput(const std::vector<std::string> &outputFiles,
                                const std::string &output) const;
+      void RefuseSecondOutput(const std::vector<std::string> &outputFiles,
+                              const std::string &output) const;
       static std::vector<std::string> CubeFiles(Cube &cube);
+      static std::vector<std::string> CubeFiles(const std::string &name);
 
     private:
       Process(const Process &other);
@@ -128,6 +131,8 @@ namespace Orva {
                          int nl, int nb, const std::string &parameter);
       void refuseOutputAsInput(const std::vector<std::string> &inputFiles,
                                const std::string &parameter) const;
+      static Cube *sharing(const std::string &file, const std::vector<Cube *> &cubes,
+                           std::string &shared);
       std::string nameOf(const Cube *cube) const;
       void forget(const std::vector<Cube *> &cubes);
       void checkRequirements(Cube *cube, const std::string &fname, int requirements) const;

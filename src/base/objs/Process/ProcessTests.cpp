@@ -930,6 +930,46 @@ TEST_F(ProcessTest, AnOutputThatIsAnInputsFileIsRefusedBeforeAnythingIsWritten) 
   EXPECT_TRUE(Filename(dir.file("other.cub")).Exists());
 }
 
+TEST_F(ProcessTest, TwoOutputsOfOneFileAreRefusedAndTheFirstIsKept) {
+  std::string out = dir.file("out.cub");
+  ASSERT_EQ(::symlink(out.c_str(), dir.file("link.cub").c_str()), 0);
+  // The second output as given, and as the error names it: the file it would be made as.
+  struct Case { std::string second, named; bool hardLink; };
+  std::vector<Case> const cases = {
+    {out, out, false},                          // typed twice
+    {dir.path() + "/./out.cub", out, false},    // another spelling
+    {dir.file("out"), out, false},              // ".cub" added by the output
+    {dir.file("link.cub"), dir.file("link.cub"), false},  // a symbolic link made before the run
+    {dir.file("hard.cub"), dir.file("hard.cub"), true},   // a hard link to the first output
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.second);
+    ::unlink(dir.file("hard.cub").c_str());
+    TestProcess p;
+    Cube *first = p.SetOutputCube(out, DidoDidributeOutput("+Real"), 3, 2, 1);
+    if (c.hardLink) ASSERT_EQ(::link(out.c_str(), dir.file("hard.cub").c_str()), 0);
+    LineManager line(*first);
+    line.SetLine(2, 1);
+    for (int i = 0; i < line.size(); i++) line[i] = 42.0;
+    first->write(line);
+    expectError([&] { p.SetOutputCube(c.second, DidoDidributeOutput("+Real"), 3, 2, 1); },
+                iException::UserError,
+                "The output [" + c.named + "] names the same file [" + out +
+                "] as the output [" + out + "]; choose another output file, as the two "
+                "outputs would write over each other");
+    EXPECT_EQ(p.outputs().size(), 1u);
+    p.EndProcess();
+    EXPECT_EQ(OrvaTest::readPixel(out, 2, 2, 1), 42.0);
+  }
+
+  // Two outputs of two files are made as before.
+  TestProcess q;
+  q.SetOutputCube(out, DidoDidributeOutput("+Real"), 3, 2, 1);
+  q.SetOutputCube(dir.file("second.cub"), DidoDidributeOutput("+Real"), 3, 2, 1);
+  q.EndProcess();
+  EXPECT_TRUE(Filename(dir.file("second.cub")).Exists());
+}
+
 TEST_F(ProcessTest, ANewHistoryWhenTheInputHasNone) {
   std::string in = makeCube("in.cub", 2, 2, 1);
   std::string out = dir.file("out.cub");

@@ -159,6 +159,10 @@ namespace Orva {
           "Unknown label type in [" + p_labelFile + "]", "ProcessImportPds", __LINE__);
     }
 
+    // The label is read already, yet an output cube over a detached label
+    // would still destroy the product's own file.
+    p_inputFiles.push_back(Filename(pdsLabelFile).Expanded());
+
     IdentifySource(p_pdsLabel);
   }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Cube.h"
 #include "DidoDidributeOutput.h"
 #include "Filename.h"
@@ -318,6 +320,43 @@ TEST_F(ProcessImportPdsTest, ACallersDataFileTakesOnlyTheOffset) {
     EXPECT_EQ(p.inputFile(), dir.file("given.raw"));
     EXPECT_EQ(p.fileHeaderBytes(), c.header);
   }
+}
+
+
+TEST_F(ProcessImportPdsTest, TheOutputCannotBeTheDetachedLabelItImports) {
+  writeFile(dir.file("IMG.IMG"), "abcdef");
+  std::string const text = imageLabel("\"IMG.IMG\"");
+  std::string lbl = label("p.lbl", text);
+  ASSERT_EQ(::symlink(lbl.c_str(), dir.file("link.lbl").c_str()), 0);
+  // A detached output's label over the product's label: by its name, another spelling
+  // or a link, the pixels found through the label's pointer or given by the caller.
+  struct Case { std::string out, named, data; };
+  std::vector<Case> const cases = {
+    {dir.file("p"), lbl, ""}, {dir.path() + "/./p", lbl, ""},
+    {dir.file("link"), dir.file("link.lbl"), ""}, {dir.file("p"), lbl, dir.file("IMG.IMG")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.out + " " + c.data);
+    ProcessImportPds p;
+    Pvl lab;
+    p.SetPdsFile(lbl, c.data, lab);
+    expectError([&] { p.SetOutputCube(c.out, DidoDidributeOutput("+Real+detached")); },
+                iException::UserError,
+                "The output [" + c.named + "] names the same file [" + lbl + "] as the input [" +
+                lbl + "]; choose another output file, as writing it would destroy the input "
+                "the run reads");
+    EXPECT_FALSE(Filename(dir.file("p.cub")).Exists());
+    EXPECT_EQ(OrvaTest::readFile(lbl), text);
+  }
+
+  // Beside the label, the import goes on as before.
+  ProcessImportPds p;
+  Pvl lab;
+  p.SetPdsFile(lbl, "", lab);
+  p.SetOutputCube(dir.file("p.cub"), DidoDidributeOutput("+Real"));
+  p.StartProcess();
+  p.EndProcess();
+  EXPECT_EQ(cubeValues(dir.file("p.cub")), (std::vector<double>{97, 98, 99, 100, 101, 102}));
 }
 
 

@@ -165,13 +165,9 @@ namespace Orva {
       throw programmer("You must specify exactly one output cube", __LINE__);
     }
     std::string name = Application::GetUserInterface().GetFilename(parameter, "");
-    {
-      // A mosaic that is an input of the run would be written while it is read: refused
-      // before the mosaic is opened for writing.
-      Cube existing;
-      existing.open(name, "r");
-      RefuseInputAsOutput(CubeFiles(existing), parameter);
-    }
+    // A mosaic that is an input of the run would be written while it is read: refused
+    // before the mosaic is opened for writing.
+    RefuseInputAsOutput(CubeFiles(name), parameter);
     Cube *cube = new Cube;
     try {
       cube->open(name, "rw");

@@ -259,6 +259,9 @@ namespace Orva {
     }
     Cube *count = new Cube;
     try {
+      // A count cube that is the average cube under another name would have
+      // the running count and mean of a pixel written over each other.
+      RefuseSecondOutput(CubeFiles(countName), "");
       count->open(countName, "rw");
     }
     catch (...) {

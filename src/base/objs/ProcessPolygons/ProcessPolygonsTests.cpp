@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <geos/geom/CoordinateArraySequence.h>
 #include <geos/geom/Envelope.h>
 #include <geos/geom/Geometry.h>
@@ -219,6 +221,56 @@ TEST_F(ProcessPolygonsTest, NamesTheCountCubeAfterTheAverageCube) {
   q.EndProcess();
   EXPECT_EQ(readBand(dir.file("out-count-.cub"), 1), (std::vector<double>(6, 1.0)));
   EXPECT_EQ(readBand(out, 1), (std::vector<double>(6, 5.0)));
+}
+
+TEST_F(ProcessPolygonsTest, AnAverageCubeThatIsItsCountCubeIsRefused) {
+  // A pair written before: average 5 and count 1 everywhere.
+  {
+    ProcessPolygons p;
+    create(p, 3, 2, 1);
+    burn(p, {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, 1, 5.0);
+    p.EndProcess();
+  }
+  std::string const avgBefore = OrvaTest::readFile(avg);
+  ASSERT_EQ(::symlink(avg.c_str(), dir.file("link.cub").c_str()), 0);
+  auto message = [&](const std::string &named) {
+    return "The output [" + named + "] names the same file [" + avg + "] as the output [" +
+           avg + "]; choose another output file, as the two outputs would write over each "
+           "other";
+  };
+
+  // Reopening a pair whose count name leads back to the average cube.
+  // The count cube as given, and as the error names it.
+  std::vector<std::pair<std::string, std::string>> const counts = {
+    {avg, avg}, {dir.path() + "/./avg.cub", avg}, {dir.file("link.cub"), dir.file("link.cub")}};
+  for (const auto &count : counts) {
+    SCOPED_TRACE(count.first);
+    ProcessPolygons p;
+    expectError([&] { p.AppendOutputCube(avg, count.first); }, iException::UserError,
+                message(count.second));
+    p.EndProcess();
+    EXPECT_TRUE(OrvaTest::readFile(avg) == avgBefore);
+  }
+
+  // A new pair of one file: the average cube made first is kept, nothing is burnt twice.
+  std::string fresh = dir.file("fresh.cub");
+  ProcessPolygons q;
+  DidoDidributeOutput att("+Real");
+  expectError([&] { q.SetOutputCube(fresh, dir.file("fresh"), att, 3, 2, 1); },
+              iException::UserError,
+              "The output [" + fresh + "] names the same file [" + fresh +
+              "] as the output [" + fresh + "]; choose another output file, as the two "
+              "outputs would write over each other");
+  q.EndProcess();
+  EXPECT_EQ(readBand(fresh, 1), (std::vector<double>(6, Null)));
+
+  // The pair as it was still opens and adds.
+  ProcessPolygons r;
+  r.AppendOutputCube(avg, cnt);
+  burn(r, {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, 1, 7.0);
+  r.EndProcess();
+  EXPECT_EQ(readBand(avg, 1), (std::vector<double>(6, 6.0)));
+  EXPECT_EQ(readBand(cnt, 1), (std::vector<double>(6, 2.0)));
 }
 
 TEST_F(ProcessPolygonsTest, TheScanLineFillCoversStartsUpToEachEnd) {
