@@ -131,16 +131,16 @@ namespace OrvaTest {
   }
 
   /**
-   * Runs work in a child process as another user (nobody, of group nogroup)
-   * and returns work's result (the child's exit code), or -1 when it could
-   * not be run so (only the superuser can). The child ends within a minute.
+   * Runs work in a forked child, as the unprivileged user "nobody" when
+   * another is asked, and returns its exit code; -1 when the child could not
+   * be run so. The child ends within a minute.
    */
-  inline int asAnotherUser(std::function<int()> const &work) {
-    if (::geteuid() != 0) return -1;
+  inline int inChild(bool another, std::function<int()> const &work) {
     pid_t child = ::fork();
     if (child == 0) {
       ::alarm(60);
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      if (another && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                      ::setuid(65534) != 0)) {
         ::_exit(255);
       }
       int code = 254;
@@ -158,6 +158,16 @@ namespace OrvaTest {
   }
 
   /**
+   * Runs work in a child process as another user (nobody, of group nogroup)
+   * and returns work's result (the child's exit code), or -1 when it could
+   * not be run so (only the superuser can). The child ends within a minute.
+   */
+  inline int asAnotherUser(std::function<int()> const &work) {
+    if (::geteuid() != 0) return -1;
+    return inChild(true, work);
+  }
+
+  /**
    * Runs work in a child process that may write the files of folder but not
    * add one to it, and returns work's result (the child's exit code), or -1
    * when the child could not be run so. As the superuser (whom permissions do
@@ -171,23 +181,9 @@ namespace OrvaTest {
     if (::stat(folder.c_str(), &before) != 0) return -1;
     const bool root = ::geteuid() == 0;
     ::chmod(folder.c_str(), root ? 0755 : 0555);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::alarm(60);
-      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(255);
-      int code = 254;
-      try {
-        code = work();
-      }
-      catch (...) {
-      }
-      ::_exit(code);
-    }
-    int status = 0;
-    bool ran = child > 0 && ::waitpid(child, &status, 0) == child;
+    int code = inChild(root, work);
     ::chmod(folder.c_str(), before.st_mode & 07777);
-    if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
-    return WEXITSTATUS(status);
+    return code;
   }
 }
 
