@@ -61,7 +61,8 @@ namespace XTest {
        * Runs this test program on the display with only the named test and
        * the variable `marker` set, and returns its exit status; a run that
        * did not pass exactly one test (a name that matches none, a test that
-       * skipped) counts as failed, with -2.
+       * skipped) counts as failed, with -2. The output of a child that did
+       * not pass is written to the standard error.
        */
       int runTest(const std::string &test, const std::string &marker) const {
         std::string self(4096, '\0');
@@ -77,11 +78,16 @@ namespace XTest {
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
         int status = ::pclose(pipe);
-        if (!WIFEXITED(status)) return -1;
-        if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
-        bool passedOne = output.find("[  PASSED  ] 1 test.") != std::string::npos &&
-                         output.find("[  SKIPPED ]") == std::string::npos;
-        return passedOne ? 0 : -2;
+        int result = -1;
+        if (WIFEXITED(status)) result = WEXITSTATUS(status);
+        if (result == 0) {
+          bool passedOne = output.find("[  PASSED  ] 1 test.") != std::string::npos &&
+                           output.find("[  SKIPPED ]") == std::string::npos;
+          if (!passedOne) result = -2;
+        }
+        // What the child said is shown only when it did not pass.
+        if (result != 0) std::fprintf(stderr, "%s\n", output.c_str());
+        return result;
       }
 
     private:
