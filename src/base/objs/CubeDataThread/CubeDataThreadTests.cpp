@@ -2,17 +2,23 @@
 // threads as queued calls, replies recorded as the data thread emits them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <QObject>
+#include <QThread>
 
 #include "Brick.h"
 #include "Cube.h"
@@ -994,4 +1000,406 @@ TEST_F(CubeDataThreadTest, ReopensHeldBetweenReadsLeaveEveryBrickRight) {
                             Qt::BlockingQueuedConnection);
   EXPECT_TRUE(ran);
   thread.RemoveCube(id);
+}
+
+
+// --- Random sequences against a model of the locks ---------------------------------
+
+namespace {
+
+  /**
+   * A requester on a thread of its own, as a viewer is: it posts its requests and hand-backs
+   * from there, and the replies to it (and, as a listener, the change notices) are queued to
+   * it there.
+   */
+  class Party {
+    public:
+      Party(CubeDataThread *data, bool listens) : m_data(data), m_object(new QObject) {
+        m_object->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_object, &QObject::deleteLater);
+        QObject::connect(data, &CubeDataThread::ReadReady, m_object,
+                         [this](void *r, int id, const Brick *b) {
+                           if (r == this) add(m_replies, {r, id, const_cast<Brick *>(b), false});
+                         });
+        QObject::connect(data, &CubeDataThread::ReadWriteReady, m_object,
+                         [this](void *r, int id, Brick *b) {
+                           if (r == this) add(m_replies, {r, id, b, true});
+                         });
+        if (listens) {
+          QObject::connect(data, &CubeDataThread::BrickChanged, m_object,
+                           [this](int id, const Brick *b) {
+                             add(m_notices, {nullptr, id, const_cast<Brick *>(b), false});
+                           });
+        }
+        m_thread.start();
+      }
+
+      ~Party() {
+        m_thread.quit();
+        if (!m_thread.wait(60000)) std::abort();   // stopped rather than hanging
+      }
+
+      //! Asks from the party's thread; false when that thread did not get to it in time.
+      bool ask(bool write, int cubeId, int s1, int l1, int s2, int l2, int band) {
+        return onThread([=] { request(m_data, write, cubeId, s1, l1, s2, l2, band, this); });
+      }
+
+      bool giveBack(int cubeId, const Brick *brick) {
+        return onThread([=] { handBack(m_data, cubeId, brick); });
+      }
+
+      //! Waits until everything queued to the party before this call has reached it.
+      bool settle() { return drain(m_object); }
+
+      std::vector<Replies::Reply> takeReplies() { return take(m_replies); }
+      std::vector<Replies::Reply> takeNotices() { return take(m_notices); }
+
+    private:
+      bool onThread(const std::function<void()> &work) {
+        QMetaObject::invokeMethod(m_object, work, Qt::QueuedConnection);
+        return drain(m_object);
+      }
+
+      void add(std::vector<Replies::Reply> &list, const Replies::Reply &reply) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        list.push_back(reply);
+      }
+
+      std::vector<Replies::Reply> take(std::vector<Replies::Reply> &list) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Replies::Reply> taken;
+        taken.swap(list);
+        return taken;
+      }
+
+      CubeDataThread *m_data;
+      QThread m_thread;
+      QObject *m_object;   // lives on m_thread, deleted as it ends
+      std::mutex m_mutex;
+      std::vector<Replies::Reply> m_replies, m_notices;
+  };
+
+  //! An area of one band of cube 1 (a.cub, 6 x 8 x 2) or cube 2 (b.cub, 6 x 8 x 1).
+  struct Area {
+    int cube, s1, l1, s2, l2, band;
+  };
+
+  bool sameArea(const Area &a, const Area &b) {
+    return a.cube == b.cube && a.s1 == b.s1 && a.l1 == b.l1 && a.s2 == b.s2 && a.l2 == b.l2 &&
+           a.band == b.band;
+  }
+
+  //! Whether a brick of area m stands in the way of a request of area r: an end of m lies in
+  //! r's range on some axis (so every two areas of one band meet).
+  bool meets(const Area &m, const Area &r) {
+    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    return m.cube == r.cube &&
+           (in(m.s1, r.s1, r.s2) || in(m.s2, r.s1, r.s2) || in(m.l1, r.l1, r.l2) ||
+            in(m.l2, r.l1, r.l2) || in(m.band, r.band, r.band));
+  }
+
+  std::string describe(bool write, const Area &a) {
+    std::ostringstream out;
+    out << (write ? "write" : "read") << " cube " << a.cube << " s" << a.s1 << "-" << a.s2
+        << " l" << a.l1 << "-" << a.l2 << " b" << a.band;
+    return out.str();
+  }
+
+  /**
+   * What the thread must do, from the holds alone: a read is answered unless a brick that meets
+   * it is held for writing, a write unless a brick that meets it is held at all, and neither
+   * before an earlier request of the same requester of an area that meets it either way; the
+   * waiting requests are looked at in the order asked. The files hold what was handed back.
+   */
+  struct LockModel {
+    struct Asked {
+      int who;
+      bool write;
+      Area area;
+      enum { Waiting, Held, Done } state = Waiting;
+      std::vector<double> values;   // the file's values when answered
+      Brick *brick = nullptr;       // as it came
+      int cubeId = 0;
+    };
+    struct Notice {
+      Area area;
+      int of;                       // the request whose written brick it announces
+      bool held = true;
+      bool seen = false;
+    };
+
+    std::map<int, std::vector<double>> file;
+    std::vector<Asked> asked;
+    std::vector<Notice> notices;
+    bool listening = false;
+    std::vector<int> answered;      // request numbers answered since the last look
+
+    bool holdMeets(const Area &r, bool write) const {
+      for (const Asked &a : asked) {
+        if (a.state == Asked::Held && (write || a.write) && meets(a.area, r)) return true;
+      }
+      for (const Notice &n : notices) {
+        if (n.held && write && meets(n.area, r)) return true;
+      }
+      return false;
+    }
+
+    bool allows(size_t k) const {
+      const Asked &r = asked[k];
+      for (size_t j = 0; j < k; j++) {
+        const Asked &e = asked[j];
+        if (e.state == Asked::Waiting && e.who == r.who &&
+            (meets(e.area, r.area) || meets(r.area, e.area))) {
+          return false;
+        }
+      }
+      return !holdMeets(r.area, r.write);
+    }
+
+    std::vector<double> valuesOf(const Area &a) const {
+      std::vector<double> v;
+      for (int l = a.l1; l <= a.l2; l++) {
+        for (int s = a.s1; s <= a.s2; s++) v.push_back(file.at(a.cube).at(at(s, l, a.band)));
+      }
+      return v;
+    }
+
+    void serve() {
+      for (bool more = true; more;) {
+        more = false;
+        for (size_t k = 0; k < asked.size(); k++) {
+          if (asked[k].state != Asked::Waiting || !allows(k)) continue;
+          asked[k].state = Asked::Held;
+          asked[k].values = valuesOf(asked[k].area);
+          answered.push_back((int) k);
+          more = true;
+        }
+      }
+    }
+
+    void ask(int who, bool write, const Area &area) {
+      Asked a;
+      a.who = who;
+      a.write = write;
+      a.area = area;
+      asked.push_back(a);
+      serve();
+    }
+
+    void back(int k) {
+      Asked &a = asked[k];
+      a.state = Asked::Done;
+      if (a.write) {
+        const Brick &b = *a.brick;
+        for (int i = 0; i < b.size(); i++) {
+          file.at(a.area.cube).at(at(b.Sample(i), b.Line(i), b.Band(i))) = b[i];
+        }
+        if (listening) notices.push_back(Notice{a.area, k});
+      }
+      serve();
+    }
+
+    void backNotice(size_t n) {
+      notices[n].held = false;
+      serve();
+    }
+
+    bool idle() const {
+      for (const Asked &a : asked) {
+        if (a.state != Asked::Done) return false;
+      }
+      for (const Notice &n : notices) {
+        if (n.held) return false;
+      }
+      return true;
+    }
+  };
+
+  class CubeDataThreadRandom : public CubeDataThreadTest,
+                               public ::testing::WithParamInterface<unsigned> {};
+
+  TEST_P(CubeDataThreadRandom, AnswersWhatTheLocksAllowWithTheFilesValues) {
+    const unsigned seed = GetParam();
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return (int) (random() % (unsigned) n); };
+
+    LockModel model;
+    model.file = {{1, valuesOf(dir.file("a.cub"), 2)}, {2, valuesOf(dir.file("b.cub"), 1)}};
+    model.listening = seed % 2 == 1;
+    const int parties = 1 + (int) (seed % 3);
+    std::ostringstream history;   // the moves so far, to make a case of a failure
+
+    Cube borrowed;
+    borrowed.open(dir.file("b.cub"), "rw");
+    {
+      CubeDataThread thread;
+      std::map<int, int> ids = {{1, thread.AddCube(dir.file("a.cub"))},
+                                {2, thread.AddCube(&borrowed)}};
+      if (model.listening) thread.AddChangeListener();
+      std::vector<std::unique_ptr<Party>> party;
+      for (int p = 0; p < parties; p++) {
+        party.emplace_back(new Party(&thread, model.listening && p == 0));
+      }
+
+      // Compares what came since the last look with what the model answered meanwhile, and
+      // fills the write bricks that came with numbers of their own.
+      auto look = [&]() -> bool {
+        if (!drain(&thread)) {
+          ADD_FAILURE() << "the data thread hangs after\n" << history.str();
+          return false;
+        }
+        for (std::unique_ptr<Party> &p : party) {
+          if (!p->settle()) {
+            ADD_FAILURE() << "a requester's thread hangs";
+            return false;
+          }
+        }
+        for (int p = 0; p < parties; p++) {
+          std::vector<int> expected;
+          for (int k : model.answered) {
+            if (model.asked[k].who == p) expected.push_back(k);
+          }
+          for (const Replies::Reply &r : party[p]->takeReplies()) {
+            const Brick &b = *r.brick;
+            int last = b.size() - 1;
+            Area got{0, b.Sample(0), b.Line(0), b.Sample(last), b.Line(last), b.Band(0)};
+            for (auto &id : ids) {
+              if (id.second == r.cubeId) got.cube = id.first;
+            }
+            auto match = std::find_if(expected.begin(), expected.end(), [&](int k) {
+              return model.asked[k].write == r.write && sameArea(model.asked[k].area, got);
+            });
+            if (match == expected.end()) {
+              ADD_FAILURE() << "requester " << p << " got a " << describe(r.write, got)
+                            << " the locks do not allow, after\n" << history.str();
+              return false;
+            }
+            LockModel::Asked &a = model.asked[*match];
+            expected.erase(match);
+            a.brick = r.brick;
+            a.cubeId = r.cubeId;
+            if (std::vector<double>(b.DoubleBuffer(), b.DoubleBuffer() + b.size()) != a.values) {
+              ADD_FAILURE() << "the brick of request " << &a - &model.asked[0]
+                            << " does not hold the file's values, after\n" << history.str();
+              return false;
+            }
+            if (r.write) {
+              for (int i = 0; i < r.brick->size(); i++) {
+                (*r.brick)[i] = 1000.0 * (&a - &model.asked[0] + 1) + i;
+              }
+            }
+          }
+          if (!expected.empty()) {
+            ADD_FAILURE() << "request " << expected[0] << " of requester " << p
+                          << " is not answered, after\n" << history.str();
+            return false;
+          }
+        }
+        model.answered.clear();
+
+        if (model.listening) {
+          std::vector<Replies::Reply> came = party[0]->takeNotices();
+          for (const Replies::Reply &r : came) {
+            auto unseen = std::find_if(model.notices.begin(), model.notices.end(),
+                                       [](const LockModel::Notice &n) { return !n.seen; });
+            if (unseen == model.notices.end() || r.brick != model.asked[unseen->of].brick ||
+                r.cubeId != model.asked[unseen->of].cubeId) {
+              ADD_FAILURE() << "a change notice nobody wrote, after\n" << history.str();
+              return false;
+            }
+            unseen->seen = true;
+          }
+          for (const LockModel::Notice &n : model.notices) {
+            if (!n.seen) {
+              ADD_FAILURE() << "a written brick is not announced, after\n" << history.str();
+              return false;
+            }
+          }
+        }
+        return true;
+      };
+
+      // Hands back one of the holds, request k or (k < 0) notice -k - 1.
+      auto giveBack = [&](int k) -> bool {
+        if (k >= 0) {
+          LockModel::Asked &a = model.asked[k];
+          history << "  back(" << k << ")\n";
+          model.back(k);
+          return party[a.who]->giveBack(a.cubeId, a.brick);
+        }
+        size_t n = (size_t) (-k - 1);
+        const LockModel::Asked &a = model.asked[model.notices[n].of];
+        history << "  the listener hands back the notice of " << model.notices[n].of << "\n";
+        model.backNotice(n);
+        return party[0]->giveBack(a.cubeId, a.brick);
+      };
+
+      auto holds = [&] {
+        std::vector<int> held;
+        for (size_t k = 0; k < model.asked.size(); k++) {
+          if (model.asked[k].state == LockModel::Asked::Held) held.push_back((int) k);
+        }
+        for (size_t n = 0; n < model.notices.size(); n++) {
+          if (model.notices[n].held) held.push_back(-(int) n - 1);
+        }
+        return held;
+      };
+
+      const int batches = 40;
+      for (int round = 0; round < batches; round++) {
+        // A few moves at once, so that some come while others wait.
+        int moves = 1 + below(3);
+        std::vector<int> held = holds();
+        for (int m = 0; m < moves; m++) {
+          if (!held.empty() && below(100) < 45) {
+            int pick = below((int) held.size());
+            int k = held[pick];
+            held.erase(held.begin() + pick);
+            ASSERT_TRUE(giveBack(k)) << "a requester's thread hangs";
+            continue;
+          }
+          int who = below(parties);
+          bool write = below(2) == 0;
+          Area area;
+          if (!model.asked.empty() && below(4) == 0) {
+            area = model.asked[below((int) model.asked.size())].area;   // an area asked before
+          }
+          else {
+            area.cube = 1 + below(2);
+            area.band = area.cube == 1 ? 1 + below(2) : 1;
+            area.s1 = 1 + below(6);
+            area.s2 = area.s1 + below(7 - area.s1);
+            area.l1 = 1 + below(8);
+            area.l2 = std::min(8, area.l1 + below(3));
+          }
+          history << "  " << model.asked.size() << ": requester " << who << " asks "
+                  << describe(write, area) << "\n";
+          model.ask(who, write, area);
+          ASSERT_TRUE(party[who]->ask(write, ids.at(area.cube), area.s1, area.l1, area.s2,
+                                      area.l2, area.band)) << "a requester's thread hangs";
+        }
+        ASSERT_TRUE(look());
+      }
+
+      // Everything held goes back, in a random order, until nothing waits.
+      for (int round = 0; !model.idle(); round++) {
+        ASSERT_LT(round, 200) << "requests still wait with nothing held";
+        std::vector<int> held = holds();
+        std::shuffle(held.begin(), held.end(), random);
+        for (int k : held) ASSERT_TRUE(giveBack(k));
+        ASSERT_TRUE(look());
+      }
+      ASSERT_TRUE(drain(&thread));
+      EXPECT_EQ(thread.BricksInMemory(), 0);
+      party.clear();
+    }
+    borrowed.close();
+    // Every pixel holds the last write handed back there, in the order the requesters asked.
+    EXPECT_EQ(valuesOf(dir.file("a.cub"), 2), model.file.at(1)) << history.str();
+    EXPECT_EQ(valuesOf(dir.file("b.cub"), 1), model.file.at(2)) << history.str();
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Seeds, CubeDataThreadRandom,
+                           ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u,
+                                             13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u));
 }
