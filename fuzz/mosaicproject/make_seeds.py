@@ -112,7 +112,7 @@ def main():
     # The harness draws the colours and show flags it sets from the input's
     # bytes: this first line makes them an HSV colour with every flag on for
     # the first display and a CMYK colour for the second.
-    write('seed_colour_specs', '#abcB?defgDk*\n' + both +
+    write('seed_colour_forms', '#abcB?defgDk*\n' + both +
           file_list([('Group1', 'Yes', ['a.cub', 'b.cub'])]) + scene(mapping(), transform(1.0)))
     write('seed_same_twice', cubes([('a.cub', shown), ('a.cub', plain)]) +
           file_list([('Group1', 'Yes', ['a.cub', 'a.cub'])]) + scene(mapping(), transform(1.0)))

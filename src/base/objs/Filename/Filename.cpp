@@ -500,6 +500,15 @@ namespace Orva {
       return text;
     }
 
+    //! The file name names through links, made absolute; empty when it names none.
+    std::string resolvedPath(std::string const &name) {
+      char *resolved = ::realpath(name.c_str(), nullptr);
+      if (!resolved) return std::string();
+      std::string real = resolved;
+      std::free(resolved);
+      return real;
+    }
+
     //! Writes all the bytes at the descriptor's position; false when any failed.
     bool writeAll(int fd, char const *data, size_t size) {
       while (size > 0) {
@@ -616,13 +625,9 @@ namespace Orva {
    * read-only one).
    */
   int CreateReplacementBeside(std::string const &target, std::string &real, std::string &temp) {
-    real = target;
+    real = resolvedPath(target);
+    if (real.empty()) real = target;
     temp.clear();
-    char *resolved = ::realpath(target.c_str(), nullptr);
-    if (resolved) {
-      real = resolved;
-      std::free(resolved);
-    }
     if (!ReplaceableBeside(real)) return -1;
     struct stat info;
     const bool exists = ::stat(real.c_str(), &info) == 0;
@@ -660,13 +665,12 @@ namespace Orva {
     bool exists = (::lstat(target.c_str(), &info) == 0);
     bool replace = true;
     if (exists && S_ISLNK(info.st_mode)) {
-      char *resolved = ::realpath(target.c_str(), nullptr);
-      if (resolved) {
-        real = resolved;
-        std::free(resolved);
+      real = resolvedPath(target);
+      if (!real.empty()) {
         exists = (::stat(real.c_str(), &info) == 0);
       }
       else {
+        real = target;
         replace = false;
       }
     }
@@ -833,12 +837,8 @@ namespace Orva {
   bool MoveIntoPlace(std::string const &opened, std::string const &target) {
     if (opened == target) return true;
     if (opened.empty() || target.empty()) return false;
-    std::string real = target;
-    char *resolved = ::realpath(target.c_str(), nullptr);
-    if (resolved) {
-      real = resolved;
-      std::free(resolved);
-    }
+    std::string real = resolvedPath(target);
+    if (real.empty()) real = target;
     if (::rename(opened.c_str(), real.c_str()) != 0) {
       ::unlink(opened.c_str());
       return false;

@@ -1118,26 +1118,17 @@ namespace Orva {
   bool ImageOverlapSet::startListFile(std::string const &name) {
     dropListFile();
     // Through a link, the file it names is replaced; a folder is refused, and
-    // a device or a pipe is written as it is.
-    std::string target = name;
-    char *real = ::realpath(name.c_str(), nullptr);
-    if (real) {
-      target = real;
-      std::free(real);
-    }
+    // a device or a pipe is written as it is. A file a new one renamed over
+    // would not stand for (see ReplaceableBeside) is written in place, as is
+    // a read-only one, which its opening then refuses.
+    std::string target, beside;
+    int fd = CreateReplacementBeside(name, target, beside);
     struct stat info;
     const bool found = ::stat(target.c_str(), &info) == 0;
-    if (found && S_ISDIR(info.st_mode)) return false;
+    if (found && S_ISDIR(info.st_mode)) return false;  // no file was made beside a folder
     const bool exists = found && S_ISREG(info.st_mode);
-    // A file a new one renamed over would not stand for (see
-    // ReplaceableBeside) is written in place, as is a read-only one, which
-    // its opening then refuses.
-    std::string beside;
-    int fd = !ReplaceableBeside(target) ? -1 :
-             CreateFileBeside(target, exists ? (info.st_mode & 07777) : 0666, beside);
     long long bytes = 0;
     if (fd >= 0) {
-      if (exists && ::fchmod(fd, info.st_mode & 07777) != 0) {}
       bool copied = true;
       if (p_nextToWrite > 0 && exists) {
         std::ifstream in(target.c_str(), std::ios::in | std::ios::binary);

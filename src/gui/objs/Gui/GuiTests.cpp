@@ -1251,14 +1251,7 @@ namespace {
 
       //! The ids of the program's visible windows, once one is mapped.
       std::vector<std::string> windows() {
-        std::string ids = shell(env() + "timeout 60 xdotool search --sync --onlyvisible --pid " +
-                                std::to_string(m_program) + " 2>/dev/null");
-        std::vector<std::string> found;
-        for (size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-          found.push_back(ids.substr(start, end - start));
-        }
-        return found;
+        return windowIds("timeout 60 xdotool search --sync --onlyvisible --pid ");
       }
 
       //! True while the program has not ended (its status is left to collect).
@@ -1270,8 +1263,12 @@ namespace {
 
       //! The program's visible windows now, without waiting for one.
       std::vector<std::string> visibleNow() {
-        std::string ids = shell(env() + "xdotool search --onlyvisible --pid " +
-                                std::to_string(m_program) + " 2>/dev/null");
+        return windowIds("xdotool search --onlyvisible --pid ");
+      }
+
+      //! The window ids, one a line, that a search command ending in the program's id prints.
+      std::vector<std::string> windowIds(std::string const &search) {
+        std::string ids = shell(env() + search + std::to_string(m_program) + " 2>/dev/null");
         std::vector<std::string> found;
         for (size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
              start = end + 1) {
